@@ -1,0 +1,73 @@
+// qvdesk: one copy per computer, first-run set-up, wait window, the five data
+// modules, then the main window chosen by the terminal's start mode.
+
+#include "unidades/cashier/frm_mesas.h"
+#include "unidades/cloud/dm_dataremote.h"
+#include "unidades/core/FirstRun.h"
+#include "unidades/core/SpanishMessageDialog.h"
+#include "unidades/core/Startup.h"
+#include "unidades/core/dm_data.h"
+#include "unidades/core/dm_datalocal.h"
+#include "unidades/core/dm_datapermisos.h"
+#include "unidades/core/dm_styles.h"
+#include "unidades/core/frm_splash.h"
+#include "unidades/main/frm_main.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <exception>
+#include <instance/InstanceGuard.h>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Quorvex"));
+
+    qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (!guard.acquired()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("El sistema esta abierto."), mtInformation, mbOK);
+        return 0;
+    }
+
+    if (!first_run_wizard())
+        return 0;
+
+    try {
+        frmSplash = new TfrmSplash;
+        frmSplash->show();
+        frmSplash->repaint();
+        QCoreApplication::processEvents();
+
+        dmStyles = new TdmStyles(&app);
+        try {
+            dmData = new TdmData(&app);
+        } catch (const std::exception &e) {
+            // An error while the module opens its files is reported and start-up goes on.
+            TSpanishDialog::ShowError(QString::fromUtf8(e.what()));
+        }
+        dmDatalocal = new TdmDatalocal(&app);
+        dmdataremote = new Tdmdataremote(&app);
+        dmdataPermisos = new TdmdataPermisos(&app);
+
+        QWidget *mainWindow = nullptr;
+        const int mode = dmData ? dmDatalocal->validate_tiposoftware() : 0;
+        if (mainWindowKindFor(mode) == MainWindowKind::Tables) {
+            auto *mesas = new Tfrmmesas;
+            mesas->Tag = 100;
+            mainWindow = mesas;
+        } else {
+            frmMain = new TfrmMain;
+            mainWindow = frmMain;
+        }
+        mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+        mainWindow->show();
+
+        delete frmSplash;
+        frmSplash = nullptr;
+
+        return app.exec();
+    } catch (const std::exception &) {
+        TSpanishDialog::MessageDlg(QStringLiteral("El sistema no pudo iniciarse."), mtInformation, mbOK);
+        return 1;
+    }
+}

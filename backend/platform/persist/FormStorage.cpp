@@ -1,0 +1,162 @@
+#include "FormStorage.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace qv {
+
+FormStorage::FormStorage(QString fileName) : m_fileName(std::move(fileName))
+{
+    load();
+}
+
+QString FormStorage::xmlName(const QString &segment)
+{
+    QString out;
+    for (int i = 0; i < segment.size(); ++i) {
+        const QChar c = segment[i];
+        const bool ok = c.isLetter() || c == QLatin1Char('_') || (i > 0 && (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.')));
+        out += ok ? c : QLatin1Char('_');
+    }
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+QString FormStorage::key(const QString &path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList parts;
+    for (const QString &seg : p.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        parts << xmlName(seg);
+    return parts.join(QLatin1Char('/'));
+}
+
+QString FormStorage::readString(const QString &path, const QString &def) const
+{
+    return m_values.value(key(path), def);
+}
+
+int FormStorage::readInteger(const QString &path, int def) const
+{
+    bool ok = false;
+    const int v = readString(path).toInt(&ok);
+    return ok ? v : def;
+}
+
+bool FormStorage::readBoolean(const QString &path, bool def) const
+{
+    const QString v = readString(path).trimmed().toUpper();
+    if (v == QLatin1String("TRUE") || v == QLatin1String("YES") || v == QLatin1String("Y"))
+        return true;
+    if (v == QLatin1String("FALSE") || v == QLatin1String("NO") || v == QLatin1String("N"))
+        return false;
+    return def;
+}
+
+void FormStorage::writeString(const QString &path, const QString &value)
+{
+    m_values.insert(key(path), value);
+}
+
+void FormStorage::writeInteger(const QString &path, int value)
+{
+    writeString(path, QString::number(value));
+}
+
+void FormStorage::writeBoolean(const QString &path, bool value)
+{
+    writeString(path, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
+bool FormStorage::hasValue(const QString &path) const
+{
+    return m_values.contains(key(path));
+}
+
+void FormStorage::deletePath(const QString &path)
+{
+    const QString k = key(path);
+    for (auto it = m_values.begin(); it != m_values.end();) {
+        if (it.key() == k || it.key().startsWith(k + QLatin1Char('/')))
+            it = m_values.erase(it);
+        else
+            ++it;
+    }
+}
+
+bool FormStorage::load()
+{
+    m_values.clear();
+    QFile f(m_fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&f);
+    QStringList stack;
+    QList<bool> hasChild;
+    QString text;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (!hasChild.isEmpty())
+                hasChild.last() = true;
+            stack << xml.name().toString();
+            hasChild << false;
+            text.clear();
+            break;
+        case QXmlStreamReader::Characters:
+            text += xml.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            // Only a leaf holds a value; the root's children are the top-level paths.
+            if (stack.size() > 1 && !hasChild.last())
+                m_values.insert(stack.mid(1).join(QLatin1Char('/')), text);
+            text.clear();
+            stack.removeLast();
+            hasChild.removeLast();
+            break;
+        default:
+            break;
+        }
+    }
+    return !xml.hasError();
+}
+
+bool FormStorage::save() const
+{
+    QSaveFile f(m_fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter xml(&f);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Configuration"));
+    QStringList open;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        const QStringList parts = it.key().split(QLatin1Char('/'));
+        const QStringList folders = parts.mid(0, parts.size() - 1);
+        int common = 0;
+        while (common < open.size() && common < folders.size() && open[common] == folders[common])
+            ++common;
+        while (open.size() > common) {
+            xml.writeEndElement();
+            open.removeLast();
+        }
+        for (int i = common; i < folders.size(); ++i) {
+            xml.writeStartElement(folders[i]);
+            open << folders[i];
+        }
+        xml.writeTextElement(parts.last(), it.value());
+    }
+    while (!open.isEmpty()) {
+        xml.writeEndElement();
+        open.removeLast();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return f.commit();
+}
+
+} // namespace qv

@@ -1,0 +1,8 @@
+#include "dm_dataremote.h"
+
+Tdmdataremote *dmdataremote = nullptr;
+
+Tdmdataremote::Tdmdataremote(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dmdataremote"));
+}

@@ -1,0 +1,36 @@
+#include "FirstRun.h"
+
+#include "dm_data.h"
+#include "frm_wizard.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+bool read_first_run_flag()
+{
+    const QString file = TdmData::programFolder() + QStringLiteral("binPTV/BD/local.ABS");
+    if (!QFileInfo::exists(file))
+        return false;
+    bool flag = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("localdatafirstrun"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select  bFirstRun from config_firstrun")) && q.next())
+                flag = q.value(0).toInt() == 1;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("localdatafirstrun"));
+    return flag;
+}
+
+bool first_run_wizard()
+{
+    if (!read_first_run_flag())
+        return true;
+    return runSetupWizard();
+}

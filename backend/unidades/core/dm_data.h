@@ -1,0 +1,174 @@
+#pragma once
+// TdmData, the main data module.
+//
+// It owns the two connections of a run: `dbLocal`, the terminal's embedded
+// database (SQLite, opened when the module is created) and `dbQXV2`, the shared
+// main database (Firebird, connected per data source at login). Every write that
+// touches several rows goes through one of its script runners as a list of
+// statements with bound values. The script runner's transaction is guarded by one
+// recursive lock: a document save, a script run and the cloud thread's writes
+// never interleave, and no run rolls back another caller's open work.
+//
+// Paths are the program folder (the executable's folder, or QVDESK_HOME) plus the
+// fixed layout under binPTV/. One instance, reached through `dmData`.
+
+#include "Currency.h"
+#include "MemoryTable.h"
+#include "SqlScript.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <memory>
+
+class QAbstractItemModel;
+class QImage;
+class QSqlTableModel;
+
+class TdmData : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmData(QObject *parent = nullptr);
+    ~TdmData() override;
+
+    // Connection names: every embedded-database user names "localdata".
+    static constexpr const char *MainConnection = "dbQXV2";
+    static constexpr const char *LocalConnection = "localdata";
+
+    QSqlDatabase dbQXV2() const;
+    QSqlDatabase dbLocal() const;
+    // A new query on either connection; callers set their own SQL on every use.
+    QSqlQuery mainQuery() const { return QSqlQuery(dbQXV2()); }
+    QSqlQuery localQuery() const { return QSqlQuery(dbLocal()); }
+
+    // The program folder with a trailing separator.
+    static QString programFolder();
+
+    // ---- Start-up, paths and connections ----------------------------------
+    void DataModuleCreate();
+    void load_pathsistema();
+    bool conectar_BD_local();
+    bool conectar_BD(int nIDL);
+    // The database string of a data-source row: host ":" path "/" name, or the
+    // bare path for the embedded engine (blank host).
+    static QString databaseString(const QString &host, const QString &path, const QString &name);
+    QString GetPCName() const;
+    static bool IsDirectoryWriteable(const QString &AName);
+    // Tables opened when a data source connects (shared datasets).
+    static const QStringList &sharedTableNames();
+    QSqlTableModel *sharedTable(const QString &name);
+    // A second connection to the same main database for another thread.
+    QSqlDatabase openThreadConnection(const QString &connectionName) const;
+
+    QString FLogo;
+    QString FRutaKeyBoard;
+    QString PATH_APPLICATION;
+    QString PATH_SSL;
+    QString PATH_SUMATRAPDF;
+    QString PATH_TMP;
+    QString PATH_DB_LOCAL;
+    QString PATH_DB_MAIN;
+    int FNO_DIGITS = -2;
+    int FIDProd = 0;
+    int FIDLocal = 0;
+    int FID_BD = 1;
+    QString FStrOrigenData;
+    int FKey = 0;
+    bool FShowSQLEditor = false;
+    bool FBElectronicBills = false;
+    QString FBillUser;
+    QString FBillPw;
+    QString FBillUrl;
+
+    // ---- Script runner, generators and scratch queries ---------------------
+    // Runs the list in one transaction; false (and nothing kept but what a
+    // "COMMIT WORK" made permanent) when any statement fails. The failure goes to
+    // the text log; telling the user is the caller's.
+    bool executeScript(const qv::SqlScript &strList);
+    // Runs the list on the embedded database in one transaction; an empty list is true.
+    bool executeScriptLocal(const qv::SqlScript &strList);
+    // The generator's current value, -1 when no row; a database error throws qv::DbError.
+    qint64 GetLastGenValue(const QString &strGen);
+    // Advances the generator by one and returns the new value.
+    qint64 IncLastGenValue(const QString &strGen);
+    // Runs an INSERT and returns the key column of the new row (INSERT ... RETURNING).
+    // Throws qv::DbError on failure. Inside a ScriptTransaction it joins that transaction.
+    QVariant insertReturning(const QString &insertSql, const QVariantList &values, const QString &keyColumn);
+    void ClearTempParts();
+    void CreateCache(QSqlQuery &dsData);
+    qv::MemoryTable *mtblCache() { return &m_cache; }
+    // The last error of the script runner, for the caller's message or log.
+    QString lastScriptError() const { return m_lastScriptError; }
+
+    // Taken by ScriptTransaction; public so a background writer can hold it around a batch.
+    QRecursiveMutex &scriptLock() { return m_scriptLock; }
+
+    // ---- Utilities ---------------------------------------------------------
+    void Bitacora(const QString &strCadena);
+    static double FnRound(double AValue, int ADigit);
+    static QString reemplazarTexto(const QString &cadena, const QString &textoAReemplazar, const QString &textoNuevo);
+    static QString clear_espacios(const QString &strCadena);
+    // Asks for a file and writes the model as .xlsx; messages as the list export shows them.
+    void Export_gird(const QAbstractItemModel *Vista, QWidget *parent = nullptr);
+    QString RedimensionarYGuardarImagen(const QImage &ImagenOriginal, int AnchoDestino, int AltoDestino);
+    static void Proporcional(QImage &Imagen, int Ancho, int Alto);
+    static void LoadBitmapFromBlob(QImage &Bitmap, const QVariant &Blob);
+    // Rounds money to the program-wide rounding digit, halves to even.
+    qv::Currency roundMoney(qv::Currency value) const { return value.roundTo(FNO_DIGITS); }
+
+    // ---- Session and privileges --------------------------------------------
+
+    // ---- Settings ----------------------------------------------------------
+    bool LoadTermConfig();
+    bool LoadConfig();
+    void read_dataBillsconexion();
+
+    // ---- Company, counters and folios --------------------------------------
+
+    // ---- Stock checks and product look-ups ---------------------------------
+
+    // ---- Prices, payments and clients --------------------------------------
+
+    // ---- Template printing and cash drawer ---------------------------------
+
+private:
+    friend class ScriptTransaction;
+    bool runStatement(QSqlDatabase &db, const qv::SqlStatement &st, QString *error);
+
+    QRecursiveMutex m_scriptLock;
+    int m_scriptDepth = 0; // open ScriptTransactions on this thread
+    QString m_lastScriptError;
+    qv::MemoryTable m_cache;
+    std::map<QString, std::unique_ptr<QSqlTableModel>> m_sharedTables;
+};
+
+// One multi-statement save on the main database: takes the script lock, starts
+// the transaction and rolls it back unless commit() is reached. Not copyable.
+class ScriptTransaction {
+public:
+    explicit ScriptTransaction(TdmData &dm);
+    ~ScriptTransaction();
+    ScriptTransaction(const ScriptTransaction &) = delete;
+    ScriptTransaction &operator=(const ScriptTransaction &) = delete;
+
+    bool active() const { return m_active; }
+    // Runs one statement; on failure records the error and returns false (the
+    // transaction is then only good for rollback).
+    bool exec(const qv::SqlStatement &st);
+    bool exec(const qv::SqlScript &script);
+    // An INSERT whose new key is returned; throws qv::DbError on failure.
+    QVariant insertReturning(const QString &insertSql, const QVariantList &values, const QString &keyColumn);
+    bool commit();
+    void rollback();
+    QString error() const { return m_error; }
+
+private:
+    TdmData &m_dm;
+    QSqlDatabase m_db;
+    bool m_active = false;
+    QString m_error;
+};
+
+extern TdmData *dmData;

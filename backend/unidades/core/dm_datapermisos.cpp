@@ -1,0 +1,8 @@
+#include "dm_datapermisos.h"
+
+TdmdataPermisos *dmdataPermisos = nullptr;
+
+TdmdataPermisos::TdmdataPermisos(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dmdataPermisos"));
+}
