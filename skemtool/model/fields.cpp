@@ -1,0 +1,206 @@
+#include "fields.h"
+
+namespace skem::model {
+
+namespace {
+
+const char *const kTypeNames[] = {
+    "???", "INTEGER", "BIGINT", "FLOAT", "DOUBLE PRECISION", "TINYINT", "REAL", "DOUBLE",
+    "VARCHAR", "CHAR", "LONG VARCHAR", "DATE", "TIME", "TIMESTAMP", "BLOB", "BINARY",
+    "LONG BINARY", "NUMERIC", "DECIMAL", "SMALLINT", "QUAD", "CSTRING", "???", "BOOLEAN",
+};
+
+bool isExactNumeric(int type)
+{
+    switch (type) {
+    case FtSmallInt:
+    case FtInteger:
+    case FtBigInt:
+    case FtDoublePrecision:
+    case FtNumeric:
+    case FtDecimal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString fieldTypeName(int fieldType)
+{
+    if (fieldType < 0 || fieldType >= int(std::size(kTypeNames)))
+        return QStringLiteral("???");
+    return QLatin1String(kTypeNames[fieldType]);
+}
+
+int fieldTypeFromSystem(int systemType, int dialect)
+{
+    switch (systemType) {
+    case 7: return FtSmallInt;
+    case 8: return FtInteger;
+    case 9: return FtQuad;
+    case 10: return FtFloat;
+    case 12: return FtDate;
+    case 13: return FtTime;
+    case 14: return FtChar;
+    case 16: return FtBigInt;
+    case 23: return FtBoolean;
+    case 27: return FtDoublePrecision;
+    case 35: return dialect == 3 ? FtTimestamp : FtDate;
+    case 37: return FtVarchar;
+    case 40: return FtCString;
+    case 261: return FtBlob;
+    default: return FtUnknown;
+    }
+}
+
+void TFldData::SetCharSet(int charSetId, const QString &charSet, const QString &collation, int collationId)
+{
+    if (isText() || (FieldType == FtBlob && SubType == 1)) {
+        CharSetId = charSetId;
+        CharSet = charSetId == 0 ? QStringLiteral("NONE") : charSet.trimmed();
+        CollationId = collationId;
+        Collation = collationId == 0 ? QStringLiteral("NONE") : collation.trimmed();
+        if (Collation == CharSet || Collation == QLatin1String("NONE"))
+            Collation.clear();
+    } else {
+        CharSetId = 0;
+        CharSet.clear();
+        CollationId = 0;
+        Collation.clear();
+    }
+}
+
+void TFldData::CopyFrom(const TFldData &other)
+{
+    Name = other.Name;
+    FieldType = other.FieldType;
+    SystemType = other.SystemType;
+    Length = other.Length;
+    Precision = other.Precision;
+    Scale = other.Scale;
+    Nullable = other.Nullable;
+    Position = other.Position;
+    DefaultSource = other.DefaultText();
+    DomainIndex = other.DomainIndex;
+    DomainName = other.DomainName;
+    CharSet = other.CharSet;
+    CharSetId = other.CharSetId;
+    ComputedSource = other.ComputedSource;
+    CheckSource = other.CheckSource;
+    Collation = other.Collation;
+    CollationId = other.CollationId;
+    SetDescription(other.Description);
+    SubType = other.SubType;
+    SubTypeName = other.SubTypeName;
+    SegmentSize = other.SegmentSize;
+    ByValue = other.ByValue;
+    ByDescriptor = other.ByDescriptor;
+    ParameterNumber = other.ParameterNumber;
+}
+
+QString TFldData::DefaultText() const
+{
+    const QString value = DefaultSource;
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return QuoteLiteral(value.mid(1, value.size() - 2));
+    return value;
+}
+
+QString TFldData::TypeText() const
+{
+    if (ParameterNumber != 0)
+        return QStringLiteral("PARAMETER ") + QString::number(ParameterNumber);
+    if (isDomainBased())
+        return QuoteName(DomainName);
+    if (isComputed())
+        return QStringLiteral("COMPUTED BY ") + ComputedSource;
+
+    int type = FieldType;
+    if (CurrentDialect != 3 && (type == FtTime || type == FtTimestamp))
+        type = FtDate;
+    QString text = fieldTypeName(type);
+    if (isText()) {
+        text += QLatin1Char('(') + QString::number(Length) + QLatin1Char(')');
+    } else if (type == FtBlob) {
+        if (!SubTypeName.isEmpty())
+            text += QStringLiteral(" SUB_TYPE ") + SubTypeName;
+        else if (SubType != 0)
+            text += QStringLiteral(" SUB_TYPE ") + QString::number(SubType);
+        if (SegmentSize != 0)
+            text += QStringLiteral(" SEGMENT SIZE ") + QString::number(SegmentSize);
+    }
+    const QString precisionScale =
+        QLatin1Char('(') + QString::number(Precision) + QLatin1Char(',') + QString::number(Scale) + QLatin1Char(')');
+    if (isExactNumeric(type) && (Precision != 0 || Scale != 0))
+        text = QStringLiteral("NUMERIC") + precisionScale;
+    else if (type == FtNumeric || type == FtDecimal)
+        text += precisionScale;
+    return text;
+}
+
+QString TFldData::GetCreateText() const
+{
+    QString text;
+    if (!Name.isEmpty())
+        text = QuoteName(Name) + QLatin1Char(' ');
+    text += TypeText();
+    if (ParameterNumber != 0)
+        return text;
+    if (ByDescriptor)
+        text += QStringLiteral(" BY DESCRIPTOR");
+    if (ByValue)
+        text += QStringLiteral(" BY VALUE");
+    if (!CharSet.isEmpty() && !isDomainBased() && !isComputed())
+        text += QStringLiteral(" CHARACTER SET ") + CharSet;
+    if (!DefaultSource.isEmpty())
+        text += QStringLiteral(" DEFAULT ") + DefaultText();
+    if (!Nullable)
+        text += QStringLiteral(" NOT NULL");
+    if (!CheckSource.isEmpty())
+        text += QStringLiteral(" CHECK") + CheckSource;
+    if (!Collation.isEmpty() && !isDomainBased())
+        text += QStringLiteral(" COLLATE ") + Collation;
+    return text;
+}
+
+QString TFldData::GetCreateStatement() const
+{
+    return QStringLiteral("ALTER TABLE ") + QuoteName(TableName) + QStringLiteral(" ADD ") + GetCreateText()
+           + QLatin1Char(';');
+}
+
+QString TFldData::GetDropText() const
+{
+    return QStringLiteral("ALTER TABLE ") + QuoteName(TableName) + QStringLiteral(" DROP ") + QuoteName(Name)
+           + QLatin1Char(';');
+}
+
+TFldData *TTblData::addField(std::unique_ptr<TFldData> field)
+{
+    field->TableName = Name;
+    field->Parent = this;
+    const QString key = field->Name;
+    return Fields.add(key, std::move(field));
+}
+
+QString TTblData::GetCreateText() const
+{
+    QStringList defs;
+    for (TFldData *f : Fields)
+        if (!(WithoutComputed && f->isComputed()))
+            defs << f->GetCreateText();
+    return QStringLiteral("CREATE TABLE ") + QuoteName(Name) + QLatin1Char('(') + defs.join(QLatin1String(",\r\n"))
+           + QStringLiteral(");");
+}
+
+QString TTblData::GetCreateStatement() const
+{
+    WithoutComputed = true;
+    const QString text = GetCreateText();
+    WithoutComputed = false;
+    return text;
+}
+
+} // namespace skem::model

@@ -1,0 +1,39 @@
+#pragma once
+// Stored procedures. Bodies are written exactly as stored; a procedure that other
+// changes would break is first given the placeholder body EmptyBody and gets its
+// real body back at the end of a run (RestoreBody).
+
+#include "fields.h"
+
+namespace skem::model {
+
+class TPrcData : public TDbObj
+{
+public:
+    TPrcData()
+        : TDbObj(KindProcedure), InputParams(TObjList<TFldData>::Unsorted), OutputParams(TObjList<TFldData>::Unsorted)
+    {
+        ImageIndex = 4;
+    }
+    static const QString EmptyBody;
+
+    QString Body;        // after AS, as stored
+    QString InitialBody; // as first read
+    TObjList<TFldData> InputParams;
+    TObjList<TFldData> OutputParams;
+    bool RestoreBody = false;
+
+    TFldData *addInput(std::unique_ptr<TFldData> param);
+    TFldData *addOutput(std::unique_ptr<TFldData> param);
+
+    QString ParamList() const;
+    QString GetCreateText() const override;
+    QString GetInitialCreateText() const override;
+    QString GetAlterText() const override;
+    QString EmptyCreateText() const;
+    QString EmptyAlterText() const;
+    void ClearParams();
+    bool hasEmptyBody() const { return Body.trimmed() == EmptyBody.trimmed(); }
+};
+
+} // namespace skem::model

@@ -1,0 +1,55 @@
+#pragma once
+// Domains, generators, exceptions and external functions.
+
+#include "fields.h"
+
+namespace skem::model {
+
+class TDmnData : public TDbObj
+{
+public:
+    TDmnData() : TDbObj(KindDomain), Body(std::make_unique<TFldData>()) { ImageIndex = 0; }
+    // Type and attributes, without a name; its own Description is the body's.
+    std::unique_ptr<TFldData> Body;
+
+    QString GetCreateText() const override;
+    // The CREATE DOMAIN text under another name (the temporary domain of a change).
+    QString createTextAs(const QString &name) const;
+};
+
+class TGnrData : public TDbObj
+{
+public:
+    TGnrData() : TDbObj(KindGenerator) { ImageIndex = 3; }
+    QString GetCreateText() const override;
+    QString GetDropText() const override;
+};
+
+class TExcData : public TDbObj
+{
+public:
+    TExcData() : TDbObj(KindException) { ImageIndex = 7; }
+    QString Message; // plain text, single quotes not doubled
+    QString GetCreateText() const override;
+    QString GetAlterText() const override;
+};
+
+class TUdfData : public TDbObj
+{
+public:
+    TUdfData()
+        : TDbObj(KindFunction), Arguments(TObjList<TFldData>::Unsorted), Result(std::make_unique<TFldData>())
+    {
+        ImageIndex = 6;
+    }
+    TObjList<TFldData> Arguments; // without names, in argument order
+    std::unique_ptr<TFldData> Result; // ParameterNumber set for "RETURNS PARAMETER n"
+    QString EntryPoint;
+    QString ModuleName;
+    bool FreeIt = false;
+
+    TFldData *addArgument(std::unique_ptr<TFldData> argument);
+    QString GetCreateText() const override;
+};
+
+} // namespace skem::model
