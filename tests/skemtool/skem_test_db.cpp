@@ -1,0 +1,100 @@
+#include "skem_test_db.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
+
+namespace skemtest {
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString serverPassword()
+{
+    QFile file(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    static const QRegularExpression line(QStringLiteral("^ISC_PASSWORD=\"?([^\"\\n]*)\"?"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(file.readAll()));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+TestDatabase::TestDatabase(const QString &script, const TestDatabaseOptions &options)
+    : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/skemtest-XXXXXX")))
+    , m_options(options)
+{
+    if (!m_dir->isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
+    }
+    // The server runs as its own user and creates the file itself.
+    if (options.onServer)
+        QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777));
+    m_file = m_dir->filePath(options.fileName);
+    const QString create = QStringLiteral("SET SQL DIALECT %1;\nCREATE DATABASE %2 DEFAULT CHARACTER SET %3;\n")
+                               .arg(options.dialect)
+                               .arg(quoted(path()), options.charset);
+    m_ok = runIsql(create + script);
+}
+
+QString TestDatabase::path() const
+{
+    return m_options.onServer ? QStringLiteral("localhost:") + m_file : m_file;
+}
+
+QString TestDatabase::folder() const
+{
+    return m_dir->path();
+}
+
+bool TestDatabase::run(const QString &script)
+{
+    return runIsql(QStringLiteral("CONNECT %1;\n").arg(quoted(path())) + script);
+}
+
+bool TestDatabase::runIsql(const QString &script)
+{
+    QFile file(m_dir->filePath(QStringLiteral("script.sql")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_error = QStringLiteral("cannot write the script");
+        return false;
+    }
+    file.write(script.toUtf8());
+    file.write("\nCOMMIT;\n");
+    file.close();
+
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The login goes through the environment, never into the script file.
+    if (m_options.onServer) {
+        env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+        env.insert(QStringLiteral("ISC_PASSWORD"), serverPassword());
+    }
+    isql.setProcessEnvironment(env);
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                QStringLiteral("-i"), file.fileName()});
+    const bool finished = isql.waitForFinished(120000);
+    const QString output = QString::fromUtf8(isql.readAll());
+    QFile::remove(file.fileName());
+    if (!finished || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0) {
+        m_error = output.isEmpty() ? QStringLiteral("isql-fb failed") : output;
+        return false;
+    }
+    m_error.clear();
+    return true;
+}
+
+} // namespace skemtest

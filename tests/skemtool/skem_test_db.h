@@ -1,0 +1,64 @@
+#pragma once
+
+// Real Firebird databases for skemtool's tests, made by isql-fb from DDL.
+//
+//   skemtest::TestDatabase db("CREATE TABLE T (A INTEGER);");
+//   ASSERT_TRUE(db.ok()) << db.error().toStdString();
+//   ... open db.path() with skem::fb::Database ...
+//
+// The file lives in its own temporary folder, removed with the object. By
+// default it is opened by the embedded engine (a plain path, no server, no
+// password check); only one process may have it open at a time, and isql-fb
+// has ended before the constructor returns. With `onServer` the database is
+// made through the running Firebird server as SYSDBA in a folder the server can
+// write, and path() is "localhost:/...": use that in tests named "Server".
+
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+
+namespace skemtest {
+
+struct TestDatabaseOptions
+{
+    QString charset = QStringLiteral("UTF8");
+    int dialect = 3;
+    bool onServer = false;
+    QString fileName = QStringLiteral("test.fdb");
+};
+
+class TestDatabase
+{
+public:
+    // Runs "CREATE DATABASE '<file>' DEFAULT CHARACTER SET <charset>;" and then
+    // the script (statements end with ";"; SET TERM works as in isql).
+    explicit TestDatabase(const QString &script = QString(),
+                          const TestDatabaseOptions &options = TestDatabaseOptions());
+
+    bool ok() const { return m_ok; }
+    // isql's output of the step that failed.
+    QString error() const { return m_error; }
+    // What a connection opens: the file, or "localhost:<file>" on the server.
+    QString path() const;
+    QString filePath() const { return m_file; }
+    QString folder() const;
+
+    // Runs more of a script on the existing database; false with error() set.
+    bool run(const QString &script);
+
+private:
+    bool runIsql(const QString &script);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    TestDatabaseOptions m_options;
+    QString m_file;
+    bool m_ok = false;
+    QString m_error;
+};
+
+// SYSDBA's password of the local server (ISC_PASSWORD in
+// /etc/firebird/3.0/SYSDBA.password); empty when the file cannot be read.
+QString serverPassword();
+
+} // namespace skemtest
