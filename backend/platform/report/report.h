@@ -100,8 +100,9 @@ public:
     void clearPipelines();
     const PipelineSet &pipelines() const { return m_pipelines; }
 
-    // Shows or hides every band of that name whatever its condition says
-    // ("detail" names the detail band when the template gives it no name).
+    // Hides every band of that name ("detail" names the detail band when the
+    // template gives it no name); visible again leaves the band to its own
+    // condition, so a kit-part band still prints only on rows with parts.
     void setBandVisible(const QString &bandName, bool visible);
     void clearBandVisibility();
 

@@ -284,8 +284,8 @@ private:
     {
         const QString key = (b.name.isEmpty() && b.kind == Band::Kind::Detail ? QStringLiteral("detail") : b.name).toLower();
         if (!key.isEmpty()) {
-            if (auto it = m_report.m_bandVisible.constFind(key); it != m_report.m_bandVisible.constEnd())
-                return *it;
+            if (auto it = m_report.m_bandVisible.constFind(key); it != m_report.m_bandVisible.constEnd() && !*it)
+                return false;
         }
         return holds(b.visibleIf, bandPipe);
     }

@@ -1,0 +1,317 @@
+#include "report.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace QvReport;
+
+namespace {
+
+QString sourceDir()
+{
+    // Set by the test registration; the default templates live under it.
+    return qEnvironmentVariable("QV_SOURCE_DIR");
+}
+
+QByteArray readTemplate(const QString &file)
+{
+    QFile f(sourceDir() + QStringLiteral("/data/reports/") + file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    p.waitForFinished(30000);
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// A sale of three lines; the second is a kit of two parts, so the items
+// pipeline carries one row per part as the kit join returns it.
+void addSale(Report &r)
+{
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("DataEmpresa"),
+        {{{"ALIAS_COMERCIAL", "Abarrotes La Esperanza"}, {"NAME", "Comercializadora Esperanza SA de CV"}, {"RFC", "CES010101AB1"},
+          {"CALLE", "Av. Juárez"}, {"NO_EXT", "120"}, {"NO_INT", ""}, {"COLONIA", "Centro"}, {"CP", "44100"}, {"MUNICIPIO", "Guadalajara"},
+          {"ESTADO", "Jalisco"}, {"REGIMEN", "General de Ley Personas Morales"}}}));
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("ReportLocal"), {{{"HEAD_TICKET", "Sucursal Centro"}, {"FOOT_TICKET", ""}}}));
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("Docs"),
+        {{{"DOC_NO", 4711}, {"DOC_DATE", QDate(2024, 5, 17)}, {"DOC_TIME", QTime(13, 45)}, {"USUARIO", "CAJERO 1"},
+          {"CLIENTE", "PUBLICO EN GENERAL"}, {"AMOUNT_SUB", "158.6207"}, {"AMOUNT_TAX", "25.3793"}, {"AMOUNT_TOTAL", "184.0000"},
+          {"AMOUNT_WORDS", "CIENTO OCHENTA Y CUATRO PESOS 00/100 M.N."}, {"PAGO_CON", "200.0000"}, {"CAMBIO", "16.0000"}, {"NOTAS_", ""}}}));
+    QList<QVariantMap> items = {
+        {{"SEQ", 1}, {"QTY", 2.0}, {"DESC_SHORT", "Refresco Cola 600 ml"}, {"PRECIO_REAL", "17.4000"}, {"TOTAL", "34.8000"}, {"MONTO_DESC", "0"}, {"NAME_K", ""}},
+        {{"SEQ", 2}, {"QTY", 1.0}, {"DESC_SHORT", "Paquete desayuno"}, {"PRECIO_REAL", "120.0000"}, {"TOTAL", "120.0000"}, {"CANTIDAD_K", 2}, {"NAME_K", "Pan dulce"}},
+        {{"SEQ", 2}, {"QTY", 1.0}, {"DESC_SHORT", "Paquete desayuno"}, {"PRECIO_REAL", "120.0000"}, {"TOTAL", "120.0000"}, {"CANTIDAD_K", 1}, {"NAME_K", "Café americano"}},
+        {{"SEQ", 3}, {"QTY", 1.5}, {"DESC_SHORT", "Queso fresco kg"}, {"PRECIO_REAL", "19.4667"}, {"TOTAL", "29.2000"}, {"NAME_K", ""}},
+    };
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("DocsItems"), items));
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("Formapago"), {{{"FORMA_PAGO", "Efectivo"}, {"AMOUNT", "184.0000"}}}));
+}
+
+} // namespace
+
+// The printed ticket holds what the customer checks: folio, every line once,
+// the total, the amount in words, the payment and the change.
+TEST(ReportPrint, TicketPdfHoldsFolioLinesTotalAndWords)
+{
+    Report r;
+    QString error;
+    ASSERT_TRUE(r.setTemplateXml(readTemplate(QStringLiteral("1002-nota-ticket.xml")), &error)) << error.toStdString();
+    addSale(r);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
+    ASSERT_TRUE(r.printToPdf(pdf, &error)) << error.toStdString();
+    const QString text = pdfText(pdf);
+    for (const char *expected : {"Folio: 4711", "17/05/2024 13:45", "Refresco Cola 600 ml", "34.80", "Queso fresco kg", "29.20",
+                                 "$184.00", "CIENTO OCHENTA Y CUATRO PESOS 00/100 M.N.", "Efectivo", "$16.00", "Sucursal Centro",
+                                 "Pan dulce", "Café americano"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Paquete desayuno")), 1) << "a kit line prints once, however many parts it has";
+    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_TRUE(r.layout().warnings.isEmpty()) << r.layout().warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The kit-parts rule hides the parts band; the lines stay.
+TEST(ReportPrint, HidingTheDetailBandDropsKitPartsOnly)
+{
+    Report r;
+    ASSERT_TRUE(r.setTemplateXml(readTemplate(QStringLiteral("1002-nota-ticket.xml"))));
+    addSale(r);
+    ASSERT_GT(r.reportTemplate()->groupCount(), 0);
+    r.setBandVisible(QStringLiteral("detail"), false);
+    const QString shown = r.layout().texts(0).join(QLatin1Char('\n'));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Pan dulce")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Paquete desayuno")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Queso fresco kg")));
+    r.setBandVisible(QStringLiteral("detail"), true);
+    const QStringList again = r.layout().texts(0);
+    EXPECT_TRUE(again.join(QLatin1Char('\n')).contains(QStringLiteral("Pan dulce")));
+    // Visible again means "as the condition says": lines without parts print no empty part row.
+    EXPECT_FALSE(again.contains(QStringLiteral(" ")));
+}
+
+// Groups break on each change of the field, their footers sum only their own
+// rows, and a band hidden by its condition leaves no trace.
+TEST(ReportPrint, GroupBandsAndHiddenBandsPrintInOrder)
+{
+    Report r;
+    QString error;
+    ASSERT_TRUE(r.setTemplateXml(R"(<report><page roll="80"/>
+      <detail pipeline="Ventas" height="4" visibleIf="QTY &gt; 0">
+        <group field="CATEGORIA">
+          <header height="4"><text x="0" y="0" w="70" h="4">== [CATEGORIA] ([count()]) ==</text></header>
+          <footer height="4"><text x="0" y="0" w="70" h="4">Subtotal [CATEGORIA]: [sum(Ventas.TOTAL)|$#,##0.00]</text></footer>
+        </group>
+        <text x="0" y="0" w="70" h="4">[DESC]</text>
+      </detail>
+      <summary height="4"><text x="0" y="0" w="70" h="4">Total: [sum(Ventas.TOTAL)|$#,##0.00]</text></summary>
+      <summary height="4" visibleIf="Ventas.CATEGORIA = 'Nunca'"><text x="0" y="0" w="70" h="4">oculto</text></summary>
+    </report>)", &error)) << error.toStdString();
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("Ventas"), {
+        {{"CATEGORIA", "Bebidas"}, {"DESC", "Agua"}, {"QTY", 1}, {"TOTAL", "10.10"}},
+        {{"CATEGORIA", "Bebidas"}, {"DESC", "Jugo"}, {"QTY", 0}, {"TOTAL", "0"}},
+        {{"CATEGORIA", "Bebidas"}, {"DESC", "Leche"}, {"QTY", 2}, {"TOTAL", "20.20"}},
+        {{"CATEGORIA", "Lácteos"}, {"DESC", "Queso"}, {"QTY", 1}, {"TOTAL", "0.70"}},
+    }));
+    const QStringList expected = {
+        "== Bebidas (3) ==", "Agua", "Leche", "Subtotal Bebidas: $30.30",
+        "== Lácteos (1) ==", "Queso", "Subtotal Lácteos: $0.70",
+        "Total: $31.00",
+    };
+    EXPECT_EQ(r.layout().texts(0), expected);
+}
+
+// Each master row prints its own linked rows, and only those.
+TEST(ReportPrint, SubDetailPrintsTheRowsLinkedToEachMasterRow)
+{
+    Report r;
+    QString error;
+    ASSERT_TRUE(r.setTemplateXml(R"(<report><page size="A4"/>
+      <detail pipeline="Pedidos" height="5">
+        <text x="0" y="0" w="100" h="5">Pedido [ID] de [CLIENTE]</text>
+        <subDetail pipeline="Partidas" masterField="ID" linkField="ID_PEDIDO" height="5">
+          <text x="10" y="0" w="100" h="5">- [QTY|0.##] [DESC]</text>
+        </subDetail>
+      </detail>
+    </report>)", &error)) << error.toStdString();
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("Pedidos"), {{{"ID", 1}, {"CLIENTE", "Ana"}}, {{"ID", 2}, {"CLIENTE", "Luis"}}, {{"ID", 3}, {"CLIENTE", "Eva"}}}));
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("Partidas"), {
+        {{"ID_PEDIDO", "2"}, {"QTY", 3}, {"DESC", "Tornillos"}},
+        {{"ID_PEDIDO", 1}, {"QTY", 1}, {"DESC", "Martillo"}},
+        {{"ID_PEDIDO", 2}, {"QTY", 0.5}, {"DESC", "Cable"}},
+    }));
+    const QStringList expected = {"Pedido 1 de Ana", "- 1 Martillo", "Pedido 2 de Luis", "- 3 Tornillos", "- 0.5 Cable", "Pedido 3 de Eva"};
+    EXPECT_EQ(r.layout().texts(0), expected);
+}
+
+// A long report breaks pages above the footer: every page has its header and
+// "Página n de N", no row is lost or repeated, the summary ends the last page.
+TEST(ReportPrint, MultiPageReportRepeatsPageHeaderAndFooter)
+{
+    Report r;
+    QString error;
+    ASSERT_TRUE(r.setTemplateXml(R"(<report><page size="Letter" margins="10 10 10 10"/>
+      <pageHeader height="10"><text x="0" y="0" w="150" h="8" bold="1">Listado de productos</text></pageHeader>
+      <title height="8"><text x="0" y="0" w="150" h="8">Solo en la primera hoja</text></title>
+      <detail pipeline="Productos" height="6">
+        <text x="0" y="0" w="40" h="6">[CODE]</text>
+        <field x="40" y="0" w="40" h="6" field="PRICE" format="$#,##0.00" align="right"/>
+      </detail>
+      <summary height="8"><text x="0" y="0" w="150" h="8">Productos: [count(Productos)]</text></summary>
+      <pageFooter height="8"><text x="0" y="0" w="190" h="6" align="right">Página [#page] de [#pages]</text></pageFooter>
+    </report>)", &error)) << error.toStdString();
+    QList<QVariantMap> rows;
+    for (int i = 1; i <= 100; ++i)
+        rows.append({{"CODE", QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'))}, {"PRICE", QStringLiteral("%1.25").arg(i)}});
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("Productos"), rows));
+
+    const Document doc = r.layout();
+    ASSERT_GE(doc.pageCount(), 3);
+    QStringList codes;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QStringList texts = doc.texts(p);
+        EXPECT_EQ(texts.first(), QStringLiteral("Listado de productos")) << "page " << p;
+        EXPECT_EQ(texts.last(), QStringLiteral("Página %1 de %2").arg(p + 1).arg(doc.pageCount()));
+        EXPECT_EQ(texts.contains(QStringLiteral("Solo en la primera hoja")), p == 0);
+        for (const QString &t : texts) {
+            if (t.startsWith(QLatin1Char('P')) && t.size() == 5)
+                codes << t;
+        }
+        // Nothing is painted over the footer's strip.
+        for (const DrawItem &item : doc.pages[p].items) {
+            if (item.text.startsWith(QStringLiteral("Página")))
+                continue;
+            EXPECT_LE(item.rect.bottom(), doc.pageSize.height() - 10 - 8 + 1e-6) << item.text.toStdString();
+        }
+    }
+    EXPECT_EQ(codes.size(), 100);
+    EXPECT_EQ(codes.first(), QStringLiteral("P0001"));
+    EXPECT_EQ(codes.last(), QStringLiteral("P0100"));
+    EXPECT_TRUE(doc.texts(doc.pageCount() - 1).contains(QStringLiteral("Productos: 100")));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("listado.pdf"));
+    ASSERT_TRUE(r.printToPdf(pdf, &error)) << error.toStdString();
+    EXPECT_EQ(pdfPages(pdf), doc.pageCount());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Página %1 de %1").arg(doc.pageCount())));
+    EXPECT_TRUE(text.contains(QStringLiteral("$100.25")));
+}
+
+// A roll is one page as long as its content, however many lines it holds.
+TEST(ReportPrint, RollPageGrowsWithItsLines)
+{
+    const QByteArray xml = R"(<report><page roll="58" margins="2 3 2 3"/>
+      <detail pipeline="L" height="4"><text x="0" y="0" w="54" h="4" grow="1">[T]</text></detail></report>)";
+    auto length = [&](const QList<QVariantMap> &rows) {
+        Report r;
+        r.setTemplateXml(xml);
+        r.addPipeline(Pipeline::fromRows(QStringLiteral("L"), rows));
+        const Document d = r.layout();
+        EXPECT_EQ(d.pageCount(), 1);
+        return d.pageSize.height();
+    };
+    QList<QVariantMap> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.append({{"T", "x"}});
+    EXPECT_DOUBLE_EQ(length(ten), 3 + 10 * 4 + 3);
+    QList<QVariantMap> longLine = {{{"T", QString(QStringLiteral("palabra ")).repeated(40)}}};
+    EXPECT_GT(length(longLine), 3 + 2 * 4 + 3) << "a wrapped description makes its band taller";
+}
+
+// A faulty template is refused with the line at fault, and a misspelt field
+// prints empty but is reported.
+TEST(ReportPrint, TemplateFaultsAreReported)
+{
+    const struct { const char *name; const char *xml; const char *needle; } broken[] = {
+        {"not xml", "<report><title></report>", "línea 1"},
+        {"unknown element", "<report>\n<title height=\"4\"><circle/></title></report>", "línea 2"},
+        {"bad number", "<report><title height=\"alto\"/></report>", "height"},
+        {"detail without pipeline", "<report><detail height=\"4\"/></report>", "pipeline"},
+        {"bad condition", "<report><title height=\"4\" visibleIf=\"A = (\"/></report>", "operando"},
+    };
+    for (const auto &b : broken) {
+        QString error;
+        EXPECT_EQ(Template::parse(b.xml, &error), nullptr) << b.name;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(b.needle))) << b.name << ": " << error.toStdString();
+    }
+    Report r;
+    ASSERT_TRUE(r.setTemplateXml("<report><title height=\"4\"><text x=\"0\" y=\"0\" w=\"50\" h=\"4\">A[Docs.FOLOI]B</text></title></report>"));
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("Docs"), {{{"FOLIO", 1}}}));
+    const Document d = r.layout();
+    EXPECT_EQ(d.texts(0), QStringList{QStringLiteral("AB")});
+    EXPECT_EQ(d.warnings, QStringList{QStringLiteral("campo desconocido: Docs.FOLOI")});
+}
+
+// Barcodes and QR codes come out as bars; data a symbology cannot hold is
+// reported instead of printing a wrong symbol.
+TEST(ReportPrint, BarcodesEncodeOrReportTheirData)
+{
+    Report r;
+    ASSERT_TRUE(r.setTemplateXml(R"(<report><page roll="80"/><title height="40">
+      <barcode x="0" y="0" w="60" h="15">[Docs.DOC_NO]</barcode>
+      <qr x="0" y="16" w="20" h="20">[Docs.TOKEN]</qr>
+      <barcode x="30" y="16" w="40" h="15" type="ean13">[Docs.TOKEN]</barcode>
+    </title></report>)"));
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("Docs"), {{{"DOC_NO", "A-4711"}, {"TOKEN", "15#X7KQ2P"}}}));
+    const Document d = r.layout();
+    int codes = 0;
+    for (const DrawItem &item : d.pages[0].items) {
+        if (item.kind == DrawItem::Kind::Barcode) {
+            ++codes;
+            EXPECT_FALSE(item.barcode->bars.empty());
+        }
+    }
+    EXPECT_EQ(codes, 2);
+    ASSERT_EQ(d.warnings.size(), 1);
+    EXPECT_TRUE(d.warnings.first().contains(QStringLiteral("15#X7KQ2P")));
+}
+
+// Every default template the seeding loads parses and lays out, and the
+// index names each internal number the program prints exactly once.
+TEST(ReportPrint, DefaultTemplatesAllLoadFromTheIndex)
+{
+    QFile f(sourceDir() + QStringLiteral("/data/reports/index.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    const QJsonArray index = QJsonDocument::fromJson(f.readAll()).array();
+    QList<int> numbers;
+    QStringList names;
+    for (const QJsonValue &v : index) {
+        const QJsonObject o = v.toObject();
+        if (!o.value(QStringLiteral("number")).isNull())
+            numbers << o.value(QStringLiteral("number")).toInt();
+        names << o.value(QStringLiteral("name")).toString();
+        const QByteArray xml = readTemplate(o.value(QStringLiteral("file")).toString());
+        ASSERT_FALSE(xml.isEmpty()) << o.value(QStringLiteral("file")).toString().toStdString();
+        Report r;
+        QString error;
+        ASSERT_TRUE(r.setTemplateXml(xml, &error)) << o.value(QStringLiteral("file")).toString().toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(r.layout().pageCount(), 1);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (QList<int>{1, 700, 1000, 1001, 1002, 1003, 1004, 1010, 1016, 1017, 1018, 1028, 1032, 1034, 1043}));
+    EXPECT_TRUE(names.contains(QStringLiteral("Salida")));
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << "template names are the keys they load by";
+}
