@@ -326,11 +326,18 @@ private:
                 item.kind = DrawItem::Kind::Text;
                 item.text = evaluate(el.content, bandPipe);
                 item.font = el.font;
-                item.flags = alignFlags(el.align) | (el.wrap ? (Qt::TextWordWrap | Qt::AlignTop) : Qt::AlignVCenter);
-                if (el.grow) {
+                item.flags = alignFlags(el.align) | Qt::AlignVCenter;
+                if (el.wrap) {
+                    // Text of one line sits like any one-line text; text of
+                    // several lines starts at the top of its box.
+                    item.flags |= Qt::TextWordWrap;
                     const double h = m_measure.textHeight(el.font, item.text, el.rect.width(), item.flags);
-                    item.rect.setHeight(std::max(el.rect.height(), h));
-                    height = std::max(height, item.rect.bottom());
+                    if (h > 1.5 * m_measure.lineHeight(el.font))
+                        item.flags = (item.flags & ~Qt::AlignVCenter) | Qt::AlignTop;
+                    if (el.grow) {
+                        item.rect.setHeight(std::max(el.rect.height(), h));
+                        height = std::max(height, item.rect.bottom());
+                    }
                 }
                 if (item.text.isEmpty())
                     continue;
