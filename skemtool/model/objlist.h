@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,11 @@ public:
     class iterator
     {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T *;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T **;
+        using reference = T *;
         using EntryIt = typename std::vector<Entry>::const_iterator;
         explicit iterator(EntryIt it) : m_it(it) {}
         T *operator*() const { return m_it->object; }
@@ -104,6 +111,13 @@ public:
         m_entries.erase(m_entries.begin() + i);
         if (m_owning)
             delete object;
+    }
+    // Removes the entry and hands its object to the caller.
+    T *take(int i)
+    {
+        T *object = m_entries[size_t(i)].object;
+        m_entries.erase(m_entries.begin() + i);
+        return object;
     }
     bool removeObject(const T *object)
     {

@@ -56,7 +56,10 @@ void TObjs::removeConstraint(TCtrData *constraint)
     m_uniqueKeys.removeObject(constraint);
     m_checks.removeObject(constraint);
     m_foreignKeys.removeObject(constraint);
-    m_constraints.removeObject(constraint);
+    const int i = m_constraints.indexOfObject(constraint);
+    if (i < 0)
+        return;
+    m_removed.emplace_back(m_constraints.take(i));
 }
 
 void TObjs::beginLoad()
@@ -82,6 +85,7 @@ void TObjs::Clear()
     m_uniqueKeys.clear();
     m_checks.clear();
     m_constraints.clear();
+    m_removed.clear();
     m_domains.clear();
     m_functions.clear();
     m_triggers.clear();

@@ -84,7 +84,8 @@ public:
     TGntData *add(std::unique_ptr<TGntData> object);
     // Also files the constraint in the list of its type.
     TCtrData *add(std::unique_ptr<TCtrData> object);
-    // Removes a constraint from `Constraints` and its type list and frees it.
+    // Takes a constraint out of `Constraints` and its type list. The object lives
+    // on until Clear(), since dependency links may still point at it.
     void removeConstraint(TCtrData *constraint);
 
     void beginLoad();
@@ -130,6 +131,7 @@ private:
     TObjList<TViwData> m_views;
     TObjList<TRolData> m_roles;
     TObjList<TGntData> m_grants;
+    std::vector<std::unique_ptr<TCtrData>> m_removed;
 };
 
 } // namespace skem::model

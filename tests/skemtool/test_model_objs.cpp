@@ -57,6 +57,7 @@ TEST(MetadataSet, ConstraintsAreFiledByTypeAndRemovedFromBoth)
     EXPECT_EQ(objs.PrimaryKeys().count(), 1);
     EXPECT_TRUE(objs.Constraints().contains(QStringLiteral("ALTER TABLE T ADD PRIMARY KEY (ID);")));
     objs.removeConstraint(kept);
+    EXPECT_EQ(kept->TableName, QStringLiteral("T")); // still alive for links that point at it
     EXPECT_EQ(objs.PrimaryKeys().count(), 0);
     EXPECT_EQ(objs.Constraints().count(), 0);
 }

@@ -1,0 +1,46 @@
+#include "comparerun.h"
+
+namespace skem::compare {
+
+TCompareRun::TCompareRun(model::TObjs &masterSet, model::TObjs &targetSet, script::TSQLExec &statements,
+                         std::uint16_t kindMask, TCompareOptions runOptions)
+    : master(masterSet), target(targetSet), sql(statements), mask(kindMask), options(runOptions)
+{
+    master.requireLoaded("master");
+    target.requireLoaded("target");
+}
+
+script::TStatement *TCompareRun::add(const QString &text, int kind, int action, int objectKind, const QString &name)
+{
+    return sql.Add(text, kind, action, objectKind, name);
+}
+
+void TCompareRun::comment(const QString &text)
+{
+    QString safe = text;
+    safe.replace(QLatin1String("*/"), QLatin1String("* /"));
+    sql.AddComment(QStringLiteral("/* ") + safe + QStringLiteral(" */"));
+}
+
+void TCompareRun::reconnect()
+{
+    commit();
+    sql.Add(target.ConnectLine(), script::StmtConnect);
+}
+
+void Section::open()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    m_run.sql.AddComment(m_text);
+}
+
+bool Section::close()
+{
+    if (m_open)
+        m_run.emptyLine();
+    return m_open;
+}
+
+} // namespace skem::compare

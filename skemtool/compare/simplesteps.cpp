@@ -1,0 +1,355 @@
+#include "machinery.h"
+#include "updatescript.h"
+
+namespace skem::compare {
+
+using namespace skem::model;
+using namespace skem::script;
+
+void ScriptDatabaseCharSet(TCompareRun &run)
+{
+    if (!run.options.databaseCharSet || run.master.CharacterSet == run.target.CharacterSet)
+        return;
+    const QString master = run.master.CharacterSet;
+    const QString target = run.target.CharacterSet;
+    // A master without a character set (or NONE) takes the target back to NONE.
+    const bool masterNone = master.isEmpty() || master == QLatin1String("NONE");
+    if (masterNone && !target.isEmpty() && target != QLatin1String("NONE")) {
+        run.add(QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET NONE;"));
+        run.commit();
+    }
+    if (!masterNone) {
+        run.add(QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET ") + BareOrQuotedName(master)
+                + QLatin1Char(';'));
+        run.commit();
+    }
+}
+
+// Domains
+
+void DropDomains(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Drop Domain... */"));
+    for (TDmnData *d : run.target.Domains()) {
+        if (d->Dropped || run.master.Domains().contains(d->Name))
+            continue;
+        section.open();
+        ScriptDrop(run, d);
+    }
+    section.close();
+}
+
+void CreateDomains(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Create Domain... */"));
+    for (TDmnData *d : run.master.Domains()) {
+        if (run.target.Domains().contains(d->Name))
+            continue;
+        section.open();
+        ScriptCreate(run, d);
+        if (run.descriptions()) {
+            if (!d->Body->Description.isEmpty()) {
+                run.sql.AddDescription(d->Body->Description, ObjDomain, QString(), d->Name);
+                run.commit();
+            }
+            if (!d->Description.isEmpty()) {
+                run.sql.AddDescription(d->Description, ObjDomain, QString(), d->Name);
+                run.commit();
+            }
+        }
+    }
+    section.close();
+}
+
+namespace {
+
+bool isDateTime(int type)
+{
+    return type == FtDate || type == FtTime || type == FtTimestamp;
+}
+
+// The data type of a column or domain body with its character set, as ALTER ... TYPE takes it.
+QString typeWithCharSet(const TFldData &f, const QString &charSet)
+{
+    QString text = f.TypeText();
+    if (!charSet.isEmpty())
+        text += QStringLiteral(" CHARACTER SET ") + charSet;
+    return text;
+}
+
+} // namespace
+
+void AlterDomains(TCompareRun &run)
+{
+    for (TDmnData *m : run.master.Domains()) {
+        TDmnData *t = run.target.Domains().find(m->Name);
+        if (!t)
+            continue;
+        const TFldData &mb = *m->Body;
+        const TFldData &tb = *t->Body;
+        const QString name = QuoteName(m->Name);
+        const QString mText = m->GetCreateText();
+        const QString tText = t->GetCreateText();
+        if (mText != tText) {
+            run.note(QStringLiteral("DOMAIN declaration difference:"));
+            run.note(QStringLiteral("  [Master]: ") + mText);
+            run.note(QStringLiteral("  [Target]: ") + tText);
+        }
+        if (mb.CheckSource != tb.CheckSource) {
+            run.comment(QStringLiteral("Alter Domain: ") + m->Name + QStringLiteral(" - Check(...)"));
+            if (!tb.CheckSource.isEmpty())
+                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" DROP CONSTRAINT;"));
+            if (!mb.CheckSource.isEmpty())
+                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" ADD CONSTRAINT CHECK")
+                        + mb.CheckSource + QLatin1Char(';'));
+            run.commit();
+        }
+        if (mb.DefaultText() != tb.DefaultText()) {
+            run.note(QStringLiteral("DOMAIN default difference:"));
+            run.note(QStringLiteral("  [Master]: ") + mb.DefaultText());
+            run.note(QStringLiteral("  [Target]: ") + tb.DefaultText());
+            if (mb.DefaultText().isEmpty())
+                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" DROP DEFAULT;"));
+            else
+                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" SET DEFAULT ") + mb.DefaultText()
+                        + QLatin1Char(';'));
+            run.commit();
+        }
+        if (run.options.fieldsCharSetCollate && mb.CharSet != tb.CharSet) {
+            run.note(QStringLiteral("DOMAIN CharSet difference:"));
+            run.note(QStringLiteral("  [Master]: ") + mb.CharSet);
+            run.note(QStringLiteral("  [Target]: ") + tb.CharSet);
+            const bool masterNone = mb.CharSet.isEmpty() || mb.CharSet == QLatin1String("NONE");
+            if (masterNone && tb.CharSet != QLatin1String("NONE")) {
+                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ")
+                        + typeWithCharSet(mb, QStringLiteral("NONE")) + QLatin1Char(';'));
+                run.commit();
+            } else if (!masterNone) {
+                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ")
+                        + typeWithCharSet(mb, mb.CharSet) + QLatin1Char(';'));
+                run.commit();
+            }
+        }
+        if (mb.Nullable != tb.Nullable) {
+            if (!mb.Nullable)
+                run.comment(QStringLiteral("The server refuses NOT NULL while a column of domain ") + m->Name
+                            + QStringLiteral(" holds NULLs"));
+            run.add(QStringLiteral("ALTER DOMAIN ") + name
+                    + (mb.Nullable ? QStringLiteral(" DROP NOT NULL;") : QStringLiteral(" SET NOT NULL;")));
+            run.commit();
+        }
+        if (mb.FieldType != tb.FieldType && isDateTime(mb.FieldType) && isDateTime(tb.FieldType)
+            && CurrentDialect == 3) {
+            run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ") + mb.TypeText() + QLatin1Char(';'));
+            run.commit();
+        }
+        if (run.descriptions() && m->Description != t->Description)
+            run.sql.AddDescription(m->Description, ObjDomain, QString(), m->Name);
+    }
+}
+
+// External functions
+
+void DropFunctions(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Drop UDF */"));
+    for (TUdfData *f : run.target.Functions()) {
+        if (f->Dropped || run.master.Functions().contains(f->Name))
+            continue;
+        section.open();
+        ScriptDrop(run, f);
+    }
+    section.close();
+}
+
+void DeclareFunctions(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Declare UDF */"));
+    for (TUdfData *f : run.master.Functions()) {
+        if (run.target.Functions().contains(f->Name))
+            continue;
+        section.open();
+        ScriptCreate(run, f);
+        if (run.descriptions() && !f->Description.isEmpty())
+            run.sql.AddDescription(f->Description, ObjFunction, QString(), f->Name);
+    }
+    section.close();
+}
+
+void AlterFunctions(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Alter UDF(Drop/Declare) */"));
+    for (TUdfData *m : run.master.Functions()) {
+        TUdfData *t = run.target.Functions().find(m->Name);
+        if (!t)
+            continue;
+        if (m->GetCreateText() != t->GetCreateText()) {
+            section.open();
+            for (auto &l : t->UsedIn) {
+                if (auto *p = dynamic_cast<TPrcData *>(l->Target); p && run.target.Procedures().contains(p->Name)) {
+                    EmptyProcedure(run, p);
+                    run.comment(QStringLiteral("Empty dependent procedure body before Function Alter (Drop/Create)"));
+                    run.add(p->GetAlterText(), StmtProcedure, ActNone, ObjProcedure, p->Name);
+                    run.commit();
+                } else if (auto *trg = dynamic_cast<TTrgData *>(l->Target);
+                           trg && run.target.Triggers().contains(trg->Name)) {
+                    trg->Body = TTrgData::EmptyBody;
+                    run.comment(QStringLiteral("Empty dependent trigger body before Function Alter (Drop/Create)"));
+                    run.add(trg->GetAlterText(), StmtTrigger, ActNone, ObjTrigger, trg->Name);
+                    run.commit();
+                } else if (l->Kind == DepTable) {
+                    TTblData *table = run.target.Tables().find(l->Name);
+                    TFldData *column = table ? table->Fields.find(l->FieldName) : nullptr;
+                    if (column && column->isComputed()) {
+                        run.comment(QStringLiteral("Drop Computed field before Function Alter (Drop/Create)"));
+                        ScriptDrop(run, column);
+                    }
+                }
+            }
+            run.add(QStringLiteral("DROP EXTERNAL FUNCTION ") + QuoteName(t->Name) + QLatin1Char(';'), StmtStatement,
+                    ActDrop, ObjFunction, t->Name);
+            run.commit();
+            run.add(m->GetCreateText(), StmtStatement, ActCreate, ObjFunction, m->Name);
+            run.commit();
+        }
+        if (run.descriptions() && m->Description != t->Description)
+            run.sql.AddDescription(m->Description, ObjFunction, QString(), m->Name);
+    }
+    section.close();
+}
+
+// Generators
+
+void CreateGenerators(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Create Generator... */"));
+    for (TGnrData *g : run.master.Generators()) {
+        if (run.target.Generators().contains(g->Name))
+            continue;
+        section.open();
+        run.add(g->GetCreateText(), StmtStatement, ActCreate, ObjGenerator, g->Name);
+    }
+    if (section.isOpen())
+        run.commit();
+    section.close();
+}
+
+void DropGenerators(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Drop Generators... */"));
+    for (TGnrData *g : run.target.Generators()) {
+        if (g->Dropped || run.master.Generators().contains(g->Name))
+            continue;
+        section.open();
+        ScriptDrop(run, g);
+    }
+    section.close();
+}
+
+// Exceptions
+
+void DropExceptions(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Drop Exception... */"));
+    for (TExcData *e : run.target.Exceptions()) {
+        if (e->Dropped || run.master.Exceptions().contains(e->Name))
+            continue;
+        section.open();
+        ScriptDrop(run, e);
+    }
+    section.close();
+}
+
+void CreateExceptions(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Create Exception... */"));
+    for (TExcData *e : run.master.Exceptions()) {
+        if (run.target.Exceptions().contains(e->Name))
+            continue;
+        section.open();
+        run.add(e->GetCreateText(), StmtStatement, ActCreate, ObjException, e->Name);
+        if (run.descriptions() && !e->Description.isEmpty())
+            run.sql.AddDescription(e->Description, ObjException, QString(), e->Name);
+    }
+    if (section.isOpen()) {
+        run.emptyLine();
+        run.commit();
+        run.emptyLine();
+    }
+}
+
+void AlterExceptions(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Alter Exception... */"));
+    for (TExcData *m : run.master.Exceptions()) {
+        TExcData *t = run.target.Exceptions().find(m->Name);
+        if (!t)
+            continue;
+        if (m->GetCreateText() != t->GetCreateText()) {
+            section.open();
+            run.add(m->GetAlterText(), StmtStatement, ActAlter, ObjException, m->Name);
+        }
+        if (run.descriptions() && m->Description != t->Description)
+            run.sql.AddDescription(m->Description, ObjException, QString(), m->Name);
+    }
+    if (section.isOpen()) {
+        run.emptyLine();
+        run.commit();
+        run.emptyLine();
+    }
+}
+
+// Roles and grants
+
+void RevokeGrants(TCompareRun &run)
+{
+    for (TGntData *t : run.target.Grants()) {
+        TGntData *m = run.master.Grants().find(t->KeyText());
+        if (m && m->GetCreateText() == t->GetCreateText())
+            continue;
+        run.comment(QStringLiteral("DROP: -- ") + t->GetCreateText());
+        run.add(t->GetDropText(), StmtStatement, ActDrop, ObjGrant, t->GetCreateText());
+        run.commit();
+    }
+}
+
+void CreateRoles(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Create Role */"));
+    for (TRolData *r : run.master.Roles()) {
+        if (run.target.Roles().contains(r->Name))
+            continue;
+        section.open();
+        run.add(r->GetCreateText(), StmtStatement, ActCreate, ObjRole, r->Name);
+        run.commit();
+    }
+    section.close();
+}
+
+void DropRoles(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Drop Role */"));
+    for (TRolData *r : run.target.Roles()) {
+        if (run.master.Roles().contains(r->Name))
+            continue;
+        section.open();
+        run.add(r->GetDropText(), StmtStatement, ActDrop, ObjRole, r->Name);
+        run.commit();
+    }
+    section.close();
+}
+
+void CreateGrants(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Create(Add) Crant */"));
+    for (TGntData *g : run.master.Grants()) {
+        if (run.target.Grants().contains(g->KeyText()))
+            continue;
+        section.open();
+        run.add(g->GetCreateText(), StmtStatement, ActCreate, ObjGrant, g->GetCaption());
+        run.commit();
+    }
+    section.close();
+}
+
+} // namespace skem::compare

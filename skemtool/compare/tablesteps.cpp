@@ -1,0 +1,311 @@
+#include "machinery.h"
+#include "updatescript.h"
+
+#include <algorithm>
+
+namespace skem::compare {
+
+using namespace skem::model;
+using namespace skem::script;
+
+namespace {
+
+bool sameColumn(const TFldData &m, const TFldData &t)
+{
+    if (m.isComputed() || t.isComputed())
+        return m.ComputedSource == t.ComputedSource;
+    if (m.isDomainBased() && t.isDomainBased())
+        return QString::compare(m.DomainName, t.DomainName, Qt::CaseInsensitive) == 0;
+    return m.FieldType == t.FieldType && m.Length == t.Length && m.Nullable == t.Nullable;
+}
+
+QString alterColumn(const TTblData &table, const TFldData &column)
+{
+    return QStringLiteral("ALTER TABLE ") + QuoteName(table.Name) + QStringLiteral(" ALTER COLUMN ")
+           + QuoteName(column.Name);
+}
+
+QString nullText(bool nullable)
+{
+    return nullable ? QStringLiteral("NULL") : QStringLiteral("NOT NULL");
+}
+
+std::vector<TFldData *> byPosition(const TTblData &table)
+{
+    std::vector<TFldData *> columns(table.Fields.begin(), table.Fields.end());
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const TFldData *a, const TFldData *b) { return a->Position < b->Position; });
+    return columns;
+}
+
+} // namespace
+
+void TablePrePass(TCompareRun &run)
+{
+    for (TTblData *m : run.master.Tables()) {
+        TTblData *t = run.target.Tables().find(m->Name);
+        if (!t)
+            continue;
+        m->InTarget = true;
+        m->Done = true;
+        m->Unchanged = m->Description == t->Description;
+        for (TFldData *mf : m->Fields) {
+            TFldData *tf = t->Fields.find(mf->Name);
+            if (!tf) {
+                m->Unchanged = false;
+                continue;
+            }
+            mf->InTarget = true;
+            mf->Done = true;
+            mf->Unchanged = sameColumn(*mf, *tf);
+            if (!mf->Unchanged)
+                m->Unchanged = false;
+        }
+    }
+}
+
+void DropTables(TCompareRun &run)
+{
+    Section fields(run, QStringLiteral("/* Drop Fields on Table... */"));
+    for (TTblData *t : run.target.Tables()) {
+        TTblData *m = run.master.Tables().find(t->Name);
+        if (!m)
+            continue;
+        for (TFldData *f : t->Fields) {
+            if (f->Dropped || m->Fields.contains(f->Name))
+                continue;
+            fields.open();
+            ScriptDrop(run, f);
+        }
+    }
+    fields.close();
+
+    Section tables(run, QStringLiteral("/* Drop Tables... */"));
+    for (TTblData *t : run.target.Tables()) {
+        if (t->Dropped || run.master.Tables().contains(t->Name))
+            continue;
+        if (!tables.isOpen())
+            run.add(run.target.ConnectLine(), StmtConnect);
+        tables.open();
+        ScriptDrop(run, t);
+    }
+    tables.close();
+}
+
+void CreateTables(TCompareRun &run)
+{
+    for (TTblData *m : run.master.Tables()) {
+        if (!m->Done)
+            continue;
+        for (TFldData *f : m->Fields)
+            if (!f->Done)
+                ScriptCreate(run, f);
+    }
+    Section section(run, QStringLiteral("/* Create Table... */"));
+    for (TTblData *m : run.master.Tables()) {
+        if (m->Done)
+            continue;
+        section.open();
+        ScriptCreate(run, m);
+        if (run.descriptions()) {
+            if (!m->Description.isEmpty()) {
+                run.sql.AddDescription(m->Description, ObjTable, QString(), m->Name);
+                run.commit();
+            }
+            for (TFldData *f : m->Fields)
+                if (!f->Description.isEmpty()) {
+                    run.sql.AddDescription(f->Description, ObjField, f->Name, m->Name);
+                    run.commit();
+                }
+        }
+    }
+    section.close();
+}
+
+void AlterTables(TCompareRun &run)
+{
+    // Pass 1: table descriptions and new columns.
+    Section newFields(run, QStringLiteral("/* Alter Table (Field)... */"));
+    for (TTblData *m : run.master.Tables()) {
+        TTblData *t = run.target.Tables().find(m->Name);
+        if (!t || m->Unchanged)
+            continue;
+        if (run.descriptions() && m->Description != t->Description)
+            run.sql.AddDescription(m->Description, ObjTable, QString(), m->Name);
+        for (TFldData *f : m->Fields) {
+            if (f->InTarget)
+                continue;
+            newFields.open();
+            ScriptCreate(run, f);
+            if (run.descriptions() && !f->Description.isEmpty())
+                run.sql.AddDescription(f->Description, ObjField, f->Name, m->Name);
+        }
+    }
+    newFields.close();
+
+    // Pass 2: attributes of columns on both sides.
+    bool commented = false;
+    auto comment = [&](const QString &text) {
+        run.comment(text);
+        commented = true;
+    };
+    for (TTblData *mt : run.master.Tables()) {
+        TTblData *tt = run.target.Tables().find(mt->Name);
+        if (!tt)
+            continue;
+        for (TFldData *m : mt->Fields) {
+            TFldData *t = tt->Fields.find(m->Name);
+            if (!t || t->Dropped)
+                continue;
+            const QString head = QStringLiteral("-- Table: ") + mt->Name + QStringLiteral(" Field: ") + m->Name;
+            const QString alter = alterColumn(*mt, *m);
+            bool recreateComputed = false;
+
+            if (m->FieldType != t->FieldType && !m->isComputed() && !m->isDomainBased()) {
+                run.note(head + QStringLiteral(" [Type difference] >") + CRLF + QStringLiteral(" Master: ")
+                         + m->TypeText() + CRLF + QStringLiteral(" Target: ") + t->TypeText());
+                const bool dateTimes = (m->FieldType == FtDate || m->FieldType == FtTime
+                                        || m->FieldType == FtTimestamp)
+                                       && (t->FieldType == FtDate || t->FieldType == FtTime
+                                           || t->FieldType == FtTimestamp);
+                if (m->FieldType == FtDoublePrecision && t->FieldType == FtFloat) {
+                    comment(QStringLiteral("Alter Field (Float -> Double Precision)..."));
+                    run.add(alter + QStringLiteral(" TYPE DOUBLE PRECISION;"));
+                    run.commit();
+                } else if (m->FieldType == FtFloat && t->FieldType == FtDoublePrecision) {
+                    comment(QStringLiteral("Alter Field (Double Precision -> Float)..."));
+                    comment(QStringLiteral("Not changed: the server cannot narrow ") + mt->Name + QLatin1Char('.')
+                            + m->Name + QStringLiteral(" from DOUBLE PRECISION to FLOAT"));
+                } else if (dateTimes && CurrentDialect == 3) {
+                    if (t->FieldType == FtDate && m->FieldType == FtTimestamp) {
+                        run.add(alter + QStringLiteral(" TYPE ") + m->TypeText() + QLatin1Char(';'));
+                        run.commit();
+                    } else {
+                        comment(QStringLiteral("Not changed: the server cannot convert ") + mt->Name
+                                + QLatin1Char('.') + m->Name + QStringLiteral(" from ") + t->TypeText()
+                                + QStringLiteral(" to ") + m->TypeText());
+                    }
+                }
+            } else if (m->isDomainBased() && t->isDomainBased()
+                       && QString::compare(m->DomainName, t->DomainName, Qt::CaseInsensitive) != 0) {
+                run.note(head + QStringLiteral(" [Domain-defined difference] > Master: ") + m->DomainName
+                         + QStringLiteral(" Target: ") + t->DomainName);
+                run.add(alter + QStringLiteral(" TYPE ") + QuoteName(m->DomainName) + QLatin1Char(';'));
+                run.commit();
+            } else if (m->ComputedSource != t->ComputedSource) {
+                recreateComputed = true;
+            } else if (m->Length != t->Length && !m->isComputed() && m->isText()) {
+                run.note(head + QStringLiteral(" [Length difference] > Master: ") + m->TypeText()
+                         + QStringLiteral(" Target: ") + t->TypeText());
+                comment(QStringLiteral("Alter Field (Length)..."));
+                if (m->Length > t->Length) {
+                    // Without a CHARACTER SET clause the column keeps its own.
+                    run.add(alter + QStringLiteral(" TYPE ") + m->TypeText() + QLatin1Char(';'));
+                    run.commit();
+                } else {
+                    comment(QStringLiteral("Not changed: the server cannot shorten ") + mt->Name + QLatin1Char('.')
+                            + m->Name + QStringLiteral(" to ") + QString::number(m->Length)
+                            + QStringLiteral(" characters"));
+                }
+            } else if (run.options.fieldsCharSetCollate && m->CharSet != t->CharSet && m->isText()) {
+                run.note(head);
+                run.note(QStringLiteral(" - CharSet Difference: ") + m->CharSet + QLatin1Char(' ') + t->CharSet);
+                const bool masterNone = m->CharSet.isEmpty() || m->CharSet == QLatin1String("NONE");
+                if (masterNone && t->CharSet != QLatin1String("NONE")) {
+                    run.add(alter + QStringLiteral(" TYPE ") + m->TypeText() + QStringLiteral(" CHARACTER SET NONE;"));
+                    run.commit();
+                } else if (!masterNone) {
+                    run.add(alter + QStringLiteral(" TYPE ") + m->TypeText() + QStringLiteral(" CHARACTER SET ")
+                            + m->CharSet + QLatin1Char(';'));
+                    run.commit();
+                }
+            }
+
+            if (m->Nullable != t->Nullable && !m->isComputed()) {
+                run.note(head + QStringLiteral("[Nullable difference] > Master: ") + nullText(m->Nullable)
+                         + QStringLiteral(" Target: ") + nullText(t->Nullable));
+                comment(QStringLiteral("Alter Field (Null / Not Null)..."));
+                if (!m->Nullable)
+                    comment(QStringLiteral("The server refuses NOT NULL while ") + mt->Name + QLatin1Char('.')
+                            + m->Name + QStringLiteral(" holds NULLs"));
+                run.add(alter + (m->Nullable ? QStringLiteral(" DROP NOT NULL;") : QStringLiteral(" SET NOT NULL;")));
+                run.commit();
+            }
+            if (m->DefaultText() != t->DefaultText() && !m->isComputed()) {
+                run.note(head + QStringLiteral(" [Default difference] > Master: [") + m->DefaultText()
+                         + QStringLiteral("] Target: [") + t->DefaultText() + QLatin1Char(']'));
+                if (m->DefaultText().isEmpty())
+                    run.add(alter + QStringLiteral(" DROP DEFAULT;"));
+                else
+                    run.add(alter + QStringLiteral(" SET DEFAULT ") + m->DefaultText() + QLatin1Char(';'));
+                run.commit();
+            }
+            if (run.descriptions() && m->Description != t->Description) {
+                run.note(head + QStringLiteral(" [Description difference] > Master: [") + m->Description
+                         + QStringLiteral("] Target: [") + t->Description + QLatin1Char(']'));
+                run.sql.AddDescription(m->Description, ObjField, m->Name, mt->Name);
+                run.commit();
+            }
+            if (m->isDomainBased() && !t->isDomainBased()) {
+                run.add(alter + QStringLiteral(" TYPE ") + QuoteName(m->DomainName) + QLatin1Char(';'));
+                run.commit();
+            } else if (!m->isDomainBased() && !m->isComputed() && t->isDomainBased()) {
+                QString type = m->TypeText();
+                if (!m->CharSet.isEmpty())
+                    type += QStringLiteral(" CHARACTER SET ") + m->CharSet;
+                run.add(alter + QStringLiteral(" TYPE ") + type + QLatin1Char(';'));
+                run.commit();
+            }
+            if (recreateComputed) {
+                comment(QStringLiteral("Alter Field (Computed)..."));
+                ScriptDrop(run, t);
+                m->Done = false;
+                ScriptCreate(run, m);
+            }
+        }
+    }
+    if (commented)
+        run.emptyLine();
+
+    // Pass 3: column positions, for tables with the same columns on both sides.
+    Section positions(run, QStringLiteral("/* Alter Table (Field position)... */"));
+    for (TTblData *mt : run.master.Tables()) {
+        TTblData *tt = run.target.Tables().find(mt->Name);
+        if (!tt || tt->Fields.count() != mt->Fields.count())
+            continue;
+        bool complete = true;
+        bool moved = false;
+        for (TFldData *m : mt->Fields) {
+            TFldData *t = tt->Fields.find(m->Name);
+            if (!t) {
+                complete = false;
+                break;
+            }
+        }
+        if (!complete)
+            continue;
+        for (TFldData *m : mt->Fields) {
+            TFldData *t = tt->Fields.find(m->Name);
+            if (m->Position != t->Position) {
+                run.note(QStringLiteral("-- Table: ") + mt->Name + QStringLiteral(" Field: ") + m->Name
+                         + QStringLiteral(" [Position difference] > Master: ") + QString::number(m->Position)
+                         + QStringLiteral(" Target: ") + QString::number(t->Position));
+                moved = true;
+            }
+        }
+        if (!moved)
+            continue;
+        positions.open();
+        // Positions are set in master order, so each move leaves the earlier ones in place.
+        int position = 0;
+        for (TFldData *m : byPosition(*mt)) {
+            run.add(alterColumn(*mt, *m) + QStringLiteral(" POSITION ") + QString::number(++position)
+                        + QLatin1Char(';'),
+                    StmtStatement, ActAlter, ObjField, mt->Name + QLatin1Char('(') + m->Name + QLatin1Char(')'));
+            run.commit();
+        }
+    }
+    positions.close();
+}
+
+} // namespace skem::compare

@@ -1,0 +1,60 @@
+#include "updatescript.h"
+
+namespace skem::compare {
+
+using namespace skem::model;
+
+void BuildUpdateScript(TCompareRun &run, const std::function<void(TCompareRun &)> &writeHeader)
+{
+    TablePrePass(run);
+    if (writeHeader)
+        writeHeader(run);
+    ScriptDatabaseCharSet(run);
+
+    const std::uint16_t constraints = MaskPrimaryKeys | MaskForeignKeys | MaskUniques | MaskChecks;
+    struct Step
+    {
+        std::uint16_t bits;
+        void (*routine)(TCompareRun &);
+    };
+    static const Step steps[] = {
+        {constraints, DropConstraints},
+        {MaskTriggers, EmptyTriggersBeforeDrop},
+        {MaskProcedures, DropProcedures},
+        {MaskTriggers, DropTriggers},
+        {MaskIndexes, DropIndexes},
+        {MaskViews, DropViews},
+        {MaskTables, DropTables},
+        {MaskExceptions, DropExceptions},
+        {MaskDomains, DropDomains},
+        {MaskFunctions, DropFunctions},
+        {MaskDomains, CreateDomains},
+        {MaskDomains, AlterDomains},
+        {MaskFunctions, DeclareFunctions},
+        {MaskTables, CreateTables},
+        {MaskProcedures, CreateEmptyProcedures},
+        {MaskTables, AlterTables},
+        {MaskViews, CreateViews},
+        {MaskViews, AlterViews},
+        {MaskIndexes, CreateIndexes},
+        {MaskIndexes, AlterIndexes},
+        {MaskGenerators, CreateGenerators},
+        {MaskExceptions, CreateExceptions},
+        {MaskExceptions, AlterExceptions},
+        {MaskFunctions, AlterFunctions},
+        {constraints, CreateConstraints},
+        {MaskProcedures, AlterProcedures},
+        {MaskTriggers, CreateTriggers},
+        {MaskTriggers, AlterTriggers},
+        {MaskGenerators, DropGenerators},
+        {MaskGrants, RevokeGrants},
+        {MaskRoles, CreateRoles},
+        {MaskRoles, DropRoles},
+        {MaskGrants, CreateGrants},
+    };
+    for (const Step &s : steps)
+        if (run.has(s.bits))
+            s.routine(run);
+}
+
+} // namespace skem::compare
