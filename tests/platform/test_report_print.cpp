@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,8 +18,9 @@ namespace {
 
 QString sourceDir()
 {
-    // Set by the test registration; the default templates live under it.
-    return qEnvironmentVariable("QV_SOURCE_DIR");
+    // The test registration sets it; run by hand, the tree this file is in.
+    const QString dir = qEnvironmentVariable("QV_SOURCE_DIR");
+    return dir.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../..")) : dir;
 }
 
 QByteArray readTemplate(const QString &file)
