@@ -8,6 +8,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -316,4 +319,34 @@ TEST(ReportPrint, DefaultTemplatesAllLoadFromTheIndex)
     EXPECT_EQ(numbers, (QList<int>{1, 700, 1000, 1001, 1002, 1003, 1004, 1010, 1016, 1017, 1018, 1028, 1032, 1034, 1043}));
     EXPECT_TRUE(names.contains(QStringLiteral("Salida")));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << "template names are the keys they load by";
+}
+
+// A pipeline built from an open query keeps its rows after the query is
+// reused, and its upper-case column names answer the template's spelling.
+TEST(ReportPrint, PipelineFromQueryKeepsItsRows)
+{
+    QTemporaryDir dir;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("report_pipeline"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("local.db")));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("create table parts (SEQ integer, DESC_SHORT text, TOTAL text)")));
+        ASSERT_TRUE(q.prepare(QStringLiteral("insert into parts values (?, ?, ?)")));
+        for (const auto &[seq, desc, total] : {std::tuple{1, "Clavo", "0.10"}, std::tuple{2, "Pija", "0.20"}}) {
+            q.addBindValue(seq);
+            q.addBindValue(QString::fromUtf8(desc));
+            q.addBindValue(QString::fromUtf8(total));
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(q.exec(QStringLiteral("select SEQ, DESC_SHORT, TOTAL from parts order by SEQ")));
+        Report r;
+        r.addPipeline(Pipeline::fromQuery(QStringLiteral("DocsItems"), q));
+        q.exec(QStringLiteral("select 1"));
+        ASSERT_TRUE(r.setTemplateXml(R"(<report><page roll="80"/>
+          <detail pipeline="docsitems" height="4"><text x="0" y="0" w="70" h="4">[seq] [Desc_Short]</text></detail>
+          <summary height="4"><text x="0" y="0" w="70" h="4">[sum(DocsItems.total)|$0.00]</text></summary></report>)"));
+        EXPECT_EQ(r.layout().texts(0), (QStringList{QStringLiteral("1 Clavo"), QStringLiteral("2 Pija"), QStringLiteral("$0.30")}));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("report_pipeline"));
 }
