@@ -15,6 +15,7 @@ class PageView;
 
 // The screen preview of a print: page by page, with zoom, printing (through
 // the print dialog, which chooses printer and copies) and saving as PDF.
+// The report is laid out once when the window opens and must outlive it.
 class PreviewWindow : public QDialog
 {
     Q_OBJECT
