@@ -41,16 +41,22 @@ endfunction()
 # name contains "Server" need the Firebird server and carry the label `server`.
 function(qv_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_env.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_env.cpp PROPERTIES
+    COMPILE_DEFINITIONS "QV_SOURCE_DIR_DEFAULT=\"${PROJECT_SOURCE_DIR}\";QV_BINARY_DIR_DEFAULT=\"${PROJECT_BINARY_DIR}\""
+    SKIP_PRECOMPILE_HEADERS ON)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
+  # qvdesk's fixtures bring their own main (a GUI application); others take gtest's.
+  if(NOT "qv_testsupport" IN_LIST A_LIBS)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
   qv_use_pch(${name})
-  set(_env "QT_QPA_PLATFORM=offscreen;QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BINARY_DIR=${PROJECT_BINARY_DIR};QV_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
   gtest_discover_tests(${name} TEST_FILTER "-*Server*"
-    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300
+    PROPERTIES TIMEOUT 300
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
   gtest_discover_tests(${name} TEST_FILTER "*Server*" TEST_SUFFIX ".server"
-    PROPERTIES ENVIRONMENT "${_env}" LABELS server TIMEOUT 300
+    PROPERTIES LABELS server TIMEOUT 300
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 

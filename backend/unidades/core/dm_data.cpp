@@ -163,6 +163,10 @@ bool TdmData::conectar_BD(int nIDL)
     db.setUserName(qv::dbText(row.value(QStringLiteral("db_user"))));
     db.setPassword(qv::dbText(row.value(QStringLiteral("db_pw"))));
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    {
+        QMutexLocker lock(&m_paramsLock);
+        m_mainParams = {host, p + name, db.userName(), db.password()};
+    }
     // The embedded engine would create nothing for a missing file, but check first
     // so a typo in the path is not mistaken for a server problem.
     if ((host.isEmpty() && !QFileInfo::exists(p + name)) || !db.open()) {
@@ -219,8 +223,16 @@ QSqlTableModel *TdmData::sharedTable(const QString &name)
 
 QSqlDatabase TdmData::openThreadConnection(const QString &connectionName) const
 {
-    QSqlDatabase main = dbQXV2();
-    QSqlDatabase db = QSqlDatabase::cloneDatabase(main, connectionName);
+    // Built from the stored parameters: the main connection itself belongs to the main thread.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
+    {
+        QMutexLocker lock(&m_paramsLock);
+        db.setHostName(m_mainParams.host);
+        db.setDatabaseName(m_mainParams.database);
+        db.setUserName(m_mainParams.user);
+        db.setPassword(m_mainParams.password);
+    }
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open())
         throw qv::DbError(db.lastError().text().toStdString());
     return db;
@@ -424,27 +436,12 @@ QVariant ScriptTransaction::insertReturning(const QString &insertSql, const QVar
 {
     if (!m_active)
         throw qv::DbError(m_error.toStdString());
-    if (!qv::isSafeIdentifier(keyColumn))
-        throw qv::DbError("invalid key column");
-    QSqlQuery q(m_db);
-    if (!q.prepare(insertSql + QStringLiteral(" RETURNING ") + keyColumn)) {
-        m_error = q.lastError().text();
-        throw qv::DbError(m_error.toStdString());
+    try {
+        return qv::insertReturning(m_db, insertSql, values, keyColumn);
+    } catch (const qv::DbError &e) {
+        m_error = QString::fromUtf8(e.what());
+        throw;
     }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        m_error = q.lastError().text();
-        throw qv::DbError(m_error.toStdString());
-    }
-    if (q.next())
-        return q.value(0);
-    // Some drivers hand a RETURNING row back as the statement's only record.
-    const QSqlRecord rec = q.record();
-    if (rec.count() > 0)
-        return rec.value(0);
-    m_error = QStringLiteral("la inserción no devolvió su clave");
-    throw qv::DbError(m_error.toStdString());
 }
 
 bool ScriptTransaction::commit()

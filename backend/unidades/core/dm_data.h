@@ -137,6 +137,11 @@ private:
     friend class ScriptTransaction;
     bool runStatement(QSqlDatabase &db, const qv::SqlStatement &st, QString *error);
 
+    struct ConnectionParams {
+        QString host, database, user, password;
+    };
+    mutable QMutex m_paramsLock;
+    ConnectionParams m_mainParams;
     QRecursiveMutex m_scriptLock;
     int m_scriptDepth = 0; // open ScriptTransactions on this thread
     QString m_lastScriptError;

@@ -1,0 +1,36 @@
+# make run: install what is missing, build, lay out build/demo and start qvdesk there.
+# make test: install what is missing, build, run every test.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_DIR ?= $(HOME)/.cache/ccache
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/qvinit $(BUILD)/demo
+	cd $(BUILD)/demo && QVDESK_HOME=$(CURDIR)/$(BUILD)/demo QV_DATA_DIR=$(CURDIR)/data $(CURDIR)/$(BUILD)/bin/qvdesk
+
+test: build
+	@bash scripts/start-services.sh
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	cmake --build $(BUILD) --target bench_all -j $(JOBS)
+	@for b in $$(find $(BUILD)/bench -maxdepth 3 -type f -executable -name 'bench_*'); do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,169 @@
+// Connecting the embedded database and the main database of a data source.
+
+#include "DbSetup.h"
+#include "TestEnv.h"
+#include "dm_data.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+void setSource(int id, const QString &host, const QString &path, const QString &name,
+               const QString &user = {}, const QString &pw = {})
+{
+    QSqlQuery q = dmData->localQuery();
+    q.prepare("update config set db_host = ?, db_path = ?, db_name = ?, db_user = ?, db_pw = ? where id = ?");
+    q.addBindValue(host);
+    q.addBindValue(path);
+    q.addBindValue(name);
+    q.addBindValue(user);
+    q.addBindValue(pw);
+    q.addBindValue(id);
+    ASSERT_TRUE(q.exec());
+}
+} // namespace
+
+using Connection = qvtest::CoreTest;
+
+TEST(DatabaseString, JoinsHostPathAndNameWithOneSeparator)
+{
+    EXPECT_EQ(TdmData::databaseString("SERVIDOR", "/srv/binPTV/BD", "QXDATA.FDB"), "SERVIDOR:/srv/binPTV/BD/QXDATA.FDB");
+    EXPECT_EQ(TdmData::databaseString("SERVIDOR", "/srv/binPTV/BD/", "QXDATA.FDB"), "SERVIDOR:/srv/binPTV/BD/QXDATA.FDB");
+    EXPECT_EQ(TdmData::databaseString("", "/srv/BD", "QXDATA.FDB"), "/srv/BD/QXDATA.FDB");
+}
+
+// A blank host opens the file through the embedded engine and loads the shared tables.
+TEST_F(Connection, BlankHostOpensTheEmbeddedFile)
+{
+    connectMain();
+    EXPECT_TRUE(dmData->dbQXV2().isOpen());
+    EXPECT_EQ(dmData->FIDLocal, 1);
+    EXPECT_FALSE(dmData->FBElectronicBills); // no stamping-access file in a new folder
+    QSqlQuery q = dmData->mainQuery();
+    ASSERT_TRUE(q.exec("select count(*) from CONFIG where ID = 1") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    ASSERT_NE(dmData->sharedTable("CAT_COMPANY"), nullptr);
+    EXPECT_GE(dmData->sharedTable("CAT_COMPANY")->rowCount(), 1);
+}
+
+// A data-source row that does not exist is a failed connect, not some other row.
+TEST_F(Connection, MissingDataSourceRowFails)
+{
+    EXPECT_FALSE(dmData->conectar_BD(42));
+    EXPECT_TRUE(messages->saw("No se pudo conectar a la base de datos principal."));
+    EXPECT_FALSE(dmData->dbQXV2().isOpen());
+}
+
+TEST_F(Connection, WrongPathFailsWithTheMessage)
+{
+    setSource(1, "", folder->path() + "nowhere", "QXDATA.FDB");
+    EXPECT_FALSE(dmData->conectar_BD(1));
+    EXPECT_TRUE(messages->saw("No se pudo conectar a la base de datos principal."));
+}
+
+// A second connect closes the first database before opening the next source.
+TEST_F(Connection, ReconnectSwitchesDataSource)
+{
+    connectMain();
+    const QString other = folder->path() + "binPTV/BD/OTRA.FDB";
+    ASSERT_TRUE(QFile::copy(qvtest::templateFolder() + "/binPTV/BD/QXDATA.FDB", other));
+    QSqlQuery q = dmData->localQuery();
+    ASSERT_TRUE(q.exec("insert into config (id, name_terminal, db_host, db_path, db_name, db_user, db_pw) "
+                       "select 2, 'OTRA', '', db_path, 'OTRA.FDB', db_user, db_pw from config where id = 1"));
+    ASSERT_TRUE(dmData->conectar_BD(2));
+    EXPECT_EQ(dmData->FStrOrigenData, "OTRA");
+    EXPECT_TRUE(dmData->dbQXV2().databaseName().endsWith("OTRA.FDB"));
+}
+
+// Without the terminal's file the module says so and start-up goes on.
+TEST(LocalDatabase, MissingFileIsReportedAndCreationGoesOn)
+{
+    qvtest::MessageRecorder messages;
+    qvtest::ProgramFolder folder(false);
+    TdmData dm;
+    EXPECT_TRUE(messages.saw("No se encontró archivo local de configuración."));
+    EXPECT_FALSE(dm.dbLocal().isOpen());
+    EXPECT_TRUE(dm.PATH_DB_LOCAL.endsWith("binPTV/BD/local.ABS"));
+}
+
+// A new embedded main database is readable by its owner only.
+TEST(DatabaseSetup, NewFilesAreOwnerOnly)
+{
+    qvtest::ProgramFolder folder(false);
+    QString error;
+    const QString local = folder.path() + "binPTV/BD/local.ABS";
+    ASSERT_TRUE(qv::createLocalDatabase(local, &error)) << qPrintable(error);
+    EXPECT_EQ(QFile::permissions(local) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(QFile::permissions(qvtest::templateFolder() + "/binPTV/BD/QXDATA.FDB")
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_FALSE(qv::createLocalDatabase(local, &error)); // never over an existing file
+}
+
+// Through the Firebird server: a named host, "localhost" included.
+class ServerConnection : public qvtest::CoreTest {
+protected:
+    void SetUp() override
+    {
+        qvtest::CoreTest::SetUp();
+        password = qvtest::serverPassword();
+        ASSERT_FALSE(password.isEmpty()) << "the server's SYSDBA password file is not readable";
+        dir = qvtest::serverFolder();
+        QString error;
+        ASSERT_TRUE(qv::createMainDatabase(dir + "/QXDATA.FDB", &error, {"localhost", "SYSDBA", password}))
+            << qPrintable(error);
+        setSource(1, "localhost", dir, "QXDATA.FDB", "SYSDBA", password);
+    }
+    QString password, dir;
+};
+
+TEST_F(ServerConnection, LocalhostGoesThroughTheServer)
+{
+    connectMain();
+    EXPECT_EQ(dmData->dbQXV2().hostName(), "localhost");
+    QSqlQuery q = dmData->mainQuery();
+    ASSERT_TRUE(q.exec("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection") && q.next());
+    EXPECT_FALSE(q.value(0).toString().trimmed().isEmpty());
+}
+
+// Two connections inserting into one table at once each get the key of their own row.
+TEST_F(ServerConnection, ConcurrentInsertsGetTheirOwnKeys)
+{
+    connectMain();
+    ASSERT_TRUE(dmData->executeScript({{"create table T_KEYS (ID integer not null primary key, WHO integer)", {}}}));
+    ASSERT_TRUE(dmData->executeScript({{"create generator GEN_T_KEYS_ID", {}}}));
+    std::atomic<int> mismatches{0};
+    auto worker = [&](int who) {
+        QSqlDatabase db = dmData->openThreadConnection(QStringLiteral("keys%1").arg(who));
+        for (int i = 0; i < 50; ++i) {
+            int key = 0;
+            try {
+                key = qv::insertReturning(db, "insert into T_KEYS (ID, WHO) values (GEN_ID(GEN_T_KEYS_ID, 1), ?)",
+                                          {who}, "ID").toInt();
+            } catch (const qv::DbError &) {
+                ++mismatches;
+                continue;
+            }
+            QSqlQuery check(db);
+            check.prepare("select WHO from T_KEYS where ID = ?");
+            check.addBindValue(key);
+            if (!check.exec() || !check.next() || check.value(0).toInt() != who)
+                ++mismatches;
+        }
+        db.close();
+    };
+    std::unique_ptr<QThread> a(QThread::create(worker, 1)), b(QThread::create(worker, 2));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    QSqlDatabase::removeDatabase("keys1");
+    QSqlDatabase::removeDatabase("keys2");
+    EXPECT_EQ(mismatches.load(), 0);
+    QSqlQuery q = dmData->mainQuery();
+    ASSERT_TRUE(q.exec("select count(distinct ID) from T_KEYS") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 100);
+}
