@@ -17,6 +17,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <memory>
+#include <ostream>
 
 namespace skemtest {
 
@@ -62,3 +63,9 @@ private:
 QString serverPassword();
 
 } // namespace skemtest
+
+// Lets GoogleTest show QString values as text in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
