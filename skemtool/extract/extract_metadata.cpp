@@ -51,6 +51,8 @@ public:
 
 private:
     std::unique_ptr<Statement> query(const QString &sql);
+    // A statement run once per object: prepared on first use and again after a reconnect.
+    Statement &cached(std::unique_ptr<Statement> &slot, const QString &sql);
     QString name(const Statement &q, const char *column) const { return q.text(QLatin1String(column)).trimmed(); }
     bool hasColumn(const Statement &q, const char *column) const { return q.columnIndex(QLatin1String(column)) >= 0; }
     bool modern() const { return m_ods > 9; }
@@ -94,6 +96,12 @@ private:
     TObjs &m_objs;
     const ExtractOptions &m_options;
     int m_ods = 0;
+    std::unique_ptr<Statement> m_segments;
+    std::unique_ptr<Statement> m_objectGrants;
+    std::unique_ptr<Statement> m_executeGrants;
+    std::unique_ptr<Statement> m_memberGrants;
+    std::unique_ptr<Statement> m_fkOfTrigger;
+    std::unique_ptr<Statement> m_computedField;
 };
 
 std::unique_ptr<Statement> Extractor::query(const QString &sql)
@@ -101,6 +109,15 @@ std::unique_ptr<Statement> Extractor::query(const QString &sql)
     auto q = std::make_unique<Statement>(m_db, m_tr);
     q->prepare(sql);
     return q;
+}
+
+Statement &Extractor::cached(std::unique_ptr<Statement> &slot, const QString &sql)
+{
+    if (!slot)
+        slot = std::make_unique<Statement>(m_db, m_tr);
+    if (!slot->isPrepared())
+        slot->prepare(sql);
+    return *slot;
 }
 
 void Extractor::readType(const Statement &q, TFldData &field, const TypeColumns &c) const
@@ -419,7 +436,8 @@ void Extractor::extractProcedures()
         procedure->Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
         procedure->Body = crlfBody(q->text(QStringLiteral("RDB$PROCEDURE_SOURCE")));
         procedure->InitialBody = procedure->Body;
-        m_objs.add(std::move(procedure));
+        TPrcData *kept = m_objs.add(std::move(procedure));
+        fullLog(QStringLiteral("---") + kept->Name);
     }
 
     log(QStringLiteral("Extract procedure params..."));
@@ -499,14 +517,14 @@ void Extractor::extractTriggers()
 
 QStringList Extractor::indexSegments(const QString &indexName)
 {
-    auto q = query(QStringLiteral("select * from rdb$index_segments\n"
-                                  "where rdb$index_name=:NAME\n"
-                                  "order by rdb$field_position"));
-    q->bind(QStringLiteral("NAME"), indexName);
-    q->execute();
+    Statement &q = cached(m_segments, QStringLiteral("select * from rdb$index_segments\n"
+                                                     "where rdb$index_name=:NAME\n"
+                                                     "order by rdb$field_position"));
+    q.bind(QStringLiteral("NAME"), indexName);
+    q.execute();
     QStringList fields;
-    while (q->next())
-        fields << name(*q, "RDB$FIELD_NAME");
+    while (q.next())
+        fields << name(q, "RDB$FIELD_NAME");
     return fields;
 }
 
@@ -730,13 +748,13 @@ int privilegeBit(const QString &letter)
 
 void Extractor::extractObjectGrants(const QString &object)
 {
-    auto q = query(QStringLiteral(
+    Statement &q = cached(m_objectGrants, QStringLiteral(
         "SELECT PRV.RDB$USER, PRV.RDB$GRANT_OPTION, PRV.RDB$FIELD_NAME,        PRV.RDB$USER_TYPE, PRV.RDB$PRIVILEGE, "
         "PRV.RDB$OBJECT_TYPE FROM RDB$USER_PRIVILEGES PRV, RDB$RELATIONS REL WHERE   PRV.RDB$RELATION_NAME = "
         ":METAOBJECT AND   REL.RDB$RELATION_NAME = :METAOBJECT AND   PRV.RDB$PRIVILEGE <> 'M' AND   "
         "REL.RDB$OWNER_NAME <> PRV.RDB$USER ORDER BY  PRV.RDB$USER, PRV.RDB$FIELD_NAME, PRV.RDB$GRANT_OPTION"));
-    q->bind(QStringLiteral("METAOBJECT"), object);
-    q->execute();
+    q.bind(QStringLiteral("METAOBJECT"), object);
+    q.execute();
 
     QString prevUser;
     int prevUserType = GranteeUser;
@@ -761,11 +779,11 @@ void Extractor::extractObjectGrants(const QString &object)
         privileges = 0;
         ++records;
     };
-    while (q->next()) {
-        const QString user = name(*q, "RDB$USER");
-        const bool columnPresent = !q->isNull(QStringLiteral("RDB$FIELD_NAME"));
-        const QString column = name(*q, "RDB$FIELD_NAME");
-        const int grantOption = int(q->integer(QStringLiteral("RDB$GRANT_OPTION")));
+    while (q.next()) {
+        const QString user = name(q, "RDB$USER");
+        const bool columnPresent = !q.isNull(QStringLiteral("RDB$FIELD_NAME"));
+        const QString column = name(q, "RDB$FIELD_NAME");
+        const int grantOption = int(q.integer(QStringLiteral("RDB$GRANT_OPTION")));
         // Nothing is open before the first row, so nothing is closed there.
         const bool close = !prevUser.isEmpty()
                            && (prevUser != user || (records > 0 && columnPresent != prevColumnPresent)
@@ -773,13 +791,13 @@ void Extractor::extractObjectGrants(const QString &object)
                                || (prevGrantOption != -1 && prevGrantOption != grantOption));
         if (close)
             closeGroup();
-        privileges |= privilegeBit(name(*q, "RDB$PRIVILEGE"));
+        privileges |= privilegeBit(name(q, "RDB$PRIVILEGE"));
         prevUser = user;
-        prevUserType = int(q->integer(QStringLiteral("RDB$USER_TYPE")));
+        prevUserType = int(q.integer(QStringLiteral("RDB$USER_TYPE")));
         prevColumnPresent = columnPresent;
         prevColumn = column;
         prevGrantOption = grantOption;
-        prevObjectType = int(q->integer(QStringLiteral("RDB$OBJECT_TYPE")));
+        prevObjectType = int(q.integer(QStringLiteral("RDB$OBJECT_TYPE")));
     }
     if (prevGrantOption != -1)
         closeGroup();
@@ -801,17 +819,17 @@ void Extractor::extractObjectGrants(const QString &object)
             fullLog(kept->GetCreateText());
         }
     };
-    auto execute = query(QStringLiteral(
+    Statement &execute = cached(m_executeGrants, QStringLiteral(
         "SELECT PRV.RDB$USER, PRV.RDB$GRANT_OPTION, PRV.RDB$FIELD_NAME,        PRV.RDB$USER_TYPE, PRV.RDB$PRIVILEGE, "
         "PRV.RDB$RELATION_NAME, PRV.RDB$OBJECT_TYPE FROM RDB$USER_PRIVILEGES PRV, RDB$PROCEDURES PRC where   "
         "PRV.RDB$OBJECT_TYPE = 5 AND   PRV.RDB$RELATION_NAME = :METAOBJECT AND   PRC.RDB$PROCEDURE_NAME = :METAOBJECT "
         "AND   PRV.RDB$PRIVILEGE = 'X' AND   PRC.RDB$OWNER_NAME <> PRV.RDB$USER ORDER BY PRV.RDB$USER, "
         "PRV.RDB$FIELD_NAME, PRV.RDB$GRANT_OPTION"));
-    simpleRecords(*execute, PrivExecute);
-    auto members = query(QStringLiteral("SELECT * FROM RDB$USER_PRIVILEGES WHERE   RDB$OBJECT_TYPE = 13 AND   "
+    simpleRecords(execute, PrivExecute);
+    Statement &members = cached(m_memberGrants, QStringLiteral("SELECT * FROM RDB$USER_PRIVILEGES WHERE   RDB$OBJECT_TYPE = 13 AND   "
                                         "RDB$USER_TYPE = 8  AND   RDB$RELATION_NAME = :METAOBJECT AND   "
                                         "RDB$PRIVILEGE = 'M' ORDER BY RDB$USER"));
-    simpleRecords(*members, 0);
+    simpleRecords(members, 0);
 }
 
 void Extractor::extractGrants()
@@ -897,17 +915,18 @@ bool knownType(int type)
 
 TCtrData *Extractor::findFkOfTrigger(const QString &triggerName)
 {
-    auto q = query(QStringLiteral("select RC.Rdb$Constraint_Name\n"
+    Statement &q = cached(m_fkOfTrigger, QStringLiteral("select RC.Rdb$Constraint_Name\n"
                                   " from rdb$check_constraints c,\n"
                                   "rdb$relation_constraints RC\n"
                                   "where c.rdb$trigger_Name=:NAME\n"
                                   "and RC.rdb$constraint_name=C.rdb$constraint_name\n"
                                   "and RC.rdb$constraint_type='FOREIGN KEY' "));
-    q->bind(QStringLiteral("NAME"), triggerName);
-    q->execute();
-    if (!q->next())
+    q.bind(QStringLiteral("NAME"), triggerName);
+    q.execute();
+    if (!q.next())
         return nullptr;
-    const QString constraintName = name(*q, "RDB$CONSTRAINT_NAME");
+    const QString constraintName = name(q, "RDB$CONSTRAINT_NAME");
+    q.close();
     for (TCtrData *key : m_objs.ForeignKeys())
         if (QString::compare(key->Name, constraintName, Qt::CaseInsensitive) == 0)
             return key;
@@ -946,14 +965,14 @@ void Extractor::addDependency(TDbObj *dependent, int dependentType, TDbObj *depe
 void Extractor::addComputedFieldDependency(const QString &fieldSource, TDbObj *dependedOn, int dependedOnType,
                                            const QString &field)
 {
-    auto q = query(QStringLiteral("select rdb$relation_name, rdb$field_name\n"
+    Statement &q = cached(m_computedField, QStringLiteral("select rdb$relation_name, rdb$field_name\n"
                                   "from rdb$relation_fields\n"
                                   "where rdb$field_source=:FIELD_SOURCE"));
-    q->bind(QStringLiteral("FIELD_SOURCE"), fieldSource);
-    q->execute();
-    while (q->next()) {
-        const QString relation = name(*q, "RDB$RELATION_NAME");
-        const QString computed = name(*q, "RDB$FIELD_NAME");
+    q.bind(QStringLiteral("FIELD_SOURCE"), fieldSource);
+    q.execute();
+    while (q.next()) {
+        const QString relation = name(q, "RDB$RELATION_NAME");
+        const QString computed = name(q, "RDB$FIELD_NAME");
         const QString entryName = relation + QStringLiteral(" > ") + computed;
         if (TTblData *table = m_objs.Tables().find(relation)) {
             if (TFldData *f = table->Fields.find(computed))
