@@ -85,9 +85,9 @@ void addDescriptions(TCompareRun &run, TDbObj *object)
 
 bool EmptyProcedure(TCompareRun &run, TPrcData *procedure)
 {
-    if (procedure->Body == TPrcData::EmptyBody)
+    if (procedure->hasEmptyBody())
         return false;
-    procedure->Body = TPrcData::EmptyBody;
+    procedure->Body = procedure->emptyBody();
     deactivateAll(procedure->Uses);
     if (TPrcData *m = run.master.Procedures().find(procedure->Name))
         m->RestoreBody = true;
@@ -274,8 +274,8 @@ void DropDependants(TCompareRun &run, TDbObj *object)
     }
 
     if (procedure) {
-        if (procedure->Body != TPrcData::EmptyBody) {
-            procedure->Body = TPrcData::EmptyBody;
+        if (!procedure->hasEmptyBody()) {
+            procedure->Body = procedure->emptyBody();
             deactivateAll(procedure->Uses);
         }
         for (auto &l : procedure->UsedIn) {

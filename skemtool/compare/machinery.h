@@ -26,4 +26,7 @@ void EmptyTrigger(TCompareRun &run, model::TTrgData *trigger, int action);
 // not Done and that the target lacks.
 void CreateViewTriggersEmpty(TCompareRun &run, model::TViwData *view);
 
+// Whether the server converts a column or domain between these date/time types.
+bool dateTimestampConversion(int fromType, int toType);
+
 } // namespace skem::compare

@@ -36,7 +36,7 @@ void DropProcedures(TCompareRun &run)
             continue;
         before.open();
         if (!t->hasEmptyBody()) {
-            t->Body = TPrcData::EmptyBody;
+            t->Body = t->emptyBody();
             run.add(t->EmptyAlterText(), StmtProcedure, ActEmptyBeforeDrop, ObjProcedure, t->Name);
             run.commit();
         }

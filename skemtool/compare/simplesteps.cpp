@@ -140,8 +140,14 @@ void AlterDomains(TCompareRun &run)
         }
         if (mb.FieldType != tb.FieldType && isDateTime(mb.FieldType) && isDateTime(tb.FieldType)
             && CurrentDialect == 3) {
-            run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ") + mb.TypeText() + QLatin1Char(';'));
-            run.commit();
+            if (dateTimestampConversion(tb.FieldType, mb.FieldType)) {
+                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ") + mb.TypeText()
+                        + QLatin1Char(';'));
+                run.commit();
+            } else {
+                run.comment(QStringLiteral("Not changed: the server cannot convert domain ") + m->Name
+                            + QStringLiteral(" from ") + tb.TypeText() + QStringLiteral(" to ") + mb.TypeText());
+            }
         }
         if (run.descriptions() && m->Description != t->Description)
             run.sql.AddDescription(m->Description, ObjDomain, QString(), m->Name);

@@ -30,6 +30,16 @@ QString nullText(bool nullable)
     return nullable ? QStringLiteral("NULL") : QStringLiteral("NOT NULL");
 }
 
+} // namespace
+
+bool dateTimestampConversion(int from, int to)
+{
+    // The server converts between DATE and TIMESTAMP only; TIME stays apart.
+    return (from == FtDate && to == FtTimestamp) || (from == FtTimestamp && to == FtDate);
+}
+
+namespace {
+
 std::vector<TFldData *> byPosition(const TTblData &table)
 {
     std::vector<TFldData *> columns(table.Fields.begin(), table.Fields.end());
@@ -177,7 +187,7 @@ void AlterTables(TCompareRun &run)
                     comment(QStringLiteral("Not changed: the server cannot narrow ") + mt->Name + QLatin1Char('.')
                             + m->Name + QStringLiteral(" from DOUBLE PRECISION to FLOAT"));
                 } else if (dateTimes && CurrentDialect == 3) {
-                    if (t->FieldType == FtDate && m->FieldType == FtTimestamp) {
+                    if (dateTimestampConversion(t->FieldType, m->FieldType)) {
                         run.add(alter + QStringLiteral(" TYPE ") + m->TypeText() + QLatin1Char(';'));
                         run.commit();
                     } else {

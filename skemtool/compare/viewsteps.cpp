@@ -58,6 +58,10 @@ void AlterViews(TCompareRun &run)
         CreateViewTriggersEmpty(run, m);
         rewritten.insert(m);
     };
+    QSet<TViwData *> standing;
+    for (TViwData *t : run.target.Views())
+        if (!t->Dropped)
+            standing.insert(t);
     for (TViwData *m : run.master.Views()) {
         TViwData *t = live(run.target.Views(), m->Name);
         if (t && m->GetCreateText() != t->GetCreateText())
@@ -68,7 +72,7 @@ void AlterViews(TCompareRun &run)
         again = false;
         for (TViwData *m : run.master.Views()) {
             TViwData *t = run.target.Views().find(m->Name);
-            if (t && t->Dropped && !rewritten.contains(m)) {
+            if (t && t->Dropped && standing.contains(t) && !rewritten.contains(m)) {
                 rewrite(m, nullptr);
                 again = true;
             }

@@ -3,6 +3,7 @@
 namespace skem::model {
 
 const QString TPrcData::EmptyBody = QStringLiteral(" BEGIN EXIT; END");
+const QString TPrcData::SelectableEmptyBody = QStringLiteral(" BEGIN IF (1 = 0) THEN SUSPEND; EXIT; END");
 
 TFldData *TPrcData::addInput(std::unique_ptr<TFldData> param)
 {
@@ -53,13 +54,13 @@ QString TPrcData::GetAlterText() const
 QString TPrcData::EmptyCreateText() const
 {
     return QStringLiteral("CREATE PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF
-           + EmptyBody;
+           + emptyBody();
 }
 
 QString TPrcData::EmptyAlterText() const
 {
     return QStringLiteral("ALTER PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF
-           + EmptyBody;
+           + emptyBody();
 }
 
 void TPrcData::ClearParams()

@@ -1,7 +1,9 @@
 #pragma once
 // Stored procedures. Bodies are written exactly as stored; a procedure that other
-// changes would break is first given the placeholder body EmptyBody and gets its
-// real body back at the end of a run (RestoreBody).
+// changes would break is first given a placeholder body and gets its real body
+// back at the end of a run (RestoreBody). A procedure with output parameters gets
+// SelectableEmptyBody, so that callers selecting from it still compile; it returns
+// no rows.
 
 #include "fields.h"
 
@@ -16,6 +18,7 @@ public:
         ImageIndex = 4;
     }
     static const QString EmptyBody;
+    static const QString SelectableEmptyBody;
 
     QString Body;        // after AS, as stored
     QString InitialBody; // as first read
@@ -33,7 +36,9 @@ public:
     QString EmptyCreateText() const;
     QString EmptyAlterText() const;
     void ClearParams();
-    bool hasEmptyBody() const { return Body.trimmed() == EmptyBody.trimmed(); }
+    // The placeholder body of this procedure.
+    const QString &emptyBody() const { return OutputParams.isEmpty() ? EmptyBody : SelectableEmptyBody; }
+    bool hasEmptyBody() const { return Body.trimmed() == emptyBody().trimmed(); }
 };
 
 } // namespace skem::model
