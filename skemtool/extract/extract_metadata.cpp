@@ -784,9 +784,10 @@ void Extractor::extractObjectGrants(const QString &object)
         const bool columnPresent = !q.isNull(QStringLiteral("RDB$FIELD_NAME"));
         const QString column = name(q, "RDB$FIELD_NAME");
         const int grantOption = int(q.integer(QStringLiteral("RDB$GRANT_OPTION")));
-        // Nothing is open before the first row, so nothing is closed there.
+        // Nothing is open before the first row, so nothing is closed there. A
+        // privilege on the whole table never joins one held on a column.
         const bool close = !prevUser.isEmpty()
-                           && (prevUser != user || (records > 0 && columnPresent != prevColumnPresent)
+                           && (prevUser != user || columnPresent != prevColumnPresent
                                || (prevColumnPresent && prevColumn != column)
                                || (prevGrantOption != -1 && prevGrantOption != grantOption));
         if (close)

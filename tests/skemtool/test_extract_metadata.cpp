@@ -70,6 +70,8 @@ GRANT SELECT ON CUSTOMERS TO USER1 WITH GRANT OPTION;
 GRANT EXECUTE ON PROCEDURE P_ADD_ORDER TO USER2;
 GRANT R_CLERK TO USER2;
 GRANT ALL ON V_BIG_ORDERS TO PUBLIC;
+GRANT UPDATE ON ORDERS TO USER3;
+GRANT REFERENCES (QTY) ON ORDERS TO USER3;
 )";
 
 template<class T>
@@ -290,6 +292,9 @@ TEST_F(ExtractMetadataTest, EveryObjectKindOfTheDdlIsRead)
                       "GRANT EXECUTE ON PROCEDURE P_ADD_ORDER TO USER2;",
                       "GRANT R_CLERK TO USER2;",
                       "GRANT DELETE, INSERT, SELECT, UPDATE, REFERENCES ON V_BIG_ORDERS TO PUBLIC;",
+                      // UPDATE on the whole table stays apart from REFERENCES on one column.
+                      "GRANT UPDATE ON ORDERS TO USER3;",
+                      "GRANT REFERENCES(\"QTY\") ON ORDERS TO USER3;",
                   }));
     }
     EXPECT_EQ(m_objs.PrimaryKeys().count(), 2);
@@ -369,17 +374,21 @@ TEST_F(ExtractMetadataTest, TerminatedOrFailedRunLeavesTheSetUnloaded)
     }
 }
 
-// Exception messages are read through an lc_ctype NONE connection; afterwards
-// the connection has its own character set back and a running transaction.
+// Exception messages are read through an lc_ctype NONE connection, so a message
+// the connection's own character set cannot carry still reads as stored;
+// afterwards the connection has its character set back and a running transaction.
 TEST_F(ExtractMetadataTest, ExceptionsReadAsStoredAndTheConnectionIsRestored)
 {
-    skemtest::TestDatabase file("CREATE EXCEPTION E_ACCENT 'Ñandú: ''x'' €';");
+    skemtest::TestDatabase file("CREATE EXCEPTION E_WIDE 'Ñandú: ''x'' 中文';");
     ASSERT_TRUE(file.ok()) << file.error().toStdString();
-    connect(file);
+    m_db.setDatabaseName(file.path());
+    m_db.setParams({"SYSDBA", "masterkey", "ISO8859_1"});
+    m_db.connect();
+    m_tr.start();
     ExtractMetadata(m_db, m_tr, m_objs);
     ASSERT_EQ(m_objs.Exceptions().count(), 1);
-    EXPECT_EQ(m_objs.Exceptions().find("E_ACCENT")->Message, QString::fromUtf8("Ñandú: 'x' €"));
-    EXPECT_EQ(m_db.params().lcCtype, "UTF8");
+    EXPECT_EQ(m_objs.Exceptions().find("E_WIDE")->Message, QString::fromUtf8("Ñandú: 'x' 中文"));
+    EXPECT_EQ(m_db.params().lcCtype, "ISO8859_1");
     EXPECT_TRUE(m_db.isConnected());
     EXPECT_TRUE(m_tr.isActive());
 }
