@@ -556,7 +556,8 @@ void Extractor::extractExceptions()
     log(QStringLiteral("Extract exceptions..."));
     // Messages are read untransliterated, as stored, through a NONE connection.
     const fb::ConnectParams saved = m_db.params();
-    const bool switchCharset = !saved.userName.isEmpty() && !saved.password.isEmpty() && !saved.lcCtype.isEmpty();
+    const bool switchCharset = !saved.lcCtype.isEmpty()
+                               && saved.lcCtype.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0;
     auto reconnect = [this](const fb::ConnectParams &params) {
         m_db.disconnect();
         m_db.setParams(params);

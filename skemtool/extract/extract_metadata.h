@@ -36,8 +36,10 @@ struct ExtractOptions
 };
 
 // The caller has connected the database, started the transaction and set
-// CurrentDialect; it commits with retaining afterwards. An exception read
-// switches the connection to "lc_ctype=NONE" and back, reconnecting each time.
+// CurrentDialect; it commits with retaining afterwards. When the connection
+// names a character set, the exception step switches it to "lc_ctype=NONE" and
+// back, reconnecting and restarting the transaction each time (statements
+// prepared on the connection are released by that).
 void ExtractMetadata(fb::Database &db, fb::Transaction &transaction, model::TObjs &objs,
                      const ExtractOptions &options = ExtractOptions());
 
