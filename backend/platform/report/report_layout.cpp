@@ -20,12 +20,12 @@ constexpr double ReferenceDpi = 1200.0;
 constexpr double ReferenceDotsPerMm = ReferenceDpi / 25.4;
 const QChar PagesMark(0xE000);
 
-QFont makeFont(const FontSpec &spec)
+QFont makeFont(const FontSpec &fontSpec)
 {
-    QFont f(spec.family);
-    f.setPointSizeF(spec.size);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
+    QFont f(fontSpec.family);
+    f.setPointSizeF(fontSpec.size);
+    f.setBold(fontSpec.bold);
+    f.setItalic(fontSpec.italic);
     return f;
 }
 
@@ -40,25 +40,25 @@ public:
         m_device.setDotsPerMeterY(dpm);
     }
 
-    double textHeight(const FontSpec &spec, const QString &text, double widthMm, int flags)
+    double textHeight(const FontSpec &fontSpec, const QString &text, double widthMm, int flags)
     {
-        const QFontMetricsF &fm = metrics(spec);
+        const QFontMetricsF &fm = metrics(fontSpec);
         if (text.isEmpty())
             return fm.height() / ReferenceDotsPerMm;
         const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm * ReferenceDotsPerMm, 1e7), flags, text);
         return r.height() / ReferenceDotsPerMm;
     }
 
-    double lineHeight(const FontSpec &spec) { return metrics(spec).height() / ReferenceDotsPerMm; }
+    double lineHeight(const FontSpec &fontSpec) { return metrics(fontSpec).height() / ReferenceDotsPerMm; }
 
 private:
-    const QFontMetricsF &metrics(const FontSpec &spec)
+    const QFontMetricsF &metrics(const FontSpec &fontSpec)
     {
-        const QString key = spec.family + QLatin1Char('/') + QString::number(spec.size)
-            + QLatin1String(spec.bold ? "b" : "") + QLatin1String(spec.italic ? "i" : "");
+        const QString key = fontSpec.family + QLatin1Char('/') + QString::number(fontSpec.size)
+            + QLatin1String(fontSpec.bold ? "b" : "") + QLatin1String(fontSpec.italic ? "i" : "");
         auto it = m_metrics.find(key);
         if (it == m_metrics.end())
-            it = m_metrics.emplace(key, std::make_unique<QFontMetricsF>(makeFont(spec), &m_device)).first;
+            it = m_metrics.emplace(key, std::make_unique<QFontMetricsF>(makeFont(fontSpec), &m_device)).first;
         return *it->second;
     }
 

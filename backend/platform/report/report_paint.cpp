@@ -11,12 +11,12 @@ namespace QvReport {
 
 namespace {
 
-QFont deviceFont(const FontSpec &spec)
+QFont deviceFont(const FontSpec &fontSpec)
 {
-    QFont f(spec.family);
-    f.setPointSizeF(spec.size);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
+    QFont f(fontSpec.family);
+    f.setPointSizeF(fontSpec.size);
+    f.setBold(fontSpec.bold);
+    f.setItalic(fontSpec.italic);
     return f;
 }
 
