@@ -327,3 +327,34 @@ TEST(UpdateRoundTrip, UpdatedTargetHasTheMasterShapeAndKeepsItsRows)
     skem::compare::BuildUpdateScript(again);
     EXPECT_FALSE(second.HasChanges) << second.scriptText().toStdString();
 }
+
+// The whole-set script of a set recreates the database it describes (descriptions
+// and index states are not part of that script, and procedures stand in name order,
+// so the one that calls a later one is left out here).
+TEST(UpdateRoundTrip, WholeSetScriptRecreatesTheMasterShape)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString masterPath = dir.filePath("master.fdb");
+    const QString copyPath = dir.filePath("copy.fdb");
+    IsqlResult made = createDatabase(masterPath, QString::fromUtf8(kMasterDdl), dir.path());
+    ASSERT_TRUE(made.ok) << made.output.toStdString();
+
+    DialectScope dialect(3);
+    TObjs master;
+    fillMaster(master);
+    master.Procedures().removeAt(master.Procedures().indexOf("P_A"));
+    master.BuildScript();
+    const QString script = master.ScriptLines.join("\r\n");
+    made = createDatabase(copyPath, script, dir.path());
+    ASSERT_TRUE(made.ok) << made.output.toStdString() << "\n--- script ---\n" << script.toStdString();
+
+    auto withoutExtras = [](QStringList shape) {
+        shape.removeIf([](const QString &s) {
+            return s.startsWith("COMMENT ON") || s.startsWith("ALTER INDEX") || s.contains("P_A");
+        });
+        return shape;
+    };
+    EXPECT_EQ(shapeDifference(withoutExtras(extractedShape(copyPath)), withoutExtras(extractedShape(masterPath))),
+              std::string());
+}
