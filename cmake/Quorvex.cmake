@@ -10,18 +10,27 @@ set(QV_PCH_HEADERS
 set(QV_PCH_WIDGET_HEADERS <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLineEdit>
   <QtWidgets/QPushButton> <QtWidgets/QLabel> <QtWidgets/QComboBox> <QtWidgets/QCheckBox>)
 
-# Shared precompiled header targets: one plain and one with widgets.
+# Shared precompiled header targets: plain C++ and Qt Core, with Qt SQL, and with widgets.
+set(QV_PCH_CORE_HEADERS
+  <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QDateTime>
+  <QtCore/QList> <QtCore/QHash> <QtCore/QMap> <QtCore/QDebug> <QtCore/QObject>
+  <memory> <vector> <string> <functional> <optional> <cstdint>)
+add_library(qv_pch_core STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+target_link_libraries(qv_pch_core PUBLIC Qt6::Core)
+target_precompile_headers(qv_pch_core PRIVATE ${QV_PCH_CORE_HEADERS})
 add_library(qv_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
 target_link_libraries(qv_pch PUBLIC Qt6::Core Qt6::Sql)
 target_precompile_headers(qv_pch PRIVATE ${QV_PCH_HEADERS})
 add_library(qv_pch_widgets STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
-target_link_libraries(qv_pch_widgets PUBLIC Qt6::Core Qt6::Sql Qt6::Widgets)
-target_precompile_headers(qv_pch_widgets PRIVATE ${QV_PCH_HEADERS} ${QV_PCH_WIDGET_HEADERS})
+target_link_libraries(qv_pch_widgets PUBLIC Qt6::Core Qt6::Widgets)
+target_precompile_headers(qv_pch_widgets PRIVATE ${QV_PCH_CORE_HEADERS} ${QV_PCH_WIDGET_HEADERS})
 
 function(qv_use_pch target)
   get_target_property(_libs ${target} LINK_LIBRARIES)
   if(_libs MATCHES "Qt6::Widgets")
     target_precompile_headers(${target} REUSE_FROM qv_pch_widgets)
+  elseif(NOT _libs MATCHES "Qt6::Sql|qv_")
+    target_precompile_headers(${target} REUSE_FROM qv_pch_core)
   else()
     target_precompile_headers(${target} REUSE_FROM qv_pch)
   endif()
