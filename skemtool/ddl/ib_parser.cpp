@@ -1,0 +1,1338 @@
+#include "ib_parser.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace skem::ddl {
+
+using namespace skem::model;
+
+namespace {
+
+const TResWordSymb kWords[] = {
+    {"DATABASE", KwDatabase}, {"PAGE_SIZE", KwPageSize}, {"USER", KwUser}, {"PASSWORD", KwPassword},
+    {"CREATE", KwCreate}, {"ALTER", KwAlter}, {"PRIMARY", KwPrimary}, {"FOREIGN", KwForeign}, {"KEY", KwKey},
+    {"TABLE", KwTable}, {"NOT", KwNot}, {"NULL", KwNull}, {"DEFAULT", KwDefault}, {"INTEGER", KwInteger},
+    {"INT", KwInteger}, {"FLOAT", KwFloat}, {"DOUBLE", KwDouble}, {"PRECISION", KwPrecision},
+    {"SMALLINT", KwSmallInt}, {"CHAR", KwChar}, {"CHARACTER", KwChar}, {"CSTRING", KwCString},
+    {"VARCHAR", KwVarchar}, {"DATE", KwDate}, {"TIME", KwTime}, {"TIMESTAMP", KwTimestamp},
+    {"DECIMAL", KwDecimal}, {"NUMERIC", KwNumeric}, {"BLOB", KwBlob}, {"SUB_TYPE", KwSubType},
+    {"SEGMENT", KwSegment}, {"SET", KwSet}, {"NAMES", KwNames}, {"SIZE", KwSize}, {"COLLATE", KwCollate},
+    {"UNIQUE", KwUnique}, {"ADD", KwAdd}, {"DROP", KwDrop}, {"CONSTRAINT", KwConstraint}, {"DECLARE", KwDeclare},
+    {"EXTERNAL", KwExternal}, {"FUNCTION", KwFunction}, {"RETURNS", KwReturns}, {"ENTRY_POINT", KwEntryPoint},
+    {"MODULE_NAME", KwModuleName}, {"INDEX", KwIndex}, {"ASC", KwAsc}, {"ASCENDING", KwAsc}, {"DESC", KwDesc},
+    {"DESCENDING", KwDesc}, {"ON", KwOn}, {"GENERATOR", KwGenerator}, {"TO", KwTo}, {"EXCEPTION", KwException},
+    {"COMMIT", KwCommit}, {"WORK", KwWork}, {"AUTODDL", KwAutoDdl}, {"OFF", KwOff}, {"TERM", KwTerm},
+    {"PROCEDURE", KwProcedure}, {"TRIGGER", KwTrigger}, {"REFERENCES", KwReferences}, {"DOMAIN", KwDomain},
+    {"AS", KwAs}, {"BY", KwBy}, {"VALUE", KwValue}, {"FREE_IT", KwFreeIt}, {"INSERT", KwInsert},
+    {"UPDATE", KwUpdate}, {"DELETE", KwDelete}, {"NO", KwNo}, {"ACTION", KwAction}, {"CASCADE", KwCascade},
+    {"VIEW", KwView}, {"CHECK", KwCheck}, {"GRANT", KwGrant}, {"FOR", KwFor}, {"BEFORE", KwBefore},
+    {"AFTER", KwAfter}, {"POSITION", KwPosition}, {"ACTIVE", KwActive}, {"INACTIVE", KwInactive},
+    {"ROLE", KwRole}, {"COMPUTED", KwComputed}, {"CONNECT", KwConnect}, {"<Term>", TokTerm},
+    {"<String Value>", TokString}, {"<Integer Value>", TokInteger}, {"<Float Value>", TokFloat},
+    {"<Ident>", TokIdent}, {"\"(\"", TokLParen}, {"\")\"", TokRParen}, {"\",\"", TokComma}, {"SQL", KwSql},
+    {"DIALECT", KwDialect}, {"DESCRIBE", KwDescribe}, {"FIELD", KwField}, {"PARAMETER", KwParameter},
+    {"DESCRIPTOR", KwDescriptor}, {"OR", KwOr}, {"SELECT", KwSelect}, {"ALL", KwAll},
+    {"PRIVILEGES", KwPrivileges}, {"WITH", KwWith}, {"ADMIN", KwAdmin}, {"OPTION", KwOption},
+    {"EXECUTE", KwExecute}, {"PUBLIC", KwPublic}, {"\";\"", 99}, {"<EOF>", TokEof},
+    {"BIGINT", KwBigInt}, {"BOOLEAN", KwBoolean},
+};
+
+const QHash<QString, int> &keywordIndex()
+{
+    static const QHash<QString, int> index = [] {
+        QHash<QString, int> words;
+        for (const TResWordSymb &s : kWords)
+            if (QChar(QLatin1Char(s.word[0])).isLetter())
+                words.insert(QLatin1String(s.word), s.code);
+        return words;
+    }();
+    return index;
+}
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The storage type the server gives an exact numeric of this precision.
+int numericStorageType(bool decimal, int precision, int dialect)
+{
+    if (precision <= 4 && !decimal)
+        return FtSmallInt;
+    if (precision <= 9)
+        return FtInteger;
+    return dialect == 1 ? FtDoublePrecision : FtBigInt;
+}
+
+} // namespace
+
+bool TIbParser::isTypeKeyword(int code)
+{
+    return (code >= KwInteger && code <= KwBlob) || code == KwBigInt || code == KwBoolean;
+}
+
+void TIbParser::Load(const QStringList &lines, TObjs &target)
+{
+    QStringList copy = lines;
+    auto uncomment = [](QString &line) { line = line.mid(2, line.size() - 4); };
+    const QLatin1String createDatabase("/* CREATE DATABASE");
+    if (copy.size() > 1 && copy.at(0).startsWith(createDatabase))
+        uncomment(copy[0]);
+    else if (copy.size() > 1 && copy.at(0).startsWith(QLatin1String("SET SQL DIALECT 1;"))
+             && copy.at(1).startsWith(createDatabase))
+        uncomment(copy[1]);
+    Load(copy.join(CRLF), target);
+}
+
+void TIbParser::Load(const QString &text, TObjs &target)
+{
+    Text = text;
+    Target = &target;
+    AutoDdl = true;
+    Parse();
+}
+
+void TIbParser::Parse()
+{
+    resetPosition();
+    DiffNotes.clear();
+    CurrentField.clear();
+    Target->beginLoad();
+    NextToken();
+    while (Token != TokEof)
+        readStatement();
+    if (!hasErrors())
+        Target->finishLoad();
+}
+
+bool TIbParser::SkipComment()
+{
+    const int line = Line;
+    const int column = Column;
+    if (CurChar == QLatin1Char('/') && PeekChar() == QLatin1Char('*')) {
+        NextChar();
+        for (;;) {
+            const QChar c = NextChar();
+            if (c.isNull()) {
+                ErrorAt(QStringLiteral("Missing: end of comment \"*/\"."), line, column);
+                return true;
+            }
+            if (c == QLatin1Char('*') && PeekChar() == QLatin1Char('/')) {
+                NextChar();
+                return true;
+            }
+        }
+    }
+    if (CurChar == QLatin1Char('-') && PeekChar() == QLatin1Char('-')) {
+        while (!PeekChar().isNull() && PeekChar() != QLatin1Char('\r') && PeekChar() != QLatin1Char('\n'))
+            NextChar();
+        return true;
+    }
+    return false;
+}
+
+int TIbParser::KeywordCode(const QString &upperWord) const
+{
+    return keywordIndex().value(upperWord, TokIdent);
+}
+
+QString TIbParser::TokenName(int code) const
+{
+    for (const TResWordSymb &s : kWords)
+        if (s.code == code)
+            return QLatin1String(s.word);
+    return TParser::TokenName(code);
+}
+
+QString TIbParser::rawToTerminator(bool *found)
+{
+    const int start = Pos;
+    *found = false;
+    for (;;) {
+        const QChar c = NextChar();
+        if (c.isNull())
+            return Text.mid(start);
+        if (atTerminator()) {
+            const int end = Pos - 1;
+            TokenLine = Line;
+            TokenColumn = Column;
+            TokenPos = end;
+            for (int i = 1; i < Terminator.size(); ++i)
+                NextChar();
+            *found = true;
+            return Text.mid(start, end - start);
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            if (!skipQuoted())
+                return Text.mid(start);
+        } else if ((c == QLatin1Char('/') && PeekChar() == QLatin1Char('*'))
+                   || (c == QLatin1Char('-') && PeekChar() == QLatin1Char('-'))) {
+            SkipComment();
+        }
+    }
+}
+
+QString TIbParser::readBodyRaw()
+{
+    const int line = TokenLine;
+    const int column = TokenColumn;
+    bool found = false;
+    const QString body = rawToTerminator(&found);
+    if (found) {
+        Token = TokTerm;
+        TokenText = Terminator;
+    } else {
+        Token = TokEof;
+        ErrorAt(QStringLiteral("Missing: <Term>. The statement does not end."), line, column);
+    }
+    return body;
+}
+
+QString TIbParser::ReadBody()
+{
+    return readBodyRaw().trimmed();
+}
+
+void TIbParser::skipStatement()
+{
+    if (Token == TokEof)
+        return;
+    if (Token != TokTerm) {
+        bool found = false;
+        rawToTerminator(&found);
+        if (!found) {
+            Token = TokEof;
+            return;
+        }
+    }
+    NextToken();
+}
+
+void TIbParser::endStatement()
+{
+    if (Token == TokTerm) {
+        NextToken();
+        return;
+    }
+    Error(QStringLiteral("Missing: <Term>."));
+    skipStatement();
+}
+
+bool TIbParser::peekWord(const char *word) const
+{
+    int i = Pos;
+    while (i < Text.size() && Text.at(i).isSpace())
+        ++i;
+    const QLatin1String w(word);
+    if (QStringView(Text).mid(i, w.size()).compare(w, Qt::CaseInsensitive) != 0)
+        return false;
+    const int after = i + int(w.size());
+    return after >= Text.size() || !isIdentChar(Text.at(after));
+}
+
+QString TIbParser::nameThenNext()
+{
+    const QString name = ReadName();
+    if (Token != TokTerm && Token != TokEof)
+        NextToken();
+    return name;
+}
+
+QStringList TIbParser::nameList()
+{
+    QStringList names;
+    Expect(TokLParen);
+    if (Token != TokLParen)
+        return names;
+    NextToken();
+    for (;;) {
+        names << nameThenNext();
+        if (Token != TokComma)
+            break;
+        NextToken();
+    }
+    ExpectThenNext(TokRParen);
+    return names;
+}
+
+void TIbParser::readStatement()
+{
+    switch (Token) {
+    case TokTerm: NextToken(); return; // an empty statement
+    case KwSet: readSet(); return;
+    case KwDeclare: readDeclareFunction(); return;
+    case KwCommit:
+        NextToken();
+        if (Token == KwWork)
+            NextToken();
+        endStatement();
+        return;
+    case KwGrant: readGrant(); return;
+    case KwDescribe: readDescribe(); return;
+    case KwCreate: readCreate(); return;
+    case KwAlter: readAlter(); return;
+    case KwConnect: readDatabase(); return;
+    default:
+        Error(QStringLiteral("Missing: DDL-statement..."));
+        skipStatement();
+    }
+}
+
+void TIbParser::readSet()
+{
+    NextToken();
+    switch (Token) {
+    case KwNames:
+        NextToken();
+        Target->ClientNames = nameThenNext();
+        endStatement();
+        return;
+    case KwGenerator:
+        NextToken();
+        nameThenNext();
+        ExpectThenNext(KwTo);
+        if (Token == TokMinus || Token == TokPlus)
+            NextToken();
+        ExpectThenNext(TokInteger);
+        endStatement();
+        return;
+    case KwAutoDdl:
+        NextToken();
+        if (Token == KwOn)
+            AutoDdl = true;
+        else if (Token == KwOff)
+            AutoDdl = false;
+        else
+            Error(QStringLiteral("Missing: ON/OFF in \"SET AUTODDL...\""));
+        NextToken();
+        endStatement();
+        return;
+    case KwTerm: {
+        while (PeekChar().isSpace())
+            NextChar();
+        QString term;
+        while (!PeekChar().isNull() && !PeekChar().isSpace() && PeekChar() != Terminator.at(0))
+            term += NextChar();
+        if (term.isEmpty())
+            Error(QStringLiteral("Missing: the new terminator of \"SET TERM...\""));
+        NextToken();
+        if (Token != TokTerm) {
+            Error(QStringLiteral("Missing: <Term>."));
+            skipStatement();
+            return;
+        }
+        if (!term.isEmpty())
+            Terminator = term;
+        NextToken();
+        return;
+    }
+    case KwSql:
+        NextThenExpect(KwDialect);
+        NextThenExpect(TokInteger);
+        if (Token == TokInteger) {
+            Target->Dialect = int(IntValue);
+            NextToken();
+        }
+        endStatement();
+        return;
+    default:
+        Error(QStringLiteral("Missing: DDL-statement..."));
+        skipStatement();
+    }
+}
+
+void TIbParser::readDeclareFunction()
+{
+    NextThenExpect(KwExternal);
+    NextThenExpect(KwFunction);
+    NextToken();
+    auto udf = std::make_unique<TUdfData>();
+    udf->Name = nameThenNext();
+    if (Token != KwReturns) {
+        for (;;) {
+            auto argument = std::make_unique<TFldData>();
+            if (!readType(*argument, TypeContext::Function)) {
+                Error(QStringLiteral("Missing: argument type"));
+                skipStatement();
+                return;
+            }
+            readAttributes(*argument, TypeContext::Function, nullptr);
+            finishField(*argument, TypeContext::Function);
+            udf->addArgument(std::move(argument));
+            if (Token != TokComma)
+                break;
+            NextToken();
+        }
+    }
+    ExpectThenNext(KwReturns);
+    TFldData &result = *udf->Result;
+    if (Token == KwParameter) {
+        NextThenExpect(TokInteger);
+        result.ParameterNumber = int(IntValue);
+        NextToken();
+    } else if (readType(result, TypeContext::Function)) {
+        readAttributes(result, TypeContext::Function, nullptr);
+        finishField(result, TypeContext::Function);
+    } else {
+        Error(QStringLiteral("Missing: result type"));
+    }
+    if (Token == KwFreeIt) {
+        udf->FreeIt = true;
+        NextToken();
+    }
+    Expect(KwEntryPoint);
+    NextThenExpect(TokString);
+    udf->EntryPoint = plainString();
+    NextToken();
+    Expect(KwModuleName);
+    NextThenExpect(TokString);
+    udf->ModuleName = plainString();
+    NextToken();
+    endStatement();
+    Target->add(std::move(udf));
+}
+
+void TIbParser::readDescribe()
+{
+    NextToken();
+    const int kind = Token;
+    NextToken();
+    TDbObj *object = nullptr;
+    TDbObj *second = nullptr;
+    switch (kind) {
+    case KwField: {
+        const QString field = nameThenNext();
+        ExpectThenNext(KwTable);
+        const QString table = nameThenNext();
+        if (TTblData *t = Target->Tables().find(table))
+            object = t->Fields.find(field);
+        break;
+    }
+    case KwParameter: {
+        const QString param = nameThenNext();
+        ExpectThenNext(KwProcedure);
+        const QString procedure = nameThenNext();
+        if (TPrcData *p = Target->Procedures().find(procedure)) {
+            object = p->InputParams.find(param);
+            if (!object)
+                object = p->OutputParams.find(param);
+        }
+        break;
+    }
+    case KwFunction: object = Target->Functions().find(nameThenNext()); break;
+    case KwIndex: object = Target->Indexes().find(nameThenNext()); break;
+    case KwException: object = Target->Exceptions().find(nameThenNext()); break;
+    case KwProcedure: object = Target->Procedures().find(nameThenNext()); break;
+    case KwTrigger: object = Target->Triggers().find(nameThenNext()); break;
+    case KwView: object = Target->Views().find(nameThenNext()); break;
+    case KwTable: object = Target->Tables().find(nameThenNext()); break;
+    case KwDomain:
+        if (TDmnData *d = Target->Domains().find(nameThenNext())) {
+            object = d;
+            second = d->Body.get();
+        }
+        break;
+    default:
+        Error(QStringLiteral("Description for unknown object: ") + TokenName(kind));
+        skipStatement();
+        return;
+    }
+    Expect(TokString);
+    if (Token == TokString) {
+        // The text keeps its doubled quotes here; SetDescription makes them single.
+        if (object)
+            object->SetDescription(StringValue);
+        if (second)
+            second->SetDescription(StringValue);
+        NextToken();
+    }
+    endStatement();
+}
+
+void TIbParser::readCreate()
+{
+    NextToken();
+    switch (Token) {
+    case KwUnique:
+    case KwAsc:
+    case KwDesc:
+    case KwIndex: readIndex(); return;
+    case KwGenerator: {
+        NextToken();
+        auto generator = std::make_unique<TGnrData>();
+        generator->Name = nameThenNext();
+        endStatement();
+        Target->add(std::move(generator));
+        return;
+    }
+    case KwException: {
+        NextToken();
+        auto exception = std::make_unique<TExcData>();
+        exception->Name = nameThenNext();
+        Expect(TokString);
+        if (Token == TokString) {
+            exception->Message = plainString();
+            NextToken();
+        }
+        endStatement();
+        Target->add(std::move(exception));
+        return;
+    }
+    case KwProcedure: readProcedure(false); return;
+    case KwTrigger: readTrigger(); return;
+    case KwDomain: readDomain(); return;
+    case KwView: readView(); return;
+    case KwRole: {
+        NextToken();
+        auto role = std::make_unique<TRolData>();
+        role->Name = nameThenNext();
+        endStatement();
+        Target->add(std::move(role));
+        return;
+    }
+    case KwDatabase: readDatabase(); return;
+    case KwTable: readTable(); return;
+    default:
+        Error(QStringLiteral("Missing: DDL-statement..."));
+        skipStatement();
+    }
+}
+
+void TIbParser::readAlter()
+{
+    NextToken();
+    switch (Token) {
+    case KwIndex: readAlterIndex(); return;
+    case KwProcedure: readProcedure(true); return;
+    case KwTrigger: readAlterTrigger(); return;
+    case KwTable: readAlterTable(); return;
+    default:
+        Error(QStringLiteral("Missing: DDL-statement..."));
+        skipStatement();
+    }
+}
+
+void TIbParser::readDatabase()
+{
+    NextThenExpect(TokString);
+    if (Token == TokString) {
+        Target->DatabaseFile = plainString();
+        NextToken();
+    }
+    while (Token != TokTerm && Token != TokEof) {
+        switch (Token) {
+        case KwDefault:
+            NextThenExpect(KwChar);
+            NextThenExpect(KwSet);
+            NextToken();
+            Target->CharacterSet = nameThenNext().toUpper();
+            break;
+        case KwPageSize:
+            NextToken();
+            if (Token == TokEquals)
+                NextToken();
+            Expect(TokInteger);
+            Target->PageSize = int(IntValue);
+            NextToken();
+            break;
+        case KwUser:
+        case KwPassword:
+            NextThenExpect(TokString);
+            NextToken();
+            break;
+        default:
+            Error(QStringLiteral("Missing: <Term>."));
+            skipStatement();
+            return;
+        }
+    }
+    endStatement();
+}
+
+void TIbParser::readDomain()
+{
+    NextToken();
+    auto domain = std::make_unique<TDmnData>();
+    domain->Name = nameThenNext();
+    CurrentField = domain->Name;
+    ExpectThenNext(KwAs);
+    TFldData &body = *domain->Body;
+    if (!readType(body, TypeContext::Domain)) {
+        Error(QStringLiteral("Missing: domain type"));
+        skipStatement();
+        return;
+    }
+    readAttributes(body, TypeContext::Domain, nullptr);
+    finishField(body, TypeContext::Domain);
+    endStatement();
+    Target->add(std::move(domain));
+}
+
+bool TIbParser::readType(TFldData &field, TypeContext context)
+{
+    const bool column = context == TypeContext::Column || context == TypeContext::Parameter;
+    switch (Token) {
+    case KwInteger: field.FieldType = FtInteger; break;
+    case KwSmallInt: field.FieldType = FtSmallInt; break;
+    case KwBigInt: field.FieldType = FtBigInt; break;
+    case KwBoolean: field.FieldType = FtBoolean; break;
+    case KwFloat: field.FieldType = FtFloat; break;
+    case KwDate: field.FieldType = FtDate; break;
+    case KwTime: field.FieldType = FtTime; break;
+    case KwTimestamp: field.FieldType = FtTimestamp; break;
+    case KwDouble:
+        NextThenExpect(KwPrecision);
+        field.FieldType = FtDoublePrecision;
+        break;
+    case KwCString:
+        if (column)
+            return false;
+        [[fallthrough]];
+    case KwChar:
+    case KwVarchar:
+        field.FieldType = Token == KwChar ? FtChar : Token == KwVarchar ? FtVarchar : FtCString;
+        NextThenExpect(TokLParen);
+        NextThenExpect(TokInteger);
+        field.Length = int(IntValue);
+        NextThenExpect(TokRParen);
+        break;
+    case KwDecimal:
+    case KwNumeric: {
+        const bool decimal = Token == KwDecimal;
+        NextToken();
+        ReadPrecision(field);
+        field.FieldType = numericStorageType(decimal, field.Precision, Target->Dialect ? Target->Dialect : CurrentDialect);
+        return true;
+    }
+    case KwBlob:
+        field.FieldType = FtBlob;
+        NextToken();
+        for (;;) {
+            if (Token == KwSubType) {
+                NextToken();
+                const QString word = TokenText.toUpper();
+                if (Token == TokIdent && word == QLatin1String("TEXT")) {
+                    field.SubType = 1;
+                } else if (Token == TokIdent && word == QLatin1String("BLR")) {
+                    field.SubType = 2;
+                } else {
+                    const bool negative = Token == TokMinus;
+                    if (negative || Token == TokPlus)
+                        NextToken();
+                    Expect(TokInteger);
+                    field.SubType = negative ? -int(IntValue) : int(IntValue);
+                }
+                NextToken();
+            } else if (Token == KwSegment) {
+                NextThenExpect(KwSize);
+                NextThenExpect(TokInteger);
+                field.SegmentSize = int(IntValue);
+                NextToken();
+            } else if (Token == TokLParen) {
+                NextThenExpect(TokInteger);
+                field.SegmentSize = int(IntValue);
+                NextToken();
+                if (Token == TokComma) {
+                    NextThenExpect(TokInteger);
+                    field.SubType = int(IntValue);
+                    NextToken();
+                }
+                ExpectThenNext(TokRParen);
+            } else {
+                return true;
+            }
+        }
+    case KwComputed:
+        if (context != TypeContext::Column)
+            return false;
+        if (peekWord("BY"))
+            NextToken();
+        // The expression as the server keeps it, over as many lines as it takes.
+        field.ComputedSource = ReadParenthesised().trimmed();
+        break;
+    default: {
+        const bool quoted = Token == TokString && QuoteChar == QLatin1Char('"');
+        if (Token != TokIdent && !(column && quoted))
+            return false;
+        const QString name = ReadName();
+        const TDmnData *domain = Target->Domains().find(name);
+        if (!domain) {
+            Error(QStringLiteral("? DOMAIN field type. Domain not define..."));
+        } else {
+            // A column of a domain carries the domain's type, as extraction reads it.
+            const TFldData &body = *domain->Body;
+            field.Length = body.Length;
+            field.Precision = body.Precision;
+            field.Scale = body.Scale;
+            field.SubType = body.SubType;
+            field.SegmentSize = body.SegmentSize;
+            field.CharSet = body.CharSet;
+            field.DomainIndex = Target->Domains().indexOf(name);
+            field.DomainName = domain->Name;
+        }
+        field.FieldType = FtDomain;
+        break;
+    }
+    }
+    NextToken();
+    return true;
+}
+
+QString TIbParser::readDefault()
+{
+    QString value;
+    switch (Token) {
+    case TokIdent:
+    case KwNull:
+    case KwUser:
+        value = TokenText;
+        break;
+    case TokFloat:
+    case TokInteger: value = StringValue; break;
+    case TokString: value = QuoteChar + StringValue + QuoteChar; break;
+    case TokMinus:
+    case TokPlus: {
+        const bool minus = Token == TokMinus;
+        const QString sign = TokenText;
+        NextToken();
+        if (Token != TokInteger && Token != TokFloat) {
+            Error(QStringLiteral("DEFAUT ") + sign + TokenText + QStringLiteral(" error..."));
+            return QString();
+        }
+        value = (minus ? QStringLiteral("-") : QString()) + StringValue;
+        break;
+    }
+    default:
+        Error(QStringLiteral("DEFAUT ") + TokenText + QStringLiteral(" error..."));
+        return QString();
+    }
+    NextToken();
+    return value;
+}
+
+void TIbParser::readAttributes(TFldData &field, TypeContext context, TTblData *table)
+{
+    for (;;) {
+        switch (Token) {
+        case KwDefault:
+            NextToken();
+            field.DefaultSource = readDefault();
+            break;
+        case KwNot:
+            NextThenExpect(KwNull);
+            field.Nullable = false;
+            NextToken();
+            break;
+        case KwCheck:
+            if (context == TypeContext::Column && table) {
+                // The server files a column's CHECK as a check constraint of the table.
+                auto check = std::make_unique<TCtrData>();
+                check->ConstraintType = CtrCheck;
+                check->TableName = table->Name;
+                check->CheckSource = ReadParenthesised(true);
+                addConstraint(std::move(check), true);
+            } else {
+                field.CheckSource = ReadParenthesised().trimmed();
+            }
+            NextToken();
+            break;
+        case KwCollate:
+            NextToken();
+            field.Collation = nameThenNext();
+            break;
+        case KwBy:
+            NextToken();
+            if (Token == KwDescriptor)
+                field.ByDescriptor = true;
+            else if (Token == KwValue)
+                field.ByValue = true;
+            else
+                Error(QStringLiteral("Must be: DESCRIPTOR/VALUE"));
+            NextToken();
+            break;
+        case KwChar:
+            NextThenExpect(KwSet);
+            NextToken();
+            field.CharSet = nameThenNext();
+            break;
+        default: return;
+        }
+    }
+}
+
+void TIbParser::finishField(TFldData &field, TypeContext context)
+{
+    if (field.FieldType == FtBlob && context == TypeContext::Domain)
+        field.SubTypeName = field.SubType == 1 ? QStringLiteral("TEXT") : field.SubType == 2 ? QStringLiteral("BLR") : QString();
+    else
+        field.SubTypeName.clear();
+    if (field.isDomainBased() || field.isComputed())
+        return;
+    // Character set and collation as extraction keeps them: only for text, the
+    // collation only when it is not the character set's default.
+    if (field.isText() || (field.FieldType == FtBlob && field.SubType == 1)) {
+        if (field.CharSet.isEmpty())
+            field.CharSet = Target->CharacterSet;
+        if (QString::compare(field.Collation, field.CharSet, Qt::CaseInsensitive) == 0
+            || field.Collation == QLatin1String("NONE"))
+            field.Collation.clear();
+    } else {
+        field.CharSet.clear();
+        field.Collation.clear();
+    }
+}
+
+void TIbParser::readColumn(TFldData &field, TypeContext context, TTblData *table)
+{
+    field.Name = nameThenNext();
+    CurrentField = field.Name;
+    if (!readType(field, context)) {
+        Error(QStringLiteral("Missing: field type"));
+        return;
+    }
+    readAttributes(field, context, table);
+    finishField(field, context);
+}
+
+void TIbParser::readTable()
+{
+    NextToken();
+    auto table = std::make_unique<TTblData>();
+    table->Name = nameThenNext();
+    Expect(TokLParen);
+    if (Token != TokLParen) {
+        skipStatement();
+        return;
+    }
+    NextToken();
+    int position = 0;
+    for (;;) {
+        switch (Token) {
+        case KwPrimary:
+        case KwUnique:
+        case KwForeign:
+        case KwCheck: readConstraint(table->Name, QString(), true); break;
+        case KwConstraint: {
+            NextToken();
+            const QString name = nameThenNext();
+            readConstraint(table->Name, name, true);
+            break;
+        }
+        default: {
+            auto field = std::make_unique<TFldData>();
+            readColumn(*field, TypeContext::Column, table.get());
+            field->Position = position++;
+            table->addField(std::move(field));
+            break;
+        }
+        }
+        if (Token != TokComma)
+            break;
+        NextToken();
+    }
+    ExpectThenNext(TokRParen);
+    endStatement();
+    Target->add(std::move(table));
+}
+
+void TIbParser::readAlterTable()
+{
+    NextToken();
+    const QString tableName = nameThenNext();
+    TTblData *table = Target->Tables().find(tableName);
+    for (;;) {
+        if (Token != KwAdd) {
+            Error(QStringLiteral("Unknown symbol"));
+            skipStatement();
+            return;
+        }
+        NextToken();
+        switch (Token) {
+        case KwPrimary:
+        case KwUnique:
+        case KwForeign:
+        case KwCheck: readConstraint(tableName, QString(), false); break;
+        case KwConstraint: {
+            NextToken();
+            const QString name = nameThenNext();
+            readConstraint(tableName, name, false);
+            break;
+        }
+        default: {
+            if (!table) {
+                Error(QStringLiteral("Field added to Unknown table: ") + tableName);
+                skipStatement();
+                return;
+            }
+            auto field = std::make_unique<TFldData>();
+            readColumn(*field, TypeContext::Column, table);
+            field->Position = table->Fields.count();
+            table->addField(std::move(field));
+            break;
+        }
+        }
+        if (Token == TokComma)
+            NextToken();
+        else
+            break;
+    }
+    endStatement();
+}
+
+void TIbParser::readConstraint(const QString &tableName, const QString &constraintName, bool inCreate)
+{
+    auto c = std::make_unique<TCtrData>();
+    c->TableName = tableName;
+    c->ConstraintName = constraintName;
+    c->Name = constraintName;
+    switch (Token) {
+    case KwPrimary:
+        NextThenExpect(KwKey);
+        NextToken();
+        c->ConstraintType = CtrPrimaryKey;
+        c->Columns = nameList();
+        break;
+    case KwUnique:
+        NextToken();
+        c->ConstraintType = CtrUnique;
+        c->Columns = nameList();
+        break;
+    case KwCheck:
+        c->ConstraintType = CtrCheck;
+        // As the server keeps a check's source: everything after the word CHECK.
+        c->CheckSource = ReadParenthesised(true);
+        NextToken();
+        break;
+    case KwForeign:
+        NextThenExpect(KwKey);
+        NextToken();
+        c->ConstraintType = CtrForeignKey;
+        c->Columns = nameList();
+        ExpectThenNext(KwReferences);
+        c->RefTable = nameThenNext();
+        if (Token == TokLParen)
+            c->RefColumns = nameList();
+        while (Token == KwOn) {
+            NextToken();
+            const bool update = Token == KwUpdate;
+            if (!update && Token != KwDelete)
+                Error(QStringLiteral("Missing: UPDATE/DELETE"));
+            NextToken();
+            int rule = RuleNone;
+            if (Token == KwCascade) {
+                rule = RuleCascade;
+            } else if (Token == KwSet) {
+                NextToken();
+                if (Token == KwNull)
+                    rule = RuleSetNull;
+                else if (Token == KwDefault)
+                    rule = RuleSetDefault;
+                else
+                    Error(QStringLiteral("Missing: DEFAULT/NULL"));
+            } else if (Token == KwNo) {
+                NextThenExpect(KwAction);
+            } else {
+                Error(QStringLiteral("Missing: CASCADE/SET NULL/SET DEFAULT/NO ACTION"));
+            }
+            NextToken();
+            (update ? c->OnUpdate : c->OnDelete) = rule;
+        }
+        break;
+    default:
+        Error(QStringLiteral("Missing: PRIMARY... or UNIQUE..."));
+        return;
+    }
+    addConstraint(std::move(c), inCreate);
+}
+
+void TIbParser::addConstraint(std::unique_ptr<TCtrData> c, bool inCreate)
+{
+    if (c->ConstraintType == CtrPrimaryKey) {
+        if (!inCreate && !Target->Tables().contains(c->TableName)) {
+            Error(QStringLiteral("Primary Key defined for Unknown table: ") + c->TableName);
+            return;
+        }
+        for (TCtrData *existing : Target->PrimaryKeys()) {
+            if (QString::compare(existing->TableName, c->TableName, Qt::CaseInsensitive) != 0)
+                continue;
+            if (c->ConstraintName.isEmpty()) {
+                DiffNotes << QStringLiteral("Duplicate Primary Key, Table: ") + c->TableName
+                                 + QStringLiteral(" (convert to Unique)")
+                          << existing->GetCreateText() << c->GetCreateText();
+                c->ConstraintType = CtrUnique;
+                DiffNotes << c->GetCreateText() << QString();
+            } else {
+                DiffNotes << QStringLiteral("Duplicate Primary Key, Table: ") + c->TableName
+                          << existing->GetCreateText() << c->GetCreateText() << QString();
+            }
+            return;
+        }
+    } else if (c->ConstraintType == CtrForeignKey && Target->Constraints().contains(c->KeyText())) {
+        DiffNotes << QStringLiteral("Duplicate Foreign Key:") << c->GetCreateText() << QString();
+        return;
+    }
+    Target->add(std::move(c));
+}
+
+void TIbParser::readIndex()
+{
+    auto index = std::make_unique<TIdxData>();
+    if (Token == KwUnique) {
+        index->Unique = true;
+        NextToken();
+    }
+    if (Token == KwAsc) {
+        NextToken();
+    } else if (Token == KwDesc) {
+        index->Descending = true;
+        NextToken();
+    }
+    ExpectThenNext(KwIndex);
+    index->Name = nameThenNext();
+    ExpectThenNext(KwOn);
+    index->TableName = nameThenNext();
+    if (Token == TokLParen) {
+        index->Segments = nameList();
+    } else if (Token == KwComputed) {
+        if (peekWord("BY"))
+            NextToken();
+        index->ExpressionSource = ReadParenthesised().trimmed();
+        NextToken();
+    } else {
+        Error(QStringLiteral("Missing: \"(\"."));
+    }
+    endStatement();
+    Target->add(std::move(index));
+}
+
+void TIbParser::readView()
+{
+    NextToken();
+    auto view = std::make_unique<TViwData>();
+    view->Name = nameThenNext();
+    if (Token == TokLParen)
+        for (const QString &column : nameList())
+            view->addColumn(column);
+    if (Token != KwAs) {
+        Error(QStringLiteral("Missing: AS."));
+        skipStatement();
+        return;
+    }
+    view->Source = ReadBody();
+    endStatement();
+    Target->add(std::move(view));
+}
+
+void TIbParser::readParams(TObjList<TFldData> &, TPrcData &procedure, bool output)
+{
+    for (;;) {
+        auto param = std::make_unique<TFldData>();
+        readColumn(*param, TypeContext::Parameter, nullptr);
+        if (output)
+            procedure.addOutput(std::move(param));
+        else
+            procedure.addInput(std::move(param));
+        if (Token != TokComma)
+            break;
+        NextToken();
+    }
+}
+
+void TIbParser::readProcedure(bool alter)
+{
+    NextToken();
+    const QString name = nameThenNext();
+    std::unique_ptr<TPrcData> fresh;
+    TPrcData *procedure = nullptr;
+    if (alter) {
+        procedure = Target->Procedures().find(name);
+        if (!procedure) {
+            Error(QStringLiteral("ALTER'ed procedure not CREATE"));
+            skipStatement();
+            return;
+        }
+        procedure->ClearParams();
+    } else {
+        fresh = std::make_unique<TPrcData>();
+        fresh->Name = name;
+        procedure = fresh.get();
+    }
+    if (Token == TokLParen) {
+        NextToken();
+        readParams(procedure->InputParams, *procedure, false);
+        ExpectThenNext(TokRParen);
+    }
+    if (Token == KwReturns) {
+        NextThenExpect(TokLParen);
+        NextToken();
+        readParams(procedure->OutputParams, *procedure, true);
+        ExpectThenNext(TokRParen);
+    }
+    if (Token != KwAs) {
+        Error(QStringLiteral("Missing: AS."));
+        skipStatement();
+        return;
+    }
+    procedure->Body = ReadBody();
+    if (!alter)
+        procedure->InitialBody = procedure->Body;
+    endStatement();
+    if (fresh)
+        Target->add(std::move(fresh));
+}
+
+bool TIbParser::readTriggerEvents(TTrgData &trigger)
+{
+    bool before = true;
+    if (Token == KwBefore) {
+        before = true;
+    } else if (Token == KwAfter) {
+        before = false;
+    } else {
+        Error(QStringLiteral("Missing: BEFORE / AFTER"));
+        return false;
+    }
+    NextToken();
+    QList<int> events;
+    for (;;) {
+        if (Token == KwInsert)
+            events << EventInsert;
+        else if (Token == KwUpdate)
+            events << EventUpdate;
+        else if (Token == KwDelete)
+            events << EventDelete;
+        else {
+            Error(QStringLiteral("Missing: INSERT / UPDATE / DELETE"));
+            return false;
+        }
+        NextToken();
+        if (Token != KwOr)
+            break;
+        NextToken();
+    }
+    const int type = TTrgData::encodeType(before, events);
+    if (type == 0) {
+        Error(QStringLiteral("Missing: INSERT / UPDATE / DELETE"));
+        return false;
+    }
+    trigger.TriggerType = type;
+    return true;
+}
+
+void TIbParser::readTrigger()
+{
+    NextToken();
+    auto trigger = std::make_unique<TTrgData>();
+    trigger->Name = nameThenNext();
+    ExpectThenNext(KwFor);
+    trigger->RelationName = nameThenNext();
+    if (Token == KwActive || Token == KwInactive) {
+        trigger->TriggerActive = Token == KwActive;
+        NextToken();
+    }
+    if (!readTriggerEvents(*trigger)) {
+        skipStatement();
+        return;
+    }
+    if (Token == KwPosition) {
+        NextThenExpect(TokInteger);
+        trigger->Sequence = int(IntValue);
+        trigger->Body = ReadBody();
+    } else if (Token == KwAs) {
+        // Without POSITION the body begins at AS.
+        const QString as = TokenText;
+        trigger->Body = (as + readBodyRaw()).trimmed();
+    } else {
+        Error(QStringLiteral("Missing: POSITION / AS"));
+        skipStatement();
+        return;
+    }
+    trigger->InitialBody = trigger->Body;
+    endStatement();
+    Target->add(std::move(trigger));
+}
+
+void TIbParser::readAlterTrigger()
+{
+    NextToken();
+    const QString name = nameThenNext();
+    TTrgData *trigger = Target->Triggers().find(name);
+    if (!trigger) {
+        Error(QStringLiteral("ALTER'ed trigger not CREATE'd"));
+        skipStatement();
+        return;
+    }
+    if (Token == KwActive || Token == KwInactive) {
+        trigger->TriggerActive = Token == KwActive;
+        NextToken();
+    }
+    if ((Token == KwBefore || Token == KwAfter) && !readTriggerEvents(*trigger)) {
+        skipStatement();
+        return;
+    }
+    if (Token == KwPosition) {
+        NextThenExpect(TokInteger);
+        trigger->Sequence = int(IntValue);
+        NextToken();
+    }
+    if (Token == KwAs) {
+        const QString as = TokenText;
+        trigger->Body = (as + readBodyRaw()).trimmed();
+    } else if (Token != TokTerm) {
+        Error(QStringLiteral("Missing: AS."));
+        skipStatement();
+        return;
+    }
+    endStatement();
+}
+
+void TIbParser::readAlterIndex()
+{
+    NextToken();
+    const QString name = nameThenNext();
+    TIdxData *index = Target->Indexes().find(name);
+    if (!index)
+        Error(QStringLiteral("Index not defined: ") + name + QStringLiteral(" (for ALTER INDEX... declaration)"));
+    if (Token == KwActive || Token == KwInactive) {
+        if (index)
+            index->IndexActive = Token == KwActive;
+        NextToken();
+    } else {
+        Error(QStringLiteral("Must be: ACTIVE/INACTIVE (ALTER INDEX... declaration)"));
+    }
+    endStatement();
+}
+
+void TIbParser::readGrant()
+{
+    const int start = TokenPos;
+    NextToken();
+    auto isPrivilege = [](int token) {
+        return token == KwReferences || token == KwInsert || token == KwUpdate || token == KwDelete
+               || token == KwSelect || token == KwExecute || token == KwAll;
+    };
+    const bool membership = !isPrivilege(Token);
+    int tableBits = 0;
+    QList<std::pair<QString, int>> columnBits; // per column, in the order written
+    int objectType = -1;
+    QString object;
+    if (membership) {
+        object = nameThenNext();
+        objectType = GranteeRole;
+    } else {
+        for (;;) {
+            int bit = 0;
+            switch (Token) {
+            case KwReferences: bit = PrivReferences; break;
+            case KwInsert: bit = PrivInsert; break;
+            case KwUpdate: bit = PrivUpdate; break;
+            case KwDelete: bit = PrivDelete; break;
+            case KwSelect: bit = PrivSelect; break;
+            case KwExecute: bit = PrivExecute; break;
+            case KwAll: bit = PrivDelete | PrivInsert | PrivSelect | PrivUpdate | PrivReferences; break;
+            default: Error(QStringLiteral("Missing: privilege")); break;
+            }
+            NextToken();
+            if (bit == (PrivDelete | PrivInsert | PrivSelect | PrivUpdate | PrivReferences) && Token == KwPrivileges)
+                NextToken();
+            if (Token == TokLParen && (bit == PrivUpdate || bit == PrivReferences)) {
+                // The server holds a column privilege per column.
+                for (const QString &column : nameList()) {
+                    auto it = std::find_if(columnBits.begin(), columnBits.end(),
+                                           [&](const auto &p) { return p.first == column; });
+                    if (it == columnBits.end())
+                        columnBits.append({column, bit});
+                    else
+                        it->second |= bit;
+                }
+            } else {
+                tableBits |= bit;
+            }
+            if (Token != TokComma)
+                break;
+            NextToken();
+        }
+        ExpectThenNext(KwOn);
+        int given = -2;
+        switch (Token) {
+        case KwProcedure: given = GranteeProcedure; break;
+        case KwTrigger: given = GranteeTrigger; break;
+        case KwView: given = GranteeView; break;
+        case KwTable: given = 0; break;
+        default: break;
+        }
+        if (given != -2)
+            NextToken();
+        object = nameThenNext();
+        if (given != -2)
+            objectType = given;
+        else if (Target->Tables().contains(object))
+            objectType = 0;
+        else if (Target->Views().contains(object))
+            objectType = GranteeView;
+    }
+    ExpectThenNext(KwTo);
+    int granteeType = -1;
+    switch (Token) {
+    case KwProcedure: granteeType = GranteeProcedure; break;
+    case KwTrigger: granteeType = GranteeTrigger; break;
+    case KwView: granteeType = GranteeView; break;
+    case KwUser: granteeType = GranteeUser; break;
+    default: break;
+    }
+    if (granteeType != -1)
+        NextToken();
+    QString grantee;
+    if (Token == KwPublic) {
+        grantee = QStringLiteral("PUBLIC");
+        NextToken();
+    } else {
+        grantee = nameThenNext();
+    }
+    if (granteeType == -1)
+        granteeType = Target->Roles().contains(grantee) ? GranteeRole : GranteeUser;
+    int option = 0;
+    if (Token == KwWith) {
+        NextToken();
+        if (Token == KwGrant || Token == KwAdmin) {
+            NextThenExpect(KwOption);
+            option = 1;
+        } else {
+            Error(QStringLiteral("Must be: with GRANT/ADMIN option"));
+        }
+        NextToken();
+    }
+    const QString text = Text.mid(start, TokenPos - start).trimmed();
+    endStatement();
+
+    auto make = [&](int privileges, const QString &column) {
+        auto grant = std::make_unique<TGntData>();
+        grant->Privileges = privileges;
+        grant->Grantee = grantee;
+        grant->GranteeType = granteeType;
+        grant->GrantObject = object;
+        grant->ObjectType = objectType;
+        grant->GrantOption = option;
+        if (!column.isEmpty())
+            grant->ColumnList = QLatin1Char('(') + QuoteName(column) + QLatin1Char(')');
+        if (objectType == -1)
+            grant->GrantText = text; // an object the script has not defined: kept as written
+        Target->add(std::move(grant));
+    };
+    if (membership) {
+        make(0, QString());
+        return;
+    }
+    if (objectType == -1) {
+        make(tableBits, QString());
+        return;
+    }
+    if (tableBits != 0 || columnBits.isEmpty())
+        make(tableBits, QString());
+    for (const auto &[column, bits] : columnBits)
+        make(bits, column);
+}
+
+} // namespace skem::ddl

@@ -1,0 +1,109 @@
+#pragma once
+// The Firebird DDL script reader: fills a metadata set from a master script, so
+// that a script can take the master database's place in a comparison.
+//
+// The grammar is the subset of Firebird DDL that metadata scripts use, including
+// every statement that TObjs::BuildScript writes: what a set writes, the reader
+// reads back into an equal set (descriptions aside, which BuildScript leaves
+// out). Texts are stored the way extraction from a database stores them (type
+// codes of the server's storage, sources as the server keeps them), so that a
+// script and the database made from it compare clean.
+//
+// A reading begins the set's load and finishes it only when it reported no
+// error: a half-read master is not loaded, and no comparison can build an update
+// script from it (a target must never drop what the reader did not read). The
+// caller clears the set before a reading.
+
+#include "ddl_tokenizer.h"
+
+#include <QStringList>
+
+namespace skem::ddl {
+
+// Keyword codes of the reader's table.
+enum KeywordCode : int {
+    KwNot = 20, KwNull = 21, KwDefault = 22, KwInteger = 23, KwFloat = 24, KwDouble = 25, KwSmallInt = 26,
+    KwChar = 27, KwCString = 28, KwVarchar = 29, KwDate = 30, KwTime = 31, KwTimestamp = 32, KwDecimal = 33,
+    KwNumeric = 34, KwBlob = 35, KwPrecision = 36, KwSubType = 37, KwSegment = 38, KwSet = 39, KwSize = 40,
+    KwNames = 41, KwCollate = 42, KwUnique = 43, KwAdd = 44, KwDrop = 45, KwConstraint = 46, KwDeclare = 47,
+    KwExternal = 48, KwFunction = 49, KwReturns = 50, KwEntryPoint = 51, KwModuleName = 52, KwIndex = 53,
+    KwAsc = 54, KwDesc = 55, KwOn = 56, KwGenerator = 57, KwTo = 58, KwException = 59, KwCommit = 60,
+    KwWork = 61, KwAutoDdl = 62, KwOff = 63, KwTerm = 64, KwProcedure = 66, KwTrigger = 67, KwReferences = 68,
+    KwDomain = 69, KwAs = 70, KwBy = 71, KwValue = 72, KwFreeIt = 73, KwInsert = 74, KwUpdate = 75,
+    KwDelete = 76, KwNo = 77, KwAction = 78, KwCascade = 79, KwView = 80, KwCheck = 81, KwGrant = 82,
+    KwFor = 83, KwActive = 84, KwInactive = 85, KwBefore = 86, KwAfter = 87, KwPosition = 88, KwRole = 89,
+    KwComputed = 90, KwSql = 96, KwDialect = 97, KwDescribe = 98, KwDatabase = 100, KwPageSize = 101,
+    KwUser = 102, KwPassword = 103, KwCreate = 104, KwAlter = 105, KwPrimary = 106, KwForeign = 107,
+    KwKey = 108, KwTable = 109, KwConnect = 110, KwField = 111, KwParameter = 112, KwDescriptor = 113,
+    KwOr = 114, KwSelect = 115, KwAll = 116, KwPrivileges = 117, KwWith = 118, KwOption = 119, KwAdmin = 120,
+    KwExecute = 121, KwPublic = 122, KwBigInt = 123, KwBoolean = 124,
+};
+
+class TIbParser : public TParser
+{
+public:
+    TIbParser() = default;
+
+    // Reads the script lines into `target`. A first line (or, after "SET SQL
+    // DIALECT 1;", a second line) holding a commented-out CREATE DATABASE is
+    // read with that statement in force.
+    void Load(const QStringList &lines, model::TObjs &target);
+    void Load(const QString &text, model::TObjs &target) override;
+    void Parse() override;
+    bool SkipComment() override;
+    int KeywordCode(const QString &upperWord) const override;
+    QString TokenName(int code) const override;
+    // The raw text from the next character up to the terminator (a terminator
+    // inside a comment or a quoted string does not count), trimmed; the
+    // terminator is consumed and becomes the current token.
+    QString ReadBody();
+
+    QString CurrentField;
+    bool AutoDdl = true;
+    // Notes for the comparison's difference list (duplicate keys met in the script).
+    QStringList DiffNotes;
+
+    static bool isTypeKeyword(int code);
+
+private:
+    enum class TypeContext { Domain, Function, Column, Parameter };
+
+    QString rawToTerminator(bool *found);
+    QString readBodyRaw();
+    // The next word of the text (blanks skipped) is `word`, in any letter case.
+    bool peekWord(const char *word) const;
+    void skipStatement();
+    void endStatement();
+    QString nameThenNext();
+    QStringList nameList();
+
+    void readStatement();
+    void readSet();
+    void readDeclareFunction();
+    void readDescribe();
+    void readCreate();
+    void readAlter();
+    void readDatabase();
+    void readDomain();
+    void readTable();
+    void readAlterTable();
+    void readConstraint(const QString &tableName, const QString &constraintName, bool inCreate);
+    void addConstraint(std::unique_ptr<model::TCtrData> constraint, bool inCreate);
+    void readIndex();
+    void readView();
+    void readProcedure(bool alter);
+    void readTrigger();
+    void readAlterTrigger();
+    void readAlterIndex();
+    void readGrant();
+
+    bool readType(model::TFldData &field, TypeContext context);
+    void readAttributes(model::TFldData &field, TypeContext context, model::TTblData *table);
+    QString readDefault();
+    void readColumn(model::TFldData &field, TypeContext context, model::TTblData *table);
+    void finishField(model::TFldData &field, TypeContext context);
+    void readParams(model::TObjList<model::TFldData> &list, model::TPrcData &procedure, bool output);
+    bool readTriggerEvents(model::TTrgData &trigger);
+};
+
+} // namespace skem::ddl
