@@ -65,8 +65,15 @@ void CreateEmptyProcedures(TCompareRun &run)
         run.add(m->EmptyCreateText(), StmtProcedure, ActCreateEmpty, ObjProcedure, m->Name);
         m->RestoreBody = true;
         m->Done = true;
-        if (run.descriptions() && !m->Description.isEmpty())
-            run.sql.AddDescription(m->Description, ObjProcedure, QString(), m->Name);
+        if (run.descriptions()) {
+            if (!m->Description.isEmpty())
+                run.sql.AddDescription(m->Description, ObjProcedure, QString(), m->Name);
+            // The body written later keeps the parameters, and with them these.
+            for (TObjList<TFldData> *params : {&m->InputParams, &m->OutputParams})
+                for (TFldData *param : *params)
+                    if (!param->Description.isEmpty())
+                        run.sql.AddDescription(param->Description, ObjParameter, param->Name, m->Name);
+        }
         run.commit();
     }
     section.close();
@@ -151,9 +158,12 @@ void AlterProcedures(TCompareRun &run)
             if (m->Description != t->Description)
                 run.sql.AddDescription(m->Description, ObjProcedure, QString(), m->Name);
             for (auto lists : {std::pair{&m->InputParams, &t->InputParams}, std::pair{&m->OutputParams, &t->OutputParams}})
-                for (TFldData *mp : *lists.first)
-                    if (TFldData *tp = lists.second->find(mp->Name); tp && tp->Description != mp->Description)
+                for (TFldData *mp : *lists.first) {
+                    // A parameter new to the target comes without a description.
+                    const TFldData *tp = lists.second->find(mp->Name);
+                    if (tp ? tp->Description != mp->Description : !mp->Description.isEmpty())
                         run.sql.AddDescription(mp->Description, ObjParameter, mp->Name, m->Name);
+                }
         }
     }
 

@@ -307,11 +307,40 @@ void AlterExceptions(TCompareRun &run)
 
 // Roles and grants
 
+namespace {
+
+template<class T>
+bool droppedIn(TObjList<T> &list, const QString &name)
+{
+    const T *object = list.find(name);
+    return object && object->Dropped;
+}
+
+// Whether this run drops the grant's object or grantee from the target, which
+// takes the target's grant with it: nothing is left to revoke, and a master
+// grant on a view dropped and created again has to be given anew.
+bool goneWithItsObject(TCompareRun &run, const TGntData &grant)
+{
+    bool gone = false;
+    if (grant.ObjectType == GranteeProcedure)
+        gone = droppedIn(run.target.Procedures(), grant.GrantObject);
+    else if (grant.ObjectType == 0 || grant.ObjectType == GranteeView)
+        gone = droppedIn(run.target.Tables(), grant.GrantObject) || droppedIn(run.target.Views(), grant.GrantObject);
+    switch (grant.GranteeType) {
+    case GranteeProcedure: return gone || droppedIn(run.target.Procedures(), grant.Grantee);
+    case GranteeView: return gone || droppedIn(run.target.Views(), grant.Grantee);
+    case GranteeTrigger: return gone || droppedIn(run.target.Triggers(), grant.Grantee);
+    default: return gone;
+    }
+}
+
+} // namespace
+
 void RevokeGrants(TCompareRun &run)
 {
     for (TGntData *t : run.target.Grants()) {
         TGntData *m = run.master.Grants().find(t->KeyText());
-        if (m && m->GetCreateText() == t->GetCreateText())
+        if ((m && m->GetCreateText() == t->GetCreateText()) || goneWithItsObject(run, *t))
             continue;
         run.comment(QStringLiteral("DROP: -- ") + t->GetCreateText());
         run.add(t->GetDropText(), StmtStatement, ActDrop, ObjGrant, t->GetCreateText());
@@ -349,7 +378,8 @@ void CreateGrants(TCompareRun &run)
 {
     Section section(run, QStringLiteral("/* Create(Add) Crant */"));
     for (TGntData *g : run.master.Grants()) {
-        if (run.target.Grants().contains(g->KeyText()))
+        const TGntData *t = run.target.Grants().find(g->KeyText());
+        if (t && !goneWithItsObject(run, *t))
             continue;
         section.open();
         run.add(g->GetCreateText(), StmtStatement, ActCreate, ObjGrant, g->GetCaption());

@@ -1,6 +1,8 @@
 #include "machinery.h"
 #include "updatescript.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace skem::compare {
@@ -154,6 +156,7 @@ void AlterTables(TCompareRun &run)
     newFields.close();
 
     // Pass 2: attributes of columns on both sides.
+    QSet<const TFldData *> recreated;
     bool commented = false;
     auto comment = [&](const QString &text) {
         run.comment(text);
@@ -267,6 +270,7 @@ void AlterTables(TCompareRun &run)
                 run.commit();
             }
             if (recreateComputed) {
+                recreated.insert(m);
                 comment(QStringLiteral("Alter Field (Computed)..."));
                 ScriptDrop(run, t);
                 m->Done = false;
@@ -277,34 +281,50 @@ void AlterTables(TCompareRun &run)
     if (commented)
         run.emptyLine();
 
-    // Pass 3: column positions, for tables with the same columns on both sides.
+    // Pass 3: column positions. The order the target's columns will have after
+    // this run (its columns kept, then those added by it, then computed columns
+    // created again) is set to the master's when the two differ; a new table's
+    // computed columns were added after it and may need moving too.
     Section positions(run, QStringLiteral("/* Alter Table (Field position)... */"));
     for (TTblData *mt : run.master.Tables()) {
         TTblData *tt = run.target.Tables().find(mt->Name);
-        if (!tt || tt->Fields.count() != mt->Fields.count())
-            continue;
+        QStringList expected;
+        QStringList resulting;
         bool complete = true;
-        bool moved = false;
-        for (TFldData *m : mt->Fields) {
-            TFldData *t = tt->Fields.find(m->Name);
-            if (!t) {
-                complete = false;
-                break;
-            }
+        for (TFldData *m : byPosition(*mt)) {
+            expected << m->Name.toUpper();
+            complete = complete && m->Done;
         }
-        if (!complete)
-            continue;
-        for (TFldData *m : mt->Fields) {
-            TFldData *t = tt->Fields.find(m->Name);
-            if (m->Position != t->Position) {
-                run.note(QStringLiteral("-- Table: ") + mt->Name + QStringLiteral(" Field: ") + m->Name
-                         + QStringLiteral(" [Position difference] > Master: ") + QString::number(m->Position)
-                         + QStringLiteral(" Target: ") + QString::number(t->Position));
-                moved = true;
-            }
+        if (tt) {
+            for (TFldData *t : tt->Fields)
+                if (!t->Dropped)
+                    resulting << t->Name.toUpper();
+            for (TFldData *m : mt->Fields)
+                if (!m->InTarget)
+                    resulting << m->Name.toUpper();
+            for (TFldData *m : mt->Fields)
+                if (recreated.contains(m))
+                    resulting << m->Name.toUpper();
+        } else {
+            for (bool computed : {false, true})
+                for (TFldData *m : mt->Fields)
+                    if (m->isComputed() == computed)
+                        resulting << m->Name.toUpper();
         }
-        if (!moved)
+        if (!complete || resulting == expected)
             continue;
+        QStringList sorted = resulting;
+        QStringList wanted = expected;
+        sorted.sort();
+        wanted.sort();
+        if (sorted != wanted)
+            continue;
+        if (tt)
+            for (TFldData *m : mt->Fields)
+                if (TFldData *t = tt->Fields.find(m->Name); t && m->Position != t->Position)
+                    run.note(QStringLiteral("-- Table: ") + mt->Name + QStringLiteral(" Field: ") + m->Name
+                             + QStringLiteral(" [Position difference] > Master: ") + QString::number(m->Position)
+                             + QStringLiteral(" Target: ") + QString::number(t->Position));
         positions.open();
         // Positions are set in master order, so each move leaves the earlier ones in place.
         int position = 0;

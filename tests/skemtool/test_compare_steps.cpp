@@ -106,8 +106,12 @@ TEST(CompareSteps, MovedColumnRewritesAllPositions)
     EXPECT_TRUE(c.script.contains("ALTER TABLE T ALTER COLUMN A POSITION 1;"));
     EXPECT_TRUE(c.script.contains("ALTER TABLE T ALTER COLUMN B POSITION 2;"));
     EXPECT_TRUE(c.script.contains("ALTER TABLE T ALTER COLUMN C POSITION 3;"));
+    // Positions are judged on the columns the target keeps: once C is dropped, B
+    // and A still stand the wrong way round; with them in order nothing moves.
     Comparison more([&](SetBuilder &b) { table(b, {"A", "B"}); }, [&](SetBuilder &b) { table(b, {"B", "A", "C"}); });
-    EXPECT_FALSE(more.script.contains("POSITION")) << more.script.toStdString();
+    EXPECT_TRUE(more.script.contains("ALTER TABLE T ALTER COLUMN A POSITION 1;")) << more.script.toStdString();
+    Comparison kept([&](SetBuilder &b) { table(b, {"A", "B"}); }, [&](SetBuilder &b) { table(b, {"A", "C", "B"}); });
+    EXPECT_FALSE(kept.script.contains("POSITION")) << kept.script.toStdString();
 }
 
 // A target table that the master still has is never dropped by a dependency walk.
