@@ -21,11 +21,13 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QAbstractItemModel;
 class QImage;
 class QSqlTableModel;
+namespace QvReport { class Pipeline; class Report; }
 
 class TdmData : public QObject {
     Q_OBJECT
@@ -132,6 +134,90 @@ public:
     // ---- Prices, payments and clients --------------------------------------
 
     // ---- Template printing and cash drawer ---------------------------------
+    // Templates are found by internal number; the terminal's own copy wins over
+    // REPORTS (see TemplatePrint.h). A number found nowhere prints nothing and
+    // says "No se encontró el formato de impresión.". Main thread only; one
+    // print at a time, as ppReport and ReportLocal are shared.
+
+    // Prints a sales document with template nIDReport on the printer and
+    // preview of its number. With bOtherprint a ticket (1002, 1034) goes once
+    // more to every extra printer (config_otherprint, or the printer picker
+    // after a preview). bMultiprint keeps one copy: templates carry no copy
+    // count of their own, so every print is one copy.
+    void printDocument(int nID, int nIDReport, bool bOtherprint = false, bool bMultiprint = false);
+    // Writes the document as PATH_TMP + strNameFile + ".pdf" from the REPORTS
+    // template; the path written, empty when nothing was written.
+    QString printToFileSend(int nID, int nIDReport, const QString &strNameFile);
+    // Labels from the pipelines the caller added to ppReport() beforehand, on
+    // the label printer; a failed print is ignored.
+    void printer_codigosBarra(int nIDReporte);
+    // Preview of the expense receipt (1043), the promissory note (1032) and
+    // the inventory output (the template named "Salida").
+    void printer_egreso(int nIDDoc);
+    void printer_pagare(int nIDDoc);
+    void imprimir_salida(int nPID);
+    // Sends the drawer's opening codes (config_hardware row n_tipo 1 in use) to
+    // the queue as one raw job. False when no drawer is in use or the queue
+    // refused the job; throws qv::PrintError when a code is not a byte or the
+    // queue does not exist ("No se pudo abrir la impresora.").
+    bool AbrirCajon(const QString &strImpresora);
+
+    // The main report object; the output of the last print.
+    QvReport::Report &ppReport();
+
+    struct TemplateSource {
+        bool found = false;
+        bool terminalCopy = false; // from tbl_report (type_print 1), not REPORTS
+        QString name;
+        QByteArray xml;
+    };
+    // The template of a number: the terminal's copy when consultTerminal and
+    // its row has type_print 1, else the REPORTS row of that ID_INTERNAL.
+    TemplateSource findTemplate(int nIDReport, bool consultTerminal = true);
+    // The REPORTS template of that NAME.
+    TemplateSource findTemplateByName(const QString &name);
+    // Loads a template into a report, clearing its pipelines and band
+    // switches. False after telling the user when it is missing or unreadable.
+    bool loadTemplate(QvReport::Report &report, const TemplateSource &source);
+
+    // Prints on a queue (empty: the default one) or shows the preview, from
+    // which the user may print; false with the reason when the print failed.
+    bool printReportTo(const QvReport::Report &report, const QString &printer, bool preview, int copies = 1,
+                       QString *error = nullptr);
+    // The queue an empty printer name stands for.
+    static QString printerOrDefault(const QString &printer);
+    // Names of the active extra ticket printers, in table order.
+    QStringList activeExtraPrinters();
+    // The printer picker of the extra ticket printers (installed by the
+    // accounts windows): fills the names marked for use; false when cancelled.
+    // Without a picker no extra copies follow a preview.
+    std::function<bool(QStringList &printers)> selectPrinter;
+
+    // The data sets the templates read, as their pipelines: DataEmpresa (the
+    // company of sqlDataEmpresa, without its key password),
+    // Docs, DocsItems (one row per kit part when withKitParts), Formapago,
+    // DocPropina, DocsMecanicos, DocsVehiculos, ReciboEgreso, Out, OutItems,
+    // and ReportLocal (the terminal's tbl_report row of a number). A database
+    // error throws qv::DbError.
+    QvReport::Pipeline dataEmpresaPipeline(int nIDCompany);
+    QvReport::Pipeline sqlDocs(int nID);
+    QvReport::Pipeline sqlDocsitems(int nID, bool withKitParts);
+    QvReport::Pipeline qryFormapago(int nID);
+    QvReport::Pipeline sqlDocPropina(int nID);
+    QvReport::Pipeline sqlDocsMecanicos(int nID);
+    QvReport::Pipeline sqlDocsVehiculos(int nID);
+    QvReport::Pipeline sqlReciboEgreso(int nIDDoc);
+    QvReport::Pipeline qryOut(int pid);
+    QvReport::Pipeline qryOutItems(int pid);
+    QvReport::Pipeline reportLocalRow(int nIDReport);
+    // The company the prints show: the main one (BDEFAULT 1), else the first row.
+    int companyInUse();
+
+private:
+    struct PrintState;
+    std::shared_ptr<PrintState> m_print;
+
+public:
 
 private:
     friend class ScriptTransaction;
