@@ -1,9 +1,11 @@
 #pragma once
 // The update round trip on real files: both sides extracted from their
 // databases, the update script built as a compare does, then run on the target
-// statement by statement through the client layer, as the Update action does.
+// statement by statement by the Update action's own runner.
 
+#include "datamod.h"
 #include "extract_metadata.h"
+#include "scriptrun.h"
 #include "fb_statement.h"
 #include "skem_test_db.h"
 #include "updatescript.h"
@@ -61,62 +63,36 @@ struct Failure
     QString error;
 };
 
-// Runs the list as the Update action does: Connect statements (re)attach the
-// target with the set's password and character set, statements and bodies run
-// with parameter checking off, commits commit, comments and SET lines are not
-// run. A failing statement is rolled back and the run goes on.
+// Takes the run's messages instead of a window: errors are kept, questions
+// answered No.
+class RecordingHost : public skem::exec::WorkHost
+{
+public:
+    void logRaw(const QString &message) override { lines << message; }
+    void summary(const QString &message) override { lines << message; }
+    void error(const QString &message) override { errors << message; }
+    bool ask(const QString &) override { return false; }
+    QStringList lines;
+    QStringList errors;
+};
+
+// Runs the list on the target as the Update action does, without stopping at
+// an error; the failed statements with their error texts.
 inline std::vector<Failure> runOnTarget(skem::script::TSQLExec &list, const TObjs &target)
 {
-    using namespace skem::script;
+    skem::extract::TDataMod data;
+    RecordingHost host;
+    skem::exec::RunOptions options;
+    options.breakOnError = false;
+    const bool ok = skem::exec::RunUpdateScript(list, data, target, host, options);
     std::vector<Failure> failures;
-    skem::fb::Database db;
-    skem::fb::Transaction tr(db);
-    std::unique_ptr<skem::fb::Statement> statement;
-    auto restart = [&] {
-        if (tr.isActive())
-            tr.rollback();
-        if (db.isConnected())
-            tr.start();
-    };
-    for (int i = 0; i < list.count(); ++i) {
-        TStatement &s = *list.at(i);
-        try {
-            switch (s.StmtKind) {
-            case StmtConnect: {
-                statement.reset();
-                db.disconnect();
-                const ConnectParts parts = TSQLExec::ParseConnect(s.text());
-                db.setDatabaseName(parts.database);
-                db.setParams({parts.userName, parts.password.isEmpty() ? target.Password : parts.password,
-                              target.CharacterSet});
-                db.connect();
-                tr.start();
-                statement = std::make_unique<skem::fb::Statement>(db, tr);
-                break;
-            }
-            case StmtStatement:
-            case StmtProcedure:
-            case StmtTrigger:
-            case StmtDescription:
-                if (!statement)
-                    throw skem::fb::FbError(QStringLiteral("not connected"));
-                statement->setParamCheck(false);
-                statement->prepare(s.text());
-                statement->execute();
-                break;
-            case StmtCommit:
-                tr.commit();
-                tr.start();
-                break;
-            default: break;
-            }
-        } catch (const skem::fb::FbError &e) {
-            failures.push_back({s.text(), e.message()});
-            restart();
-        }
-    }
-    statement.reset();
-    db.disconnect();
+    for (int i = 0; i < list.count(); ++i)
+        if (!list.at(i)->ErrorText.isEmpty())
+            failures.push_back({list.at(i)->text(), list.at(i)->ErrorText});
+    for (const QString &e : host.errors)
+        failures.push_back({QStringLiteral("(message box)"), e});
+    if (!ok && failures.empty())
+        failures.push_back({QStringLiteral("(run)"), QStringLiteral("reported failure without an error")});
     return failures;
 }
 
