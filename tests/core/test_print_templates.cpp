@@ -220,3 +220,30 @@ TEST_F(TemplatePrinting, NoDrawerInUseSendsNothing)
 {
     EXPECT_FALSE(dmData->AbrirCajon("no_importa"));
 }
+
+// After a previewed ticket the extra copies go where the printer picker says;
+// a template that is not a sales ticket never asks.
+TEST_F(TemplatePrinting, PreviewedTicketAsksThePrinterPicker)
+{
+    AppConfig.FBPrnTickets = 1;
+    int asked = 0;
+    dmData->selectPrinter = [&asked](QStringList &printers) {
+        ++asked;
+        printers << "qvtest_no_existe";
+        return true;
+    };
+    const int id = note();
+    {
+        printtest::PreviewCatcher preview;
+        dmData->printDocument(id, 1002, true, false);
+        EXPECT_TRUE(preview.opened());
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(messages->last(), "No se pudo imprimir en : qvtest_no_existe");
+    {
+        printtest::PreviewCatcher preview;
+        dmData->printDocument(id, 1, true, false);
+        EXPECT_TRUE(preview.opened());
+    }
+    EXPECT_EQ(asked, 1);
+}

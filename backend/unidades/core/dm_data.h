@@ -121,13 +121,157 @@ public:
     qv::Currency roundMoney(qv::Currency value) const { return value.roundTo(FNO_DIGITS); }
 
     // ---- Session and privileges --------------------------------------------
+    // The login check: clears the whole session first, then looks the user up by
+    // user name and verifies the typed password against the stored hash
+    // (PasswordHash.h). False leaves no user logged (FIdUser and GetLoggedUser 0,
+    // no privileges). Several employees with that user name: the first by id
+    // whose password verifies. Shows nothing; a database error throws qv::DbError.
+    bool Validate_clave(const QString &nClave, const QString &nUser);
+    // The employee id whose user name and password match, 0 when none; the
+    // session is not touched (supervisor confirmations).
+    int employeeForCredentials(const QString &nUser, const QString &nClave);
+    // Employees whose password is `nClave`, in id order, with their masks.
+    struct EmployeeMatch {
+        int id = 0;
+        int uprivs = 0;
+    };
+    QList<EmployeeMatch> employeesWithPassword(const QString &nClave);
+    void SetLoginData(int nUID, int nUPerms);
+    int GetLoggedUser() const { return FUID; }
+    int GetCurrentPrivileges() const { return FUPerms; }
+    bool VerifyAccess(int nLevel) const;
+    // Finds the user's open shift (true) or opens one (false). When the new
+    // shift cannot be written it shows "No se pudo abrir el turno del usuario."
+    // and clears the session: the login is refused (FIdUser and FIDTurno 0).
+    bool validate_turno();
+    QString username(int nID);
+
+    int FIdUser = 0;
+    QString FStrUser;
+    bool FBPTV = false;
+    int FIDTurno = 0;
+
+    // Per-user switches of the logged user (CAT_EMPLOYEES row FIdUser); NULL reads as 0.
+    bool user_descuentos();
+    bool user_cancelar();
+    bool user_bills();
+    bool entradasmanuales();
+    bool view_fondocaja_ptv();
+    bool verificate_EditQty();
+    bool change_user_close_ptv();
+    bool verificate_showpendientesUser();
+    bool b_showmotivo_del_prodtmp();
+    bool Habilitar_eliminarcuenta();
+    bool Activar_formatos();
+    bool Activar_importador();
+    // Inverted: true when B_NOT_VIEW_COSTO is 0 or NULL.
+    bool ver_precio_costo();
+
+private:
+    bool userSwitch(const char *column);
+    int FUID = 0;
+    int FUPerms = 0;
+
+public:
 
     // ---- Settings ----------------------------------------------------------
+    // Terminal settings of local config row FID_BD into AppConfig (Config.h) and
+    // the fields below. False, with the values read so far kept and the server
+    // settings untouched, when the row is missing or a value cannot be read.
+    // Unreadable serial settings take their fallback values and stay true.
     bool LoadTermConfig();
+    // Server settings of the first CONFIG row; true. A database error throws qv::DbError.
     bool LoadConfig();
+    // Stamping access: FBElectronicBills, FBillUser, FBillPw, FBillUrl from
+    // "configdatabill.bill" (scrambled with the installation's access offset).
+    // A file that does not unscramble leaves the access off, logged without its content.
     void read_dataBillsconexion();
 
+    int FBServer = 0;
+    QString FRutaFileKey;
+    QString FRutaFileCertificado;
+    QString FRutaFolderResponse;
+    bool FBSendEmailAuto = false;
+    bool FViewDataCosto = false;
+    bool FViewAreaVentas = false;
+    bool FViewUserentregaOut = false;
+
+    // One-query readers: each asks the database now; true when the value is 1,
+    // NULL or a missing row reading as 0. Database errors throw qv::DbError.
+    bool bShowOptionsPurificadora();
+    bool bShowSubGrupocliente();
+    bool calendario_rentasInv();
+    bool resumen_simple();
+    bool use_cat_prods_clientes();
+    bool validate_use_qty_in_codebar();
+    bool validate_use_precargado();
+    bool validate_if_activate_perc_trj();
+    bool bvalidate_generatepdftmp();
+    bool ocultar_insumosKIT();
+    bool activar_insumosKIT();
+    bool activar_presentacionProducto();
+    bool areaentrega_conceptosactivado();
+    bool estatus_pagadotmp();
+    bool b_productos_en0();
+    bool b_permitirdescuento_NEG();
+    bool b_Formatodistribuidor();
+    int noFolioInDescBillGlobal();
+    bool ver_pagare();
+    bool barcode_automatico();
+    bool ver_calendario();
+    bool activate_mesas();
+    bool descontar_ventas_con_ordenes();
+    bool activate_selectchofer();
+    bool activate_vendedor();
+    bool multi_impuesto_activado();
+    bool MarcarRegProcesado();
+    bool PrintPedido();
+    bool Habilitar_tarifasprestamo();
+    bool Habilitar_noSeries();
+    bool Habilitar_relationcodebar();
+    bool Habilitar_edicionFechaDoc();
+    bool guardar_ventarapida_tmp();
+    bool preview_print_x_categoria();
+    bool print_prod_x_categoria();
+    bool not_use_codeprov();
+    bool not_use_code();
+    bool Habilitar_preciocompartivo();
+    bool count_inactive();
+    int verificate_existeonlinepedidos();
+    bool b_cliente_distribuidor(int nIDC);
+    bool validateProductosRenta();
+    bool openWindowdefault();
+    bool view_notif_pedientes();
+    // B_VIRTUALKEY of the station row, and the keyboard program must exist.
+    bool virtual_key_active();
+
+private:
+    int readMainInt(const QString &sql, const QVariantList &values = {});
+    int readLocalInt(const QString &sql, const QVariantList &values = {});
+
+public:
+
     // ---- Company, counters and folios --------------------------------------
+    // The company row in use; set from Default_Company when the main window starts.
+    int FIDCompany = 1;
+    // Id of the first CAT_COMPANY row, 0 when there is none.
+    int Default_Company();
+    // The next folio of a document kind from the FIDCompany row: 0 id_note,
+    // 2 id_order, 3 id_quote, 5 id_apartado, 7 id_outapartado; 0 for any other kind.
+    // Read it while holding the folio lock (TdmDatalocal::bloquearRegFolios).
+    int folio_Documento(int nTDOC);
+    // Stores nFolio + 1 in the kind's counter of company nCOID and refreshes the
+    // shared CAT_COMPANY table. False when the write failed (the counter then
+    // keeps its old value, logged) or the kind has no counter here (6: returns
+    // are advanced by the return editor).
+    bool updateFolio_documento(int nCOID, int nTipoDoc, int nFolio);
+    // id_return of the company row, 0 when there is none.
+    int Get_idReturn(int nId);
+    // Company data for printed headers and electronic documents (rfc, NAME, CALLE,
+    // no_ext, no_int, colonia, cp, regimen, clave_regimen, clave_key, PAIS, ESTADO,
+    // MUNICIPIO, serie, ALIAS_COMERCIAL), positioned before its row.
+    // Throws qv::DbError when it cannot run.
+    QSqlQuery sqlDataEmpresa(int id);
 
     // ---- Stock checks and product look-ups ---------------------------------
 

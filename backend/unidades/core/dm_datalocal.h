@@ -3,10 +3,16 @@
 // (the sale working copy, parked records, taxes, the audit log, station switches,
 // back-office prints). One instance, reached through `dmDatalocal`.
 
+#include "Currency.h"
+#include "MemoryTable.h"
+
 #include <QObject>
 #include <memory>
 
 namespace QvReport { class Pipeline; class Report; }
+
+class QDate;
+class QDateTime;
 
 class TdmDatalocal : public QObject {
     Q_OBJECT
@@ -16,10 +22,107 @@ public:
     // ---- Station switches --------------------------------------------------
     // Start mode of the terminal (config row 1, bModoSoftware); 0 without that row.
     int validate_tiposoftware();
+    // Readers of one value each, asked now; a missing row or NULL reads as 0. The
+    // station row is the local config row TdmData::FID_BD.
+    int Size_font_cajero();   // config row 1, NO_LETRAS_M_CAJERO
+    int width_panelptv();     // station row, widthPanelPTV
+    bool modogrid();          // station row, bmodogrid: pickers fetch rows on demand
+    bool validate_respaldo(); // station row, b_respaldar: this station makes backups
+    int numberBD();           // number of configured data sources
+    bool activate_shownotasqty();     // CONFIG.B_SHOWNOTASQTY
+    bool viewDatacostoscompraventa(); // CONFIG.B_SHOWDATACOSTO
+    bool viewPreciospanelproductos(); // CAT_EMPLOYEES.B_VIEW_PRECIOS of the logged user
+    bool activarBuscadorpordesc();    // CAT_EMPLOYEES.b_search_desc of the logged user
+    // Attachments to the main database other than this one (MON$ATTACHMENTS),
+    // counted in a fresh transaction so the figure is current; -1 when unreadable.
+    int count_conexbd_notmi();
+    // "0." and as many "0" as |TdmData::FNO_DIGITS|.
+    QString mascara_view() const;
+
+    // The on-screen keyboard is the program of the installation setting
+    // (InstallationSettings::keyboardPath), recognised among running processes
+    // by its file name. OpenKeyVirtual starts it, or shows "El teclado esta
+    // minimizado." when it already runs; nothing happens when it is missing.
+    void OpenKeyVirtual();
+    bool Keyboardrunning();
+
+    // Folio lock of company TdmData::FIDCompany for the logged user (FolioLock.h).
+    // Call outside any open script transaction: the lock must commit at once.
+    // The waits poll every FolioLockPollMs for at most FolioLockMaxWaitMs; then
+    // the user is told who holds the lock ("Los folios están ocupados por el
+    // usuario ...") and the answer is false.
+    int FolioLockPollMs = 2000;
+    int FolioLockMaxWaitMs = 120000;
+    // Waits until the lock is free, without taking it.
+    bool stopContinueForBloqueo();
+    // Waits for the lock and takes it in one step; true when this user holds it.
+    bool bloquearRegFolios();
+    // Releases the lock only when the logged user holds it (a stale lock of this
+    // user is freed too); true when it was released.
+    bool desbloquearRegFolios();
+    // Clears a lock held by another user once an administrator (privilege bit 0)
+    // has confirmed with user name and password; otherwise shows why and is false.
+    bool desbloquearRegFoliosAjeno(const QString &adminUser, const QString &adminPassword);
+
+    // Holds the folio lock for a scope: a saver reads the folio and advances the
+    // counter while held() is true; the destructor releases it.
+    class FolioLock {
+    public:
+        explicit FolioLock(TdmDatalocal &dm) : m_dm(dm), m_held(dm.bloquearRegFolios()) {}
+        ~FolioLock()
+        {
+            if (m_held)
+                m_dm.desbloquearRegFolios();
+        }
+        FolioLock(const FolioLock &) = delete;
+        FolioLock &operator=(const FolioLock &) = delete;
+        bool held() const { return m_held; }
+
+    private:
+        TdmDatalocal &m_dm;
+        bool m_held;
+    };
 
     // ---- Audit log ---------------------------------------------------------
+    // Writes one BITACORA row (server timestamp, the logged user, the reason, the
+    // action code, the detail, the parked record or 0) with bound values, in a
+    // script of its own. A failed write goes to the text log; the action goes on.
+    void insert_historial(const QString &motivo, int nTipo, const QString &notas = {}, int nIDEspera = 0);
+    // Fills the local table reporte_bitacora with the entries whose date lies
+    // between the two days, of code nTipo (0 or less: every code), ordered by
+    // time; returns 0. A database error throws qv::DbError.
+    int generate_reportebitacora(int nTipo, const QDate &dtIni, const QDate &dtFin);
+    // The item-list detail as the audit report shows it: each line
+    // "id|qty|desc|price|tax|total|real price" becomes "# : qty     Desc : desc
+    //     Unitario : real price     Total : total"; short lines are dropped.
+    static QString reporteItemList(const QString &notas);
 
     // ---- Daily cash summary ------------------------------------------------
+    // RESUMEN_DIARIO keeps one row per user and working day (the server's date).
+    // Opens today's row of the logged user when there is none.
+    void inciar_operaciones();
+    // Recomputes every open row dated today or earlier in one script; a failed
+    // script is rolled back and logged, and the caller goes on.
+    void cerrar_operaciones();
+    // Day totals of one user; payment forms 1000 and above never count.
+    qv::Currency suma_ingresos_ventas(int nIDUser, const QDate &dtDia);
+    qv::Currency suma_ingresos_abonos(int nIDUser, const QDate &dtDia);
+    qv::Currency suma_entradacaja(int nIDUser, const QDate &dtDia);
+    qv::Currency suma_egresos(int nIDUser, const QDate &dtDia);
+    qv::Currency suma_devoluciones(int nIDUser, const QDate &dtDia);
+    qv::Currency suma_salidacaja(int nIDUser, const QDate &dtDia);
+    // Sales total of a period: line totals of notes and invoices (id_class 0, 1)
+    // with status 0 or 1 and payment method nMetodo, dated (or, with
+    // bDateTime, time-stamped) between the two; client filter kind 1 or 3 keeps
+    // the clients of strClientes ("5,7"), kind 2 leaves them out; nIDUser > 0
+    // keeps that user's documents. A list entry that is not a number throws qv::DbError.
+    qv::Currency totales_ventas(const QDateTime &dtIni, const QDateTime &dtFin, int nMetodo, const QString &strClientes,
+                                int nFiltro, bool bDateTime, int nIDUser);
+    // Fills memIngresoReal with profits by document status and expenses by class.
+    void select_resumeningresos(bool bSoloPagados, const QDate &dtIni, const QDate &dtFin);
+    // Pipeline "ResumenUtilidadesVSegresos": fecha_ini, fecha_fin, notas_,
+    // tipo_operacion, metodo_pago, monto_operacion, utilidad, gasto, aritmetica.
+    qv::MemoryTable memIngresoReal;
 
     // ---- Sale working copy and taxes ---------------------------------------
 

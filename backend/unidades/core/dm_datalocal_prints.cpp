@@ -38,7 +38,7 @@ void printTicketTemplate(int nIDReport, bool consultTerminal, std::initializer_l
 const char *kPaymentColumns =
     "select p.ID, d.DOC_NO as FOLIO, p.MONTO as AMOUNT, p.AMOUNT_WORDS, p.FECHA as DATE_, p.HORA as TIME_,"
     " coalesce(m.NAME, '') as FORMA_PAGO, c.NAME as CLIENTE, p.SALDO_ANTERIOR, p.SALDO_INSOLUTO as SALDO_ACTUAL,"
-    " case p.STATUS when 0 then 'Pendiente' when 1 then 'Pagado' when 2 then 'Cancelado' else '' end as ESTATUS";
+    " trim(case p.STATUS when 0 then 'Pendiente' when 1 then 'Pagado' when 2 then 'Cancelado' else '' end) as ESTATUS";
 
 const char *kPaymentJoins =
     " from DOCUMENTS_CRED_PAYMENT p join DOCUMENTS d on d.ID = p.ID_DOC"
@@ -111,7 +111,7 @@ QvReport::Pipeline TdmDatalocal::sqlInTaller(int nID)
                        " extract(day from t.DATE_) as DIA_ENTRADA, t.SERVICIO, t.NOTAS_ as NOTAS,"
                        " t.GASOLINA_ as COMBUSTIBLE, t.KM_ as KILOMETRAJE, t.DATE_OUT as FECHA_SALIDA,"
                        " t.TIME_OUT as HORA_SALIDA, t.NOTAS_OUT as NOTAS_SALIDA,"
-                       " case when t.ESTATUS = 1 then 'Salió de taller' else 'En el taller' end as ESTADO"
+                       " trim(case when t.ESTATUS = 1 then 'Salió de taller' else 'En el taller' end) as ESTADO"
                        " from DOCUMENTS_IN_TALLER t left join CAT_CLIENTS c on c.ID = t.ID_CLIENTE"
                        " left join VEHICULOS v on v.ID = t.ID_VEHICULO left join CAT_BRANDS b on b.ID = v.ID_MARCA"
                        " left join CAT_MODELO mo on mo.ID = v.ID_MODELO left join CAT_COLOR co on co.ID = v.ID_COLOR"
@@ -123,7 +123,7 @@ QvReport::Pipeline TdmDatalocal::sqlOrdServprod(int nID)
 {
     return qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("OrdServprod"),
         QStringLiteral("select d.DOC_NO as FOLIO, d.DOC_DATE, d.DOC_TIME, p.CODE, p.QTY, p.DESC_SHORT, p.PRICE, p.TAX,"
-                       " p.TOTAL, case when d.B_TIMBRADO = 1 then 'Factura' else 'Nota simple' end as TIPO"
+                       " p.TOTAL, trim(case when d.B_TIMBRADO = 1 then 'Factura' else 'Nota simple' end) as TIPO"
                        " from DOCUMENTS d join DOCUMENTS_PARTS p on p.ID_DOC = d.ID"
                        " where d.ID_ORDER_IN_T = ? and d.ID_STATUS in (0, 1) and d.ID_CLASS in (0, 1)"
                        " order by d.ID, p.SEQ"),
