@@ -7,6 +7,7 @@
 #include "MemoryTable.h"
 
 #include <QObject>
+#include <QString>
 #include <memory>
 
 namespace QvReport { class Pipeline; class Report; }
@@ -125,8 +126,75 @@ public:
     qv::MemoryTable memIngresoReal;
 
     // ---- Sale working copy and taxes ---------------------------------------
+    // The working copy is the terminal's one sale in progress: embedded tables
+    // `parts` (lines, key `seq`, second key `id`), `parts_parts` (components of a
+    // line by `seq`) and `parts_impuestos` (tax rows of a line by `parts.id`).
+    // Keys are maximum + 1, so the number of a deleted last line is reused.
+    // Values go into SQL bound; an empty result counts as 0.
+    int seq_partslocal();
+    int id_partslocal();
+    // seq of the first line of product nIDP drawn on supplier nIDProv (0 for an
+    // ordinary line) and, when nIDT > 0, of size nIDT; 0 when none.
+    int selectSEQParts(int nIDP, int nIDT, int nIDProv);
+    // Product id for a line whose product is not in this database: -1, or the smallest negative id - 1.
+    int minIDLocalParts();
+    // Removes the line and its components in one local batch; a failed batch has
+    // shown its message and still answers true, false only on an exception.
+    bool delete_tmpdatos(int nSeq);
+
+    double UpdateAmounts();
+    double count_regpartes();
+    int contar_total_partes(int nSeq);
+    double contar_partes_regSeq(int nSeq);
+    double suma_productos_parts(int nID);
+    double suma_partes_producto(int nID);
+    double suma_productos_parts_tallas(int nID);
+    double qty_lote(int nID);
+    bool count_withtarifas();
+    bool isMostradorBill();
+
+    // Stock in the main database: lot nID's qty with bLote, else product nID's inv_qty.
+    double cantidad_productos(int nID, bool bLote);
+    int selectCliente_main();
+    bool View_listapagos();
+    bool print_cancelaciones_res();
+    bool registros_separados();
+    QString ruta_plano();
+    QString last_datosfolio();
+    void clearmemDetalles();
+    qv::MemoryTable memDetalles;
+
+    // Cascaded taxes (several taxes per product). The product's taxes come from
+    // PRODUCTS_IMPUESTOS joined to CAT_TAXES; exempt taxes never add to a price.
+    // Unit tax of a net unit price: non-exempt taxes by kind, highest first. Not rounded.
+    double sum_impuestos(int nIDProducto, qv::Currency cPrecio);
+    // Net price of a gross unit price: non-exempt taxes removed by kind, lowest first. Not rounded.
+    double price_notimpuestos(int nIDProducto, qv::Currency cPrecio);
+    // Sale price with the non-exempt taxes added by tax id, highest first; for
+    // sale prices kept without tax. Not rounded.
+    double get_priceventa(int nIDProducto, qv::Currency cPrecio);
+    // Rewrites the tax rows of line nIDRelacion (parts.id): every tax, exempt
+    // ones included, by kind highest first, six decimals per step. Always 0.
+    qv::Currency save_localimpuestos(int nIDRelacion, int nIDProducto, double cCantidad, double cBase);
+    void clear_impuestoslocales(int nIDRelacion);
+    int id_partsimpuestoslocal();
 
     // ---- Stock, lot and size checks ----------------------------------------
+    // Each check shows its own message and never changes the working copy.
+    // True when every line has enough stock; leaves dmData->FSeqParts on the line where it stopped.
+    bool validate_existencia_Local();
+    // Inverse sense: true when a line failed (lot missing, size or stock short).
+    bool validate_lotes(int nTipoDoc);
+    bool validar_prods_prov_QVTE();
+    // True when some line lacks its SAT product key or unit key.
+    bool validar_codigos_productos();
+    // Lines whose description holds "|" or a right double quotation mark.
+    int validate_chars();
+    int numero_monedas_tmp();
+    // Active products whose barcode equals the text, else whose descriptions contain it.
+    int numero_registrosrepetidos(const QString &strSearch);
+    bool validar_pagado(int nID);
+    bool validate_delete(int nID);
 
     // ---- Back-office prints ------------------------------------------------
     // Workshop sheets, payment receipts and delivery work orders from their
