@@ -32,14 +32,6 @@ QvReport::Report &TdmData::ppReport()
     return m_print->report;
 }
 
-int TdmData::companyInUse()
-{
-    QSqlQuery q = mainQuery();
-    if (!q.exec(QStringLiteral("select first 1 ID from CAT_COMPANY order by BDEFAULT desc, ID")))
-        throw qv::DbError(q.lastError().text().toStdString());
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
 TdmData::TemplateSource TdmData::findTemplate(int nIDReport, bool consultTerminal)
 {
     TemplateSource source;
@@ -144,7 +136,7 @@ void TdmData::printDocument(int nID, int nIDReport, bool bOtherprint, bool bMult
         return;
 
     const bool kitTicket = qv::isKitTicket(nIDReport);
-    report.addPipeline(dataEmpresaPipeline(companyInUse()));
+    report.addPipeline(dataEmpresaPipeline(FIDCompany));
     report.addPipeline(sqlDocPropina(nID));
     report.addPipeline(sqlDocs(nID));
     report.addPipeline(sqlDocsitems(nID, kitTicket));
@@ -192,7 +184,7 @@ QString TdmData::printToFileSend(int nID, int nIDReport, const QString &strNameF
     if (!loadTemplate(report, findTemplate(nIDReport, false)))
         return {};
     // The whole document's data, so a PDF never shows another document's payments.
-    report.addPipeline(dataEmpresaPipeline(companyInUse()));
+    report.addPipeline(dataEmpresaPipeline(FIDCompany));
     report.addPipeline(sqlDocPropina(nID));
     report.addPipeline(sqlDocs(nID));
     report.addPipeline(sqlDocsitems(nID, qv::isKitTicket(nIDReport)));
@@ -231,7 +223,7 @@ void TdmData::printer_egreso(int nIDDoc)
     QvReport::Report &report = ppReport();
     if (!loadTemplate(report, findTemplate(1043, false)))
         return;
-    report.addPipeline(dataEmpresaPipeline(companyInUse()));
+    report.addPipeline(dataEmpresaPipeline(FIDCompany));
     report.addPipeline(sqlReciboEgreso(nIDDoc));
     printReportTo(report, QString(), true);
 }
@@ -241,7 +233,7 @@ void TdmData::printer_pagare(int nIDDoc)
     QvReport::Report &report = ppReport();
     if (!loadTemplate(report, findTemplate(1032, false)))
         return;
-    report.addPipeline(dataEmpresaPipeline(companyInUse()));
+    report.addPipeline(dataEmpresaPipeline(FIDCompany));
     report.addPipeline(sqlDocs(nIDDoc));
     printReportTo(report, QString(), true);
 }
@@ -251,7 +243,7 @@ void TdmData::imprimir_salida(int nPID)
     QvReport::Report &report = ppReport();
     if (!loadTemplate(report, findTemplateByName(QStringLiteral("Salida"))))
         return;
-    report.addPipeline(dataEmpresaPipeline(companyInUse()));
+    report.addPipeline(dataEmpresaPipeline(FIDCompany));
     report.addPipeline(qryOut(nPID));
     report.addPipeline(qryOutItems(nPID));
     printReportTo(report, QString(), true);

@@ -21,7 +21,7 @@ void printTicketTemplate(int nIDReport, bool consultTerminal, std::initializer_l
     QvReport::Report &report = source.terminalCopy ? dmDatalocal->ReportLocal() : dmData->ppReport();
     if (!dmData->loadTemplate(report, source))
         return;
-    report.addPipeline(dmData->dataEmpresaPipeline(dmData->companyInUse()));
+    report.addPipeline(dmData->dataEmpresaPipeline(dmData->FIDCompany));
     report.addPipeline(dmData->reportLocalRow(nIDReport));
     for (const QvReport::Pipeline &p : data)
         report.addPipeline(p);
