@@ -66,7 +66,30 @@ int numericStorageType(bool decimal, int precision, int dialect)
     return dialect == 1 ? FtDoublePrecision : FtBigInt;
 }
 
+// The byte length the server gives a type that has no length of its own (0 for text).
+int storageLength(int type, int dialect)
+{
+    switch (type) {
+    case FtSmallInt: return 2;
+    case FtInteger:
+    case FtFloat:
+    case FtTime: return 4;
+    case FtDate: return dialect == 1 ? 8 : 4;
+    case FtBigInt:
+    case FtDoublePrecision:
+    case FtTimestamp:
+    case FtBlob: return 8;
+    case FtBoolean: return 1;
+    default: return 0;
+    }
+}
+
 } // namespace
+
+int TIbParser::dialect() const
+{
+    return Target->Dialect ? Target->Dialect : CurrentDialect;
+}
 
 bool TIbParser::isTypeKeyword(int code)
 {
@@ -603,7 +626,9 @@ bool TIbParser::readType(TFldData &field, TypeContext context)
         const bool decimal = Token == KwDecimal;
         NextToken();
         ReadPrecision(field);
-        field.FieldType = numericStorageType(decimal, field.Precision, Target->Dialect ? Target->Dialect : CurrentDialect);
+        field.FieldType = numericStorageType(decimal, field.Precision, dialect());
+        if (field.FieldType != FtDoublePrecision)
+            field.SubType = decimal ? 2 : 1;
         return true;
     }
     case KwBlob:
@@ -770,6 +795,8 @@ void TIbParser::finishField(TFldData &field, TypeContext context)
         field.SubTypeName.clear();
     if (field.isDomainBased() || field.isComputed())
         return;
+    if (const int bytes = storageLength(field.FieldType, dialect()))
+        field.Length = bytes;
     // Character set and collation as extraction keeps them: only for text, the
     // collation only when it is not the character set's default.
     if (field.isText() || (field.FieldType == FtBlob && field.SubType == 1)) {

@@ -68,6 +68,8 @@ public:
 private:
     enum class TypeContext { Domain, Function, Column, Parameter };
 
+    // The set's dialect, else the one in use.
+    int dialect() const;
     QString rawToTerminator(bool *found);
     QString readBodyRaw();
     // The next word of the text (blanks skipped) is `word`, in any letter case.

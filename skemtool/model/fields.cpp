@@ -133,8 +133,9 @@ QString TFldData::TypeText() const
     }
     const QString precisionScale =
         QLatin1Char('(') + QString::number(Precision) + QLatin1Char(',') + QString::number(Scale) + QLatin1Char(')');
+    // DECIMAL is sub-type 2; the server stores DECIMAL(4) wider than NUMERIC(4).
     if (isExactNumeric(type) && (Precision != 0 || Scale != 0))
-        text = QStringLiteral("NUMERIC") + precisionScale;
+        text = (SubType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC")) + precisionScale;
     else if (type == FtNumeric || type == FtDecimal)
         text += precisionScale;
     return text;

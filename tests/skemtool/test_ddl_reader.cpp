@@ -1,0 +1,379 @@
+#include "comparerun.h"
+#include "ib_parser.h"
+#include "skem_test_db.h"
+
+#include <gtest/gtest.h>
+
+using namespace skem::model;
+using skem::ddl::TIbParser;
+
+namespace {
+
+class DdlReader : public ::testing::Test
+{
+protected:
+    void SetUp() override { LogProc = [this](const QString &line) { m_log << line; }; }
+    void TearDown() override
+    {
+        LogProc = nullptr;
+        CurrentDialect = 3;
+    }
+
+    void read(const QString &script)
+    {
+        m_set.Clear();
+        m_parser.Load(script, m_set);
+    }
+    void readClean(const QString &script)
+    {
+        read(script);
+        for (const auto &e : m_parser.Errors)
+            ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+        ASSERT_TRUE(m_set.isLoaded());
+    }
+    QString firstError() const { return m_parser.Errors.isEmpty() ? QString() : m_parser.Errors.first().message; }
+
+    TIbParser m_parser;
+    TObjs m_set;
+    QStringList m_log;
+};
+
+} // namespace
+
+// Bodies under "SET TERM ^ ;" keep their semicolons, and a "^" inside a string
+// or a comment does not end them; "SET TERM ; ^" brings ";" back.
+TEST_F(DdlReader, SetTermBodiesHoldSemicolons)
+{
+    readClean(QStringLiteral("SET TERM ^ ;\r\n"
+                             "CREATE PROCEDURE P (A INTEGER) RETURNS (B VARCHAR(5)) AS\r\n"
+                             "BEGIN\r\n  B = 'x;^';  /* ^ */\r\n  SUSPEND;\r\nEND^\r\n"
+                             "CREATE TRIGGER T FOR TB BEFORE UPDATE AS BEGIN NEW.A = 1; END ^\r\n"
+                             "SET TERM ; ^\r\n"
+                             "CREATE GENERATOR G;"));
+    const TPrcData *p = m_set.Procedures().find("P");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Body, "BEGIN\r\n  B = 'x;^';  /* ^ */\r\n  SUSPEND;\r\nEND");
+    EXPECT_EQ(p->InitialBody, p->Body);
+    EXPECT_EQ(p->InputParams.count(), 1);
+    EXPECT_EQ(p->OutputParams.at(0)->Length, 5);
+    const TTrgData *t = m_set.Triggers().find("T");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Body, "AS BEGIN NEW.A = 1; END"); // without POSITION the body begins at AS
+    EXPECT_EQ(t->Sequence, 0);
+    EXPECT_EQ(t->TriggerType, 3);
+    EXPECT_EQ(m_parser.Terminator, ";");
+    EXPECT_TRUE(m_set.Generators().contains("G"));
+}
+
+// An unexpected character is an error with its line and column, not the end of
+// the script: later statements are still read, but the set is not loaded, so
+// no comparison can build an update from it.
+TEST_F(DdlReader, UnexpectedCharacterIsAnErrorAndBlocksTheUpdate)
+{
+    QStringList shown;
+    m_parser.ShowMessage = [&](const QString &m) { shown << m; };
+    read(QStringLiteral("CREATE TABLE A (X INTEGER);\r\n  # junk\r\nCREATE TABLE B (Y INTEGER);\r\n"));
+    ASSERT_FALSE(m_parser.Errors.isEmpty());
+    EXPECT_EQ(firstError(), "Unexpected character: #");
+    EXPECT_EQ(m_parser.Errors.first().line, 2);
+    EXPECT_EQ(m_parser.Errors.first().column, 3);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].endsWith("Line:2 Pos:3\r\n"));
+    EXPECT_TRUE(m_log.contains("!!! Error: Unexpected character: # Script:  Line:2 Pos:3"));
+    EXPECT_FALSE(m_set.isLoaded());
+
+    TObjs target;
+    target.beginLoad();
+    target.finishLoad();
+    skem::script::TSQLExec sql;
+    EXPECT_THROW(skem::compare::TCompareRun(m_set, target, sql), TObjsNotLoaded);
+}
+
+// Every stop of the reader is an error at the token where it stopped.
+TEST_F(DdlReader, EveryStopIsAnErrorWithItsPosition)
+{
+    struct Case
+    {
+        const char *script;
+        const char *message;
+        int line, column;
+    } cases[] = {
+        {"CREATE TABLE T (A INTEGER)\r\nCREATE TABLE U (B INTEGER);", "Missing: <Term>.", 2, 1},
+        {"DROP TABLE T;", "Missing: DDL-statement...", 1, 1},
+        {"CREATE SEQUENCE S;", "Missing: DDL-statement...", 1, 8},
+        {"CREATE TABLE T (A D_UNKNOWN);", "? DOMAIN field type. Domain not define...", 1, 19},
+        {"CREATE TABLE T (A INTEGER DEFAULT -X);", "DEFAUT -X error...", 1, 36},
+        {"SET AUTODDL MAYBE;", "Missing: ON/OFF in \"SET AUTODDL...\"", 1, 13},
+        {"ALTER INDEX IX INACTIVE;", "Index not defined: IX (for ALTER INDEX... declaration)", 1, 16},
+        {"CREATE TABLE T (A INTEGER);\r\nCREATE INDEX IX ON T (A);\r\nALTER INDEX IX OFF;",
+         "Must be: ACTIVE/INACTIVE (ALTER INDEX... declaration)", 3, 16},
+        {"SET TERM ^ ;\r\nALTER PROCEDURE P AS BEGIN END^", "ALTER'ed procedure not CREATE", 2, 19},
+        {"SET TERM ^ ;\r\nALTER TRIGGER T AS BEGIN END^", "ALTER'ed trigger not CREATE'd", 2, 17},
+        {"SET TERM ^ ;\r\nCREATE TRIGGER T FOR A BEFORE SELECT AS BEGIN END^", "Missing: INSERT / UPDATE / DELETE", 2, 31},
+        {"SET TERM ^ ;\r\nCREATE TRIGGER T FOR A INSERT AS BEGIN END^", "Missing: BEFORE / AFTER", 2, 24},
+        {"ALTER TABLE T ADD PRIMARY KEY (A);", "Primary Key defined for Unknown table: T", 1, 34},
+        {"CREATE TABLE T (A INTEGER);\r\nALTER TABLE T DROP A;", "Unknown symbol", 2, 15},
+        {"CREATE TABLE T (A INTEGER);\r\nALTER TABLE T ADD CONSTRAINT C NOT NULL;", "Missing: PRIMARY... or UNIQUE...", 2, 32},
+        {"CREATE TABLE T (A INTEGER);\r\nALTER TABLE T ADD FOREIGN KEY (A) REFERENCES U ON INSERT CASCADE;",
+         "Missing: UPDATE/DELETE", 2, 51},
+        {"CREATE TABLE T (A INTEGER);\r\nALTER TABLE T ADD FOREIGN KEY (A) REFERENCES U ON DELETE SET ZERO;",
+         "Missing: DEFAULT/NULL", 2, 62},
+        {"GRANT SELECT ON T TO U WITH ROLE OPTION;", "Must be: with GRANT/ADMIN option", 1, 29},
+        {"DESCRIBE GENERATOR G 'x';", "Description for unknown object: GENERATOR", 1, 20},
+        {"CREATE TABLE 'T' (A INTEGER);", "Must be: double quote in obj/field name", 1, 14},
+        {"CREATE EXCEPTION E 'never closed;", "Missing: closing quote '", 1, 20},
+        {"CREATE VIEW V AS SELECT * FROM T", "Missing: <Term>. The statement does not end.", 1, 15},
+        {"CREATE TABLE T (A CSTRING(5));", "Missing: field type", 1, 19},
+        {"CREATE TABLE T (A INTEGER CHECK A > 0);", "Missing: \"(\".", 1, 33},
+    };
+    for (const Case &c : cases) {
+        read(QString::fromUtf8(c.script));
+        ASSERT_FALSE(m_parser.Errors.isEmpty()) << c.script;
+        EXPECT_EQ(firstError(), QString::fromUtf8(c.message)) << c.script;
+        EXPECT_EQ(m_parser.Errors.first().line, c.line) << c.script;
+        EXPECT_EQ(m_parser.Errors.first().column, c.column) << c.script;
+        EXPECT_FALSE(m_set.isLoaded()) << c.script;
+    }
+}
+
+// A statement after a failed one is still read.
+TEST_F(DdlReader, ReadingGoesOnAfterAnError)
+{
+    read(QStringLiteral("CREATE TABLE T (A D_NONE, B INTEGER);\r\nCREATE GENERATOR G;\r\nBOGUS STATEMENT;\r\nCREATE ROLE R;"));
+    EXPECT_EQ(m_parser.Errors.size(), 2);
+    EXPECT_EQ(m_set.Tables().find("T")->Fields.count(), 2);
+    EXPECT_TRUE(m_set.Generators().contains("G"));
+    EXPECT_TRUE(m_set.Roles().contains("R"));
+}
+
+// The commented-out CREATE DATABASE of an extraction tool's first line (or
+// second line after SET SQL DIALECT 1) is read as a statement.
+TEST_F(DdlReader, CommentedCreateDatabaseIsRead)
+{
+    for (const QStringList &lines :
+         {QStringList{"/* CREATE DATABASE 'shop.fdb' PAGE_SIZE 8192 DEFAULT CHARACTER SET win1252; */", "CREATE GENERATOR G;"},
+          QStringList{"SET SQL DIALECT 1;", "/* CREATE DATABASE 'shop.fdb' PAGE_SIZE 8192 DEFAULT CHARACTER SET win1252; */",
+                      "CREATE GENERATOR G;"}}) {
+        m_set.Clear();
+        m_parser.Load(lines, m_set);
+        EXPECT_TRUE(m_parser.Errors.isEmpty()) << lines.join('\n').toStdString();
+        EXPECT_EQ(m_set.DatabaseFile, "shop.fdb");
+        EXPECT_EQ(m_set.CharacterSet, "WIN1252");
+        EXPECT_EQ(m_set.PageSize, 8192);
+        EXPECT_TRUE(m_set.Generators().contains("G"));
+    }
+    EXPECT_EQ(m_set.Dialect, 1);
+}
+
+// Types are stored as the server stores them: exact numerics by precision and
+// dialect, BIGINT and BOOLEAN as their own types, text with the database's
+// character set unless it names one, the collation only when it is not the
+// character set's default.
+TEST_F(DdlReader, TypesAreStoredAsTheServerStoresThem)
+{
+    readClean(QStringLiteral(
+        "CREATE DATABASE 'x.fdb' DEFAULT CHARACTER SET UTF8;\r\n"
+        "CREATE TABLE T (N4 NUMERIC(4,2), D4 DECIMAL(4,1), N9 NUMERIC(9), N18 NUMERIC(18,4), B BIGINT, L BOOLEAN,\r\n"
+        "  V VARCHAR(10), C CHAR(3) CHARACTER SET WIN1252 COLLATE WIN1252, U VARCHAR(5) COLLATE UNICODE_CI,\r\n"
+        "  M BLOB SUB_TYPE TEXT, X BLOB(80, 1), I INT, S SMALLINT CHARACTER SET UTF8, DP DOUBLE PRECISION);"));
+    const TTblData *t = m_set.Tables().find("T");
+    ASSERT_TRUE(t);
+    struct Expect
+    {
+        const char *name;
+        int type, precision, scale;
+        const char *charSet, *collation, *text;
+    } expected[] = {
+        {"N4", FtSmallInt, 4, 2, "", "", "N4 NUMERIC(4,2)"},
+        {"D4", FtInteger, 4, 1, "", "", "D4 DECIMAL(4,1)"},
+        {"N9", FtInteger, 9, 0, "", "", "N9 NUMERIC(9,0)"},
+        {"N18", FtBigInt, 18, 4, "", "", "N18 NUMERIC(18,4)"},
+        {"B", FtBigInt, 0, 0, "", "", "B BIGINT"},
+        {"L", FtBoolean, 0, 0, "", "", "L BOOLEAN"},
+        {"V", FtVarchar, 0, 0, "UTF8", "", "V VARCHAR(10) CHARACTER SET UTF8"},
+        {"C", FtChar, 0, 0, "WIN1252", "", "C CHAR(3) CHARACTER SET WIN1252"},
+        {"U", FtVarchar, 0, 0, "UTF8", "UNICODE_CI", "U VARCHAR(5) CHARACTER SET UTF8 COLLATE UNICODE_CI"},
+        {"M", FtBlob, 0, 0, "UTF8", "", "M BLOB SUB_TYPE 1 CHARACTER SET UTF8"},
+        {"X", FtBlob, 0, 0, "UTF8", "", "X BLOB SUB_TYPE 1 SEGMENT SIZE 80 CHARACTER SET UTF8"},
+        {"I", FtInteger, 0, 0, "", "", "I INTEGER"},
+        {"S", FtSmallInt, 0, 0, "", "", "S SMALLINT"},
+        {"DP", FtDoublePrecision, 0, 0, "", "", "DP DOUBLE PRECISION"},
+    };
+    DialectScope bare(1);
+    for (const Expect &e : expected) {
+        const TFldData *f = t->Fields.find(QLatin1String(e.name));
+        ASSERT_TRUE(f) << e.name;
+        EXPECT_EQ(f->FieldType, e.type) << e.name;
+        EXPECT_EQ(f->Precision, e.precision) << e.name;
+        EXPECT_EQ(f->Scale, e.scale) << e.name;
+        EXPECT_EQ(f->CharSet, QLatin1String(e.charSet)) << e.name;
+        EXPECT_EQ(f->Collation, QLatin1String(e.collation)) << e.name;
+        EXPECT_EQ(f->GetCreateText(), QLatin1String(e.text)) << e.name;
+    }
+
+    // A dialect 1 script keeps wide numerics in DOUBLE PRECISION.
+    readClean(QStringLiteral("SET SQL DIALECT 1;\r\nCREATE TABLE T (N NUMERIC(15,2));"));
+    EXPECT_EQ(m_set.Tables().find("T")->Fields.at(0)->FieldType, FtDoublePrecision);
+}
+
+// Trigger types follow the server's codes for every phase and set of events.
+TEST_F(DdlReader, TriggerTypesFollowTheServersCodes)
+{
+    struct Case
+    {
+        const char *events;
+        int type;
+    } cases[] = {
+        {"BEFORE INSERT", 1}, {"AFTER INSERT", 2}, {"BEFORE UPDATE", 3}, {"AFTER UPDATE", 4},
+        {"BEFORE DELETE", 5}, {"AFTER DELETE", 6}, {"BEFORE INSERT OR UPDATE", 17},
+        {"AFTER INSERT OR UPDATE", 18}, {"BEFORE INSERT OR DELETE", 25}, {"BEFORE UPDATE OR DELETE", 27},
+        {"AFTER UPDATE OR DELETE", 28}, {"BEFORE INSERT OR UPDATE OR DELETE", 113},
+        {"AFTER INSERT OR UPDATE OR DELETE", 114}, {"AFTER DELETE OR INSERT", 14},
+    };
+    for (const Case &c : cases) {
+        readClean(QStringLiteral("SET TERM ^;\r\nCREATE TRIGGER T FOR A INACTIVE ") + QLatin1String(c.events)
+                  + QStringLiteral(" POSITION 7 AS BEGIN END^"));
+        const TTrgData *t = m_set.Triggers().find("T");
+        ASSERT_TRUE(t) << c.events;
+        EXPECT_EQ(t->TriggerType, c.type) << c.events;
+        EXPECT_EQ(TTrgData::eventText(t->TriggerType), QLatin1String(c.events)) << c.events;
+        EXPECT_FALSE(t->TriggerActive);
+        EXPECT_EQ(t->Sequence, 7);
+        EXPECT_EQ(t->Body, "AS BEGIN END");
+    }
+    read(QStringLiteral("SET TERM ^;\r\nCREATE TRIGGER T FOR A BEFORE INSERT OR INSERT AS BEGIN END^"));
+    EXPECT_EQ(firstError(), "Missing: INSERT / UPDATE / DELETE");
+}
+
+// ALTER statements change what the script created before: a procedure gets new
+// parameters and body, a trigger a new body (and header words), an index its state.
+TEST_F(DdlReader, AlterStatementsChangeEarlierObjects)
+{
+    readClean(QStringLiteral("CREATE TABLE A (X INTEGER);\r\nCREATE INDEX IX ON A (X);\r\nALTER INDEX IX INACTIVE;\r\n"
+                             "SET TERM ^ ;\r\n"
+                             "CREATE PROCEDURE P (A INTEGER) AS BEGIN EXIT; END^\r\n"
+                             "ALTER PROCEDURE P (B VARCHAR(3), C DATE) RETURNS (D INTEGER) AS BEGIN SUSPEND; END^\r\n"
+                             "CREATE TRIGGER T FOR A BEFORE INSERT POSITION 1 AS BEGIN END^\r\n"
+                             "ALTER TRIGGER T INACTIVE POSITION 4 AS BEGIN NEW.X = 1; END^\r\n"
+                             "SET TERM ; ^"));
+    EXPECT_FALSE(m_set.Indexes().find("IX")->IndexActive);
+    const TPrcData *p = m_set.Procedures().find("P");
+    EXPECT_EQ(p->InputParams.count(), 2);
+    EXPECT_FALSE(p->InputParams.contains("A"));
+    EXPECT_EQ(p->OutputParams.count(), 1);
+    EXPECT_EQ(p->Body, "BEGIN SUSPEND; END");
+    EXPECT_EQ(p->InitialBody, "BEGIN EXIT; END");
+    const TTrgData *t = m_set.Triggers().find("T");
+    EXPECT_EQ(t->Body, "AS BEGIN NEW.X = 1; END");
+    EXPECT_FALSE(t->TriggerActive);
+    EXPECT_EQ(t->Sequence, 4);
+}
+
+// Keys: a second primary key of a table is noted and not added (unnamed ones
+// shown in their unique form); a repeated foreign key is noted once; a column
+// CHECK is a check constraint of the table; ALTER TABLE ADD takes columns too.
+TEST_F(DdlReader, KeysAndDuplicateKeysAreFiled)
+{
+    DialectScope bare(1);
+    readClean(QStringLiteral(
+        "CREATE TABLE M (ID INTEGER NOT NULL, C INTEGER, PRIMARY KEY (ID));\r\n"
+        "CREATE TABLE D (ID INTEGER NOT NULL, M_ID INTEGER, Q SMALLINT CHECK (Q > 0), CONSTRAINT PK_D PRIMARY KEY (ID));\r\n"
+        "ALTER TABLE M ADD PRIMARY KEY (C);\r\n"
+        "ALTER TABLE D ADD CONSTRAINT PK_D2 PRIMARY KEY (M_ID);\r\n"
+        "ALTER TABLE D ADD FOREIGN KEY (M_ID) REFERENCES M (ID) ON DELETE CASCADE ON UPDATE NO ACTION;\r\n"
+        "ALTER TABLE D ADD FOREIGN KEY (M_ID) REFERENCES M (ID) ON DELETE CASCADE;\r\n"
+        "ALTER TABLE D ADD UNIQUE (Q), ADD CONSTRAINT CK CHECK (ID <> M_ID), ADD EXTRA VARCHAR(4) NOT NULL;"));
+    EXPECT_EQ(m_set.PrimaryKeys().count(), 2);
+    EXPECT_EQ(m_set.ForeignKeys().count(), 1);
+    EXPECT_EQ(m_set.ForeignKeys().at(0)->OnDelete, RuleCascade);
+    EXPECT_EQ(m_set.ForeignKeys().at(0)->OnUpdate, RuleNone);
+    QStringList checks;
+    for (TCtrData *c : m_set.Checks())
+        checks << c->GetCreateText();
+    EXPECT_EQ(checks, (QStringList{"ALTER TABLE D ADD CHECK (Q > 0);", "ALTER TABLE D ADD CONSTRAINT CK CHECK (ID <> M_ID);"}));
+    EXPECT_EQ(m_set.UniqueKeys().count(), 1);
+    const TTblData *d = m_set.Tables().find("D");
+    ASSERT_EQ(d->Fields.count(), 4);
+    EXPECT_EQ(d->Fields.at(3)->GetCreateText(), "EXTRA VARCHAR(4) NOT NULL");
+    EXPECT_EQ(d->Fields.at(3)->Position, 3);
+    EXPECT_EQ(m_parser.DiffNotes,
+              (QStringList{"Duplicate Primary Key, Table: M (convert to Unique)", "ALTER TABLE M ADD PRIMARY KEY (ID);",
+                           "ALTER TABLE M ADD PRIMARY KEY (C);", "ALTER TABLE M ADD UNIQUE (C);", "",
+                           "Duplicate Primary Key, Table: D", "ALTER TABLE D ADD CONSTRAINT PK_D PRIMARY KEY (ID);",
+                           "ALTER TABLE D ADD CONSTRAINT PK_D2 PRIMARY KEY (M_ID);", "", "Duplicate Foreign Key:",
+                           "ALTER TABLE D ADD FOREIGN KEY (M_ID) REFERENCES M(ID) ON DELETE CASCADE;", ""}));
+}
+
+// Grants: the object's kind comes from the script when no word names it, a
+// grantee is a role when the script made one, column privileges are held per
+// column, and a grant on an object the script never made is kept as written.
+TEST_F(DdlReader, GrantsTakeTheirKindsFromTheScript)
+{
+    DialectScope bare(1);
+    readClean(QStringLiteral(
+        "CREATE TABLE T (A INTEGER, B INTEGER);\r\nCREATE VIEW V AS SELECT A FROM T;\r\nCREATE ROLE R;\r\n"
+        "GRANT SELECT, UPDATE (A, B), REFERENCES (A) ON T TO R WITH GRANT OPTION;\r\n"
+        "GRANT ALL PRIVILEGES ON V TO PUBLIC;\r\n"
+        "GRANT EXECUTE ON PROCEDURE P TO TRIGGER TR;\r\n"
+        "GRANT R TO USER U1 WITH ADMIN OPTION;\r\n"
+        "GRANT INSERT ON LATER TO U2;\r\n"));
+    QStringList grants;
+    for (TGntData *g : m_set.Grants())
+        grants << QString::number(g->ObjectType) + QLatin1Char(' ') + QString::number(g->GranteeType) + QLatin1Char(' ')
+                      + g->KeyText();
+    EXPECT_EQ(grants, (QStringList{
+                          "1 8 GRANT DELETE, INSERT, SELECT, UPDATE, REFERENCES ON V TO PUBLIC;",
+                          "5 2 GRANT EXECUTE ON PROCEDURE P TO TRIGGER TR;",
+                          "-1 8 GRANT INSERT ON LATER TO U2;",
+                          "13 8 GRANT R TO U1 WITH ADMIN OPTION;",
+                          "0 13 GRANT SELECT ON T TO R WITH GRANT OPTION;",
+                          "0 13 GRANT UPDATE(A), REFERENCES(A) ON T TO R WITH GRANT OPTION;",
+                          "0 13 GRANT UPDATE(B) ON T TO R WITH GRANT OPTION;",
+                      }));
+}
+
+// DESCRIBE puts descriptions on objects, columns and parameters; an object the
+// script did not make is passed over.
+TEST_F(DdlReader, DescribeSetsDescriptions)
+{
+    readClean(QStringLiteral("CREATE DOMAIN D AS INTEGER;\r\nCREATE TABLE T (A D);\r\n"
+                             "SET TERM ^ ;\r\nCREATE PROCEDURE P (I INTEGER) RETURNS (O INTEGER) AS BEGIN END^\r\nSET TERM ; ^\r\n"
+                             "DESCRIBE DOMAIN D 'the ''d''';\r\nDESCRIBE TABLE T 't';\r\nDESCRIBE FIELD A TABLE T 'a';\r\n"
+                             "DESCRIBE PARAMETER O PROCEDURE P 'o';\r\nDESCRIBE PROCEDURE P 'p';\r\nDESCRIBE VIEW NONE 'x';"));
+    EXPECT_EQ(m_set.Domains().find("D")->Description, "the 'd'");
+    EXPECT_EQ(m_set.Domains().find("D")->Body->Description, "the 'd'");
+    EXPECT_EQ(m_set.Tables().find("T")->Description, "t");
+    EXPECT_EQ(m_set.Tables().find("T")->Fields.find("A")->Description, "a");
+    EXPECT_EQ(m_set.Procedures().find("P")->OutputParams.find("O")->Description, "o");
+    EXPECT_EQ(m_set.Procedures().find("P")->Description, "p");
+}
+
+// Small statements: SET NAMES, SET GENERATOR, COMMIT WORK, SET AUTODDL, CONNECT,
+// external functions returning a parameter, exceptions with quotes, defaults
+// of every form.
+TEST_F(DdlReader, SmallStatementsFillTheSet)
+{
+    readClean(QStringLiteral(
+        "SET NAMES win1252;\r\nSET AUTODDL OFF;\r\nCONNECT 'srv:/db.fdb' USER 'SYSDBA' PASSWORD 'secret';\r\n"
+        "CREATE GENERATOR G;\r\nSET GENERATOR G TO -5;\r\nCOMMIT WORK;\r\n"
+        "DECLARE EXTERNAL FUNCTION F BLOB, CSTRING(10) CHARACTER SET NONE RETURNS PARAMETER 1 "
+        "ENTRY_POINT 'f''x' MODULE_NAME 'lib';\r\n"
+        "CREATE EXCEPTION E 'can''t';\r\n"
+        "CREATE TABLE T (A INTEGER DEFAULT -1, B DOUBLE PRECISION DEFAULT +2.5, C VARCHAR(3) DEFAULT 'a''b',\r\n"
+        "  D TIMESTAMP DEFAULT current_timestamp, E VARCHAR(8) DEFAULT USER, F INTEGER DEFAULT NULL);"));
+    EXPECT_EQ(m_set.ClientNames, "WIN1252");
+    EXPECT_FALSE(m_parser.AutoDdl);
+    EXPECT_EQ(m_set.DatabaseFile, "srv:/db.fdb");
+    EXPECT_EQ(m_set.Password, DefaultAdminPassword); // a script's password is not taken
+    const TUdfData *f = m_set.Functions().find("F");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Arguments.count(), 2);
+    EXPECT_EQ(f->Result->ParameterNumber, 1);
+    EXPECT_EQ(f->EntryPoint, "f'x");
+    EXPECT_EQ(f->Arguments.at(1)->CharSet, "NONE");
+    EXPECT_EQ(m_set.Exceptions().find("E")->Message, "can't");
+    QStringList defaults;
+    for (TFldData *c : m_set.Tables().find("T")->Fields)
+        defaults << c->DefaultSource;
+    EXPECT_EQ(defaults, (QStringList{"-1", "2.5", "'a''b'", "current_timestamp", "USER", "NULL"}));
+}
