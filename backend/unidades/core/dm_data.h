@@ -25,6 +25,9 @@
 #include <memory>
 
 class QAbstractItemModel;
+class QDate;
+class QDateTime;
+class QTime;
 class QImage;
 class QSqlTableModel;
 namespace QvReport { class Pipeline; class Report; }
@@ -274,8 +277,104 @@ public:
     QSqlQuery sqlDataEmpresa(int id);
 
     // ---- Stock checks and product look-ups ---------------------------------
+    // Stock held by open parked records (kind other than 4) is the sum of their
+    // lines of a product plus their kit rows of it times the line's quantity;
+    // net stock (`qty_real`) is inv_qty minus that, used while the restaurant
+    // tables module is on. Checks read the database at the moment they are asked.
+    struct TProductInfoBlock {
+        int nID = 0;
+        int nIDprd = 0;   // unit id
+        int nIDclass = 0;
+        int nModelo = 0;  // not filled
+        QString strName;
+        double nMin = 0;
+        double nMax = 0;
+        double nQty = 0;
+        QString strCode;
+        QString strBarcode;
+        bool bIsVirtual = false;
+        bool bIsKit = false;
+        bool bIsWeighted = false;
+        qv::Currency curPrice; // price_cost
+        bool bPriceVolatile = false;
+        bool bDescVolatile = false;
+        double dComPerc = 0;   // com_perc / 100
+        int nTaxID = 0;
+    };
+    // The working copy's current line (parts.seq), where the routines that walk or add lines leave it.
+    int FSeqParts = 0;
+    // Stock may go below zero: the screens copy b_permitirdescuento_NEG into it.
+    bool FBDescCNEG = false;
+
+    // False without a message for lack of stock; a missing product is reported.
+    bool validateExistencia(int nTipoDoc, int nIdProd, double nQty, int nIDLote);
+    bool validateExistenciaTallas(int nIdTalla, double nQty, int nTipoDoc);
+    bool IsKitAvailable(int nKID, double nQty);
+    bool LocateProduct(int APID, TProductInfoBlock &ApibData);
+    // Product id of a code (TypeSearch 0: barcode, trimmed, any case; else the id
+    // as text) among sellable products; 0 unless exactly one matches.
+    int function_id_producto(const QString &strCodeBar, int TypeSearch);
+    bool Locate_prods(int nIdp);
+    bool validate_prod_pendientes_prov(int idProducto, int idProveedor, double nQty);
+    double prod_pendientes_for_id(int idProducto);
+    // (Re)opens the main window's product list; typed texts are bound values.
+    void load_viewproductos(bool bActivos, int idProv, int idCat, const QString &strdesc, const QString &strNotas,
+                            bool bFiltro, const QString &strCode, const QString &strCodebar, bool bPanel);
+    qv::MemoryTable sqlProdView;
+    bool sqlProdViewActive = false;
+    int sqlProdViewRow = -1; // row of FIDProd after opening, -1 when not listed
+    // Replaces the working copy by the lines of document nId.
+    void Load_parts(int nId);
+    int CopyKitPartsToLocal(int AID);
+    int CopyPricesToLocal(int AID);
+    double factor_unidad(int nID);
+    int getIdTax(int nIDP);
+    double GetTaxPerc(int nTaxID);
+    QString Str_Marca(int nId);
+    QString Get_Unit(int nId);
+    qv::Currency suma_impuestos(int nIDParts);
+    void selectEstados(int nID);
+    void selectMunicipios(int nID);
+    void selectLocalidad(int nID);
+    void select_modelos(int nID);
+    int select_vehiculos(int nID);
+    qv::MemoryTable sqlEdosearch;
+    qv::MemoryTable sqlCitysearch;
+    qv::MemoryTable sqlLocsearch;
+    qv::MemoryTable sqlModelobyid;
+    qv::MemoryTable sqlXIDVehiculos;
+    // CAT_TAXES row of a tax key and rate (a negative rate: the exempt factor); 0 when none.
+    int id_impuesto_clave(const QString &clave, qv::Currency rate);
+    // Text of the calculated `type_` of products and services: typeprod 0 or 1, else empty.
+    static QString typeProdText(const QVariant &typeprod);
 
     // ---- Prices, payments and clients --------------------------------------
+    // The time modifier of a product's price list in force at the server's time
+    // and weekday: the first row covering the time decides; 0 when none applies.
+    qv::Currency selectAmountIncremento(int nIDP, int nIDDP);
+    qv::Currency selectAmountIncremento(int nIDP, int nIDDP, const QDateTime &serverNow);
+    qv::Currency noPreciounicoproducto(int nIDP);
+    qv::Currency noPreciounicoproducto(int nIDP, const QDateTime &serverNow);
+    int noPreciosporproducto(int nIDP);
+    qv::Currency noPreciocomparativoproducto(int nIDP);
+    // Stores the supplier's price lists edited in the embedded PRICE_FORPROVEEDOR
+    // in one transaction; false (nothing stored) when it fails.
+    bool save_precios_x_proveedor(int nIDP);
+    bool validate_priceasignadoProv(int nIDProv);
+    // The new payment's id, taken from the insert; 0 when nothing was stored.
+    int insertPayment(int nID, qv::Currency cTotal, qv::Currency cTax, qv::Currency cSubTotal, int idPmtMtd,
+                      qv::Currency cRecibido, qv::Currency cCambio, bool bFacturado, int nTipoPago, int nIDBill,
+                      int nIDComplemento, const QString &strUUID, const QDate &dtPago, const QTime &tmTime,
+                      qv::Currency saldoAnterior, qv::Currency saldoInsoluto, const QString &strCuenta, int nLetra,
+                      const QString &strCliente);
+    bool delete_dataespera(int nID);
+    qv::Currency limite_creditocliente(int nID);
+    qv::Currency adeudos_cliente(int nID);
+    bool validateUseCliente(int idClient);
+    void updateDefaultcliente(int nID);
+    // The employee standing for an online user, created on first sight with no
+    // rights and no usable password; 0 when it could not be created.
+    int id_clienteonline(const QString &strName, int nIDOnline);
 
     // ---- Template printing and cash drawer ---------------------------------
     // Templates are found by internal number; the terminal's own copy wins over
