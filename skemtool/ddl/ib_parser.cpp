@@ -98,20 +98,42 @@ bool TIbParser::isTypeKeyword(int code)
 
 void TIbParser::Load(const QStringList &lines, TObjs &target)
 {
-    QStringList copy = lines;
-    auto uncomment = [](QString &line) { line = line.mid(2, line.size() - 4); };
-    const QLatin1String createDatabase("/* CREATE DATABASE");
-    if (copy.size() > 1 && copy.at(0).startsWith(createDatabase))
-        uncomment(copy[0]);
-    else if (copy.size() > 1 && copy.at(0).startsWith(QLatin1String("SET SQL DIALECT 1;"))
-             && copy.at(1).startsWith(createDatabase))
-        uncomment(copy[1]);
-    Load(copy.join(CRLF), target);
+    Load(lines.join(CRLF), target);
 }
 
 void TIbParser::Load(const QString &text, TObjs &target)
 {
+    // The commented-out CREATE DATABASE of an extraction tool: on the first line,
+    // or on the second after "SET SQL DIALECT 1;". The rest stays as written.
+    auto lineEnd = [&](int from) {
+        for (int i = from; i < text.size(); ++i)
+            if (text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n'))
+                return i;
+        return -1;
+    };
+    auto nextLine = [&](int end) {
+        return end + (text.at(end) == QLatin1Char('\r') && end + 1 < text.size() && text.at(end + 1) == QLatin1Char('\n') ? 2 : 1);
+    };
+    const QLatin1String createDatabase("/* CREATE DATABASE");
     Text = text;
+    const int firstEnd = lineEnd(0);
+    if (firstEnd >= 0) {
+        int start = -1;
+        int end = firstEnd;
+        if (text.startsWith(createDatabase)) {
+            start = 0;
+        } else if (text.startsWith(QLatin1String("SET SQL DIALECT 1;"))) {
+            const int second = nextLine(firstEnd);
+            if (QStringView(text).mid(second).startsWith(createDatabase)) {
+                start = second;
+                end = lineEnd(second);
+                if (end < 0)
+                    end = int(text.size());
+            }
+        }
+        if (start >= 0 && end - start >= 4)
+            Text = text.left(start) + text.mid(start + 2, end - start - 4) + text.mid(end);
+    }
     Target = &target;
     AutoDdl = true;
     Parse();
@@ -215,7 +237,15 @@ QString TIbParser::readBodyRaw()
 
 QString TIbParser::ReadBody()
 {
-    return readBodyRaw().trimmed();
+    return crlfBody(readBodyRaw());
+}
+
+QString TIbParser::crlfBody(const QString &raw)
+{
+    QString text = raw.trimmed();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\n'), CRLF);
+    return text;
 }
 
 void TIbParser::skipStatement()
@@ -834,6 +864,7 @@ void TIbParser::readTable()
         return;
     }
     NextToken();
+    m_creating = table.get();
     int position = 0;
     for (;;) {
         switch (Token) {
@@ -859,6 +890,7 @@ void TIbParser::readTable()
             break;
         NextToken();
     }
+    m_creating = nullptr;
     ExpectThenNext(TokRParen);
     endStatement();
     Target->add(std::move(table));
@@ -996,6 +1028,14 @@ void TIbParser::addConstraint(std::unique_ptr<TCtrData> c, bool inCreate)
             }
             return;
         }
+        // The server makes the columns of a primary key NOT NULL.
+        TTblData *table = m_creating && QString::compare(m_creating->Name, c->TableName, Qt::CaseInsensitive) == 0
+                              ? m_creating
+                              : Target->Tables().find(c->TableName);
+        if (table)
+            for (const QString &column : std::as_const(c->Columns))
+                if (TFldData *f = table->Fields.find(column))
+                    f->Nullable = false;
     } else if (c->ConstraintType == CtrForeignKey && Target->Constraints().contains(c->KeyText())) {
         DiffNotes << QStringLiteral("Duplicate Foreign Key:") << c->GetCreateText() << QString();
         return;
@@ -1170,7 +1210,7 @@ void TIbParser::readTrigger()
     } else if (Token == KwAs) {
         // Without POSITION the body begins at AS.
         const QString as = TokenText;
-        trigger->Body = (as + readBodyRaw()).trimmed();
+        trigger->Body = crlfBody(as + readBodyRaw());
     } else {
         Error(QStringLiteral("Missing: POSITION / AS"));
         skipStatement();
@@ -1206,7 +1246,7 @@ void TIbParser::readAlterTrigger()
     }
     if (Token == KwAs) {
         const QString as = TokenText;
-        trigger->Body = (as + readBodyRaw()).trimmed();
+        trigger->Body = crlfBody(as + readBodyRaw());
     } else if (Token != TokTerm) {
         Error(QStringLiteral("Missing: AS."));
         skipStatement();

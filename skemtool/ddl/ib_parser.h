@@ -54,9 +54,11 @@ public:
     int KeywordCode(const QString &upperWord) const override;
     QString TokenName(int code) const override;
     // The raw text from the next character up to the terminator (a terminator
-    // inside a comment or a quoted string does not count), trimmed; the
-    // terminator is consumed and becomes the current token.
+    // inside a comment or a quoted string does not count), trimmed and with CR LF
+    // line breaks, as extraction keeps bodies; the terminator is consumed and
+    // becomes the current token.
     QString ReadBody();
+    static QString crlfBody(const QString &raw);
 
     QString CurrentField;
     bool AutoDdl = true;
@@ -106,6 +108,8 @@ private:
     void finishField(model::TFldData &field, TypeContext context);
     void readParams(model::TObjList<model::TFldData> &list, model::TPrcData &procedure, bool output);
     bool readTriggerEvents(model::TTrgData &trigger);
+
+    model::TTblData *m_creating = nullptr; // the table of the CREATE TABLE being read
 };
 
 } // namespace skem::ddl

@@ -257,3 +257,22 @@ TEST_F(DdlRoundTrip, BuildScriptOfAnExtractedSetReadsBackIntoAnEqualSet)
     // In the script's place as the master, the set finds nothing to change.
     EXPECT_EQ(updateStatements(read, extracted), QStringList());
 }
+
+// A master script takes the place of the database made from it: read from the
+// script, the master finds nothing to change in that database.
+TEST_F(DdlRoundTrip, MasterScriptComparesCleanWithTheDatabaseMadeFromIt)
+{
+    const QString ddl = QString::fromUtf8(kindsDdl);
+    skemtest::TestDatabase file(ddl);
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    TObjs extracted;
+    extract(file, extracted);
+
+    TObjs master;
+    TIbParser parser;
+    parser.Load(QStringLiteral("CREATE DATABASE 'x.fdb' DEFAULT CHARACTER SET UTF8;\n") + ddl, master);
+    for (const auto &e : parser.Errors)
+        ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+    ASSERT_TRUE(master.isLoaded());
+    EXPECT_EQ(updateStatements(master, extracted), QStringList());
+}
