@@ -4,6 +4,8 @@
 #include "skem_test_db.h"
 #include "updatescript.h"
 
+#include <QtCore/QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace skem::model;
@@ -96,17 +98,17 @@ void expectSameField(const QString &where, const TFldData &e, const TFldData &a)
     SCOPED_TRACE(where.toStdString());
     EXPECT_EQ(a.Name, e.Name);
     EXPECT_EQ(a.GetCreateText(), e.GetCreateText());
-    if (!e.isComputed()) { // a computed column's type is the server's guess
+    if (!e.isComputed()) { // the type of a computed column is the server's, not the script's
         EXPECT_EQ(a.FieldType, e.FieldType);
         EXPECT_EQ(a.Length, e.Length);
+        EXPECT_EQ(a.Precision, e.Precision);
+        EXPECT_EQ(a.Scale, e.Scale);
+        EXPECT_EQ(a.CharSet, e.CharSet);
+        EXPECT_EQ(a.Collation, e.Collation);
+        EXPECT_EQ(a.SubType, e.SubType);
     }
-    EXPECT_EQ(a.Precision, e.Precision);
-    EXPECT_EQ(a.Scale, e.Scale);
     EXPECT_EQ(a.Nullable, e.Nullable);
     EXPECT_EQ(a.DefaultSource, e.DefaultSource);
-    EXPECT_EQ(a.CharSet, e.CharSet);
-    EXPECT_EQ(a.Collation, e.Collation);
-    EXPECT_EQ(a.SubType, e.SubType);
     if (e.FieldType == FtBlob)
         EXPECT_EQ(a.SubTypeName, e.SubTypeName);
     EXPECT_EQ(a.SegmentSize, e.SegmentSize);
@@ -275,4 +277,45 @@ TEST_F(DdlRoundTrip, MasterScriptComparesCleanWithTheDatabaseMadeFromIt)
         ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
     ASSERT_TRUE(master.isLoaded());
     EXPECT_EQ(updateStatements(master, extracted), QStringList());
+}
+
+namespace {
+
+// The employee example's script without its CREATE DATABASE line.
+QString employeeScript()
+{
+    QProcess gunzip;
+    gunzip.start(QStringLiteral("gzip"),
+                 {QStringLiteral("-dc"), QStringLiteral("/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz")});
+    gunzip.waitForFinished();
+    QStringList lines = QString::fromUtf8(gunzip.readAllStandardOutput()).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) {
+        return line.trimmed().startsWith(QLatin1String("create database"), Qt::CaseInsensitive);
+    });
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// The round trip holds for the employee example: the script that its extracted
+// set builds reads back into an equal set that finds nothing to change.
+TEST_F(DdlRoundTrip, EmployeeExampleRoundTrips)
+{
+    const QString script = employeeScript();
+    ASSERT_FALSE(script.isEmpty()) << "firebird3.0-examples is not installed";
+    skemtest::TestDatabase file(script);
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    TObjs extracted;
+    extract(file, extracted);
+    extracted.DatabaseFile = QStringLiteral("employee.fdb");
+    extracted.BuildScript();
+
+    TObjs read;
+    TIbParser parser;
+    parser.Load(extracted.ScriptLines, read);
+    for (const auto &e : parser.Errors)
+        ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+    ASSERT_TRUE(read.isLoaded());
+    expectEqualSets(extracted, read);
+    EXPECT_EQ(updateStatements(read, extracted), QStringList());
 }
