@@ -1,0 +1,31 @@
+#pragma once
+// Supervisor confirmations: another employee authorises an operation of the
+// logged user by typing a password (TfrmconfirmCancel), or the logged user
+// types his own credentials again (Tfrmpasswordconfirm).
+//
+// Passwords are stored as hashes, so "the employee whose password was typed" is
+// every employee whose stored hash verifies; the confirmation passes when any of
+// them holds the right the caller asks for. A right number that no caller uses
+// refuses. Nothing here includes a widget header.
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace qv::session {
+
+// The rights of TfrmconfirmCancel's Tag.
+enum ConfirmRight {
+    RightCancelar = 0,      // B_CANCELAR = 1
+    RightAdministrador = 1, // uprivs passes Config::CheckAccess for bit 0
+    RightDevolucion = 2,    // B_DEV_CONFIRMACION = 0: own returns need no confirmation
+};
+
+// True when an employee whose password is `password` (as typed) holds the right
+// `tag` asks. Throws qv::DbError when the employees cannot be read.
+bool confirmCancelPasses(const QSqlDatabase &db, const QString &password, int tag);
+
+enum class ConfirmResult { NotFound, LoggedUser, OtherUser };
+// What Tfrmpasswordconfirm makes of the employee id the credentials matched (0: none).
+ConfirmResult confirmLoggedUser(int matchedEmployee, int loggedUser);
+
+} // namespace qv::session

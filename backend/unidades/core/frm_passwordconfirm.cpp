@@ -1,0 +1,86 @@
+#include "frm_passwordconfirm.h"
+
+#include "SpanishMessageDialog.h"
+#include "SupervisorCheck.h"
+#include "dm_data.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+Tfrmpasswordconfirm::Tfrmpasswordconfirm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmpasswordconfirm"));
+    setWindowTitle(QStringLiteral("Confirmación  de clave de Administrador"));
+    auto *l = new QVBoxLayout(this);
+    auto *pages = new QTabWidget;
+    auto *page = new QWidget;
+    auto *f = new QFormLayout(page);
+    m_user = new QLineEdit;
+    m_user->setObjectName(QStringLiteral("eduser"));
+    m_pwd = new QLineEdit;
+    m_pwd->setObjectName(QStringLiteral("edPwd"));
+    m_pwd->setEchoMode(QLineEdit::Password);
+    f->addRow(QStringLiteral("Usuario"), m_user);
+    f->addRow(QStringLiteral("Contraseña"), m_pwd);
+    pages->addTab(page, QStringLiteral("Credenciales (F1)"));
+    l->addWidget(pages);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("&Ok"));
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancelar"));
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancel->setAutoDefault(false);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    l->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &Tfrmpasswordconfirm::cmdOkClick);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        FBContinue = false;
+        reject();
+    });
+}
+
+void Tfrmpasswordconfirm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FBContinue = false;
+    m_user->setFocus();
+}
+
+void Tfrmpasswordconfirm::cmdOkClick()
+{
+    if (m_user->text().trimmed().isEmpty()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado el nombre de usuario."), mtInformation, mbOK);
+        return;
+    }
+    if (m_pwd->text().trimmed().isEmpty()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado la clave de acceso."), mtInformation, mbOK);
+        return;
+    }
+    int id = 0;
+    try {
+        id = dmData->employeeForCredentials(m_user->text(), m_pwd->text());
+    } catch (const qv::DbError &e) {
+        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        return;
+    }
+    switch (qv::session::confirmLoggedUser(id, dmData->FIdUser)) {
+    case qv::session::ConfirmResult::NotFound:
+        TSpanishDialog::MessageDlg(QStringLiteral("No se encontró los datos de usuario."), mtInformation, mbOK);
+        return;
+    case qv::session::ConfirmResult::OtherUser:
+        TSpanishDialog::MessageDlg(QStringLiteral("Los datos de acceso no corresponden a tu usuario actual."),
+                                   mtInformation, mbOK);
+        return;
+    case qv::session::ConfirmResult::LoggedUser:
+        FBContinue = true;
+        accept();
+        return;
+    }
+}
