@@ -186,6 +186,8 @@ TSKEMForm::TSKEMForm(const QString &folder, QWidget *parent)
     buildActions();
     PageControl = new QTabWidget;
     PageControl->setObjectName(QStringLiteral("PageControl"));
+    // The size presets go below what the pages would like; their panes scroll.
+    PageControl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setCentralWidget(PageControl);
     buildOptionsTab();
     buildCompareTab();
