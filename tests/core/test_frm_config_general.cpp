@@ -293,3 +293,24 @@ TEST_F(GeneralConfig, GenerarConexionWritesTheEncipheredLine)
     EXPECT_EQ(line->path, "/srv/BD");
     EXPECT_EQ(line->response, "S/D");
 }
+
+// "&Editar" opens the company editor when no other terminal is attached and
+// saves the row on "&Aceptar".
+TEST_F(GeneralConfig, EditarSavesTheCompanyThroughItsEditor)
+{
+    connectMain();
+    qvtest::execMain("update cat_company set cp = '28000' where id = 1");
+    TfrmConfigG w;
+    w.show();
+    bool opened = false;
+    qvtest::onNextModal([&](QWidget *dlg) {
+        opened = dlg->objectName() == "frmCompanyEditor";
+        dlg->findChild<QLineEdit *>("edNombre")->setText("FERRETERIA LA LLAVE");
+        dlg->findChild<QPushButton *>("cmdAceptar")->click();
+    });
+    child(&w, "cmdEditar")->click();
+    EXPECT_TRUE(opened);
+    QSqlQuery q = dmData->mainQuery();
+    ASSERT_TRUE(q.exec("select nombre from cat_company where id = 1") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "FERRETERIA LA LLAVE");
+}

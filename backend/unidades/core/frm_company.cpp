@@ -77,8 +77,11 @@ TfrmCompanyEditor::TfrmCompanyEditor(QWidget *parent) : QDialog(parent)
     QAction *catalogs = toolbar->addAction(QStringLiteral("Catálogos"));
     catalogs->setObjectName(QStringLiteral("actCatalogos"));
     connect(catalogs, &QAction::triggered, this, [this] {
-        if (catalogueManager())
-            catalogueManager()(this);
+        if (!catalogueManager())
+            return;
+        catalogueManager()(this);
+        if (auto *brands = dmData->sharedTable(QStringLiteral("CAT_BRANDS")))
+            brands->select();
     });
     main->addWidget(toolbar);
     m_pages = named(new QTabWidget(this), "cxPageControl1");
