@@ -2,6 +2,7 @@
 // A connected program folder with small helpers to lay out products, taxes,
 // parked records and working-copy lines for the sale services' tests.
 
+#include "DbValues.h"
 #include "TestEnv.h"
 #include "dm_data.h"
 #include "dm_datalocal.h"
