@@ -1,6 +1,8 @@
 // The daily cash summary: one row per user and server day, recomputed from the day's money.
 
+#include "Config.h"
 #include "TestEnv.h"
+#include "test_print_fixture.h"
 #include "dm_data.h"
 #include "dm_datalocal.h"
 
@@ -127,4 +129,36 @@ TEST_F(DailySummary, PeriodSalesTotalFiltersClients)
     EXPECT_EQ(dmDatalocal->totales_ventas(from, to, 2, "", 0, false, 0), qv::Currency());
     EXPECT_EQ(dmDatalocal->totales_ventas(from, to, 1, "", 0, false, 4), qv::Currency());
     EXPECT_THROW(dmDatalocal->totales_ventas(from, to, 1, "5) or (1=1", 1, false, 0), qv::DbError);
+}
+
+// The movement's ticket prints; the drawer opens on the ticket printer unless it is a reprint.
+TEST_F(DailySummary, CashMovementTicketOpensTheDrawerUnlessReprinted)
+{
+    printtest::RawQueue queue;
+    ASSERT_TRUE(queue.ready()) << qPrintable(queue.error());
+    ASSERT_TRUE(dmData->executeScript({{"insert into cat_employees (id, name, username) values (3, 'ROSA', 'rosa')", {}}}));
+    const int id = dmData->insertReturning("insert into tbl_fondocaja (id_user, date_, time_, amount, b_tipo, comment_) "
+                                           "values (3, current_date, current_time, 75.5, 1, 'Pago de garrafones')",
+                                           {}, "ID").toInt();
+    QSqlQuery q = dmData->localQuery();
+    ASSERT_TRUE(q.exec("delete from config_hardware where n_tipo = 1"));
+    ASSERT_TRUE(q.exec("insert into config_hardware (n_tipo, b_use, str_send) values (1, 1, '27,112,0,25,250')"));
+    AppConfig.FPrnTickets = queue.name();
+    AppConfig.FBPrnTickets = 1;
+    {
+        printtest::PreviewCatcher preview;
+        dmDatalocal->printCajaoper(id, true);
+        EXPECT_TRUE(preview.opened());
+        EXPECT_TRUE(preview.text().contains("Salida en caja")) << qPrintable(preview.text());
+        EXPECT_TRUE(preview.text().contains("ROSA"));
+        EXPECT_TRUE(preview.text().contains("75.50"));
+    }
+    EXPECT_TRUE(queue.receiveJob(1500).isEmpty()) << "a reprint leaves the drawer closed";
+    {
+        printtest::PreviewCatcher preview;
+        dmDatalocal->printCajaoper(id, false);
+        EXPECT_TRUE(preview.opened());
+    }
+    EXPECT_EQ(queue.receiveJob(), QByteArray::fromHex("1b700019fa"));
+    AppConfig = TConfig{};
 }

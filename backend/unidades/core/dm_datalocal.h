@@ -23,6 +23,12 @@ public:
     // ---- Station switches --------------------------------------------------
     // Start mode of the terminal (config row 1, bModoSoftware); 0 without that row.
     int validate_tiposoftware();
+    // Document kinds of the sales document editor (id, name): 0 "Nota",
+    // 2 "Pedido", 3 "Cotización", 4 "Facturar Notas", 5 "Apartar Productos".
+    struct DocumentKinds : qv::MemoryTable {
+        DocumentKinds();
+    };
+    DocumentKinds memDocs;
     // Readers of one value each, asked now; a missing row or NULL reads as 0. The
     // station row is the local config row TdmData::FID_BD.
     int Size_font_cajero();   // config row 1, NO_LETRAS_M_CAJERO
@@ -124,6 +130,11 @@ public:
     // Pipeline "ResumenUtilidadesVSegresos": fecha_ini, fecha_fin, notas_,
     // tipo_operacion, metodo_pago, monto_operacion, utilidad, gasto, aritmetica.
     qv::MemoryTable memIngresoReal;
+    // Prints the ticket of cash movement nID (tbl_fondocaja, template 1027) on the
+    // ticket printer (the default one when that queue is missing), previewed when
+    // tickets are; then, unless bReimpresion, opens the cash drawer there. A
+    // print or drawer error is logged and leaves the drawer closed.
+    void printCajaoper(int nID, bool bReimpresion);
 
     // ---- Sale working copy and taxes ---------------------------------------
     // The working copy is the terminal's one sale in progress: embedded tables

@@ -207,3 +207,13 @@ bool TdmDatalocal::desbloquearRegFoliosAjeno(const QString &adminUser, const QSt
     QMutexLocker lock(&dmData->scriptLock());
     return qv::folio::forceRelease(dmData->dbQXV2(), dmData->FIDCompany);
 }
+
+TdmDatalocal::DocumentKinds::DocumentKinds()
+{
+    setFields({QStringLiteral("id"), QStringLiteral("name")});
+    appendRow({0, QStringLiteral("Nota")});
+    appendRow({2, QStringLiteral("Pedido")});
+    appendRow({3, QStringLiteral("Cotización")});
+    appendRow({4, QStringLiteral("Facturar Notas")});
+    appendRow({5, QStringLiteral("Apartar Productos")});
+}
