@@ -1,0 +1,244 @@
+// The sale services against the plain SQL they run: adding one product with two
+// cascaded taxes to a working copy of 500 lines, and finding a product by its
+// barcode among 100,000. After the runs each service's mean time is printed as
+// a ratio of its plain counterpart's.
+
+#include "DbSetup.h"
+#include "SpanishMessageDialog.h"
+#include "dm_data.h"
+#include "dm_datalocal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int Product = 1;
+constexpr int Lines = 500;
+constexpr int Catalogue = 100000;
+
+void mustRun(QSqlQuery &q, const QString &sql, const QVariantList &values = {})
+{
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    Fixture()
+    {
+        for (const char *sub : {"binPTV/BD", "binPTV/tmp"})
+            QDir().mkpath(dir.path() + "/" + sub);
+        qputenv("QVDESK_HOME", dir.path().toUtf8());
+        QString error;
+        if (!qv::createMainDatabase(dir.path() + "/binPTV/BD/QXDATA.FDB", &error)
+            || !qv::createLocalDatabase(dir.path() + "/binPTV/BD/local.ABS", &error))
+            qFatal("%s", qPrintable(error));
+        TSpanishDialog::setHook([](const TMessageRequest &r) {
+            qWarning("%s", qPrintable(r.msg));
+            return int(mrOk);
+        });
+        dmData = new TdmData;
+        dmDatalocal = new TdmDatalocal;
+        if (!dmData->conectar_BD(1))
+            qFatal("no connection");
+
+        QSqlDatabase db = dmData->dbQXV2();
+        db.transaction();
+        QSqlQuery q(db);
+        mustRun(q, "insert into cat_taxes (id, clave, perc, valor_tasa, factor, tipo, b_exento) "
+                   "values (901, '002', 16, '0.160000', 'Tasa', 0, 0)");
+        mustRun(q, "insert into cat_taxes (id, clave, perc, valor_tasa, factor, tipo, b_exento) "
+                   "values (902, '003', 8, '0.080000', 'Tasa', 1, 0)");
+        mustRun(q, QStringLiteral("execute block as declare i integer = 0; begin "
+                                  "while (i < %1) do begin "
+                                  "insert into products (id, code, barcode, desc_short, inv_qty, b_activate) "
+                                  "values (:i + 1, 'C' || (:i + 1), 'BC' || lpad(cast(:i + 1 as varchar(10)), 8, '0'), "
+                                  "'PRODUCTO ' || (:i + 1), 1000, 1); "
+                                  "i = i + 1; end end")
+                       .arg(Catalogue));
+        mustRun(q, "insert into products_impuestos (id_producto, id_tax) values (?, 901)", {Product});
+        mustRun(q, "insert into products_impuestos (id_producto, id_tax) values (?, 902)", {Product});
+        db.commit();
+
+        QSqlDatabase local = dmData->dbLocal();
+        local.transaction();
+        QSqlQuery l(local);
+        for (int seq = 1; seq <= Lines; ++seq) {
+            mustRun(l, "insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total) "
+                       "values (?, ?, ?, 1, 'linea', 100, 25.28, 125.28)",
+                    {seq, seq, 2 + seq % 50});
+            if (seq % 10 == 0)
+                mustRun(l, "insert into parts_parts (id, seq, qty, tipo, desc_, id_producto) values (?, ?, 2, 0, 'parte', ?)",
+                        {seq, seq, Product});
+        }
+        local.commit();
+    }
+    ~Fixture()
+    {
+        delete dmDatalocal;
+        dmDatalocal = nullptr;
+        delete dmData;
+        dmData = nullptr;
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// Mean time per operation of each benchmark, for the ratios printed at the end.
+std::map<std::string, double> &means()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+
+template <typename Op>
+void timed(benchmark::State &state, const char *name, Op op)
+{
+    double total = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        op();
+        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+    }
+    if (n > 0)
+        means()[name] = total / double(n);
+}
+
+void BM_AddProductThroughServices(benchmark::State &state)
+{
+    fixture();
+    timed(state, "add/service", [&] {
+        const int seq = dmDatalocal->seq_partslocal();
+        const int id = dmDatalocal->id_partslocal();
+        const double used = dmDatalocal->suma_productos_parts(Product) + dmDatalocal->suma_partes_producto(Product);
+        benchmark::DoNotOptimize(used);
+        const double tax = dmDatalocal->sum_impuestos(Product, qv::Currency::fromUnits(100));
+        dmData->executeScriptLocal({{"insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total) "
+                                     "values (?, ?, ?, 1, 'nuevo', 100, ?, ?)",
+                                     {seq, id, Product, tax, 100 + tax}}});
+        dmDatalocal->save_localimpuestos(id, Product, 1, 100);
+        dmDatalocal->delete_tmpdatos(seq);
+    });
+}
+BENCHMARK(BM_AddProductThroughServices)->Unit(benchmark::kMicrosecond);
+
+void BM_AddProductPlainSql(benchmark::State &state)
+{
+    fixture();
+    QSqlDatabase local = dmData->dbLocal();
+    QSqlDatabase main = dmData->dbQXV2();
+    timed(state, "add/plain", [&] {
+        QSqlQuery l(local);
+        mustRun(l, "select coalesce(max(seq),0) + 1 from parts");
+        l.next();
+        const int seq = l.value(0).toInt();
+        mustRun(l, "select coalesce(max(id),0) + 1 from parts");
+        l.next();
+        const int id = l.value(0).toInt();
+        mustRun(l, "select coalesce(sum(qty),0) from parts where id_prod = ?", {Product});
+        mustRun(l, "select coalesce(sum(pp.qty * p.qty),0) from parts_parts pp join parts p on p.seq = pp.seq "
+                   "where pp.id_producto = ?",
+                {Product});
+        QSqlQuery m(main);
+        mustRun(m, "select t.perc from PRODUCTS_IMPUESTOS I left join cat_taxes T on t.id = i.id_tax "
+                   "where i.id_producto = ? and t.b_exento = 0 order by t.tipo desc",
+                {Product});
+        double b = 100, tax = 0;
+        while (m.next()) {
+            const double t = b * m.value(0).toDouble() / 100;
+            tax += t;
+            b += t;
+        }
+        mustRun(l, "insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total) "
+                   "values (?, ?, ?, 1, 'nuevo', 100, ?, ?)",
+                {seq, id, Product, tax, 100 + tax});
+        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
+        mustRun(m, "select t.id,t.clave,t.perc,t.valor_tasa,t.factor,t.tipo from PRODUCTS_IMPUESTOS I "
+                   "left join cat_taxes T on t.id = i.id_tax where i.id_producto = ? order by t.tipo desc",
+                {Product});
+        b = 100;
+        int rowId = 1;
+        while (m.next()) {
+            const double amount = qv::RoundTo(m.value(2).toDouble() / 100 * b, -6);
+            mustRun(l, "insert into parts_impuestos(id,id_parts,importe,tasaocuota,tipofactor,impuesto,base,"
+                       "importe_individual,order_) values (?,?,?,?,?,?,?,?,?)",
+                    {rowId++, id, amount, m.value(3), m.value(4), m.value(1), b, amount, m.value(5)});
+            b += amount;
+        }
+        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
+        mustRun(l, "delete from parts where seq = ?", {seq});
+        mustRun(l, "delete from parts_parts where seq = ?", {seq});
+    });
+}
+BENCHMARK(BM_AddProductPlainSql)->Unit(benchmark::kMicrosecond);
+
+const QString kBarcode = QStringLiteral(" bc00054321 ");
+
+void BM_BarcodeLookupThroughService(benchmark::State &state)
+{
+    fixture();
+    timed(state, "barcode/service", [&] {
+        if (dmData->function_id_producto(kBarcode, 0) != 54321)
+            state.SkipWithError("wrong product");
+    });
+}
+BENCHMARK(BM_BarcodeLookupThroughService)->Unit(benchmark::kMicrosecond);
+
+void BM_BarcodeLookupPlainSql(benchmark::State &state)
+{
+    fixture();
+    QSqlDatabase main = dmData->dbQXV2();
+    timed(state, "barcode/plain", [&] {
+        QSqlQuery q(main);
+        q.setForwardOnly(true);
+        mustRun(q, "select first 2 p.id from products p left join cat_cats c on c.id = p.id_cat "
+                   "where coalesce(c.b_notventa,0) <> 1 and upper(trim(p.barcode)) = ?",
+                {kBarcode.trimmed().toUpper()});
+        int found = 0, id = 0;
+        while (q.next()) {
+            id = q.value(0).toInt();
+            ++found;
+        }
+        if (found != 1 || id != 54321)
+            state.SkipWithError("wrong product");
+    });
+}
+BENCHMARK(BM_BarcodeLookupPlainSql)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const char *op : {"add", "barcode"}) {
+        const auto &m = means();
+        const auto s = m.find(std::string(op) + "/service");
+        const auto p = m.find(std::string(op) + "/plain");
+        if (s != m.end() && p != m.end() && p->second > 0)
+            std::printf("%-8s service / plain SQL = %.2f  (%.1f us / %.1f us)\n", op, s->second / p->second, s->second,
+                        p->second);
+    }
+    return 0;
+}
