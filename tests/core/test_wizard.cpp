@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -42,6 +43,12 @@ TEST_F(WizardTest, OneTillFlowEndsSetUpWithAWorkingDataSource)
     EXPECT_EQ(localValue("select b_server from config where id = 1").toInt(), 1);
     EXPECT_EQ(localValue("select name_terminal from config where id = 1").toString(), "SERVIDOR");
 
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(folder->path() + "logo.png"));
+    picks[WizardPick::Logo] = folder->path() + "logo.png";
+    click("btnCargarImagen");
+    wizard->grab().save(qvtest::outputFolder() + "/wizard_company.png"); // for a reader to look at
     fillCompany("Abarrotes La Esperanza", "dueno", "s3creta-larga");
     ASSERT_EQ(page(), "tsBilling");
     click("cmdWizNext"); // switch off: nothing written, always allowed
@@ -80,6 +87,9 @@ TEST_F(WizardTest, OneTillFlowEndsSetUpWithAWorkingDataSource)
     DataModules modules;
     ASSERT_TRUE(dmData->conectar_BD(1)) << messages->last().toStdString();
     EXPECT_EQ(modules.mainValue("select NOMBRE from CAT_COMPANY where ID = 1").toString(), "Abarrotes La Esperanza");
+    QImage storedLogo;
+    storedLogo.loadFromData(modules.mainValue("select FOTO from CAT_COMPANY where ID = 1").toByteArray());
+    EXPECT_EQ(storedLogo.size(), QSize(40, 20));
     EXPECT_EQ(modules.mainValue("select USE_CAT_MARCAS from CONFIG where ID = 1").toInt(), 1);
     EXPECT_EQ(modules.mainValue("select USE_CAT_GRUPO2 from CONFIG where ID = 1").toInt(), 1);
     EXPECT_EQ(modules.mainValue("select USE_CAT_CATEGORIA from CONFIG where ID = 1").toInt(), 0);
@@ -118,6 +128,13 @@ TEST_F(WizardTest, ChoicePagesMoveOnlyThroughTheirButtons)
     EXPECT_TRUE(sawMessage(-1, ChooseOne));
     click("btnMulticaja");
     ASSERT_EQ(page(), "tsSetupType");
+    // the small information picture beside "Servidor" shows its hint, a second click hides it
+    auto *hint = wizard->findChild<QWidget *>("pnShowmessage");
+    click("imgInfo0");
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(wizard->findChild<QLabel *>("lbInfo")->text(), hintText(0));
+    click("imgInfo0");
+    EXPECT_FALSE(hint->isVisible());
     shown.clear();
     click("cmdWizNext");
     EXPECT_EQ(page(), "tsSetupType");
