@@ -1,0 +1,28 @@
+#pragma once
+// Running a typed SQL script, as the SQL console does: the text is split into
+// statements (quotes, comments and SET TERM respected), run one after another in
+// one transaction and committed; an error rolls back whatever the run had not
+// committed itself with a COMMIT of its own.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// Statements of a script in order; SET TERM lines change the terminator and are
+// not statements themselves.
+QStringList splitSqlScript(const QString &text);
+
+struct ScriptRunResult {
+    bool ok = true;
+    int statementsRun = 0;
+    QString error;
+};
+
+
+// Runs the script on `db` as described above. Holds no lock itself: the caller
+// runs it inside the data module's script lock.
+ScriptRunResult runSqlScript(QSqlDatabase &db, const QString &text);
+
+} // namespace qv
