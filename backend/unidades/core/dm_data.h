@@ -323,7 +323,8 @@ public:
     qv::MemoryTable sqlProdView;
     bool sqlProdViewActive = false;
     int sqlProdViewRow = -1; // row of FIDProd after opening, -1 when not listed
-    // Replaces the working copy by the lines of document nId.
+    // Replaces the working copy (lines, components, tax rows) by the lines of
+    // document nId, numbering their ids from 1.
     void Load_parts(int nId);
     int CopyKitPartsToLocal(int AID);
     int CopyPricesToLocal(int AID);

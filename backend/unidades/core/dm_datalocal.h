@@ -149,8 +149,9 @@ public:
     int selectSEQParts(int nIDP, int nIDT, int nIDProv);
     // Product id for a line whose product is not in this database: -1, or the smallest negative id - 1.
     int minIDLocalParts();
-    // Removes the line and its components in one local batch; a failed batch has
-    // shown its message and still answers true, false only on an exception.
+    // Removes the line with its components and tax rows in one local batch; a
+    // failed batch has shown its message and still answers true, false only on
+    // an exception.
     bool delete_tmpdatos(int nSeq);
 
     double UpdateAmounts();
