@@ -1,9 +1,15 @@
 #include "frm_main.h"
 
+#include "SpanishMessageDialog.h"
+#include "dm_data.h"
 #include "frm_login.h"
+#include "frm_passwordconfirm.h"
+#include "frm_resetsistem.h"
+#include "frm_sql_editor.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QToolBar>
 
 TfrmMain *frmMain = nullptr;
 
@@ -17,4 +23,33 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     Tfrmpassword login(this);
     if (login.exec() != QDialog::Accepted)
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    auto *system = addToolBar(QStringLiteral("Sistema"));
+    system->setObjectName(QStringLiteral("tbSistema"));
+    QAction *sql = system->addAction(QStringLiteral("Editor SQL"), this, &TfrmMain::openSqlEditor);
+    sql->setObjectName(QStringLiteral("btnSQLEditor"));
+    sql->setVisible(dmData && TfrmSQLEditor::allowedFor(dmData->GetCurrentPrivileges()));
+    QAction *reset = system->addAction(QStringLiteral("Reconfigurar sistema"), this, &TfrmMain::openSystemReset);
+    reset->setObjectName(QStringLiteral("btnResetSistema"));
+}
+
+void TfrmMain::openSqlEditor()
+{
+    if (!dmData || !TfrmSQLEditor::allowedFor(dmData->GetCurrentPrivileges()))
+        return;
+    TfrmSQLEditor editor(this);
+    editor.exec();
+}
+
+void TfrmMain::openSystemReset()
+{
+    if (!dmData || (dmData->GetCurrentPrivileges() & 1) == 0) {
+        TSpanishDialog::MessageDlg(QStringLiteral("La cuenta no es de administrador."), mtInformation, mbOK);
+        return;
+    }
+    Tfrmpasswordconfirm confirm(this);
+    if (confirm.exec() != QDialog::Accepted || !confirm.FBContinue)
+        return;
+    Tfrmresetsistem reset(this);
+    reset.exec();
 }
