@@ -812,7 +812,7 @@ bool Tfrmwizard::open_and_config_database(bool server)
         return false;
     }
     if (!server)
-        edCfgPath->setProperty("response", target.responseFolder);
+        m_tillResponse = target.responseFolder;
 
     TfrmSplashWizard splash(this);
     splash.show();
@@ -838,7 +838,7 @@ bool Tfrmwizard::save_client()
     if (edCfgPath->text().trimmed().isEmpty())
         return false;
     const bool certs = gbCer->isVisibleTo(this) || gbKey->isVisibleTo(this);
-    return runLocal(clientSaveScript(edCfgPath->property("response").toString(), certs, edCer->text(), edKey->text()));
+    return runLocal(clientSaveScript(m_tillResponse, certs, edCer->text(), edKey->text()));
 }
 
 void Tfrmwizard::onLoadLogo()

@@ -110,6 +110,7 @@ private:
     bool m_oneTill = false;                      // the database step runs for "Monocaja"
     int m_downloadMark = 0;                      // cmdWizDlCfgbtn.Tag
     QImage m_logo;
+    QString m_tillResponse;                      // the server's stamped-documents folder, for a till
 
     QLabel *m_side = nullptr;
     QTabBar *m_tabs = nullptr;
