@@ -80,6 +80,23 @@ void DropConstraints(TCompareRun &run)
         const bool named = !c->ConstraintName.isEmpty();
         switch (c->ConstraintType) {
         case CtrUnique:
+            if (!named && c->Name.startsWith(QLatin1String("INTEG_"))) {
+                // A key the server named is dropped by that name, after the
+                // foreign keys that reference its columns.
+                run.comment(QStringLiteral("Drop: ") + c->GetCreateText());
+                TObjList<TCtrData> &all = run.target.Constraints();
+                for (int k = all.count() - 1; k >= 0; --k) {
+                    TCtrData *fk = all.at(k);
+                    if (fk->ConstraintType == CtrForeignKey && fk->RefColumns == c->Columns
+                        && QString::compare(fk->RefTable, c->TableName, Qt::CaseInsensitive) == 0)
+                        dropForeignKey(run, fk, QStringLiteral("Drop: ") + fk->GetCreateText());
+                }
+                i = target.indexOfObject(c);
+                run.add(dropConstraintText(*c, c->Name), StmtStatement, ActDrop, ObjUnique, c->GetCaption());
+                run.reconnect();
+                break;
+            }
+            [[fallthrough]];
         case CtrCheck:
             if (named) {
                 run.add(dropConstraintText(*c, c->ConstraintName), StmtStatement, ActDrop, c->objectKind(),

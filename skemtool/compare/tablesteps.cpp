@@ -18,7 +18,8 @@ bool sameColumn(const TFldData &m, const TFldData &t)
         return m.ComputedSource == t.ComputedSource;
     if (m.isDomainBased() && t.isDomainBased())
         return QString::compare(m.DomainName, t.DomainName, Qt::CaseInsensitive) == 0;
-    return m.FieldType == t.FieldType && m.Length == t.Length && m.Nullable == t.Nullable;
+    return m.FieldType == t.FieldType && m.Length == t.Length && m.Nullable == t.Nullable
+           && m.Dimensions == t.Dimensions;
 }
 
 QString alterColumn(const TTblData &table, const TFldData &column)
@@ -234,6 +235,12 @@ void AlterTables(TCompareRun &run)
                 }
             }
 
+            if (m->Dimensions != t->Dimensions && !m->isComputed() && !m->isDomainBased()) {
+                run.note(head + QStringLiteral(" [Array difference] > Master: ") + m->TypeText()
+                         + QStringLiteral(" Target: ") + t->TypeText());
+                comment(QStringLiteral("Not changed: the server cannot change the array bounds of ") + mt->Name
+                        + QLatin1Char('.') + m->Name);
+            }
             if (m->Nullable != t->Nullable && !m->isComputed()) {
                 run.note(head + QStringLiteral("[Nullable difference] > Master: ") + nullText(m->Nullable)
                          + QStringLiteral(" Target: ") + nullText(t->Nullable));

@@ -11,7 +11,9 @@ using fb::Statement;
 
 namespace {
 
-// Bodies and view sources keep their text with CR LF line breaks.
+// Bodies, view sources and the sources of checks, computed columns and
+// expression indexes keep their text with CR LF line breaks, the breaks an
+// update statement gives them, so a source reads the same on both sides.
 QString crlfBody(const QString &source)
 {
     QString text = source.trimmed();
@@ -83,6 +85,7 @@ private:
     void extractObjectGrants(const QString &object);
     void extractDependencies();
     QStringList indexSegments(const QString &indexName);
+    QString dimensions(const Statement &q, const char *countColumn, const QString &fieldSource);
     TDbObj *findByType(int type, const QString &name);
     TCtrData *findFkOfTrigger(const QString &triggerName);
     void addDependency(TDbObj *dependent, int dependentType, TDbObj *dependedOn, int dependedOnType,
@@ -97,6 +100,7 @@ private:
     const ExtractOptions &m_options;
     int m_ods = 0;
     std::unique_ptr<Statement> m_segments;
+    std::unique_ptr<Statement> m_dimensions;
     std::unique_ptr<Statement> m_objectGrants;
     std::unique_ptr<Statement> m_executeGrants;
     std::unique_ptr<Statement> m_memberGrants;
@@ -277,8 +281,9 @@ void Extractor::extractDomains()
         domain->Name = name(*q, "RDB$FIELD_NAME");
         TFldData &body = *domain->Body;
         readType(*q, body, columns);
+        body.Dimensions = dimensions(*q, "RDB$DIMENSIONS", domain->Name);
         body.DefaultSource = StripDefault(q->text(QStringLiteral("RDB$DEFAULT_SOURCE")));
-        body.ComputedSource = q->text(QStringLiteral("RDB$COMPUTED_SOURCE")).trimmed();
+        body.ComputedSource = crlfBody(q->text(QStringLiteral("RDB$COMPUTED_SOURCE")));
         body.Nullable = q->integer(QStringLiteral("RDB$NULL_FLAG")) == 0;
         if (body.SubType == 1)
             body.SubTypeName = QStringLiteral("TEXT");
@@ -288,7 +293,7 @@ void Extractor::extractDomains()
                         name(*q, "RDB$COLLATION_NAME"), int(q->integer(QStringLiteral("RDB$COLLATION_ID"))));
         body.Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
         domain->Description = body.Description;
-        const QString validation = q->text(QStringLiteral("RDB$VALIDATION_SOURCE")).trimmed();
+        const QString validation = crlfBody(q->text(QStringLiteral("RDB$VALIDATION_SOURCE")));
         body.CheckSource = validation.size() > 5 && validation.startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive)
                                ? validation.mid(5).trimmed()
                                : validation;
@@ -326,7 +331,8 @@ void Extractor::extractTables()
                                  "F.Rdb$field_sub_type F_Fld_sub_type,\n"
                                  "F.Rdb$Segment_Length F_Segment_Length,\n"
                                  "F.Rdb$VALIDATION_Source F_VALIDATION_SOURCE,\n"
-                                 "F.Rdb$COMPUTED_Source,\n");
+                                 "F.Rdb$COMPUTED_Source,\n"
+                                 "F.Rdb$Dimensions F_Dimensions,\n");
     if (modern())
         sql += QStringLiteral("F.RDB$FIELD_PRECISION,\nF.RDB$CHARACTER_LENGTH F_Char_Length,\n");
     sql += QStringLiteral("F.Rdb$Field_Scale F_Field_Scale,\n"
@@ -355,13 +361,15 @@ void Extractor::extractTables()
             field->Nullable = q->integer(QStringLiteral("RDB$NULL_FLAG")) == 0;
             field->SetCharSet(int(q->integer(QStringLiteral("F_CHARACTER_SET_ID"))), name(*q, "RDB$CHARACTER_SET_NAME"),
                               name(*q, "RDB$COLLATION_NAME"), int(q->integer(QStringLiteral("RDB$COLLATION_ID"))));
-            QString validation = q->text(QStringLiteral("F_VALIDATION_SOURCE")).trimmed();
+            QString validation = crlfBody(q->text(QStringLiteral("F_VALIDATION_SOURCE")));
             if (validation.size() > 5)
                 validation = validation.mid(5).trimmed();
             field->CheckSource = validation;
-            field->ComputedSource = q->text(QStringLiteral("RDB$COMPUTED_SOURCE")).trimmed();
+            field->ComputedSource = crlfBody(q->text(QStringLiteral("RDB$COMPUTED_SOURCE")));
             const QString source = name(*q, "F_FLD_NAME");
-            if (!source.startsWith(QLatin1String("RDB$"))) {
+            if (source.startsWith(QLatin1String("RDB$"))) {
+                field->Dimensions = dimensions(*q, "F_DIMENSIONS", source);
+            } else {
                 field->DomainName = source;
                 field->DomainIndex = m_objs.Domains().indexOf(source);
                 field->FieldType = FtDomain;
@@ -528,6 +536,24 @@ QStringList Extractor::indexSegments(const QString &indexName)
     return fields;
 }
 
+// The bounds of an array field source as a declaration writes them, "[1:5, 0:3]";
+// empty for a field that is no array.
+QString Extractor::dimensions(const Statement &q, const char *countColumn, const QString &fieldSource)
+{
+    if (q.integer(QLatin1String(countColumn)) <= 0)
+        return QString();
+    Statement &d = cached(m_dimensions, QStringLiteral("select RDB$LOWER_BOUND, RDB$UPPER_BOUND from RDB$FIELD_DIMENSIONS\n"
+                                                       "where RDB$FIELD_NAME = :NAME\n"
+                                                       "order by RDB$DIMENSION"));
+    d.bind(QStringLiteral("NAME"), fieldSource);
+    d.execute();
+    QStringList bounds;
+    while (d.next())
+        bounds << QString::number(d.integer(QStringLiteral("RDB$LOWER_BOUND"))) + QLatin1Char(':')
+                      + QString::number(d.integer(QStringLiteral("RDB$UPPER_BOUND")));
+    return QLatin1Char('[') + bounds.join(QLatin1String(", ")) + QLatin1Char(']');
+}
+
 void Extractor::extractIndexes()
 {
     log(QStringLiteral("Extract indices..."));
@@ -543,7 +569,7 @@ void Extractor::extractIndexes()
         index->Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
         index->IndexActive = q->integer(QStringLiteral("RDB$INDEX_INACTIVE")) == 0;
         index->Descending = q->integer(QStringLiteral("RDB$INDEX_TYPE")) == 1;
-        index->ExpressionSource = q->text(QStringLiteral("RDB$EXPRESSION_SOURCE")).trimmed();
+        index->ExpressionSource = crlfBody(q->text(QStringLiteral("RDB$EXPRESSION_SOURCE")));
         if (q->integer(QStringLiteral("RDB$SEGMENT_COUNT")) > 0)
             index->Segments = indexSegments(index->Name);
         TIdxData *kept = m_objs.add(std::move(index));
@@ -702,7 +728,7 @@ void Extractor::extractChecks()
         auto check = std::make_unique<TCtrData>();
         check->ConstraintType = CtrCheck;
         check->TableName = name(*q, "RDB$RELATION_NAME");
-        check->CheckSource = q->text(QStringLiteral("RDB$TRIGGER_SOURCE")).trimmed().mid(5);
+        check->CheckSource = crlfBody(q->text(QStringLiteral("RDB$TRIGGER_SOURCE"))).mid(5);
         check->Name = name(*q, "RDB$CONSTRAINT_NAME");
         if (startsWithInteg(check->Name))
             check->IndexName = check->Name;

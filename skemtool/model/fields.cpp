@@ -98,6 +98,7 @@ void TFldData::CopyFrom(const TFldData &other)
     ByValue = other.ByValue;
     ByDescriptor = other.ByDescriptor;
     ParameterNumber = other.ParameterNumber;
+    Dimensions = other.Dimensions;
 }
 
 QString TFldData::DefaultText() const
@@ -138,6 +139,8 @@ QString TFldData::TypeText() const
         text = (SubType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC")) + precisionScale;
     else if (type == FtNumeric || type == FtDecimal)
         text += precisionScale;
+    if (!Dimensions.isEmpty())
+        text += QLatin1Char(' ') + Dimensions;
     return text;
 }
 

@@ -75,6 +75,7 @@ public:
     bool ByValue = false;
     bool ByDescriptor = false;
     int ParameterNumber = 0; // "RETURNS PARAMETER n" of a function result
+    QString Dimensions;      // bounds of an array column or domain, "[1:5]"; empty otherwise
 
     bool isComputed() const { return !ComputedSource.isEmpty(); }
     bool isDomainBased() const { return FieldType == FtDomain; }

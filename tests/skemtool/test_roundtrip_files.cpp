@@ -7,14 +7,15 @@ namespace {
 
 // A shop's database as it should be: every object kind, triggers of several
 // types (one event, two and three events, before and after, inactive, on a view),
-// procedures that call each other, keys, checks, indexes of each kind, roles,
-// grants and descriptions.
+// procedures that call each other, keys, checks (one over two lines), indexes of
+// each kind, array columns and domains, roles, grants and descriptions.
 const char *const kMasterDdl = R"(
 CREATE DOMAIN D_NAME AS VARCHAR(40) CHECK (VALUE <> '');
 CREATE DOMAIN D_MONEY AS NUMERIC(15,2) DEFAULT 0;
 CREATE DOMAIN D_FLAG AS SMALLINT DEFAULT 0 NOT NULL;
 CREATE DOMAIN D_NOTE AS BLOB SUB_TYPE TEXT SEGMENT SIZE 80;
 CREATE DOMAIN D_CODE AS CHAR(3) CHARACTER SET ISO8859_1;
+CREATE DOMAIN D_TAGS AS VARCHAR(10) [4];
 CREATE GENERATOR G_CUSTOMERS;
 CREATE SEQUENCE G_ORDERS;
 CREATE EXCEPTION E_STOCK 'Out of stock: ''%''';
@@ -36,7 +37,11 @@ CREATE TABLE PRODUCTS (
   STOCK INTEGER DEFAULT 0,
   ACTIVE BOOLEAN DEFAULT TRUE,
   HIDDEN D_FLAG,
-  NOTE D_NOTE);
+  NOTE D_NOTE,
+  SIZES INTEGER [0:3, 1:2],
+  TAGS D_TAGS,
+  CONSTRAINT CHK_PRODUCTS_TITLE CHECK (TITLE <> ''
+    AND STOCK >= 0));
 CREATE TABLE ORDERS (
   ID INTEGER NOT NULL,
   CUSTOMER_ID INTEGER NOT NULL,
