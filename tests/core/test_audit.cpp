@@ -1,5 +1,6 @@
 // The audit log: rows written with bound values and the audit report built from them.
 
+#include "AuditLog.h"
 #include "TestEnv.h"
 #include "dm_data.h"
 #include "dm_datalocal.h"
@@ -54,7 +55,7 @@ TEST_F(Audit, FailedWriteGoesToTheTextLog)
     ASSERT_TRUE(dmData->executeScript({{"create exception E_NO_BITACORA 'bitacora cerrada'", {}}}));
     ASSERT_TRUE(dmData->executeScript(
         {{"create trigger T_NO_BITACORA for bitacora before insert as begin exception E_NO_BITACORA; end", {}}}));
-    dmDatalocal->insert_historial("SE MODIFICÓ LA CONFIGURACIÓN LOCAL", 12);
+    dmDatalocal->insert_historial(qv::audit::text::ConfiguracionLocal, qv::audit::ConfiguracionLocal);
     QFile log(folder->path() + "LogEntradas.txt");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());

@@ -91,6 +91,7 @@ public:
     };
 
     // ---- Audit log ---------------------------------------------------------
+    // Codes and reason texts: AuditLog.h.
     // Writes one BITACORA row (server timestamp, the logged user, the reason, the
     // action code, the detail, the parked record or 0) with bound values, in a
     // script of its own. A failed write goes to the text log; the action goes on.
