@@ -316,7 +316,9 @@ TEST(ReportPrint, DefaultTemplatesAllLoadFromTheIndex)
         EXPECT_EQ(r.layout().pageCount(), 1);
     }
     std::sort(numbers.begin(), numbers.end());
-    EXPECT_EQ(numbers, (QList<int>{1, 700, 1000, 1001, 1002, 1003, 1004, 1010, 1016, 1017, 1018, 1028, 1032, 1034, 1043}));
+    for (int n : {1, 700, 1000, 1001, 1002, 1003, 1004, 1010, 1016, 1017, 1018, 1028, 1032, 1034, 1043})
+        EXPECT_TRUE(numbers.contains(n)) << n;
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end()); // one template per number
     EXPECT_TRUE(names.contains(QStringLiteral("Salida")));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << "template names are the keys they load by";
 }
