@@ -338,23 +338,30 @@ QString TParser::ReadName()
 
 void TParser::ReadPrecision(model::TFldData &field)
 {
+    if (readPrecisionBody(field))
+        NextToken();
+}
+
+bool TParser::readPrecisionBody(model::TFldData &field)
+{
     Expect(TokLParen);
     if (Token != TokLParen)
-        return;
+        return false;
     NextThenExpect(TokInteger);
     if (Token != TokInteger)
-        return;
+        return false;
     field.Precision = int(IntValue);
     field.Scale = 0;
     NextToken();
     if (Token == TokComma) {
         NextThenExpect(TokInteger);
         if (Token != TokInteger)
-            return;
+            return false;
         field.Scale = int(IntValue);
         NextToken();
     }
-    ExpectThenNext(TokRParen);
+    Expect(TokRParen);
+    return Token == TokRParen;
 }
 
 } // namespace skem::ddl

@@ -130,6 +130,8 @@ public:
     std::function<void(const QString &)> ShowMessage;
 
 protected:
+    // ReadPrecision up to and including ")" as the current token; false when it is missing.
+    bool readPrecisionBody(model::TFldData &field);
     void resetPosition();
     bool atTerminator() const; // the text from CurChar on starts with Terminator
     bool atLineBreak() const;

@@ -242,7 +242,12 @@ QString TIbParser::ReadBody()
 
 QString TIbParser::crlfBody(const QString &raw)
 {
-    QString text = raw.trimmed();
+    return crlfLines(raw.trimmed());
+}
+
+QString TIbParser::crlfLines(const QString &raw)
+{
+    QString text = raw;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\n'), CRLF);
     return text;
@@ -655,11 +660,13 @@ bool TIbParser::readType(TFldData &field, TypeContext context)
     case KwNumeric: {
         const bool decimal = Token == KwDecimal;
         NextToken();
-        ReadPrecision(field);
+        const bool closed = readPrecisionBody(field);
         field.FieldType = numericStorageType(decimal, field.Precision, dialect());
         if (field.FieldType != FtDoublePrecision)
             field.SubType = decimal ? 2 : 1;
-        return true;
+        if (!closed)
+            return true;
+        break;
     }
     case KwBlob:
         field.FieldType = FtBlob;
@@ -705,7 +712,7 @@ bool TIbParser::readType(TFldData &field, TypeContext context)
         if (peekWord("BY"))
             NextToken();
         // The expression as the server keeps it, over as many lines as it takes.
-        field.ComputedSource = ReadParenthesised().trimmed();
+        field.ComputedSource = crlfBody(ReadParenthesised());
         break;
     default: {
         const bool quoted = Token == TokString && QuoteChar == QLatin1Char('"');
@@ -731,8 +738,52 @@ bool TIbParser::readType(TFldData &field, TypeContext context)
         break;
     }
     }
+    if (!field.isDomainBased() && !field.isComputed())
+        readDimensions(field);
     NextToken();
     return true;
+}
+
+void TIbParser::readDimensions(TFldData &field)
+{
+    int i = Pos;
+    while (i < Text.size() && Text.at(i).isSpace())
+        ++i;
+    if (i >= Text.size() || Text.at(i) != QLatin1Char('['))
+        return;
+    while (Pos <= i)
+        NextChar();
+    const int line = Line;
+    const int column = Column;
+    QString raw;
+    for (;;) {
+        const QChar c = NextChar();
+        if (c.isNull()) {
+            ErrorAt(QStringLiteral("Missing: \"]\"."), line, column);
+            return;
+        }
+        if (c == QLatin1Char(']'))
+            break;
+        raw += c;
+    }
+    // Bounds as the server keeps them: a single number n is 1:n.
+    QStringList bounds;
+    for (const QString &part : raw.split(QLatin1Char(','))) {
+        const QStringList ends = part.trimmed().split(QLatin1Char(':'));
+        bool ok = ends.size() <= 2;
+        QStringList numbers;
+        for (const QString &end : ends) {
+            bool isNumber = false;
+            numbers << QString::number(end.trimmed().toInt(&isNumber));
+            ok = ok && isNumber;
+        }
+        if (!ok) {
+            ErrorAt(QStringLiteral("Must be: array bounds [n] or [lower:upper]"), line, column);
+            return;
+        }
+        bounds << (numbers.size() == 1 ? QStringLiteral("1:") + numbers.at(0) : numbers.join(QLatin1Char(':')));
+    }
+    field.Dimensions = QLatin1Char('[') + bounds.join(QLatin1String(", ")) + QLatin1Char(']');
 }
 
 QString TIbParser::readDefault()
@@ -786,10 +837,10 @@ void TIbParser::readAttributes(TFldData &field, TypeContext context, TTblData *t
                 auto check = std::make_unique<TCtrData>();
                 check->ConstraintType = CtrCheck;
                 check->TableName = table->Name;
-                check->CheckSource = ReadParenthesised(true);
+                check->CheckSource = crlfLines(ReadParenthesised(true));
                 addConstraint(std::move(check), true);
             } else {
-                field.CheckSource = ReadParenthesised().trimmed();
+                field.CheckSource = crlfBody(ReadParenthesised());
             }
             NextToken();
             break;
@@ -961,7 +1012,7 @@ void TIbParser::readConstraint(const QString &tableName, const QString &constrai
     case KwCheck:
         c->ConstraintType = CtrCheck;
         // As the server keeps a check's source: everything after the word CHECK.
-        c->CheckSource = ReadParenthesised(true);
+        c->CheckSource = crlfLines(ReadParenthesised(true));
         NextToken();
         break;
     case KwForeign:
@@ -973,6 +1024,12 @@ void TIbParser::readConstraint(const QString &tableName, const QString &constrai
         c->RefTable = nameThenNext();
         if (Token == TokLParen)
             c->RefColumns = nameList();
+        else
+            // Without columns the key references the primary key, as the server
+            // records it; keyed that way it meets the key of an extracted set.
+            for (TCtrData *key : Target->PrimaryKeys())
+                if (QString::compare(key->TableName, c->RefTable, Qt::CaseInsensitive) == 0)
+                    c->RefColumns = key->Columns;
         while (Token == KwOn) {
             NextToken();
             const bool update = Token == KwUpdate;
@@ -1065,7 +1122,7 @@ void TIbParser::readIndex()
     } else if (Token == KwComputed) {
         if (peekWord("BY"))
             NextToken();
-        index->ExpressionSource = ReadParenthesised().trimmed();
+        index->ExpressionSource = crlfBody(ReadParenthesised());
         NextToken();
     } else {
         Error(QStringLiteral("Missing: \"(\"."));

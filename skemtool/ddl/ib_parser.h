@@ -55,10 +55,11 @@ public:
     QString TokenName(int code) const override;
     // The raw text from the next character up to the terminator (a terminator
     // inside a comment or a quoted string does not count), trimmed and with CR LF
-    // line breaks, as extraction keeps bodies; the terminator is consumed and
-    // becomes the current token.
+    // line breaks, as extraction keeps bodies and sources; the terminator is
+    // consumed and becomes the current token.
     QString ReadBody();
-    static QString crlfBody(const QString &raw);
+    static QString crlfBody(const QString &raw);  // trimmed, CR LF breaks
+    static QString crlfLines(const QString &raw); // CR LF breaks only
 
     QString CurrentField;
     bool AutoDdl = true;
@@ -103,6 +104,8 @@ private:
 
     bool readType(model::TFldData &field, TypeContext context);
     void readAttributes(model::TFldData &field, TypeContext context, model::TTblData *table);
+    // Array bounds right after a type, "[5]" or "[0:4, 1:2]".
+    void readDimensions(model::TFldData &field);
     QString readDefault();
     void readColumn(model::TFldData &field, TypeContext context, model::TTblData *table);
     void finishField(model::TFldData &field, TypeContext context);

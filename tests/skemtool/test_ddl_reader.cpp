@@ -270,7 +270,8 @@ TEST_F(DdlReader, AlterStatementsChangeEarlierObjects)
 }
 
 // Keys: a second primary key of a table is noted and not added (unnamed ones
-// shown in their unique form); a repeated foreign key is noted once; a column
+// shown in their unique form); a repeated foreign key is noted once, also when
+// it leaves out the referenced columns of the primary key; a column
 // CHECK is a check constraint of the table; ALTER TABLE ADD takes columns too.
 TEST_F(DdlReader, KeysAndDuplicateKeysAreFiled)
 {
@@ -281,7 +282,7 @@ TEST_F(DdlReader, KeysAndDuplicateKeysAreFiled)
         "ALTER TABLE M ADD PRIMARY KEY (C);\r\n"
         "ALTER TABLE D ADD CONSTRAINT PK_D2 PRIMARY KEY (M_ID);\r\n"
         "ALTER TABLE D ADD FOREIGN KEY (M_ID) REFERENCES M (ID) ON DELETE CASCADE ON UPDATE NO ACTION;\r\n"
-        "ALTER TABLE D ADD FOREIGN KEY (M_ID) REFERENCES M (ID) ON DELETE CASCADE;\r\n"
+        "ALTER TABLE D ADD FOREIGN KEY (M_ID) REFERENCES M ON DELETE CASCADE;\r\n"
         "ALTER TABLE D ADD UNIQUE (Q), ADD CONSTRAINT CK CHECK (ID <> M_ID), ADD EXTRA VARCHAR(4) NOT NULL;"));
     EXPECT_EQ(m_set.PrimaryKeys().count(), 2);
     EXPECT_EQ(m_set.ForeignKeys().count(), 1);
