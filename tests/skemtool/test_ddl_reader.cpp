@@ -214,6 +214,29 @@ TEST_F(DdlReader, TypesAreStoredAsTheServerStoresThem)
     // A dialect 1 script keeps wide numerics in DOUBLE PRECISION.
     readClean(QStringLiteral("SET SQL DIALECT 1;\r\nCREATE TABLE T (N NUMERIC(15,2));"));
     EXPECT_EQ(m_set.Tables().find("T")->Fields.at(0)->FieldType, FtDoublePrecision);
+
+    // Array bounds are kept as the server keeps them, a single bound n as 1:n.
+    readClean(QStringLiteral("CREATE TABLE T (A INTEGER [5], B NUMERIC(9,2)[0:3, -2:2], C VARCHAR(4) [2] NOT NULL);"));
+    const TTblData *arrays = m_set.Tables().find("T");
+    EXPECT_EQ(arrays->Fields.at(0)->Dimensions, "[1:5]");
+    EXPECT_EQ(arrays->Fields.at(1)->Dimensions, "[0:3, -2:2]");
+    EXPECT_EQ(arrays->Fields.at(2)->Dimensions, "[1:2]");
+    EXPECT_FALSE(arrays->Fields.at(2)->Nullable);
+    read(QStringLiteral("CREATE TABLE T (A INTEGER [x]);"));
+    EXPECT_EQ(firstError(), "Must be: array bounds [n] or [lower:upper]");
+}
+
+// The server makes primary key columns NOT NULL, so the reader does too.
+TEST_F(DdlReader, PrimaryKeyColumnsAreNotNull)
+{
+    readClean(QStringLiteral("CREATE TABLE K (X INTEGER, Y INTEGER, Z INTEGER, PRIMARY KEY (X, Y));\r\n"
+                             "CREATE TABLE L (A INTEGER, B INTEGER);\r\nALTER TABLE L ADD CONSTRAINT PK_L PRIMARY KEY (B);"));
+    const TTblData *k = m_set.Tables().find("K");
+    EXPECT_FALSE(k->Fields.find("X")->Nullable);
+    EXPECT_FALSE(k->Fields.find("Y")->Nullable);
+    EXPECT_TRUE(k->Fields.find("Z")->Nullable);
+    EXPECT_TRUE(m_set.Tables().find("L")->Fields.find("A")->Nullable);
+    EXPECT_FALSE(m_set.Tables().find("L")->Fields.find("B")->Nullable);
 }
 
 // Trigger types follow the server's codes for every phase and set of events.
