@@ -11,7 +11,8 @@
 // Every stop of a reading is an error with the position of the token it stopped
 // at: a character that starts no token, an unclosed string, comment or
 // parenthesised expression, a missing token. All errors of a reading are kept in
-// `Errors`; only the first is shown (through `ShowMessage`, else the log).
+// `Errors`; only the first is shown: to the log with "!!! Error: " and, when
+// the window installed it, through `ShowMessage`.
 // Reading goes on after an error, so the set gets what later statements hold,
 // but a set read with errors is not a faithful copy of its script.
 

@@ -21,7 +21,7 @@
 namespace skem::ddl {
 
 // Keyword codes of the reader's table.
-enum KeywordCode : int {
+enum ReaderKeyword : int {
     KwNot = 20, KwNull = 21, KwDefault = 22, KwInteger = 23, KwFloat = 24, KwDouble = 25, KwSmallInt = 26,
     KwChar = 27, KwCString = 28, KwVarchar = 29, KwDate = 30, KwTime = 31, KwTimestamp = 32, KwDecimal = 33,
     KwNumeric = 34, KwBlob = 35, KwPrecision = 36, KwSubType = 37, KwSegment = 38, KwSet = 39, KwSize = 40,
