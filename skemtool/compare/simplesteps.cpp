@@ -149,6 +149,17 @@ void AlterDomains(TCompareRun &run)
                             + QStringLiteral(" from ") + tb.TypeText() + QStringLiteral(" to ") + mb.TypeText());
             }
         }
+        // A longer text domain is widened in place; a shorter one would cut stored values.
+        if (mb.FieldType == tb.FieldType && mb.isText() && mb.Length != tb.Length) {
+            if (mb.Length > tb.Length) {
+                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ")
+                        + typeWithCharSet(mb, mb.CharSet) + QLatin1Char(';'));
+                run.commit();
+            } else {
+                run.comment(QStringLiteral("Not changed: the server cannot shorten domain ") + m->Name
+                            + QStringLiteral(" from ") + tb.TypeText() + QStringLiteral(" to ") + mb.TypeText());
+            }
+        }
         if (run.descriptions() && m->Description != t->Description)
             run.sql.AddDescription(m->Description, ObjDomain, QString(), m->Name);
     }

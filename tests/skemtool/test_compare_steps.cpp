@@ -213,10 +213,13 @@ TEST(CompareSteps, DomainChangesUseAlterDomain)
         << check.script.toStdString();
     Comparison def(domain(10, "", "'x'"), domain(10, "", ""));
     EXPECT_TRUE(def.script.contains("ALTER DOMAIN D SET DEFAULT 'x';"));
-    // A length difference alone is reported, not scripted.
-    Comparison length(domain(20, "", ""), domain(10, "", ""));
-    EXPECT_FALSE(length.sql.HasChanges);
-    EXPECT_EQ(length.notes.value(0), QString("DOMAIN declaration difference:"));
+    // A longer text domain is widened; a shorter one is left, with a note in the script.
+    Comparison wider(domain(20, "", ""), domain(10, "", ""));
+    EXPECT_TRUE(wider.script.contains("ALTER DOMAIN D TYPE VARCHAR(20)")) << wider.script.toStdString();
+    EXPECT_EQ(wider.notes.value(0), QString("DOMAIN declaration difference:"));
+    Comparison shorter(domain(10, "", ""), domain(20, "", ""));
+    EXPECT_FALSE(shorter.script.contains("ALTER DOMAIN D TYPE")) << shorter.script.toStdString();
+    EXPECT_TRUE(shorter.script.contains("Not changed: the server cannot shorten domain D"));
 }
 
 TEST(CompareSteps, GrantThatGainedGrantOptionIsRevokedAndGrantedAgain)

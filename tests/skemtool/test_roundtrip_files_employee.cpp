@@ -171,8 +171,8 @@ TEST_F(EmployeeRoundTrip, OlderShapeIsBroughtUpToTheExampleAndKeepsItsRows)
     const QList<QStringList> before = keptRows(target);
     ASSERT_FALSE(before[1].isEmpty());
 
-    // A domain that differs only in length is noted, not altered.
-    updateAndCheck(master, target, {{"PHONENUMBER AS VARCHAR(20)", "PHONENUMBER AS VARCHAR(18)"}});
+    // The master's wider text domain is widened in place.
+    updateAndCheck(master, target);
     EXPECT_EQ(keptRows(target), before);
 }
 
