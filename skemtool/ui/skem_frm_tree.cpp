@@ -38,14 +38,6 @@ TDbObj *findKey(const Entries &list, const QString &key)
     return nullptr;
 }
 
-QString keyOf(const Entries &list, const TDbObj *object)
-{
-    for (const auto &[k, o] : list)
-        if (o == object)
-            return k;
-    return QString();
-}
-
 int imageOfKind(int kind)
 {
     switch (kind) {

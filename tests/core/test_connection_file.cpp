@@ -123,9 +123,9 @@ TEST(ConnectionFile, WrongPhraseIsRefused)
     QTemporaryDir dir;
     const QString file = dir.filePath("cadenadeconex.ini");
     ASSERT_TRUE(qv::writeConnectionFile(file, {"SRV", "/bd", "QXDATA.FDB", "SYSDBA", "clave", "S/D"}, "QVX"));
-    for (const QString &phrase : {"QVY", "ABC", "", "qvx"}) {
+    for (const char *phrase : {"QVY", "ABC", "", "qvx"}) {
         messages.asked.clear();
-        EXPECT_FALSE(qv::readConnectionFile(file, phrase).has_value()) << qPrintable(phrase);
+        EXPECT_FALSE(qv::readConnectionFile(file, QString::fromLatin1(phrase)).has_value()) << phrase;
         EXPECT_TRUE(messages.saw("El archivo de conexión no es válido o fue creado con otra frase de acceso."));
     }
     EXPECT_FALSE(qv::readConnectionFile(dir.filePath("falta.ini"), "QVX").has_value());

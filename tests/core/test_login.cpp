@@ -176,8 +176,9 @@ TEST_F(SupervisorConfirm, PasswordConfirmAcceptsOnlyTheLoggedUser)
         child(&w, "cmdOk")->click();
         EXPECT_EQ(w.FBContinue, c.passes) << c.user;
         EXPECT_EQ(w.result() == QDialog::Accepted, c.passes) << c.user;
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_EQ(messages->last(), c.message);
+        }
     }
     EXPECT_EQ(dmData->FIdUser, me);
 }

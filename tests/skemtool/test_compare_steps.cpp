@@ -78,8 +78,9 @@ TEST(CompareSteps, TextColumnChangesAreMadeOnlyWhereTheServerCan)
         Comparison c([&](SetBuilder &b) { customers(b, k.masterLength); },
                      [&](SetBuilder &b) { customers(b, k.targetLength); });
         EXPECT_TRUE(c.script.contains(k.expected)) << c.script.toStdString();
-        if (k.absent)
+        if (k.absent) {
             EXPECT_FALSE(c.script.contains(k.absent)) << c.script.toStdString();
+        }
         EXPECT_TRUE(c.notes.join("\n").contains("[Length difference]"));
     }
 }
@@ -242,8 +243,9 @@ TEST(CompareSteps, NamesInCommentsCannotEndTheComment)
         [](SetBuilder &b) {},
         [](SetBuilder &b) { b.grant(PrivSelect, "T */ DROP TABLE X; /*", 0, "U", GranteeUser); }, MaskGrants);
     for (const auto &s : c.sql.Items)
-        if (s->StmtKind == skem::script::StmtComment)
+        if (s->StmtKind == skem::script::StmtComment) {
             EXPECT_EQ(s->text().count("*/"), 1) << s->text().toStdString();
+        }
 }
 
 // Two new procedures calling each other are created empty, then get their bodies.

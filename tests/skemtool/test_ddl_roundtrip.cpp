@@ -110,8 +110,9 @@ void expectSameField(const QString &where, const TFldData &e, const TFldData &a)
     }
     EXPECT_EQ(a.Nullable, e.Nullable);
     EXPECT_EQ(a.DefaultSource, e.DefaultSource);
-    if (e.FieldType == FtBlob)
+    if (e.FieldType == FtBlob) {
         EXPECT_EQ(a.SubTypeName, e.SubTypeName);
+    }
     EXPECT_EQ(a.SegmentSize, e.SegmentSize);
     EXPECT_EQ(a.DomainName, e.DomainName);
     EXPECT_EQ(a.ComputedSource, e.ComputedSource);

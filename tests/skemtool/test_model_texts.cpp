@@ -62,8 +62,9 @@ TEST(ModelTexts, TriggerTypesEncodeAndDecodeByTheServerRule)
     for (int code = 1; code < 128; ++code) {
         bool before = false;
         QList<int> events;
-        if (TTrgData::decodeType(code, &before, &events))
+        if (TTrgData::decodeType(code, &before, &events)) {
             EXPECT_EQ(TTrgData::encodeType(before, events), code);
+        }
     }
 }
 

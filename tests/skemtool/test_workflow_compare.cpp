@@ -187,8 +187,9 @@ TEST_F(WorkflowTest, BatchWithOneFailingTargetUpdatesTheOtherOnly)
         EXPECT_GE(runs, 1);
         EXPECT_LE(runs, 3);
         for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() != "Master")
+            if (list->item(i)->text() != "Master") {
                 EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked) << list->item(i)->text().toStdString();
+            }
 
         // The good target now has the master's shape.
         form->cbBatch->setChecked(false);
@@ -228,9 +229,10 @@ TEST_F(WorkflowTest, MoveDownMirrorsMoveUp)
     EXPECT_NE(form->UpdMemo->toPlainText(), before);
     // Each statement's first line is where the editor shows it.
     for (auto &s : form->session().statements.Items)
-        if (!s->Lines.isEmpty())
+        if (!s->Lines.isEmpty()) {
             EXPECT_EQ(form->UpdMemo->document()->findBlockByNumber(s->FirstLine).text(), s->Lines.first())
                 << s->Lines.first().toStdString();
+        }
 
     form->CmdItemMoveUpExecute();
     EXPECT_EQ(form->UpdMemo->toPlainText(), before);

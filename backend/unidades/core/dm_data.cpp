@@ -19,15 +19,6 @@
 
 TdmData *dmData = nullptr;
 
-namespace {
-QString joinPath(const QString &folder, const QString &rest)
-{
-    QString f = folder;
-    if (!f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    return f + rest;
-}
-} // namespace
 
 TdmData::TdmData(QObject *parent) : QObject(parent)
 {
