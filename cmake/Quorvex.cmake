@@ -47,7 +47,7 @@ function(qv_library name)
 endfunction()
 
 # qv_test(name SOURCES ... LIBS ...): one GoogleTest binary. Tests whose suite or
-# name contains "Server" need the Firebird server and carry the label `server`.
+# suite name contains "Server" need the Firebird server and carry the label `server`.
 function(qv_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_env.cpp)
@@ -61,10 +61,10 @@ function(qv_test name)
   endif()
   target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
   qv_use_pch(${name})
-  gtest_discover_tests(${name} TEST_FILTER "-*Server*"
+  gtest_discover_tests(${name} TEST_FILTER "-*Server*.*"
     PROPERTIES TIMEOUT 300
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
-  gtest_discover_tests(${name} TEST_FILTER "*Server*" TEST_SUFFIX ".server"
+  gtest_discover_tests(${name} TEST_FILTER "*Server*.*" TEST_SUFFIX ".server"
     PROPERTIES LABELS server TIMEOUT 300
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
