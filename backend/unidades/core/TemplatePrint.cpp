@@ -3,10 +3,10 @@
 #include "Config.h"
 #include "DbValues.h"
 #include "SqlScript.h"
+#include "SqlValue.h"
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -92,14 +92,7 @@ QvReport::Pipeline printPipeline(const QString &name, QSqlQuery &query, const QS
 QvReport::Pipeline queryPipeline(const QSqlDatabase &db, const QString &name, const QString &sql,
                                  const QVariantList &values, const QStringList &rawColumns)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError().text().toStdString());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(q.lastError().text().toStdString());
+    QSqlQuery q = runQuery(db, sql, values);
     return printPipeline(name, q, rawColumns);
 }
 

@@ -4,31 +4,14 @@
 #include "DbValues.h"
 #include "PasswordHash.h"
 #include "SpanishMessageDialog.h"
+#include "SqlValue.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
-
-namespace {
-
-QSqlQuery runMain(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw qv::DbError(q.lastError().text().toStdString());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw qv::DbError(q.lastError().text().toStdString());
-    return q;
-}
-
-} // namespace
 
 int TdmData::employeeForCredentials(const QString &nUser, const QString &nClave)
 {
-    QSqlQuery q = runMain(dbQXV2(), QStringLiteral("select id, passwrd from cat_employees where username = ? order by id"),
-                          {nUser});
+    QSqlQuery q = qv::runQuery(dbQXV2(),
+        QStringLiteral("select id, passwrd from cat_employees where username = ? order by id"), {nUser});
     while (q.next())
         if (qv::verifyPassword(nClave, qv::dbText(q.value(1))))
             return q.value(0).toInt();
@@ -38,7 +21,7 @@ int TdmData::employeeForCredentials(const QString &nUser, const QString &nClave)
 QList<TdmData::EmployeeMatch> TdmData::employeesWithPassword(const QString &nClave)
 {
     QList<EmployeeMatch> found;
-    QSqlQuery q = runMain(dbQXV2(), QStringLiteral("select id, uprivs, passwrd from cat_employees order by id"), {});
+    QSqlQuery q = qv::runQuery(dbQXV2(), QStringLiteral("select id, uprivs, passwrd from cat_employees order by id"), {});
     while (q.next())
         if (qv::verifyPassword(nClave, qv::dbText(q.value(2))))
             found.append({q.value(0).toInt(), q.value(1).toInt()});
@@ -58,7 +41,7 @@ bool TdmData::Validate_clave(const QString &nClave, const QString &nUser)
     const int id = employeeForCredentials(nUser, nClave);
     if (id == 0)
         return false;
-    QSqlQuery q = runMain(dbQXV2(), QStringLiteral("select uprivs, b_ptv, name from cat_employees where id = ?"), {id});
+    QSqlQuery q = qv::runQuery(dbQXV2(), QStringLiteral("select uprivs, b_ptv, name from cat_employees where id = ?"), {id});
     if (!q.next())
         return false;
     FBPTV = q.value(1).toInt() == 1;
@@ -81,8 +64,8 @@ bool TdmData::VerifyAccess(int nLevel) const
 
 bool TdmData::validate_turno()
 {
-    QSqlQuery q = runMain(dbQXV2(), QStringLiteral("select id from tbl_turno where id_user = ? and b_close = 0 order by id"),
-                          {FIdUser});
+    QSqlQuery q = qv::runQuery(dbQXV2(),
+        QStringLiteral("select id from tbl_turno where id_user = ? and b_close = 0 order by id"), {FIdUser});
     if (q.next()) {
         FIDTurno = q.value(0).toInt();
         return true;
@@ -119,7 +102,7 @@ bool TdmData::validate_turno()
 
 QString TdmData::username(int nID)
 {
-    QSqlQuery q = runMain(dbQXV2(), QStringLiteral("select e.name from cat_employees e where e.id = ?"), {nID});
+    QSqlQuery q = qv::runQuery(dbQXV2(), QStringLiteral("select e.name from cat_employees e where e.id = ?"), {nID});
     return q.next() ? qv::dbText(q.value(0)) : QString();
 }
 

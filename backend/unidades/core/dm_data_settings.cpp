@@ -4,6 +4,7 @@
 #include "ConnectionFileCipher.h"
 #include "DbValues.h"
 #include "InstallationSettings.h"
+#include "SqlValue.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,15 +48,7 @@ QVariant column(const QSqlRecord &rec, const char *name)
 
 int runInt(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw qv::DbError(q.lastError().text().toStdString());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw qv::DbError(q.lastError().text().toStdString());
-    return q.next() ? q.value(0).toInt() : 0;
+    return qv::scalar(db, sql, values).toInt();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "dm_datalocal.h"
 
 #include "DbValues.h"
+#include "SqlValue.h"
 #include "dm_data.h"
 
 #include <QDate>
@@ -51,13 +52,7 @@ int TdmDatalocal::generate_reportebitacora(int nTipo, const QDate &dtIni, const 
         values << nTipo;
     }
     sql += QStringLiteral(" order by b.DATE_");
-    QSqlQuery q = dmData->mainQuery();
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw qv::DbError(q.lastError().text().toStdString());
+    QSqlQuery q = qv::runQuery(dmData->dbQXV2(), sql, values);
 
     local.transaction();
     QSqlQuery ins(local);

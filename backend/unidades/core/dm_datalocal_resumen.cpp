@@ -3,28 +3,20 @@
 #include "Config.h"
 #include "DbValues.h"
 #include "RawPrinter.h"
+#include "SqlValue.h"
 #include "TemplatePrint.h"
 #include "report.h"
 #include "dm_data.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
 QSqlQuery runMain(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = dmData->mainQuery();
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw qv::DbError(q.lastError().text().toStdString());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw qv::DbError(q.lastError().text().toStdString());
-    return q;
+    return qv::runQuery(dmData->dbQXV2(), sql, values);
 }
 
 qv::Currency sum(const QString &sql, const QVariantList &values)

@@ -5,13 +5,13 @@
 #include "FolioLock.h"
 #include "InstallationSettings.h"
 #include "SpanishMessageDialog.h"
+#include "SqlValue.h"
 #include "dm_data.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -27,14 +27,7 @@ int localInt(const QString &sql, const QVariantList &values = {})
 
 int mainInt(const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q = dmData->mainQuery();
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw qv::DbError(q.lastError().text().toStdString());
-    return q.next() ? q.value(0).toInt() : 0;
+    return qv::scalar(dmData->dbQXV2(), sql, values).toInt();
 }
 
 // The program file name of a running process: its executable, or the first
