@@ -121,31 +121,6 @@ protected:
         CompareMask = MaskAll;
         CurrentDialect = 3;
     }
-
-    // Updates the target to the master; then no statement may have failed, a
-    // second compare must be clean and the server must describe both alike,
-    // but for `refused` (master text, updated-target text) changes that the
-    // update notes instead of forcing.
-    void updateAndCheck(const skemtest::TestDatabase &master, const skemtest::TestDatabase &target,
-                        const QList<QPair<QString, QString>> &refused = {})
-    {
-        Compare first(master.path(), target.path());
-        ASSERT_TRUE(first.sql.HasChanges);
-        const QString script = first.script();
-        const std::vector<Failure> failures = runOnTarget(first.sql, first.target);
-        EXPECT_TRUE(failures.empty()) << describe(failures) << "--- script ---\n" << script.toStdString();
-
-        Compare second(master.path(), target.path());
-        EXPECT_FALSE(second.sql.HasChanges) << second.script().toStdString() << "\n--- first script ---\n"
-                                            << script.toStdString();
-        QStringList updated = serverShape(target.path());
-        for (const auto &[masterText, targetText] : refused) {
-            EXPECT_TRUE(updated.join('\n').contains(targetText)) << targetText.toStdString();
-            updated.replaceInStrings(targetText, masterText);
-        }
-        EXPECT_EQ(shapeDifference(updated, serverShape(master.path())), std::string())
-            << "--- script ---\n" << script.toStdString();
-    }
 };
 
 } // namespace
@@ -157,7 +132,7 @@ TEST_F(EmployeeRoundTrip, EmptyDatabaseBecomesTheExample)
     ASSERT_TRUE(master.ok()) << master.error().toStdString();
     skemtest::TestDatabase target;
     ASSERT_TRUE(target.ok()) << target.error().toStdString();
-    updateAndCheck(master, target);
+    expectUpdateReachesMaster(master, target);
 }
 
 // An older shape of the example, holding the example's rows, is brought up to
@@ -172,7 +147,7 @@ TEST_F(EmployeeRoundTrip, OlderShapeIsBroughtUpToTheExampleAndKeepsItsRows)
     ASSERT_FALSE(before[1].isEmpty());
 
     // The master's wider text domain is widened in place.
-    updateAndCheck(master, target);
+    expectUpdateReachesMaster(master, target);
     EXPECT_EQ(keptRows(target), before);
 }
 
@@ -187,7 +162,7 @@ TEST_F(EmployeeRoundTrip, ExampleFallsBackToTheOlderShapeAndKeepsItsRows)
     ASSERT_TRUE(target.ok()) << target.error().toStdString();
     const QList<QStringList> before = keptRows(target);
 
-    updateAndCheck(master, target, {{"PHONENUMBER AS VARCHAR(18)", "PHONENUMBER AS VARCHAR(20)"},
+    expectUpdateReachesMaster(master, target, {{"PHONENUMBER AS VARCHAR(18)", "PHONENUMBER AS VARCHAR(20)"},
                                     {"CITY VARCHAR(20)", "CITY VARCHAR(25)"}});
     EXPECT_EQ(keptRows(target), before);
 }

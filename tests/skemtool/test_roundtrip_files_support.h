@@ -168,6 +168,31 @@ inline std::string shapeDifference(const QStringList &updated, const QStringList
     return out;
 }
 
+// Updates the target to the master and checks what an update must give: no
+// statement fails, a second compare of the two databases finds nothing, and the
+// server's own description of both is the same (`refused` lists changes the
+// update may not force, as master/updated-target text pairs of that description).
+inline void expectUpdateReachesMaster(const skemtest::TestDatabase &master, const skemtest::TestDatabase &target,
+                                      const QList<QPair<QString, QString>> &refused = {})
+{
+    Compare first(master.path(), target.path());
+    ASSERT_TRUE(first.sql.HasChanges);
+    const QString script = first.script();
+    const std::vector<Failure> failures = runOnTarget(first.sql, first.target);
+    EXPECT_TRUE(failures.empty()) << describe(failures) << "--- script ---\n" << script.toStdString();
+
+    Compare second(master.path(), target.path());
+    EXPECT_FALSE(second.sql.HasChanges) << second.script().toStdString() << "\n--- first script ---\n"
+                                        << script.toStdString();
+    QStringList updated = serverShape(target.path());
+    for (const auto &[masterText, targetText] : refused) {
+        EXPECT_TRUE(updated.join('\n').contains(targetText)) << targetText.toStdString();
+        updated.replaceInStrings(targetText, masterText);
+    }
+    EXPECT_EQ(shapeDifference(updated, serverShape(master.path())), std::string())
+        << "--- script ---\n" << script.toStdString();
+}
+
 // Rows of a query as text lines ("|" between columns), for before/after checks.
 inline QStringList rows(const QString &path, const QString &sql)
 {
