@@ -23,6 +23,33 @@ namespace {
 const QString kNoTemplate = QStringLiteral("No se encontró el formato de impresión.");
 const QString kPrintFailed = QStringLiteral("No se pudo imprimir en : ");
 
+// The first REPORTS row of a query selecting NAME and REPORT.
+TdmData::TemplateSource reportsTemplate(QSqlQuery &q)
+{
+    TdmData::TemplateSource source;
+    if (!q.exec())
+        throw qv::DbError(q.lastError().text().toStdString());
+    if (q.next()) {
+        source.name = qv::dbText(q.value(0));
+        source.xml = q.value(1).toByteArray();
+        source.found = !source.xml.isEmpty();
+    }
+    return source;
+}
+
+// The whole document's data, so a ticket or PDF never shows another document's payments.
+void addDocumentPipelines(TdmData &dm, QvReport::Report &report, int nID, int nIDReport, bool kitParts)
+{
+    report.addPipeline(dm.dataEmpresaPipeline(dm.FIDCompany));
+    report.addPipeline(dm.sqlDocPropina(nID));
+    report.addPipeline(dm.sqlDocs(nID));
+    report.addPipeline(dm.sqlDocsitems(nID, kitParts));
+    report.addPipeline(dm.qryFormapago(nID));
+    report.addPipeline(dm.sqlDocsMecanicos(nID));
+    report.addPipeline(dm.sqlDocsVehiculos(nID));
+    report.addPipeline(dm.reportLocalRow(nIDReport));
+}
+
 } // namespace
 
 QvReport::Report &TdmData::ppReport()
@@ -55,30 +82,15 @@ TdmData::TemplateSource TdmData::findTemplate(int nIDReport, bool consultTermina
     QSqlQuery q = mainQuery();
     q.prepare(QStringLiteral("select NAME, REPORT from REPORTS where ID_INTERNAL = ? order by ID"));
     q.addBindValue(nIDReport);
-    if (!q.exec())
-        throw qv::DbError(q.lastError().text().toStdString());
-    if (q.next()) {
-        source.name = qv::dbText(q.value(0));
-        source.xml = q.value(1).toByteArray();
-        source.found = !source.xml.isEmpty();
-    }
-    return source;
+    return reportsTemplate(q);
 }
 
 TdmData::TemplateSource TdmData::findTemplateByName(const QString &name)
 {
-    TemplateSource source;
     QSqlQuery q = mainQuery();
     q.prepare(QStringLiteral("select NAME, REPORT from REPORTS where NAME = ? order by ID"));
     q.addBindValue(name);
-    if (!q.exec())
-        throw qv::DbError(q.lastError().text().toStdString());
-    if (q.next()) {
-        source.name = qv::dbText(q.value(0));
-        source.xml = q.value(1).toByteArray();
-        source.found = !source.xml.isEmpty();
-    }
-    return source;
+    return reportsTemplate(q);
 }
 
 bool TdmData::loadTemplate(QvReport::Report &report, const TemplateSource &source)
@@ -136,14 +148,7 @@ void TdmData::printDocument(int nID, int nIDReport, bool bOtherprint, bool bMult
         return;
 
     const bool kitTicket = qv::isKitTicket(nIDReport);
-    report.addPipeline(dataEmpresaPipeline(FIDCompany));
-    report.addPipeline(sqlDocPropina(nID));
-    report.addPipeline(sqlDocs(nID));
-    report.addPipeline(sqlDocsitems(nID, kitTicket));
-    report.addPipeline(qryFormapago(nID));
-    report.addPipeline(sqlDocsMecanicos(nID));
-    report.addPipeline(sqlDocsVehiculos(nID));
-    report.addPipeline(reportLocalRow(nIDReport));
+    addDocumentPipelines(*this, report, nID, nIDReport, kitTicket);
 
     report.setBandVisible(QStringLiteral("detail"), true);
     if (kitTicket && report.reportTemplate()->groupCount() > 0 && dmDatalocal
@@ -183,15 +188,7 @@ QString TdmData::printToFileSend(int nID, int nIDReport, const QString &strNameF
     QvReport::Report &report = ppReport();
     if (!loadTemplate(report, findTemplate(nIDReport, false)))
         return {};
-    // The whole document's data, so a PDF never shows another document's payments.
-    report.addPipeline(dataEmpresaPipeline(FIDCompany));
-    report.addPipeline(sqlDocPropina(nID));
-    report.addPipeline(sqlDocs(nID));
-    report.addPipeline(sqlDocsitems(nID, qv::isKitTicket(nIDReport)));
-    report.addPipeline(qryFormapago(nID));
-    report.addPipeline(sqlDocsMecanicos(nID));
-    report.addPipeline(sqlDocsVehiculos(nID));
-    report.addPipeline(reportLocalRow(nIDReport));
+    addDocumentPipelines(*this, report, nID, nIDReport, qv::isKitTicket(nIDReport));
 
     const QString path = PATH_TMP + QFileInfo(strNameFile).fileName() + QStringLiteral(".pdf");
     QString error;
