@@ -1,5 +1,7 @@
 #include "skem_test_db.h"
 
+#include "fb_statement.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -28,6 +30,37 @@ QString serverPassword()
                                          QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = line.match(QString::fromUtf8(file.readAll()));
     return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QStringList queryRows(skem::fb::Database &db, const QString &sql)
+{
+    skem::fb::Transaction tr(db);
+    tr.start();
+    skem::fb::Statement q(db, tr);
+    q.prepare(sql);
+    q.execute();
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.columnCount(); ++c)
+            cells << (q.isNull(c) ? QStringLiteral("<null>") : q.value(c).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    tr.commit();
+    return out;
+}
+
+qint64 queryScalar(skem::fb::Database &db, const QString &sql)
+{
+    skem::fb::Transaction tr(db);
+    tr.start();
+    skem::fb::Statement q(db, tr);
+    q.prepare(sql);
+    q.execute();
+    q.next();
+    const qint64 value = q.value(0).toLongLong();
+    tr.commit();
+    return value;
 }
 
 TestDatabase::TestDatabase(const QString &script, const TestDatabaseOptions &options)

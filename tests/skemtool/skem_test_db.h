@@ -14,10 +14,15 @@
 // write, and path() is "localhost:/...": use that in tests named "Server".
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
 #include <memory>
 #include <ostream>
+
+namespace skem::fb {
+class Database;
+}
 
 namespace skemtest {
 
@@ -61,6 +66,12 @@ private:
 // SYSDBA's password of the local server (ISC_PASSWORD in
 // /etc/firebird/3.0/SYSDBA.password); empty when the file cannot be read.
 QString serverPassword();
+
+// Rows of a query on an open connection as text lines ("|" between columns,
+// "<null>" for a null), read in a transaction of their own.
+QStringList queryRows(skem::fb::Database &db, const QString &sql);
+// The first column of the query's first row.
+qint64 queryScalar(skem::fb::Database &db, const QString &sql);
 
 } // namespace skemtest
 

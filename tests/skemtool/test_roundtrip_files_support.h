@@ -193,26 +193,14 @@ inline void expectUpdateReachesMaster(const skemtest::TestDatabase &master, cons
         << "--- script ---\n" << script.toStdString();
 }
 
-// Rows of a query as text lines ("|" between columns), for before/after checks.
+// Rows of a query as text lines, for before/after checks.
 inline QStringList rows(const QString &path, const QString &sql)
 {
     skem::fb::Database db;
-    skem::fb::Transaction tr(db);
     db.setDatabaseName(path);
     db.setParams({QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), QStringLiteral("UTF8")});
     db.connect();
-    tr.start();
-    skem::fb::Statement q(db, tr);
-    q.prepare(sql);
-    q.execute();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int c = 0; c < q.columnCount(); ++c)
-            cells << (q.isNull(c) ? QStringLiteral("<null>") : q.value(c).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    tr.commit();
+    const QStringList out = skemtest::queryRows(db, sql);
     db.disconnect();
     return out;
 }

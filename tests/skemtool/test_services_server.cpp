@@ -33,27 +33,25 @@ protected:
         return rec;
     }
 
-    qint64 count(const QString &path, const QString &sql = "SELECT COUNT(*) FROM T")
+    // A connection as SYSDBA with the server's password, no character set.
+    void open(skem::fb::Database &db, const QString &path)
     {
-        skem::fb::Database db;
         db.setDatabaseName(path);
         db.setParams({"SYSDBA", m_password, QString()});
         db.connect();
-        skem::fb::Transaction tr(db);
-        tr.start();
-        skem::fb::Statement q(db, tr);
-        q.prepare(sql);
-        q.execute();
-        q.next();
-        return q.value(0).toLongLong();
+    }
+
+    qint64 count(const QString &path, const QString &sql = "SELECT COUNT(*) FROM T")
+    {
+        skem::fb::Database db;
+        open(db, path);
+        return queryScalar(db, sql);
     }
 
     void execute(const QString &path, const QString &sql)
     {
         skem::fb::Database db;
-        db.setDatabaseName(path);
-        db.setParams({"SYSDBA", m_password, QString()});
-        db.connect();
+        open(db, path);
         skem::fb::Transaction tr(db);
         tr.start();
         skem::fb::Statement q(db, tr);

@@ -24,34 +24,6 @@ BEGIN IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_ORDERS, 1); NEW.QTY = NEW.QTY
 SET TERM ; ^
 )";
 
-qint64 scalar(skem::fb::Database &db, const QString &sql)
-{
-    skem::fb::Transaction tr(db);
-    tr.start();
-    skem::fb::Statement q(db, tr);
-    q.prepare(sql);
-    q.execute();
-    q.next();
-    return q.value(0).toLongLong();
-}
-
-QStringList rows(skem::fb::Database &db, const QString &sql)
-{
-    skem::fb::Transaction tr(db);
-    tr.start();
-    skem::fb::Statement q(db, tr);
-    q.prepare(sql);
-    q.execute();
-    QStringList out;
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.columnCount(); ++i)
-            row << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-        out << row.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 } // namespace
 
 // Sync Data copies every row with its blobs (computed fields left to the
@@ -87,16 +59,16 @@ TEST(TransferSync, SyncDataCopiesRowsAndRestoresKeysAndTriggers)
     skem::fb::Database db;
     db.setDatabaseName(target.path());
     db.connect();
-    EXPECT_EQ(rows(db, "SELECT ID, NAME, NOTE FROM CUSTOMERS ORDER BY ID"),
+    EXPECT_EQ(queryRows(db, "SELECT ID, NAME, NOTE FROM CUSTOMERS ORDER BY ID"),
               (QStringList{"1|Ann|long note", "2|Bob|<null>"}));
     // QTY arrives as the master stores it (103 after the master's own trigger):
     // the target's trigger was inactive during the move, or it would be 203.
-    EXPECT_EQ(rows(db, "SELECT ID, CUSTOMER_ID, QTY, TOTAL, PRICE FROM ORDERS"), (QStringList{"10|1|103|206|9.5"}));
-    EXPECT_EQ(scalar(db, "SELECT GEN_ID(GEN_ORDERS, 0) FROM RDB$DATABASE"), 4711);
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE IN "
+    EXPECT_EQ(queryRows(db, "SELECT ID, CUSTOMER_ID, QTY, TOTAL, PRICE FROM ORDERS"), (QStringList{"10|1|103|206|9.5"}));
+    EXPECT_EQ(queryScalar(db, "SELECT GEN_ID(GEN_ORDERS, 0) FROM RDB$DATABASE"), 4711);
+    EXPECT_EQ(queryScalar(db, "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE IN "
                          "('PRIMARY KEY', 'FOREIGN KEY')"),
               3);
-    EXPECT_EQ(scalar(db, "SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TRG_ORDERS_BI'"),
+    EXPECT_EQ(queryScalar(db, "SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TRG_ORDERS_BI'"),
               0);
 }
 
@@ -129,6 +101,6 @@ TEST(TransferSync, SyncTablesAsksNamingTablesAndPointsToCompareAndUpdate)
     skem::fb::Database db;
     db.setDatabaseName(target.path());
     db.connect();
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM CUSTOMERS"), 1);
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM ORDERS"), 0);
+    EXPECT_EQ(queryScalar(db, "SELECT COUNT(*) FROM CUSTOMERS"), 1);
+    EXPECT_EQ(queryScalar(db, "SELECT COUNT(*) FROM ORDERS"), 0);
 }
