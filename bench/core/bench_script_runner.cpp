@@ -2,12 +2,10 @@
 // updates and two payments, run through executeScript on the embedded engine and
 // the same statements run directly through QSqlQuery in one transaction.
 
-#include "DbSetup.h"
-#include "SpanishMessageDialog.h"
+#include "BenchProgramFolder.h"
 #include "dm_data.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -18,17 +16,7 @@ struct Fixture {
     QTemporaryDir dir;
     Fixture()
     {
-        for (const char *sub : {"binPTV/BD", "binPTV/tmp"})
-            QDir().mkpath(dir.path() + "/" + sub);
-        qputenv("QVDESK_HOME", dir.path().toUtf8());
-        QString error;
-        if (!qv::createMainDatabase(dir.path() + "/binPTV/BD/QXDATA.FDB", &error)
-            || !qv::createLocalDatabase(dir.path() + "/binPTV/BD/local.ABS", &error))
-            qFatal("%s", qPrintable(error));
-        TSpanishDialog::setHook([](const TMessageRequest &r) {
-            qWarning("%s", qPrintable(r.msg));
-            return int(mrOk);
-        });
+        qvbench::prepareProgramFolder(dir.path());
         dmData = new TdmData;
         if (!dmData->conectar_BD(1))
             qFatal("no connection");

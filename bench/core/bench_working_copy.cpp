@@ -3,13 +3,11 @@
 // barcode among 100,000. After the runs each service's mean time is printed as
 // a ratio of its plain counterpart's.
 
-#include "DbSetup.h"
-#include "SpanishMessageDialog.h"
+#include "BenchProgramFolder.h"
 #include "dm_data.h"
 #include "dm_datalocal.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -38,17 +36,7 @@ struct Fixture {
     QTemporaryDir dir;
     Fixture()
     {
-        for (const char *sub : {"binPTV/BD", "binPTV/tmp"})
-            QDir().mkpath(dir.path() + "/" + sub);
-        qputenv("QVDESK_HOME", dir.path().toUtf8());
-        QString error;
-        if (!qv::createMainDatabase(dir.path() + "/binPTV/BD/QXDATA.FDB", &error)
-            || !qv::createLocalDatabase(dir.path() + "/binPTV/BD/local.ABS", &error))
-            qFatal("%s", qPrintable(error));
-        TSpanishDialog::setHook([](const TMessageRequest &r) {
-            qWarning("%s", qPrintable(r.msg));
-            return int(mrOk);
-        });
+        qvbench::prepareProgramFolder(dir.path());
         dmData = new TdmData;
         dmDatalocal = new TdmDatalocal;
         if (!dmData->conectar_BD(1))

@@ -1,0 +1,32 @@
+#pragma once
+// The program folder the core benchmarks run in: a temporary home with the
+// main and local databases made from the schema, as a fresh installation has.
+// Dialogs go to the log, so a benchmark never waits on a message box.
+
+#include "DbSetup.h"
+#include "SpanishMessageDialog.h"
+
+#include <QDir>
+#include <QString>
+#include <QtGlobal>
+
+namespace qvbench {
+
+// Makes the folders and databases below path and points the program at it;
+// stops the run when a database cannot be made.
+inline void prepareProgramFolder(const QString &path)
+{
+    for (const char *sub : {"binPTV/BD", "binPTV/tmp"})
+        QDir().mkpath(path + "/" + sub);
+    qputenv("QVDESK_HOME", path.toUtf8());
+    QString error;
+    if (!qv::createMainDatabase(path + "/binPTV/BD/QXDATA.FDB", &error)
+        || !qv::createLocalDatabase(path + "/binPTV/BD/local.ABS", &error))
+        qFatal("%s", qPrintable(error));
+    TSpanishDialog::setHook([](const TMessageRequest &r) {
+        qWarning("%s", qPrintable(r.msg));
+        return int(mrOk);
+    });
+}
+
+} // namespace qvbench
