@@ -5,7 +5,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 
 namespace skemtest {
@@ -63,6 +62,47 @@ qint64 queryScalar(skem::fb::Database &db, const QString &sql)
     return value;
 }
 
+IsqlResult runIsql(const QString &database, const QString &script, const QString &folder,
+                   const QStringList &extraArgs, const QProcessEnvironment &environment)
+{
+    IsqlResult r;
+    QFile file(folder + QStringLiteral("/run.sql"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        r.output = QStringLiteral("cannot write the script");
+        return r;
+    }
+    file.write(script.toUtf8());
+    file.close();
+
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.setProcessEnvironment(environment);
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-bail")};
+    args << extraArgs;
+    if (!database.isEmpty())
+        args << database;
+    args << QStringLiteral("-i") << file.fileName();
+    isql.start(QStringLiteral("isql-fb"), args);
+    const bool finished = isql.waitForFinished(120000);
+    r.output = finished ? QString::fromUtf8(isql.readAll()) : QStringLiteral("isql-fb did not finish");
+    QFile::remove(file.fileName());
+    r.ok = finished && isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0
+           && !r.output.contains(QLatin1String("Statement failed"));
+    return r;
+}
+
+std::string shapeDifference(const QStringList &updated, const QStringList &master)
+{
+    std::string out;
+    for (const QString &s : updated)
+        if (!master.contains(s))
+            out += "  only in the updated target: " + s.toStdString() + "\n";
+    for (const QString &s : master)
+        if (!updated.contains(s))
+            out += "  only in the master: " + s.toStdString() + "\n";
+    return out;
+}
+
 TestDatabase::TestDatabase(const QString &script, const TestDatabaseOptions &options)
     : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/skemtest-XXXXXX")))
     , m_options(options)
@@ -98,32 +138,16 @@ bool TestDatabase::run(const QString &script)
 
 bool TestDatabase::runIsql(const QString &script)
 {
-    QFile file(m_dir->filePath(QStringLiteral("script.sql")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_error = QStringLiteral("cannot write the script");
-        return false;
-    }
-    file.write(script.toUtf8());
-    file.write("\nCOMMIT;\n");
-    file.close();
-
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The login goes through the environment, never into the script file.
     if (m_options.onServer) {
         env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
         env.insert(QStringLiteral("ISC_PASSWORD"), serverPassword());
     }
-    isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral("isql-fb"),
-               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                QStringLiteral("-i"), file.fileName()});
-    const bool finished = isql.waitForFinished(120000);
-    const QString output = QString::fromUtf8(isql.readAll());
-    QFile::remove(file.fileName());
-    if (!finished || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0) {
-        m_error = output.isEmpty() ? QStringLiteral("isql-fb failed") : output;
+    const IsqlResult result = skemtest::runIsql(QString(), script + QStringLiteral("\nCOMMIT;\n"), m_dir->path(),
+                                                {QStringLiteral("-ch"), QStringLiteral("UTF8")}, env);
+    if (!result.ok) {
+        m_error = result.output.isEmpty() ? QStringLiteral("isql-fb failed") : result.output;
         return false;
     }
     m_error.clear();

@@ -13,12 +13,14 @@
 // made through the running Firebird server as SYSDBA in a folder the server can
 // write, and path() is "localhost:/...": use that in tests named "Server".
 
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace skem::fb {
 class Database;
@@ -63,6 +65,19 @@ private:
     QString m_error;
 };
 
+struct IsqlResult
+{
+    bool ok = false;
+    QString output;
+};
+
+// Runs a script through isql-fb from a file in `folder`, stopping at the first
+// failing statement; `database` is empty when the script creates or connects
+// by itself.
+IsqlResult runIsql(const QString &database, const QString &script, const QString &folder,
+                   const QStringList &extraArgs = {},
+                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
 // SYSDBA's password of the local server (ISC_PASSWORD in
 // /etc/firebird/3.0/SYSDBA.password); empty when the file cannot be read.
 QString serverPassword();
@@ -72,6 +87,10 @@ QString serverPassword();
 QStringList queryRows(skem::fb::Database &db, const QString &sql);
 // The first column of the query's first row.
 qint64 queryScalar(skem::fb::Database &db, const QString &sql);
+
+// The statements that only one of two shapes holds, one line each; empty when
+// the updated target and the master agree.
+std::string shapeDifference(const QStringList &updated, const QStringList &master);
 
 } // namespace skemtest
 

@@ -155,19 +155,6 @@ inline QStringList serverShape(const QString &path)
     return statements;
 }
 
-// The statements that only one of two shapes holds.
-inline std::string shapeDifference(const QStringList &updated, const QStringList &master)
-{
-    std::string out;
-    for (const QString &s : updated)
-        if (!master.contains(s))
-            out += "  only in the updated target: " + s.toStdString() + "\n";
-    for (const QString &s : master)
-        if (!updated.contains(s))
-            out += "  only in the master: " + s.toStdString() + "\n";
-    return out;
-}
-
 // Updates the target to the master and checks what an update must give: no
 // statement fails, a second compare of the two databases finds nothing, and the
 // server's own description of both is the same (`refused` lists changes the
@@ -189,7 +176,7 @@ inline void expectUpdateReachesMaster(const skemtest::TestDatabase &master, cons
         EXPECT_TRUE(updated.join('\n').contains(targetText)) << targetText.toStdString();
         updated.replaceInStrings(targetText, masterText);
     }
-    EXPECT_EQ(shapeDifference(updated, serverShape(master.path())), std::string())
+    EXPECT_EQ(skemtest::shapeDifference(updated, serverShape(master.path())), std::string())
         << "--- script ---\n" << script.toStdString();
 }
 

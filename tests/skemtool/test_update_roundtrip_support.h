@@ -4,6 +4,7 @@
 // would (names upper-case, sources as the server stores them).
 
 #include "skemmodel.h"
+#include "skem_test_db.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,40 +15,6 @@
 namespace skemtest {
 
 using namespace skem::model;
-
-struct IsqlResult
-{
-    bool ok = false;
-    QString output;
-};
-
-// Runs a script through isql-fb, stopping at the first failing statement.
-inline IsqlResult runIsql(const QString &database, const QString &script, const QString &folder,
-                          const QStringList &extraArgs = {})
-{
-    const QString file = folder + QStringLiteral("/run.sql");
-    QFile f(file);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(script.toUtf8());
-    f.close();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-bail")};
-    args << extraArgs;
-    if (!database.isEmpty())
-        args << database;
-    args << QStringLiteral("-i") << file;
-    p.start(QStringLiteral("isql-fb"), args);
-    IsqlResult r;
-    if (!p.waitForFinished(120000)) {
-        r.output = QStringLiteral("isql-fb did not finish");
-        return r;
-    }
-    r.output = QString::fromUtf8(p.readAll());
-    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
-           && !r.output.contains(QLatin1String("Statement failed"));
-    return r;
-}
 
 inline IsqlResult createDatabase(const QString &path, const QString &ddl, const QString &folder)
 {
@@ -78,19 +45,6 @@ inline QStringList extractedShape(const QString &path)
         if (!s.trimmed().isEmpty())
             statements << s.trimmed();
     return statements;
-}
-
-// The statements that only one of two shapes holds.
-inline std::string shapeDifference(const QStringList &actual, const QStringList &expected)
-{
-    std::string out;
-    for (const QString &s : actual)
-        if (!expected.contains(s))
-            out += "  only updated target: " + s.toStdString() + "\n";
-    for (const QString &s : expected)
-        if (!actual.contains(s))
-            out += "  only master: " + s.toStdString() + "\n";
-    return out;
 }
 
 // Fills one set through the model's own API.
