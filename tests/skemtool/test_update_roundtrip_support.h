@@ -110,23 +110,12 @@ public:
     }
     TCtrData *key(int type, const QString &name, const QString &table, const QStringList &columns)
     {
-        auto c = std::make_unique<TCtrData>();
-        c->ConstraintType = type;
-        c->ConstraintName = name;
-        c->IndexName = name;
-        c->TableName = table;
-        c->Columns = columns;
-        return m_set.add(std::move(c));
+        return m_set.add(keyConstraint(type, name, table, columns));
     }
     TCtrData *foreignKey(const QString &name, const QString &table, const QStringList &columns,
                          const QString &refTable, const QStringList &refColumns, int onDelete = RuleNone)
     {
-        auto c = std::make_unique<TCtrData>();
-        c->ConstraintType = CtrForeignKey;
-        c->ConstraintName = name;
-        c->IndexName = name;
-        c->TableName = table;
-        c->Columns = columns;
+        auto c = keyConstraint(CtrForeignKey, name, table, columns);
         c->RefTable = refTable;
         c->RefColumns = refColumns;
         c->OnDelete = onDelete;
@@ -214,6 +203,19 @@ public:
     void finish() { m_set.finishLoad(); }
 
 private:
+    // A key with its index of the same name, not yet in the set.
+    static std::unique_ptr<TCtrData> keyConstraint(int type, const QString &name, const QString &table,
+                                                   const QStringList &columns)
+    {
+        auto c = std::make_unique<TCtrData>();
+        c->ConstraintType = type;
+        c->ConstraintName = name;
+        c->IndexName = name;
+        c->TableName = table;
+        c->Columns = columns;
+        return c;
+    }
+
     TObjs &m_set;
 };
 
