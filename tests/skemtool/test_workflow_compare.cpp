@@ -52,6 +52,15 @@ protected:
         return form;
     }
 
+    // A window with the two databases chosen as "Master" and "Target".
+    std::unique_ptr<TSKEMForm> makeCompareForm(const TestDatabase &master, const TestDatabase &target)
+    {
+        auto form = makeForm({alias("Master", master.path()), alias("Target", target.path())});
+        form->MComboBox->setCurrentIndex(form->MComboBox->findText("Master"));
+        form->TComboBox->setCurrentIndex(form->TComboBox->findText("Target"));
+        return form;
+    }
+
     QString log(TSKEMForm &form) const { return form.LogMemo->toPlainText(); }
 
     QTemporaryDir m_config;
@@ -66,9 +75,7 @@ TEST_F(WorkflowTest, CompareUpdateCompareAgainIsClean)
     TestDatabase target(QString::fromUtf8(kTarget));
     ASSERT_TRUE(master.ok()) << master.error().toStdString();
     ASSERT_TRUE(target.ok()) << target.error().toStdString();
-    auto form = makeForm({alias("Master", master.path()), alias("Target", target.path())});
-    form->MComboBox->setCurrentIndex(form->MComboBox->findText("Master"));
-    form->TComboBox->setCurrentIndex(form->TComboBox->findText("Target"));
+    auto form = makeCompareForm(master, target);
 
     QTest::mouseClick(form->CompareBtn, Qt::LeftButton);
     ASSERT_TRUE(waitIdle(*form));
@@ -109,9 +116,7 @@ TEST_F(WorkflowTest, PasswordTypedIntoConnectStaysOutOfLogAndSavedScript)
     TestDatabase master(QString::fromUtf8(kMaster));
     TestDatabase target(QString::fromUtf8(kTarget));
     ASSERT_TRUE(master.ok() && target.ok());
-    auto form = makeForm({alias("Master", master.path()), alias("Target", target.path())});
-    form->MComboBox->setCurrentIndex(form->MComboBox->findText("Master"));
-    form->TComboBox->setCurrentIndex(form->TComboBox->findText("Target"));
+    auto form = makeCompareForm(master, target);
     QTest::mouseClick(form->CompareBtn, Qt::LeftButton);
     ASSERT_TRUE(waitIdle(*form));
 
@@ -209,9 +214,7 @@ TEST_F(WorkflowTest, MoveDownMirrorsMoveUp)
     TestDatabase master(QString::fromUtf8(kMaster));
     TestDatabase target(QString::fromUtf8(kTarget));
     ASSERT_TRUE(master.ok() && target.ok());
-    auto form = makeForm({alias("Master", master.path()), alias("Target", target.path())});
-    form->MComboBox->setCurrentIndex(form->MComboBox->findText("Master"));
-    form->TComboBox->setCurrentIndex(form->TComboBox->findText("Target"));
+    auto form = makeCompareForm(master, target);
     QTest::mouseClick(form->CompareBtn, Qt::LeftButton);
     ASSERT_TRUE(waitIdle(*form));
     ASSERT_GE(form->TreeView->topLevelItemCount(), 3);
