@@ -1,6 +1,7 @@
 #include "frm_company.h"
 
 #include "DbValues.h"
+#include "FormWidgets.h"
 #include "SpanishMessageDialog.h"
 #include "dm_data.h"
 
@@ -25,6 +26,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using qv::ui::named;
+
 namespace {
 std::function<void(QWidget *)> &catalogueManager()
 {
@@ -35,13 +38,6 @@ std::function<bool(const QString &)> &branchKeyCheck()
 {
     static std::function<bool(const QString &)> f;
     return f;
-}
-
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
 }
 
 QSpinBox *spin(const char *name)

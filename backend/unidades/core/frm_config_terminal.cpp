@@ -1,5 +1,6 @@
 #include "frm_config_terminal.h"
 
+#include "FormWidgets.h"
 #include "SpanishMessageDialog.h"
 #include "dm_data.h"
 #include "frm_serialsettings.h"
@@ -23,26 +24,15 @@
 #include <QVBoxLayout>
 
 using namespace qv::terminal;
+using qv::ui::button;
+using qv::ui::named;
+using qv::ui::okCancelRow;
 
 namespace {
 std::function<QStringList()> &printerList()
 {
     static std::function<QStringList()> list = [] { return QPrinterInfo::availablePrinterNames(); };
     return list;
-}
-
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QPushButton *button(const char *name, const QString &caption)
-{
-    auto *b = named(new QPushButton(caption), name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QTableWidget *grid(const char *name, const QStringList &headers)
@@ -72,18 +62,9 @@ void setPrinterBox(QComboBox *box, const QStringList &printers)
     box->setCurrentText(current);
 }
 
-QPushButton *okCancel(QDialog *dlg, QBoxLayout *layout, const QString &ok, const QString &cancel)
+void okCancel(QDialog *dlg, QBoxLayout *layout, const QString &ok, const QString &cancel)
 {
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *bOk = button("cmdOk", ok);
-    auto *bCancel = button("cmdCancel", cancel);
-    QObject::connect(bOk, &QPushButton::clicked, dlg, &QDialog::accept);
-    QObject::connect(bCancel, &QPushButton::clicked, dlg, &QDialog::reject);
-    row->addWidget(bOk);
-    row->addWidget(bCancel);
-    layout->addLayout(row);
-    return bOk;
+    QObject::connect(okCancelRow(dlg, layout, ok, cancel), &QPushButton::clicked, dlg, &QDialog::accept);
 }
 } // namespace
 

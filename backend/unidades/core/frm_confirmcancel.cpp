@@ -1,5 +1,6 @@
 #include "frm_confirmcancel.h"
 
+#include "FormWidgets.h"
 #include "SpanishMessageDialog.h"
 #include "SupervisorCheck.h"
 #include "dm_data.h"
@@ -22,14 +23,7 @@ TfrmconfirmCancel::TfrmconfirmCancel(QWidget *parent) : QDialog(parent)
     l->addWidget(m_pwd);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("&Ok"));
-    ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Cancelar"));
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    cancel->setAutoDefault(false);
-    row->addWidget(ok);
-    row->addWidget(cancel);
+    const auto [ok, cancel] = qv::ui::addDefaultOkCancel(row);
     l->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &TfrmconfirmCancel::cmdOkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,6 +1,7 @@
 #include "frm_database_access.h"
 
 #include "ConnectionFileCipher.h"
+#include "FormWidgets.h"
 #include "InstallationSettings.h"
 #include "SpanishMessageDialog.h"
 #include "dm_data.h"
@@ -19,22 +20,8 @@
 #include <QVBoxLayout>
 
 using qv::access::TerminalMode;
-
-namespace {
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QPushButton *button(const char *name, const QString &caption)
-{
-    auto *b = named(new QPushButton(caption), name);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
+using qv::ui::button;
+using qv::ui::named;
 
 TfrmconfigPathBD::TfrmconfigPathBD(QWidget *parent) : QDialog(parent)
 {
@@ -61,15 +48,8 @@ TfrmconfigPathBD::TfrmconfigPathBD(QWidget *parent) : QDialog(parent)
     l->addLayout(f);
     m_open = button("cmdGenerateconex", QStringLiteral("Abrir conexión "));
     l->addWidget(m_open, 0, Qt::AlignLeft);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *ok = button("cmdOk", QStringLiteral("&Ok"));
-    auto *cancel = button("cmdCancel", QStringLiteral("&Cancelar"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    l->addLayout(row);
+    QPushButton *ok = qv::ui::okCancelRow(this, l);
     connect(ok, &QPushButton::clicked, this, &TfrmconfigPathBD::cmdOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_open, &QPushButton::clicked, this, &TfrmconfigPathBD::cmdGenerateconexClick);
     connect(m_options, &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on)

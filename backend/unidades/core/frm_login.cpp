@@ -2,6 +2,7 @@
 
 #include "DatabaseAccess.h"
 #include "DbValues.h"
+#include "FormWidgets.h"
 #include "SpanishMessageDialog.h"
 #include "dm_data.h"
 #include "dm_datalocal.h"
@@ -74,14 +75,7 @@ Tfrmpassword::Tfrmpassword(QWidget *parent) : QDialog(parent)
     });
     buttons->addWidget(m_key);
     buttons->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("&Ok"));
-    ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setDefault(true); // Enter anywhere in the window
-    auto *cancel = new QPushButton(QStringLiteral("&Cancelar"));
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    cancel->setAutoDefault(false);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const auto [ok, cancel] = qv::ui::addDefaultOkCancel(buttons);
     right->addLayout(buttons);
     main->addLayout(right);
     connect(ok, &QPushButton::clicked, this, &Tfrmpassword::cmdOkClick);

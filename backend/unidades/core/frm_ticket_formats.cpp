@@ -1,5 +1,6 @@
 #include "frm_ticket_formats.h"
 
+#include "FormWidgets.h"
 #include "SpanishMessageDialog.h"
 #include "TerminalSettings.h"
 #include "dm_data.h"
@@ -21,34 +22,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QPushButton *button(const char *name, const QString &caption)
-{
-    auto *b = named(new QPushButton(caption), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QPushButton *okCancel(QDialog *dlg, QBoxLayout *layout)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *ok = button("cmdOk", QStringLiteral("&Ok"));
-    auto *cancel = button("cmdCancel", QStringLiteral("&Cancelar"));
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    return ok;
-}
-} // namespace
+using qv::ui::button;
+using qv::ui::named;
+using qv::ui::okCancelRow;
 
 TfrmEditorReports::TfrmEditorReports(QWidget *parent) : QDialog(parent)
 {
@@ -68,7 +44,7 @@ TfrmEditorReports::TfrmEditorReports(QWidget *parent) : QDialog(parent)
     gf->addRow(QStringLiteral("Cabecera del ticket"), m_head = named(new QPlainTextEdit, "memoHead"));
     gf->addRow(QStringLiteral("Píe de página del ticket"), m_foot = named(new QPlainTextEdit, "memoFoot"));
     l->addWidget(generic);
-    QPushButton *ok = okCancel(this, l);
+    QPushButton *ok = okCancelRow(this, l);
     connect(ok, &QPushButton::clicked, this, &TfrmEditorReports::cmdOkClick);
     connect(m_edit, &QPushButton::clicked, this, &TfrmEditorReports::cmdEditReportClick);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &TfrmEditorReports::updateEnabled);
@@ -191,7 +167,7 @@ TfrmEditorcaja::TfrmEditorcaja(QWidget *parent) : QDialog(parent)
     m_monto->setRange(0, 999999999.99);
     m_monto->setPrefix(QStringLiteral("$ "));
     l->addWidget(m_monto);
-    QPushButton *ok = okCancel(this, l);
+    QPushButton *ok = okCancelRow(this, l);
     connect(ok, &QPushButton::clicked, this, &TfrmEditorcaja::cmdOkClick);
 }
 
@@ -227,7 +203,7 @@ TfrmEditorRespaldo::TfrmEditorRespaldo(QWidget *parent) : QDialog(parent)
                       QStringLiteral("Respaldo en línea de su base de datos.")});
     gl->addWidget(m_kind);
     l->addWidget(group);
-    QPushButton *ok = okCancel(this, l);
+    QPushButton *ok = okCancelRow(this, l);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

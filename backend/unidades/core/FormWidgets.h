@@ -1,0 +1,64 @@
+#pragma once
+// Small builders the core windows share for their widgets. Object names are
+// the ones the windows have always had: tests and the stored form state find
+// controls by them.
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLatin1String>
+#include <QPushButton>
+#include <QString>
+
+namespace qv::ui {
+
+template <typename W>
+W *named(W *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// A button that Enter does not press: forms with editors keep Enter for them.
+inline QPushButton *button(const char *name, const QString &caption)
+{
+    auto *b = named(new QPushButton(caption), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A right-aligned row of cmdOk and cmdCancel below layout; Cancel rejects the
+// dialog, Ok is left to the caller.
+inline QPushButton *okCancelRow(QDialog *dlg, QBoxLayout *layout, const QString &ok = QStringLiteral("&Ok"),
+                                const QString &cancel = QStringLiteral("&Cancelar"))
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *bOk = button("cmdOk", ok);
+    auto *bCancel = button("cmdCancel", cancel);
+    QObject::connect(bCancel, &QPushButton::clicked, dlg, &QDialog::reject);
+    row->addWidget(bOk);
+    row->addWidget(bCancel);
+    layout->addLayout(row);
+    return bOk;
+}
+
+struct OkCancel {
+    QPushButton *ok;
+    QPushButton *cancel;
+};
+
+// "&Ok" as the dialog's default button, so Enter anywhere confirms, and
+// "&Cancelar" beside it, appended to row.
+inline OkCancel addDefaultOkCancel(QBoxLayout *row)
+{
+    auto *ok = named(new QPushButton(QStringLiteral("&Ok")), "cmdOk");
+    ok->setDefault(true);
+    auto *cancel = named(new QPushButton(QStringLiteral("&Cancelar")), "cmdCancel");
+    cancel->setAutoDefault(false);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return {ok, cancel};
+}
+
+} // namespace qv::ui
