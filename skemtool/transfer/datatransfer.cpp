@@ -67,6 +67,41 @@ std::vector<Field> copyableFields(fb::Database &db, fb::Transaction &tr, const Q
     return fields;
 }
 
+// Empties the target's table; the delete is committed before any row arrives.
+void clearTable(fb::Database &db, fb::Transaction &tr, const QString &table)
+{
+    {
+        Statement del(db, tr);
+        del.prepare(QStringLiteral("delete from ") + sqlName(table));
+        del.execute();
+    }
+    tr.commitRetaining();
+}
+
+// The select on the master and the insert on the target that copy a table's
+// stored columns (computed ones are left to the server), in the master's order.
+struct CopySql
+{
+    QString select;
+    QString insert;
+    int columns = 0;
+};
+
+CopySql copySql(fb::Database &db, fb::Transaction &tr, const QString &table)
+{
+    const std::vector<Field> fields = copyableFields(db, tr, table);
+    QStringList names;
+    QStringList marks;
+    for (const Field &f : fields) {
+        names << sqlName(f.name);
+        marks << QStringLiteral("?");
+    }
+    return {QStringLiteral("select ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ") + sqlName(table),
+            QStringLiteral("insert into ") + sqlName(table) + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                + QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+            int(fields.size())};
+}
+
 } // namespace
 
 void DataTransfer::commitBoth()
@@ -212,29 +247,15 @@ void DataTransfer::MoveAllData(bool breakOnError)
         int count = 0;
         try {
             m_host.log(QStringLiteral("Clear Table: ") + table);
-            {
-                Statement del(d.TDb, d.TTransaction);
-                del.prepare(QStringLiteral("delete from ") + sqlName(table));
-                del.execute();
-            }
-            d.TTransaction.commitRetaining();
-            const std::vector<Field> fields = copyableFields(d.MDb, d.MTransaction, table);
-            QStringList names;
-            QStringList marks;
-            for (const Field &f : fields) {
-                names << sqlName(f.name);
-                marks << QStringLiteral("?");
-            }
+            clearTable(d.TDb, d.TTransaction, table);
+            const CopySql copy = copySql(d.MDb, d.MTransaction, table);
             Statement read(d.MDb, d.MTransaction);
-            read.prepare(QStringLiteral("select ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-                         + sqlName(table));
+            read.prepare(copy.select);
             Statement insert(d.TDb, d.TTransaction);
-            insert.prepare(QStringLiteral("insert into ") + sqlName(table) + QStringLiteral(" (")
-                           + names.join(QStringLiteral(", ")) + QStringLiteral(") values (")
-                           + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            insert.prepare(copy.insert);
             read.execute();
             while (read.next()) {
-                for (int i = 0; i < int(fields.size()); ++i)
+                for (int i = 0; i < copy.columns; ++i)
                     insert.bind(i, read.isNull(i) ? QVariant() : read.value(i));
                 try {
                     insert.execute();
@@ -280,28 +301,16 @@ void DataTransfer::MoveTableData(const QString &table)
 {
     auto &d = m_s.data;
     m_host.log(QStringLiteral("Clear Table: ") + table);
-    {
-        Statement del(d.TDb, d.TTransaction);
-        del.prepare(QStringLiteral("delete from ") + sqlName(table));
-        del.execute();
-    }
-    d.TTransaction.commitRetaining();
-    const std::vector<Field> fields = copyableFields(d.MDb, d.MTransaction, table);
-    QStringList names;
-    QStringList marks;
-    for (const Field &f : fields) {
-        names << sqlName(f.name);
-        marks << QStringLiteral("?");
-    }
+    clearTable(d.TDb, d.TTransaction, table);
+    const CopySql copy = copySql(d.MDb, d.MTransaction, table);
     Statement read(d.MDb, d.MTransaction);
-    read.prepare(QStringLiteral("select ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ") + sqlName(table));
+    read.prepare(copy.select);
     Statement insert(d.TDb, d.TTransaction);
-    insert.prepare(QStringLiteral("insert into ") + sqlName(table) + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                   + QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    insert.prepare(copy.insert);
     read.execute();
     int count = 0;
     while (read.next()) {
-        for (int i = 0; i < int(fields.size()); ++i)
+        for (int i = 0; i < copy.columns; ++i)
             insert.bind(i, read.isNull(i) ? QVariant() : read.value(i));
         insert.execute();
         if (++count % 1000 == 0) {
