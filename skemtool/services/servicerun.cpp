@@ -3,6 +3,8 @@
 #include "datamod.h"
 #include "fb_error.h"
 
+#include <functional>
+
 namespace skem::services {
 
 namespace {
@@ -18,6 +20,36 @@ void quietDetach(fb::Service &service)
         service.detach();
     } catch (const fb::FbError &) {
     }
+}
+
+// Runs a backup or restore through `service` and reports it: the service's
+// lines go to its log, the start and end to the summary. `verb` ("Backup",
+// "Restore") and `direction` ("to", "from") word the messages.
+bool runBackupService(ServiceHost &host, fb::Service &service, const QString &server, const config::TDbInfoRec &alias,
+                      const QString &file, const QString &verb, const QString &direction, const QString &status,
+                      const std::function<void(fb::Service &)> &start)
+{
+    bool failed = false;
+    try {
+        service.attach(server, alias.UserName, alias.Password);
+        host.summary(verb + QStringLiteral(" database: ") + quoted(alias.DbPath) + QLatin1Char(' ') + direction
+                     + QLatin1Char(' ') + quoted(file) + QStringLiteral(" started..."));
+        start(service);
+        while (std::optional<QString> line = service.nextLine())
+            host.serviceLog(*line);
+    } catch (const fb::FbError &e) {
+        host.serviceLog(QStringLiteral("-- ") + verb + QStringLiteral(" error: ") + e.message());
+        host.summary(QStringLiteral("-- ") + verb + QStringLiteral(" error: ") + e.message());
+        failed = true;
+    }
+    quietDetach(service);
+    host.summary(failed ? QStringLiteral("-- ") + verb + QStringLiteral(" database: ") + quoted(alias.DbPath)
+                              + QStringLiteral(" finished Abnormally!!!")
+                        : verb + QStringLiteral(" database: ") + quoted(alias.DbPath)
+                              + QStringLiteral(" finished Successfully."));
+    host.summary(QString());
+    host.serviceStatus(status + QStringLiteral(" finished."));
+    return !failed;
 }
 
 } // namespace
@@ -60,28 +92,10 @@ bool ServiceRunner::Backup(const config::TDbInfoRec &alias, const ServiceOptions
     m_host.serviceStatus(status);
     serverInformation(parts.server, alias, false);
 
-    fb::Service &service = m_data.BackupService;
-    bool failed = false;
-    try {
-        service.attach(parts.server, alias.UserName, alias.Password);
-        m_host.summary(QStringLiteral("Backup database: ") + quoted(alias.DbPath) + QStringLiteral(" to ")
-                       + quoted(file) + QStringLiteral(" started..."));
-        service.startBackup(parts.file, file, options.backup, options.verbose);
-        while (std::optional<QString> line = service.nextLine())
-            m_host.serviceLog(*line);
-    } catch (const fb::FbError &e) {
-        m_host.serviceLog(QStringLiteral("-- Backup error: ") + e.message());
-        m_host.summary(QStringLiteral("-- Backup error: ") + e.message());
-        failed = true;
-    }
-    quietDetach(service);
-    m_host.summary(failed ? QStringLiteral("-- Backup database: ") + quoted(alias.DbPath)
-                                + QStringLiteral(" finished Abnormally!!!")
-                          : QStringLiteral("Backup database: ") + quoted(alias.DbPath)
-                                + QStringLiteral(" finished Successfully."));
-    m_host.summary(QString());
-    m_host.serviceStatus(status + QStringLiteral(" finished."));
-    return !failed;
+    return runBackupService(m_host, m_data.BackupService, parts.server, alias, file, QStringLiteral("Backup"),
+                            QStringLiteral("to"), status, [&](fb::Service &service) {
+                                service.startBackup(parts.file, file, options.backup, options.verbose);
+                            });
 }
 
 bool ServiceRunner::Restore(const config::TDbInfoRec &alias, const ServiceOptions &options, bool askFirst)
@@ -97,28 +111,10 @@ bool ServiceRunner::Restore(const config::TDbInfoRec &alias, const ServiceOption
                            + QLatin1Char(')');
     m_host.serviceStatus(status);
 
-    fb::Service &service = m_data.RestoreService;
-    bool failed = false;
-    try {
-        service.attach(parts.server, alias.UserName, alias.Password);
-        m_host.summary(QStringLiteral("Restore database: ") + quoted(alias.DbPath) + QStringLiteral(" from ")
-                       + quoted(file) + QStringLiteral(" started..."));
-        service.startRestore(file, parts.file, options.restore, options.verbose);
-        while (std::optional<QString> line = service.nextLine())
-            m_host.serviceLog(*line);
-    } catch (const fb::FbError &e) {
-        m_host.serviceLog(QStringLiteral("-- Restore error: ") + e.message());
-        m_host.summary(QStringLiteral("-- Restore error: ") + e.message());
-        failed = true;
-    }
-    quietDetach(service);
-    m_host.summary(failed ? QStringLiteral("-- Restore database: ") + quoted(alias.DbPath)
-                                + QStringLiteral(" finished Abnormally!!!")
-                          : QStringLiteral("Restore database: ") + quoted(alias.DbPath)
-                                + QStringLiteral(" finished Successfully."));
-    m_host.summary(QString());
-    m_host.serviceStatus(status + QStringLiteral(" finished."));
-    return !failed;
+    return runBackupService(m_host, m_data.RestoreService, parts.server, alias, file, QStringLiteral("Restore"),
+                            QStringLiteral("from"), status, [&](fb::Service &service) {
+                                service.startRestore(file, parts.file, options.restore, options.verbose);
+                            });
 }
 
 bool ServiceRunner::Validate(const config::TDbInfoRec &alias, const ServiceOptions &options)
