@@ -934,6 +934,10 @@ void TSKEMForm::addAliasRecord(const config::TDbInfoRec &rec)
     m_aliases.push_back(rec);
     DBListBox->addItem(rec.Alias);
     DBListBox->setCurrentRow(DBListBox->count() - 1);
+    for (QComboBox *combo : {MComboBox, TComboBox, BRComboBox})
+        RefreshAliasCombo(combo);
+    refillBatchList();
+    saveAliases();
 }
 
 void TSKEMForm::CmdAddAlias()
@@ -942,10 +946,6 @@ void TSKEMForm::CmdAddAlias()
     if (execDialog(&dialog) != QDialog::Accepted)
         return;
     addAliasRecord(dialog.record());
-    for (QComboBox *combo : {MComboBox, TComboBox, BRComboBox})
-        RefreshAliasCombo(combo);
-    refillBatchList();
-    saveAliases();
 }
 
 void TSKEMForm::CmdCpyAlias()
@@ -959,10 +959,6 @@ void TSKEMForm::CmdCpyAlias()
     if (execDialog(&dialog) != QDialog::Accepted)
         return;
     addAliasRecord(dialog.record());
-    for (QComboBox *combo : {MComboBox, TComboBox, BRComboBox})
-        RefreshAliasCombo(combo);
-    refillBatchList();
-    saveAliases();
 }
 
 void TSKEMForm::CmdEdtAlias()

@@ -239,6 +239,7 @@ private:
     session::CompareRequest compareRequest() const;
     exec::RunOptions runOptions() const;
     void showCompareLog();
+    // Appends the alias, selects it, refreshes the alias lists and saves them.
     void addAliasRecord(const config::TDbInfoRec &rec);
 
     script::TStatement *statementOf(QTreeWidgetItem *item) const;
