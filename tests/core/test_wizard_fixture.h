@@ -31,27 +31,8 @@ namespace qvtest {
 // The five data modules over the current program folder, as start-up creates
 // them once the wizard has closed.
 struct DataModules {
-    DataModules()
-    {
-        dmStyles = new TdmStyles;
-        dmData = new TdmData;
-        dmDatalocal = new TdmDatalocal;
-        dmdataremote = new Tdmdataremote;
-        dmdataPermisos = new TdmdataPermisos;
-    }
-    ~DataModules()
-    {
-        delete dmdataPermisos;
-        dmdataPermisos = nullptr;
-        delete dmdataremote;
-        dmdataremote = nullptr;
-        delete dmDatalocal;
-        dmDatalocal = nullptr;
-        delete dmData;
-        dmData = nullptr;
-        delete dmStyles;
-        dmStyles = nullptr;
-    }
+    DataModules() { createDataModules(); }
+    ~DataModules() { deleteDataModules(); }
     // One value of the connected main database.
     QVariant mainValue(const QString &sql, const QVariantList &values = {}) const
     {

@@ -86,10 +86,8 @@ ProgramFolder::~ProgramFolder()
         qputenv("QVDESK_HOME", m_oldHome);
 }
 
-void CoreTest::SetUp()
+void createDataModules()
 {
-    messages = std::make_unique<MessageRecorder>();
-    folder = std::make_unique<ProgramFolder>();
     dmStyles = new TdmStyles;
     dmData = new TdmData;
     dmDatalocal = new TdmDatalocal;
@@ -97,7 +95,7 @@ void CoreTest::SetUp()
     dmdataPermisos = new TdmdataPermisos;
 }
 
-void CoreTest::TearDown()
+void deleteDataModules()
 {
     delete dmdataPermisos;
     dmdataPermisos = nullptr;
@@ -109,6 +107,18 @@ void CoreTest::TearDown()
     dmData = nullptr;
     delete dmStyles;
     dmStyles = nullptr;
+}
+
+void CoreTest::SetUp()
+{
+    messages = std::make_unique<MessageRecorder>();
+    folder = std::make_unique<ProgramFolder>();
+    createDataModules();
+}
+
+void CoreTest::TearDown()
+{
+    deleteDataModules();
     folder.reset();
     messages.reset();
 }

@@ -47,6 +47,11 @@ private:
     QByteArray m_oldHome;
 };
 
+// The five data modules over the current program folder, in start-up's order;
+// deleting them goes the other way round and clears the globals.
+void createDataModules();
+void deleteDataModules();
+
 // A program folder with the data modules created (but not yet connected).
 class CoreTest : public ::testing::Test {
 protected:
