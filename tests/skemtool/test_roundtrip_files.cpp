@@ -263,21 +263,7 @@ const char *const kKeptRows[] = {
     "SELECT ID, TITLE, PRICE, STOCK, ACTIVE FROM PRODUCTS ORDER BY ID",
 };
 
-class RoundTripFiles : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CompareMask = MaskAll;
-        FTerminated = false;
-        LogProc = nullptr;
-    }
-    void TearDown() override
-    {
-        CompareMask = MaskAll;
-        CurrentDialect = 3;
-    }
-};
+using RoundTripFiles = RoundTripTest;
 
 } // namespace
 

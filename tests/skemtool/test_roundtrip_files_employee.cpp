@@ -106,20 +106,13 @@ QList<QStringList> keptRows(const skemtest::TestDatabase &db)
     return out;
 }
 
-class EmployeeRoundTrip : public ::testing::Test
+class EmployeeRoundTrip : public RoundTripTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFile::exists(QString::fromLatin1(kEmployeeScript))) << "firebird3.0-examples is not installed";
-        CompareMask = MaskAll;
-        FTerminated = false;
-        LogProc = nullptr;
-    }
-    void TearDown() override
-    {
-        CompareMask = MaskAll;
-        CurrentDialect = 3;
+        RoundTripTest::SetUp();
     }
 };
 

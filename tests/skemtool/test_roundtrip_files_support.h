@@ -155,6 +155,24 @@ inline QStringList serverShape(const QString &path)
     return statements;
 }
 
+// Each test starts with the whole compare mask, no stop asked and no log sink,
+// and puts the mask and dialect back to their defaults.
+class RoundTripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CompareMask = MaskAll;
+        FTerminated = false;
+        LogProc = nullptr;
+    }
+    void TearDown() override
+    {
+        CompareMask = MaskAll;
+        CurrentDialect = 3;
+    }
+};
+
 // Updates the target to the master and checks what an update must give: no
 // statement fails, a second compare of the two databases finds nothing, and the
 // server's own description of both is the same (`refused` lists changes the
