@@ -5,10 +5,13 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLatin1String>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <QWidget>
 
 namespace qv::ui {
 
@@ -59,6 +62,19 @@ inline OkCancel addDefaultOkCancel(QBoxLayout *row)
     row->addWidget(ok);
     row->addWidget(cancel);
     return {ok, cancel};
+}
+
+// The page of a user name (eduser) and a hidden password (edPwd).
+inline QWidget *credentialsPage(QLineEdit *&user, QLineEdit *&password)
+{
+    auto *page = new QWidget;
+    auto *f = new QFormLayout(page);
+    user = named(new QLineEdit, "eduser");
+    password = named(new QLineEdit, "edPwd");
+    password->setEchoMode(QLineEdit::Password);
+    f->addRow(QStringLiteral("Usuario"), user);
+    f->addRow(QStringLiteral("Contraseña"), password);
+    return page;
 }
 
 } // namespace qv::ui

@@ -10,7 +10,6 @@
 #include "frm_database_access.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,16 +41,8 @@ Tfrmpassword::Tfrmpassword(QWidget *parent) : QDialog(parent)
     auto *right = new QVBoxLayout;
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("cxPageControl1"));
-    m_tabCredenciales = new QWidget;
+    m_tabCredenciales = qv::ui::credentialsPage(m_user, m_pwd);
     m_tabCredenciales->setObjectName(QStringLiteral("tabCredenciales"));
-    auto *cf = new QFormLayout(m_tabCredenciales);
-    m_user = new QLineEdit;
-    m_user->setObjectName(QStringLiteral("eduser"));
-    m_pwd = new QLineEdit;
-    m_pwd->setObjectName(QStringLiteral("edPwd"));
-    m_pwd->setEchoMode(QLineEdit::Password);
-    cf->addRow(QStringLiteral("Usuario"), m_user);
-    cf->addRow(QStringLiteral("Contraseña"), m_pwd);
     m_pages->addTab(m_tabCredenciales, QStringLiteral("Credenciales (F1)"));
     m_tabBD = new QWidget;
     m_tabBD->setObjectName(QStringLiteral("tabBD"));

@@ -5,7 +5,6 @@
 #include "SupervisorCheck.h"
 #include "dm_data.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,16 +17,7 @@ Tfrmpasswordconfirm::Tfrmpasswordconfirm(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Confirmación  de clave de Administrador"));
     auto *l = new QVBoxLayout(this);
     auto *pages = new QTabWidget;
-    auto *page = new QWidget;
-    auto *f = new QFormLayout(page);
-    m_user = new QLineEdit;
-    m_user->setObjectName(QStringLiteral("eduser"));
-    m_pwd = new QLineEdit;
-    m_pwd->setObjectName(QStringLiteral("edPwd"));
-    m_pwd->setEchoMode(QLineEdit::Password);
-    f->addRow(QStringLiteral("Usuario"), m_user);
-    f->addRow(QStringLiteral("Contraseña"), m_pwd);
-    pages->addTab(page, QStringLiteral("Credenciales (F1)"));
+    pages->addTab(qv::ui::credentialsPage(m_user, m_pwd), QStringLiteral("Credenciales (F1)"));
     l->addWidget(pages);
     auto *row = new QHBoxLayout;
     row->addStretch();
