@@ -1,7 +1,9 @@
 #pragma once
-// Small builders the core windows share for their widgets. Object names are
-// the ones the windows have always had: tests and the stored form state find
-// controls by them.
+// Small builders and checks the core windows share for their widgets. Object
+// names are the ones the windows have always had: tests and the stored form
+// state find controls by them.
+
+#include "SpanishMessageDialog.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -75,6 +77,21 @@ inline QWidget *credentialsPage(QLineEdit *&user, QLineEdit *&password)
     f->addRow(QStringLiteral("Usuario"), user);
     f->addRow(QStringLiteral("Contraseña"), password);
     return page;
+}
+
+// True when both are filled in (blanks do not count); otherwise tells the user
+// which one is missing.
+inline bool credentialsEntered(const QLineEdit *user, const QLineEdit *password)
+{
+    if (user->text().trimmed().isEmpty()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado el nombre de usuario."), mtInformation, mbOK);
+        return false;
+    }
+    if (password->text().trimmed().isEmpty()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado la clave de acceso."), mtInformation, mbOK);
+        return false;
+    }
+    return true;
 }
 
 } // namespace qv::ui

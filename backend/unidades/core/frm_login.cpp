@@ -146,14 +146,8 @@ void Tfrmpassword::showEvent(QShowEvent *event)
 
 void Tfrmpassword::cmdOkClick()
 {
-    if (m_user->text().trimmed().isEmpty()) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado el nombre de usuario."), mtInformation, mbOK);
+    if (!qv::ui::credentialsEntered(m_user, m_pwd))
         return;
-    }
-    if (m_pwd->text().trimmed().isEmpty()) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado la clave de acceso."), mtInformation, mbOK);
-        return;
-    }
     const QString user = m_user->text();
     const QString password = m_pwd->text();
     if (dataSourcePageVisible()) {

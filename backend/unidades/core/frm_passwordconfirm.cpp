@@ -39,14 +39,8 @@ void Tfrmpasswordconfirm::showEvent(QShowEvent *event)
 
 void Tfrmpasswordconfirm::cmdOkClick()
 {
-    if (m_user->text().trimmed().isEmpty()) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado el nombre de usuario."), mtInformation, mbOK);
+    if (!qv::ui::credentialsEntered(m_user, m_pwd))
         return;
-    }
-    if (m_pwd->text().trimmed().isEmpty()) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado la clave de acceso."), mtInformation, mbOK);
-        return;
-    }
     int id = 0;
     try {
         id = dmData->employeeForCredentials(m_user->text(), m_pwd->text());
