@@ -20,15 +20,6 @@ constexpr double ReferenceDpi = 1200.0;
 constexpr double ReferenceDotsPerMm = ReferenceDpi / 25.4;
 const QChar PagesMark(0xE000);
 
-QFont makeFont(const FontSpec &fontSpec)
-{
-    QFont f(fontSpec.family);
-    f.setPointSizeF(fontSpec.size);
-    f.setBold(fontSpec.bold);
-    f.setItalic(fontSpec.italic);
-    return f;
-}
-
 class Measurer
 {
 public:
@@ -58,7 +49,7 @@ private:
             + QLatin1String(fontSpec.bold ? "b" : "") + QLatin1String(fontSpec.italic ? "i" : "");
         auto it = m_metrics.find(key);
         if (it == m_metrics.end())
-            it = m_metrics.emplace(key, std::make_unique<QFontMetricsF>(makeFont(fontSpec), &m_device)).first;
+            it = m_metrics.emplace(key, std::make_unique<QFontMetricsF>(toQFont(fontSpec), &m_device)).first;
         return *it->second;
     }
 

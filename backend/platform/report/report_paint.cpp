@@ -11,15 +11,6 @@ namespace QvReport {
 
 namespace {
 
-QFont deviceFont(const FontSpec &fontSpec)
-{
-    QFont f(fontSpec.family);
-    f.setPointSizeF(fontSpec.size);
-    f.setBold(fontSpec.bold);
-    f.setItalic(fontSpec.italic);
-    return f;
-}
-
 QRectF toDevice(const QRectF &mm, double k)
 {
     return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k);
@@ -31,7 +22,7 @@ void paintBarcode(QPainter &p, const DrawItem &item, double k)
     QRectF area = toDevice(item.rect, k);
     QRectF textArea;
     if (!shape.text.isEmpty()) {
-        const QFont font = deviceFont(item.font);
+        const QFont font = toQFont(item.font);
         p.setFont(font);
         const double th = QFontMetricsF(font, p.device()).height();
         textArea = QRectF(area.left(), area.bottom() - th, area.width(), th);
@@ -69,7 +60,7 @@ void paintPage(QPainter &p, const Document &document, int page, double k)
         switch (item.kind) {
         case DrawItem::Kind::Text:
             p.setPen(Qt::black);
-            p.setFont(deviceFont(item.font));
+            p.setFont(toQFont(item.font));
             p.drawText(toDevice(item.rect, k), item.flags, item.text);
             break;
         case DrawItem::Kind::Line: {

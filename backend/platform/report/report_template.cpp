@@ -2,6 +2,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QFont>
 #include <QPageSize>
 #include <QRegularExpression>
 
@@ -320,6 +321,15 @@ void readPage(const QDomElement &e, PageSetup &page)
 }
 
 } // namespace
+
+QFont toQFont(const FontSpec &fontSpec)
+{
+    QFont f(fontSpec.family);
+    f.setPointSizeF(fontSpec.size);
+    f.setBold(fontSpec.bold);
+    f.setItalic(fontSpec.italic);
+    return f;
+}
 
 Condition Condition::parse(const QString &text, QString *error)
 {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class QFont;
+
 namespace QvReport {
 
 // The template model: what an XML template says, before any data is read.
@@ -26,6 +28,10 @@ struct FontSpec
         return family == o.family && size == o.size && bold == o.bold && italic == o.italic;
     }
 };
+
+// The one font layout measures with and the painter draws with, so text fits
+// where it was measured.
+QFont toQFont(const FontSpec &fontSpec);
 
 // One piece of a text: a literal, or a reference written [REF] or [REF|FORMAT].
 struct Segment
