@@ -111,7 +111,7 @@ void AlterDomains(TCompareRun &run)
             if (mb.DefaultText().isEmpty())
                 run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" DROP DEFAULT;"));
             else
-                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" SET DEFAULT ") + mb.DefaultText()
+                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" SET DEFAULT ") + EndSource(mb.DefaultText())
                         + QLatin1Char(';'));
             run.commit();
         }

@@ -257,7 +257,7 @@ void AlterTables(TCompareRun &run)
                 if (m->DefaultText().isEmpty())
                     run.add(alter + QStringLiteral(" DROP DEFAULT;"));
                 else
-                    run.add(alter + QStringLiteral(" SET DEFAULT ") + m->DefaultText() + QLatin1Char(';'));
+                    run.add(alter + QStringLiteral(" SET DEFAULT ") + EndSource(m->DefaultText()) + QLatin1Char(';'));
                 run.commit();
             }
             if (run.descriptions() && m->Description != t->Description) {

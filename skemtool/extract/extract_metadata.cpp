@@ -449,32 +449,40 @@ void Extractor::extractProcedures()
     }
 
     log(QStringLiteral("Extract procedure params..."));
-    QString paramSql = QStringLiteral("select P.RDB$PARAMETER_NAME,\n"
-                                      "P.RDB$PARAMETER_TYPE,\n"
-                                      "P.RDB$PARAMETER_NUMBER,\n"
-                                      "P.RDB$DESCRIPTION,\n"
+    // A parameter is read whole: its domain (or "TYPE OF"), default, NOT NULL and
+    // collation, so that a procedure written back keeps what its callers rely on.
+    const bool wholeParams = m_ods >= 11;
+    QString paramSql = QStringLiteral("select P.*,\n"
+                                      "F.RDB$FIELD_NAME F_FLD_NAME,\n"
                                       "F.RDB$FIELD_TYPE F_FLD_TYPE,\n"
                                       "F.RDB$FIELD_LENGTH F_FLD_LENGTH,\n"
                                       "F.RDB$FIELD_SUB_TYPE F_FLD_SUB_TYPE,\n"
                                       "F.RDB$SEGMENT_LENGTH F_SEGMENT_LENGTH,\n");
     if (modern())
         paramSql += QStringLiteral("F.RDB$FIELD_PRECISION F_FLD_PRECISION,\nF.RDB$CHARACTER_LENGTH F_CHAR_LENGTH,\n");
+    const QString collationId = wholeParams ? QStringLiteral("coalesce(P.Rdb$Collation_ID, F.Rdb$Collation_ID)")
+                                            : QStringLiteral("F.Rdb$Collation_ID");
     paramSql += QStringLiteral("F.RDB$FIELD_SCALE F_FLD_SCALE,\n"
-                               "F.RDB$Character_Set_ID,\n"
-                               "F.RDB$Collation_ID,\n"
+                               "F.RDB$Character_Set_ID F_CHARACTER_SET_ID,\n"
+                               "%1 F_COLLATION_ID,\n"
                                "(Select C1.Rdb$Collation_Name from Rdb$Collations C1\n"
                                "where C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID\n"
-                               "and C1.Rdb$Collation_ID=F.Rdb$Collation_ID) Rdb$Collation_Name,\n"
+                               "and C1.Rdb$Collation_ID=%1) F_Collation_Name,\n"
                                "(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2\n"
-                               "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Character_Set_Name\n"
+                               "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) F_Character_Set_Name\n"
                                "from rdb$procedure_parameters P, rdb$fields F\n"
-                               "where P.rdb$procedure_name=:NAME and F.rdb$field_name=P.rdb$field_source\n");
+                               "where P.rdb$procedure_name=:NAME and F.rdb$field_name=P.rdb$field_source\n")
+                    .arg(collationId);
     if (withPackages())
         paramSql += QStringLiteral("and P.rdb$package_name is null\n");
     paramSql += QStringLiteral("Order by P.rdb$parameter_type, P.rdb$parameter_number");
     auto params = query(paramSql);
     static const TypeColumns columns{"F_FLD_TYPE",     "F_FLD_LENGTH",     "F_CHAR_LENGTH",  "F_FLD_SCALE",
                                      "F_FLD_SUB_TYPE", "F_SEGMENT_LENGTH", "F_FLD_PRECISION"};
+    auto optionalText = [&](const char *column) {
+        return hasColumn(*params, column) && !params->isNull(QLatin1String(column)) ? name(*params, column)
+                                                                                      : QString();
+    };
     for (TPrcData *procedure : m_objs.Procedures()) {
         params->bind(QStringLiteral("NAME"), procedure->Name);
         params->execute();
@@ -484,9 +492,25 @@ void Extractor::extractProcedures()
             if (!params->isNull(QStringLiteral("RDB$DESCRIPTION")))
                 param->Description = params->text(QStringLiteral("RDB$DESCRIPTION"));
             readType(*params, *param, columns);
-            param->SetCharSet(int(params->integer(QStringLiteral("RDB$CHARACTER_SET_ID"))),
-                              name(*params, "RDB$CHARACTER_SET_NAME"), name(*params, "RDB$COLLATION_NAME"),
-                              int(params->integer(QStringLiteral("RDB$COLLATION_ID"))));
+            param->SetCharSet(int(params->integer(QStringLiteral("F_CHARACTER_SET_ID"))),
+                              name(*params, "F_CHARACTER_SET_NAME"), name(*params, "F_COLLATION_NAME"),
+                              int(params->integer(QStringLiteral("F_COLLATION_ID"))));
+            const QString source = name(*params, "F_FLD_NAME");
+            if (!source.startsWith(QLatin1String("RDB$"))) {
+                param->DomainName = source;
+                param->DomainIndex = m_objs.Domains().indexOf(source);
+                param->FieldType = FtDomain;
+                // A domain's own collation comes with the domain.
+                if (!hasColumn(*params, "RDB$COLLATION_ID") || params->isNull(QStringLiteral("RDB$COLLATION_ID")))
+                    param->Collation.clear();
+            }
+            param->TypeOf = hasColumn(*params, "RDB$PARAMETER_MECHANISM")
+                            && params->integer(QStringLiteral("RDB$PARAMETER_MECHANISM")) == 1;
+            param->TypeOfTable = optionalText("RDB$RELATION_NAME");
+            if (!param->TypeOfTable.isEmpty())
+                param->TypeOfField = optionalText("RDB$FIELD_NAME");
+            param->DefaultSource = StripDefault(optionalText("RDB$DEFAULT_SOURCE"));
+            param->Nullable = !hasColumn(*params, "RDB$NULL_FLAG") || params->integer(QStringLiteral("RDB$NULL_FLAG")) == 0;
             if (params->integer(QStringLiteral("RDB$PARAMETER_TYPE")) == 0)
                 procedure->addInput(std::move(param));
             else
@@ -1097,9 +1121,13 @@ void Extractor::linkForeignKeys()
 
 QString StripDefault(const QString &source)
 {
+    // "DEFAULT x" of columns and domains, "= x" or "DEFAULT x" of parameters.
     QString text = source.trimmed();
-    if (text.startsWith(QLatin1String("DEFAULT "), Qt::CaseInsensitive))
-        text = text.mid(8);
+    if (text.startsWith(QLatin1String("DEFAULT"), Qt::CaseInsensitive)
+        && (text.size() == 7 || text.at(7).isSpace()))
+        text = text.mid(7);
+    else if (text.startsWith(QLatin1Char('=')))
+        text = text.mid(1);
     return text.trimmed();
 }
 

@@ -99,6 +99,9 @@ void TFldData::CopyFrom(const TFldData &other)
     ByDescriptor = other.ByDescriptor;
     ParameterNumber = other.ParameterNumber;
     Dimensions = other.Dimensions;
+    TypeOf = other.TypeOf;
+    TypeOfTable = other.TypeOfTable;
+    TypeOfField = other.TypeOfField;
 }
 
 QString TFldData::DefaultText() const
@@ -116,7 +119,7 @@ QString TFldData::TypeText() const
     if (isDomainBased())
         return QuoteName(DomainName);
     if (isComputed())
-        return QStringLiteral("COMPUTED BY ") + ComputedSource;
+        return QStringLiteral("COMPUTED BY ") + EndSource(ComputedSource);
 
     int type = FieldType;
     if (CurrentDialect != 3 && (type == FtTime || type == FtTimestamp))
@@ -144,6 +147,27 @@ QString TFldData::TypeText() const
     return text;
 }
 
+QString TFldData::ParamText() const
+{
+    QString text = QuoteName(Name) + QLatin1Char(' ');
+    if (!TypeOfTable.isEmpty())
+        text += QStringLiteral("TYPE OF COLUMN ") + QuoteName(TypeOfTable) + QLatin1Char('.') + QuoteName(TypeOfField);
+    else if (isDomainBased())
+        text += (TypeOf ? QStringLiteral("TYPE OF ") : QString()) + QuoteName(DomainName);
+    else {
+        text += TypeText();
+        if (!CharSet.isEmpty())
+            text += QStringLiteral(" CHARACTER SET ") + CharSet;
+    }
+    if (!Nullable)
+        text += QStringLiteral(" NOT NULL");
+    if (!Collation.isEmpty())
+        text += QStringLiteral(" COLLATE ") + Collation;
+    if (!DefaultSource.isEmpty())
+        text += QStringLiteral(" DEFAULT ") + EndSource(DefaultText());
+    return text;
+}
+
 QString TFldData::GetCreateText() const
 {
     QString text;
@@ -159,11 +183,11 @@ QString TFldData::GetCreateText() const
     if (!CharSet.isEmpty() && !isDomainBased() && !isComputed())
         text += QStringLiteral(" CHARACTER SET ") + CharSet;
     if (!DefaultSource.isEmpty())
-        text += QStringLiteral(" DEFAULT ") + DefaultText();
+        text += QStringLiteral(" DEFAULT ") + EndSource(DefaultText());
     if (!Nullable)
         text += QStringLiteral(" NOT NULL");
     if (!CheckSource.isEmpty())
-        text += QStringLiteral(" CHECK") + CheckSource;
+        text += QStringLiteral(" CHECK") + EndSource(CheckSource);
     if (!Collation.isEmpty() && !isDomainBased())
         text += QStringLiteral(" COLLATE ") + Collation;
     return text;

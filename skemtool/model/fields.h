@@ -76,6 +76,11 @@ public:
     bool ByDescriptor = false;
     int ParameterNumber = 0; // "RETURNS PARAMETER n" of a function result
     QString Dimensions;      // bounds of an array column or domain, "[1:5]"; empty otherwise
+    // A parameter declared "TYPE OF domain" follows the domain's type but not its
+    // constraints; one declared "TYPE OF COLUMN table.column" follows that column.
+    bool TypeOf = false;
+    QString TypeOfTable;
+    QString TypeOfField;
 
     bool isComputed() const { return !ComputedSource.isEmpty(); }
     bool isDomainBased() const { return FieldType == FtDomain; }
@@ -90,6 +95,9 @@ public:
     QString TypeText() const;
     // The column definition: name, type and attributes.
     QString GetCreateText() const override;
+    // A procedure parameter's definition, in the order the server reads it:
+    // name, type, NOT NULL, COLLATE, DEFAULT.
+    QString ParamText() const;
     // "ALTER TABLE t ADD <definition>;"
     QString GetCreateStatement() const override;
     QString GetDropText() const override;

@@ -24,12 +24,12 @@ QString TPrcData::ParamList() const
     QString text;
     QStringList defs;
     for (TFldData *p : InputParams)
-        defs << p->GetCreateText();
+        defs << p->ParamText();
     if (!defs.isEmpty())
         text += QLatin1Char('(') + defs.join(QLatin1String(",\r\n")) + QLatin1Char(')') + CRLF;
     defs.clear();
     for (TFldData *p : OutputParams)
-        defs << p->GetCreateText();
+        defs << p->ParamText();
     if (!defs.isEmpty())
         text += QStringLiteral(" RETURNS(") + defs.join(QLatin1String(",\r\n")) + QLatin1Char(')') + CRLF;
     return text;

@@ -95,4 +95,12 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+QString EndSource(const QString &source)
+{
+    const qsizetype lineStart = source.lastIndexOf(QLatin1Char('\n')) + 1;
+    if (!QStringView(source).mid(lineStart).contains(QLatin1String("--")))
+        return source;
+    return source + CRLF;
+}
+
 } // namespace skem::model

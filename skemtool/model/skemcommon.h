@@ -75,6 +75,11 @@ QString QuoteLiteral(const QString &text);
 // A name that is a plain upper-case identifier is written bare, any other through QuoteName.
 QString BareOrQuotedName(const QString &name);
 
+// A stored source (a default, a computed or check expression) as it can be
+// followed by more text: when its last line ends in a "--" comment, a line break
+// ends it, so the comment cannot swallow a ",", ")" or ";" written after it.
+QString EndSource(const QString &source);
+
 // Removes every blank before a line break and every empty line.
 QString CompactBody(const QString &text);
 
