@@ -12,7 +12,18 @@ TCompareRun::TCompareRun(model::TObjs &masterSet, model::TObjs &targetSet, scrip
 
 script::TStatement *TCompareRun::add(const QString &text, int kind, int action, int objectKind, const QString &name)
 {
-    return sql.Add(text, kind, action, objectKind, name);
+    script::TStatement *statement = sql.Add(text, kind, action, objectKind, name);
+    // A working procedure of the target that this statement empties can be put
+    // back as it was when the run cannot give it a real body again.
+    if (kind == script::StmtProcedure && (action == script::ActEmptyBody || action == script::ActAlter)) {
+        const model::TPrcData *t = target.Procedures().find(name);
+        const bool emptying = text.endsWith(model::TPrcData::EmptyBody)
+                              || text.endsWith(model::TPrcData::SelectableEmptyBody);
+        if (t && emptying && !t->InitialBody.isEmpty()
+            && t->InitialBody.trimmed() != t->emptyBody().trimmed())
+            statement->UndoText = t->InitialAlterText();
+    }
+    return statement;
 }
 
 void TCompareRun::comment(const QString &text)

@@ -718,6 +718,38 @@ bool TIbParser::readType(TFldData &field, TypeContext context)
         const bool quoted = Token == TokString && QuoteChar == QLatin1Char('"');
         if (Token != TokIdent && !(column && quoted))
             return false;
+        if (context == TypeContext::Parameter && Token == TokIdent && TokenText.toUpper() == QLatin1String("TYPE")
+            && peekWord("OF")) {
+            NextToken();
+            NextToken();
+            field.TypeOf = true;
+            if (Token == TokIdent && TokenText.toUpper() == QLatin1String("COLUMN")) {
+                // TYPE OF COLUMN table.column: the type follows that column.
+                NextToken();
+                field.TypeOfTable = ReadName();
+                NextThenExpect(TokDot);
+                NextToken();
+                field.TypeOfField = ReadName();
+                field.TypeOf = false;
+                // The parameter carries the column's type, as extraction reads it.
+                const TTblData *table = Target->Tables().find(field.TypeOfTable);
+                if (const TFldData *column = table ? table->Fields.find(field.TypeOfField) : nullptr) {
+                    field.FieldType = column->FieldType;
+                    field.Length = column->Length;
+                    field.Precision = column->Precision;
+                    field.Scale = column->Scale;
+                    field.SubType = column->SubType;
+                    field.SegmentSize = column->SegmentSize;
+                    field.CharSet = column->CharSet;
+                    field.DomainName = column->DomainName;
+                    field.DomainIndex = column->DomainIndex;
+                } else {
+                    Error(QStringLiteral("TYPE OF COLUMN: column not defined..."));
+                }
+                NextToken();
+                return true;
+            }
+        }
         const QString name = ReadName();
         const TDmnData *domain = Target->Domains().find(name);
         if (!domain) {
@@ -823,6 +855,12 @@ void TIbParser::readAttributes(TFldData &field, TypeContext context, TTblData *t
     for (;;) {
         switch (Token) {
         case KwDefault:
+            NextToken();
+            field.DefaultSource = readDefault();
+            break;
+        case TokEquals:
+            if (context != TypeContext::Parameter)
+                return;
             NextToken();
             field.DefaultSource = readDefault();
             break;

@@ -7,6 +7,8 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
+
 namespace skem::exec {
 
 using script::TStatement;
@@ -41,6 +43,34 @@ void restartTransaction(extract::TDataMod &data)
         if (data.TDb.isConnected())
             data.TTransaction.start();
     } catch (const fb::FbError &) {
+    }
+}
+
+// A procedure the run emptied and could not fill again gets its own header and
+// body back, so that an update never leaves a working procedure empty.
+void putBackEmptied(const QList<QPair<QString, const TStatement *>> &emptied, extract::TDataMod &data,
+                    WorkHost &host)
+{
+    if (emptied.isEmpty() || !data.TDb.isConnected())
+        return;
+    restartTransaction(data);
+    for (const auto &[name, statement] : emptied) {
+        data.TrSQL.setParamCheck(false);
+        try {
+            data.TrSQL.prepare(statement->UndoText);
+            data.TrSQL.execute();
+            data.TrSQL.close();
+            data.TTransaction.commit();
+            data.TTransaction.start();
+            host.summary(QStringLiteral("Procedure ") + quoted(name)
+                         + QStringLiteral(" could not get the master's body: its own header and body were put back"));
+        } catch (const fb::FbError &e) {
+            data.TrSQL.close();
+            host.error(QStringLiteral("Procedure ") + quoted(name) + QStringLiteral(" is left with an empty body: ")
+                       + e.message());
+            restartTransaction(data);
+        }
+        data.TrSQL.setParamCheck(true);
     }
 }
 
@@ -108,6 +138,21 @@ bool RunUpdateScript(script::TSQLExec &statements, extract::TDataMod &data, cons
         failed = true;
     };
 
+    // Working procedures that the run has emptied and not yet given a real body
+    // again, with the statement that puts each back; changes count once committed.
+    QList<QPair<QString, const TStatement *>> emptied;
+    QList<QPair<QString, const TStatement *>> uncommitted;
+    auto settle = [&] {
+        for (const auto &[name, undo] : uncommitted) {
+            auto it = std::find_if(emptied.begin(), emptied.end(), [&](const auto &e) { return e.first == name; });
+            if (undo && it == emptied.end())
+                emptied.append({name, undo});
+            else if (!undo && it != emptied.end())
+                emptied.erase(it);
+        }
+        uncommitted.clear();
+    };
+
     for (int i = 0; i < count; ++i) {
         if (failed && options.breakOnError)
             break;
@@ -162,6 +207,8 @@ bool RunUpdateScript(script::TSQLExec &statements, extract::TDataMod &data, cons
                     data.TrSQL.execute();
                     s.ErrorText.clear();
                     host.statementImage(&s, s.Disabled ? 17 : 16);
+                    if (s.StmtKind == script::StmtProcedure && !s.ObjectName.isEmpty())
+                        uncommitted.append({s.ObjectName, s.UndoText.isEmpty() ? nullptr : &s});
                 } catch (const fb::FbError &e) {
                     reportError(e.message(), &s);
                 }
@@ -175,9 +222,11 @@ bool RunUpdateScript(script::TSQLExec &statements, extract::TDataMod &data, cons
             try {
                 data.TTransaction.commit();
                 data.TTransaction.start();
+                settle();
                 if (options.fullLog)
                     host.log(QStringLiteral("Commit;"));
             } catch (const fb::FbError &e) {
+                uncommitted.clear();
                 reportError(e.message(), lastSeen);
             }
             break;
@@ -197,6 +246,7 @@ bool RunUpdateScript(script::TSQLExec &statements, extract::TDataMod &data, cons
         }
         host.gauge(i, count - 1);
     }
+    putBackEmptied(emptied, data, host);
     data.TDb.disconnect();
     host.log(QStringLiteral("<Script finished!>"));
     return !failed;

@@ -164,7 +164,7 @@ QString TFldData::ParamText() const
     if (!Collation.isEmpty())
         text += QStringLiteral(" COLLATE ") + Collation;
     if (!DefaultSource.isEmpty())
-        text += QStringLiteral(" DEFAULT ") + EndSource(DefaultText());
+        text += QStringLiteral(" = ") + EndSource(DefaultText());
     return text;
 }
 

@@ -51,6 +51,12 @@ QString TPrcData::GetAlterText() const
     return QStringLiteral("ALTER PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF + Body;
 }
 
+QString TPrcData::InitialAlterText() const
+{
+    return QStringLiteral("ALTER PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF
+           + (InitialBody.isEmpty() ? Body : InitialBody);
+}
+
 QString TPrcData::EmptyCreateText() const
 {
     return QStringLiteral("CREATE PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF

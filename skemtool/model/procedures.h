@@ -33,6 +33,8 @@ public:
     QString GetCreateText() const override;
     QString GetInitialCreateText() const override;
     QString GetAlterText() const override;
+    // "ALTER PROCEDURE" with the parameters and the body as first read.
+    QString InitialAlterText() const;
     QString EmptyCreateText() const;
     QString EmptyAlterText() const;
     void ClearParams();

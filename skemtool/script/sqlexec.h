@@ -58,6 +58,10 @@ struct TStatement
     QString DescObject;
     QString DescField;
     QString DescText;
+    // For a statement that empties a working procedure of the target: the
+    // statement that puts its own header and body back, run when the run ends
+    // before the procedure got a real body again.
+    QString UndoText;
     // Owned by the statement view and the run.
     void *TreeNode = nullptr;
     QString ErrorText;

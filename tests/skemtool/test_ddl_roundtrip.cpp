@@ -17,7 +17,8 @@ namespace {
 // type family, a function returning by value and one with FREE_IT, text and
 // numeric columns, a computed column over two lines, keys of every kind with and
 // without names and with rules, a column CHECK, descending and expression
-// indexes, a view, a procedure and triggers whose bodies hold semicolons and
+// indexes, a view, procedures (parameters with domains, TYPE OF, defaults,
+// NOT NULL and collations) and triggers whose bodies hold semicolons and
 // quoted terminators, roles, table, column, procedure and membership grants.
 const char *const kindsDdl = R"(
 CREATE DOMAIN D_POSITIVE AS INTEGER DEFAULT 1 NOT NULL CHECK (VALUE > 0);
@@ -62,6 +63,13 @@ BEGIN
   NEW_ID = GEN_ID(G_ORDERS, 1);
   INSERT INTO ORDERS (ID, CUSTOMER_ID, QTY) VALUES (:NEW_ID, :CUSTOMER, :QTY);
   MSG = 'ok; ^ done';
+  SUSPEND;
+END^
+CREATE PROCEDURE P_FIND (A_ID INTEGER NOT NULL, A_MIN D_POSITIVE = 1, A_NAME TYPE OF D_NAME = 'x',
+  A_CODE TYPE OF COLUMN CUSTOMERS.CODE = NULL, A_NOTE VARCHAR(10) CHARACTER SET ISO8859_1 COLLATE PT_BR = 'n')
+RETURNS (N INTEGER) AS
+BEGIN
+  SELECT COUNT(*) FROM ORDERS WHERE ID = :A_ID AND QTY >= :A_MIN INTO :N;
   SUSPEND;
 END^
 CREATE TRIGGER T_ORDERS_BI FOR ORDERS ACTIVE BEFORE INSERT POSITION 5 AS

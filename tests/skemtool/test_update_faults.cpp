@@ -1,0 +1,100 @@
+// Small schemas of the kinds real Firebird 3 databases hold, each through
+// compare, update, a second compare and the server's own description of both.
+
+#include "test_roundtrip_files_support.h"
+
+using namespace roundtrip;
+using namespace skem::model;
+
+namespace {
+
+using UpdateFaults = RoundTripTest;
+
+// A procedure whose parameter has a domain, a default and NOT NULL reads a
+// view; its caller leaves that parameter out.
+const char *const kProcedures = R"(
+CREATE DOMAIN D_QTY AS INTEGER DEFAULT 0;
+CREATE DOMAIN D_NAME AS VARCHAR(20);
+CREATE TABLE ITEMS (ID INTEGER NOT NULL, QTY D_QTY, NAME VARCHAR(20));
+CREATE VIEW V_ITEMS (ID, QTY) AS SELECT ID, QTY FROM ITEMS%1;
+SET TERM ^ ;
+CREATE PROCEDURE P_COUNT (A_ID INTEGER NOT NULL, A_QTY D_QTY = 1, A_NAME TYPE OF D_NAME = 'x',
+                          A_LIKE TYPE OF COLUMN ITEMS.NAME = NULL)
+RETURNS (N INTEGER) AS
+BEGIN
+  SELECT COUNT(*) FROM V_ITEMS WHERE ID = :A_ID AND QTY >= :A_QTY INTO :N;
+  SUSPEND;
+END^
+CREATE PROCEDURE P_CALLER (A_ID INTEGER) RETURNS (N INTEGER) AS
+BEGIN
+  SELECT N FROM P_COUNT(:A_ID) INTO :N;
+  SUSPEND;
+END^
+SET TERM ; ^
+)";
+
+QString procedures(const char *viewTail)
+{
+    return QString::fromUtf8(kProcedures).arg(QLatin1String(viewTail));
+}
+
+// The stored body, line breaks folded.
+QString procedureSource(const QString &path, const QString &name)
+{
+    const QStringList found =
+        rows(path, QStringLiteral("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '")
+                       + name + QLatin1Char('\''));
+    return found.value(0).simplified();
+}
+
+} // namespace
+
+// A changed view empties the procedures that read it for the time of the
+// update; they come back with their whole parameter list, so callers relying
+// on a default still compile and nothing stays "BEGIN EXIT; END".
+TEST_F(UpdateFaults, ProceduresOverAChangedViewComeBackWhole)
+{
+    skemtest::TestDatabase master(procedures(" WHERE QTY > 0"));
+    ASSERT_TRUE(master.ok()) << master.error().toStdString();
+    skemtest::TestDatabase target(procedures(""));
+    ASSERT_TRUE(target.ok()) << target.error().toStdString();
+
+    Compare equal(master.path(), master.path());
+    EXPECT_FALSE(equal.sql.HasChanges) << equal.script().toStdString();
+    const QString header = equal.master.Procedures().find("P_COUNT")->ParamList();
+    EXPECT_TRUE(header.contains("\"A_ID\" INTEGER NOT NULL")) << header.toStdString();
+    EXPECT_TRUE(header.contains("\"A_QTY\" \"D_QTY\" = 1")) << header.toStdString();
+    EXPECT_TRUE(header.contains("\"A_NAME\" TYPE OF \"D_NAME\" = 'x'")) << header.toStdString();
+    EXPECT_TRUE(header.contains("\"A_LIKE\" TYPE OF COLUMN \"ITEMS\".\"NAME\" = NULL")) << header.toStdString();
+
+    expectUpdateReachesMaster(master, target);
+    EXPECT_FALSE(procedureSource(target.path(), "P_CALLER").contains("EXIT"));
+    EXPECT_FALSE(procedureSource(target.path(), "P_COUNT").contains("EXIT"));
+}
+
+// When the master's body of an emptied procedure cannot be written, the run
+// ends by putting the target's own header and body back.
+TEST_F(UpdateFaults, AProcedureWhoseRestoreFailsGetsItsOwnBodyBack)
+{
+    skemtest::TestDatabase master(procedures(" WHERE QTY > 0"));
+    ASSERT_TRUE(master.ok()) << master.error().toStdString();
+    skemtest::TestDatabase target(procedures(""));
+    ASSERT_TRUE(target.ok()) << target.error().toStdString();
+    const QString before = procedureSource(target.path(), "P_CALLER");
+
+    Compare compare(master.path(), target.path());
+    bool broken = false;
+    for (auto &s : compare.sql.Items) {
+        if (s->ObjectName == "P_CALLER" && s->UndoText.isEmpty()
+            && (s->Action == skem::script::ActAlter || s->Action == skem::script::ActRestoreBody)) {
+            s->Lines = QStringList{"ALTER PROCEDURE P_CALLER (A_ID INTEGER) RETURNS (N INTEGER) AS",
+                                   "BEGIN SELECT N FROM P_NOWHERE INTO :N; SUSPEND; END"};
+            broken = true;
+        }
+    }
+    ASSERT_TRUE(broken) << compare.script().toStdString();
+    const std::vector<Failure> failures = runOnTarget(compare.sql, compare.target);
+    EXPECT_FALSE(failures.empty());
+    EXPECT_EQ(procedureSource(target.path(), "P_CALLER"), before);
+    EXPECT_FALSE(procedureSource(target.path(), "P_COUNT").contains("EXIT"));
+}
