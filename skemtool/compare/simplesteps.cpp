@@ -8,21 +8,16 @@ using namespace skem::script;
 
 void ScriptDatabaseCharSet(TCompareRun &run)
 {
-    if (!run.options.databaseCharSet || run.master.CharacterSet == run.target.CharacterSet)
-        return;
+    // A master whose character set is unknown (a script without a CREATE
+    // DATABASE) leaves the target's alone.
     const QString master = run.master.CharacterSet;
+    if (!run.options.databaseCharSet || master.isEmpty() || master == run.target.CharacterSet)
+        return;
     const QString target = run.target.CharacterSet;
-    // A master without a character set (or NONE) takes the target back to NONE.
-    const bool masterNone = master.isEmpty() || master == QLatin1String("NONE");
-    if (masterNone && !target.isEmpty() && target != QLatin1String("NONE")) {
-        run.add(QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET NONE;"));
-        run.commit();
-    }
-    if (!masterNone) {
-        run.add(QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET ") + BareOrQuotedName(master)
-                + QLatin1Char(';'));
-        run.commit();
-    }
+    if (master == QLatin1String("NONE") && (target.isEmpty() || target == QLatin1String("NONE")))
+        return;
+    run.add(QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET ") + BareOrQuotedName(master) + QLatin1Char(';'));
+    run.commit();
 }
 
 // Domains
@@ -115,20 +110,14 @@ void AlterDomains(TCompareRun &run)
                         + QLatin1Char(';'));
             run.commit();
         }
-        if (run.options.fieldsCharSetCollate && mb.CharSet != tb.CharSet) {
+        // An unknown character set (a script without one) is no difference.
+        if (run.options.fieldsCharSetCollate && !mb.CharSet.isEmpty() && mb.CharSet != tb.CharSet) {
             run.note(QStringLiteral("DOMAIN CharSet difference:"));
             run.note(QStringLiteral("  [Master]: ") + mb.CharSet);
             run.note(QStringLiteral("  [Target]: ") + tb.CharSet);
-            const bool masterNone = mb.CharSet.isEmpty() || mb.CharSet == QLatin1String("NONE");
-            if (masterNone && tb.CharSet != QLatin1String("NONE")) {
-                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ")
-                        + typeWithCharSet(mb, QStringLiteral("NONE")) + QLatin1Char(';'));
-                run.commit();
-            } else if (!masterNone) {
-                run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ")
-                        + typeWithCharSet(mb, mb.CharSet) + QLatin1Char(';'));
-                run.commit();
-            }
+            run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" TYPE ") + typeWithCharSet(mb, mb.CharSet)
+                    + QLatin1Char(';'));
+            run.commit();
         }
         if (mb.Nullable != tb.Nullable) {
             if (!mb.Nullable)

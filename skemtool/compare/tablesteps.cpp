@@ -221,18 +221,15 @@ void AlterTables(TCompareRun &run)
                             + m->Name + QStringLiteral(" to ") + QString::number(m->Length)
                             + QStringLiteral(" characters"));
                 }
-            } else if (run.options.fieldsCharSetCollate && m->CharSet != t->CharSet && m->isText()) {
+            } else if (run.options.fieldsCharSetCollate && !m->CharSet.isEmpty() && m->CharSet != t->CharSet
+                       && m->isText()) {
+                // The server takes ALTER COLUMN ... CHARACTER SET and keeps the old set: a
+                // statement would report success and be asked for again by every compare.
                 run.note(head);
                 run.note(QStringLiteral(" - CharSet Difference: ") + m->CharSet + QLatin1Char(' ') + t->CharSet);
-                const bool masterNone = m->CharSet.isEmpty() || m->CharSet == QLatin1String("NONE");
-                if (masterNone && t->CharSet != QLatin1String("NONE")) {
-                    run.add(alter + QStringLiteral(" TYPE ") + m->TypeText() + QStringLiteral(" CHARACTER SET NONE;"));
-                    run.commit();
-                } else if (!masterNone) {
-                    run.add(alter + QStringLiteral(" TYPE ") + m->TypeText() + QStringLiteral(" CHARACTER SET ")
-                            + m->CharSet + QLatin1Char(';'));
-                    run.commit();
-                }
+                comment(QStringLiteral("Not changed: the server does not change the character set of ") + mt->Name
+                        + QLatin1Char('.') + m->Name + QStringLiteral(" from ") + t->CharSet + QStringLiteral(" to ")
+                        + m->CharSet + QStringLiteral(" in place"));
             }
 
             if (m->Dimensions != t->Dimensions && !m->isComputed() && !m->isDomainBased()) {

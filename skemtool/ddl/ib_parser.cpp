@@ -101,39 +101,51 @@ void TIbParser::Load(const QStringList &lines, TObjs &target)
     Load(lines.join(CRLF), target);
 }
 
+namespace {
+
+// The commented-out CREATE DATABASE of an extraction tool stands anywhere before
+// the first statement other than SET (isql writes it after "SET SQL DIALECT 3;").
+// Its comment marks become blanks, so that lines and columns stay as written.
+QString uncommentedHeader(const QString &text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && text.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
+            const int close = int(text.indexOf(QLatin1String("*/"), i + 2));
+            if (close < 0)
+                return text;
+            const QStringView inside = QStringView(text).mid(i + 2, close - i - 2).trimmed();
+            if (inside.startsWith(QLatin1String("CREATE DATABASE"), Qt::CaseInsensitive)) {
+                QString out = text;
+                out.replace(i, 2, QStringLiteral("  "));
+                out.replace(close, 2, QStringLiteral("  "));
+                return out;
+            }
+            i = close + 2;
+        } else if (QStringView(text).mid(i, 4).compare(QLatin1String("SET "), Qt::CaseInsensitive) == 0) {
+            const int semicolon = int(text.indexOf(QLatin1Char(';'), i));
+            if (semicolon < 0)
+                return text;
+            i = semicolon + 1;
+        } else {
+            return text;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 void TIbParser::Load(const QString &text, TObjs &target)
 {
-    // The commented-out CREATE DATABASE of an extraction tool: on the first line,
-    // or on the second after "SET SQL DIALECT 1;". The rest stays as written.
-    auto lineEnd = [&](int from) {
-        for (int i = from; i < text.size(); ++i)
-            if (text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n'))
-                return i;
-        return -1;
-    };
-    auto nextLine = [&](int end) {
-        return end + (text.at(end) == QLatin1Char('\r') && end + 1 < text.size() && text.at(end + 1) == QLatin1Char('\n') ? 2 : 1);
-    };
-    const QLatin1String createDatabase("/* CREATE DATABASE");
-    Text = text;
-    const int firstEnd = lineEnd(0);
-    if (firstEnd >= 0) {
-        int start = -1;
-        int end = firstEnd;
-        if (text.startsWith(createDatabase)) {
-            start = 0;
-        } else if (text.startsWith(QLatin1String("SET SQL DIALECT 1;"))) {
-            const int second = nextLine(firstEnd);
-            if (QStringView(text).mid(second).startsWith(createDatabase)) {
-                start = second;
-                end = lineEnd(second);
-                if (end < 0)
-                    end = int(text.size());
-            }
-        }
-        if (start >= 0 && end - start >= 4)
-            Text = text.left(start) + text.mid(start + 2, end - start - 4) + text.mid(end);
-    }
+    Text = uncommentedHeader(text);
     Target = &target;
     AutoDdl = true;
     Parse();

@@ -44,9 +44,9 @@ class TIbParser : public TParser
 public:
     TIbParser() = default;
 
-    // Reads the script lines into `target`. A first line (or, after "SET SQL
-    // DIALECT 1;", a second line) holding a commented-out CREATE DATABASE is
-    // read with that statement in force.
+    // Reads the script lines into `target`. A commented-out CREATE DATABASE
+    // before the first statement (other than SET) is read with that statement
+    // in force.
     void Load(const QStringList &lines, model::TObjs &target);
     void Load(const QString &text, model::TObjs &target) override;
     void Parse() override;

@@ -3,6 +3,8 @@
 
 #include "test_roundtrip_files_support.h"
 
+#include "ib_parser.h"
+
 using namespace roundtrip;
 using namespace skem::model;
 
@@ -97,4 +99,53 @@ TEST_F(UpdateFaults, AProcedureWhoseRestoreFailsGetsItsOwnBodyBack)
     EXPECT_FALSE(failures.empty());
     EXPECT_EQ(procedureSource(target.path(), "P_CALLER"), before);
     EXPECT_FALSE(procedureSource(target.path(), "P_COUNT").contains("EXIT"));
+}
+
+namespace {
+
+// The update script of a master read from a script against a database.
+struct ScriptCompare
+{
+    TObjs master;
+    TObjs target;
+    skem::script::TSQLExec sql;
+    QList<skem::ddl::TParseError> errors;
+
+    ScriptCompare(const QString &script, const QString &targetPath, skem::compare::TCompareOptions options = {})
+    {
+        skem::ddl::TIbParser parser;
+        parser.Load(script, master);
+        errors = parser.Errors;
+        extractSet(targetPath, target);
+        if (!master.isLoaded())
+            return;
+        DialectScope dialect(target.Dialect);
+        skem::compare::TCompareRun run(master, target, sql, MaskAll, options);
+        skem::compare::BuildUpdateScript(run);
+    }
+    QString script() { return sql.scriptText(); }
+};
+
+const skem::compare::TCompareOptions kCharSetOptions{true, true};
+
+} // namespace
+
+// The header isql writes after "SET SQL DIALECT 3;" gives the master its
+// character set; a script without one leaves the target's set and columns alone.
+TEST_F(UpdateFaults, MasterCharacterSetIsReadWhereverTheHeaderStands)
+{
+    skemtest::TestDatabaseOptions latin;
+    latin.charset = QStringLiteral("ISO8859_1");
+    const char *const ddl = "CREATE DOMAIN D_CODE AS VARCHAR(4);\nCREATE TABLE T (A VARCHAR(5), B D_CODE);\n";
+    skemtest::TestDatabase target(QString::fromUtf8(ddl), latin);
+    ASSERT_TRUE(target.ok()) << target.error().toStdString();
+
+    const QString isqlHeader = QStringLiteral("\nSET SQL DIALECT 3; \n\n/* CREATE DATABASE '/x/shop.fdb' PAGE_SIZE 8192 "
+                                              "DEFAULT CHARACTER SET ISO8859_1; */\n\n\nCOMMIT WORK;\n");
+    for (const QString &head : {isqlHeader, QString(), QStringLiteral("SET SQL DIALECT 3;\n")}) {
+        ScriptCompare compare(head + QString::fromUtf8(ddl), target.path(), kCharSetOptions);
+        EXPECT_TRUE(compare.errors.isEmpty()) << head.toStdString();
+        EXPECT_EQ(compare.master.CharacterSet, head == isqlHeader ? "ISO8859_1" : "");
+        EXPECT_FALSE(compare.sql.HasChanges) << compare.script().toStdString();
+    }
 }
