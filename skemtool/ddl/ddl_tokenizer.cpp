@@ -115,6 +115,15 @@ QChar TParser::NextChar()
         return CurChar;
     }
     QChar c = Text.at(Pos++);
+    if (c.isNull()) {
+        // A NUL is no end of the text: reading on past it would lose what follows.
+        ++Column;
+        m_prev = c;
+        CurChar = QChar(QChar::ReplacementCharacter);
+        if (Pos < 2 || !Text.at(Pos - 2).isNull())
+            ErrorAt(QStringLiteral("Unexpected character: #0"), Line, Column);
+        return CurChar;
+    }
     if (c == QLatin1Char('\r')) {
         ++Line;
         Column = 0;
@@ -262,6 +271,8 @@ void TParser::NextToken()
             }
             if (SkipComment())
                 continue;
+            if (Text.at(TokenPos).isNull())
+                continue; // reported when it was read
             Error(QStringLiteral("Unexpected character: ") + c);
             continue;
         }

@@ -440,6 +440,9 @@ void TIbParser::readDeclareFunction()
     TFldData &result = *udf->Result;
     if (Token == KwParameter) {
         NextThenExpect(TokInteger);
+        // Arguments count from 1; a result "PARAMETER 0" names none.
+        if (Token == TokInteger && (IntValue < 1 || IntValue > udf->Arguments.count()))
+            Error(QStringLiteral("Must be: RETURNS PARAMETER 1 to ") + QString::number(udf->Arguments.count()));
         result.ParameterNumber = int(IntValue);
         NextToken();
     } else if (readType(result, TypeContext::Function)) {

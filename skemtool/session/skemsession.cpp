@@ -161,7 +161,7 @@ CompareOutcome SkemSession::CompareDatabases(const CompareRequest &request, Comp
         QString problem;
         if (request.masterScriptFile.trimmed().isEmpty())
             problem = QStringLiteral("Master database script not defined...");
-        else if (request.masterScriptLines.join(QString()).trimmed().isEmpty())
+        else if (QString(request.masterScriptLines.join(QString())).remove(QChar(0)).trimmed().isEmpty())
             problem = QStringLiteral("Master database script is empty...");
         if (!problem.isEmpty()) {
             host.error(problem);
@@ -170,10 +170,15 @@ CompareOutcome SkemSession::CompareDatabases(const CompareRequest &request, Comp
         }
         host.log(QStringLiteral("Extract master metadata from script: ") + request.masterScriptFile);
         ddl::TIbParser parser;
+        parser.ShowMessage = [&host](const QString &message) { host.error(message); };
         parser.Load(request.masterScriptLines, master);
         diffNotes << parser.DiffNotes;
-        // A half-read master would make the target drop what was not read.
-        failed = !master.isLoaded();
+        // A half-read master would make the target drop what was not read: no
+        // update script, and the saved one stays as it was.
+        if (!master.isLoaded()) {
+            disconnectBoth();
+            return CompareOutcome::Failed;
+        }
     } else {
         const QString line = QStringLiteral("Extract master database metadata: ") + quoted(data.MDb.databaseName())
                              + QLatin1Char('.');

@@ -754,7 +754,7 @@ void TSKEMForm::CompareBtnClick()
     }, [this, outcome, terminated] {
         CompareBtn->setEnabled(true);
         UpdateBtn->setEnabled(*outcome == session::CompareOutcome::Finished);
-        if (*outcome != session::CompareOutcome::Failed && !*terminated) {
+        if (*outcome == session::CompareOutcome::Finished && !*terminated) {
             if (!EditFileNameUpd->text().isEmpty())
                 CmdUpdScriptSave->setEnabled(true);
             CmdUpdScriptSaveExecute();

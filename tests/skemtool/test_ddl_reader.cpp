@@ -136,6 +136,40 @@ TEST_F(DdlReader, EveryStopIsAnErrorWithItsPosition)
     }
 }
 
+// A NUL is no end of the script: a zero-filled tail, two files joined by one or
+// a NUL inside a body would otherwise load clean and leave out every object after
+// it, which an update would then drop.
+TEST_F(DdlReader, NulCharacterIsAnErrorNotTheEnd)
+{
+    const QString nul(QChar(0));
+    struct Case
+    {
+        QString script;
+        int line, column;
+    } cases[] = {
+        {"CREATE TABLE A (X INTEGER);\r\n" + nul + "CREATE TABLE B (Y INTEGER);", 2, 1},
+        {"CREATE TABLE A (X INTEGER);" + QString(40, QChar(0)), 1, 28},
+        {"SET TERM ^ ;\r\nCREATE PROCEDURE P AS BEGIN " + nul + " END^", 2, 29},
+    };
+    for (const Case &c : cases) {
+        read(c.script);
+        ASSERT_EQ(m_parser.Errors.size(), 1) << c.line;
+        EXPECT_EQ(firstError(), "Unexpected character: #0");
+        EXPECT_EQ(m_parser.Errors.first().line, c.line);
+        EXPECT_EQ(m_parser.Errors.first().column, c.column);
+        EXPECT_FALSE(m_set.isLoaded());
+    }
+}
+
+// A function result names one of its arguments; "PARAMETER 0" would be written back as "RETURNS ???".
+TEST_F(DdlReader, ResultParameterMustNameAnArgument)
+{
+    read("DECLARE EXTERNAL FUNCTION F INTEGER RETURNS PARAMETER 0 ENTRY_POINT 'f' MODULE_NAME 'm';");
+    EXPECT_EQ(firstError(), "Must be: RETURNS PARAMETER 1 to 1");
+    EXPECT_FALSE(m_set.isLoaded());
+    readClean("DECLARE EXTERNAL FUNCTION F CSTRING(8), INTEGER RETURNS PARAMETER 1 ENTRY_POINT 'f' MODULE_NAME 'm';");
+}
+
 // A statement after a failed one is still read.
 TEST_F(DdlReader, ReadingGoesOnAfterAnError)
 {

@@ -109,6 +109,52 @@ TEST_F(WorkflowTest, CompareUpdateCompareAgainIsClean)
     EXPECT_TRUE(form->UpdateBtn->isEnabled());
 }
 
+// A master script the reader refuses ends the compare with a message box that
+// names the first error's line and column; Update stays off and the saved
+// update script keeps what it held.
+TEST_F(WorkflowTest, RejectedMasterScriptStopsTheCompare)
+{
+    TestDatabase target(QString::fromUtf8(kTarget));
+    ASSERT_TRUE(target.ok()) << target.error().toStdString();
+    auto form = makeCompareForm(target, target);
+    QFile saved(form->EditFileNameUpd->text());
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write("-- the update script of yesterday\n");
+    saved.close();
+
+    const struct
+    {
+        QByteArray script;
+        const char *message;
+    } cases[] = {
+        {QByteArray(kMaster) + QByteArray(16, '\0'), "Unexpected character: #0"},
+        {QByteArray(8, '\0') + " \n\t", "Master database script is empty..."},
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        const QString scriptFile = m_config.filePath("master.sql");
+        QFile script(scriptFile);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(c.script);
+        script.close();
+        form->cbMScript->setChecked(true);
+        form->FilenameEditM->setText(scriptFile);
+        form->FilenameEditMAfterDialog(scriptFile);
+
+        QTest::mouseClick(form->CompareBtn, Qt::LeftButton);
+        ASSERT_TRUE(waitIdle(*form));
+        ASSERT_EQ(messages.size(), 1) << log(*form).toStdString();
+        EXPECT_TRUE(messages[0].startsWith(c.message)) << messages[0].toStdString();
+        if (c.script.startsWith(kMaster))
+            EXPECT_TRUE(messages[0].contains("Line:7 Pos:1")) << messages[0].toStdString();
+        EXPECT_FALSE(form->UpdateBtn->isEnabled());
+        EXPECT_FALSE(log(*form).contains("< Compare finished! >"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), "-- the update script of yesterday\n");
+        saved.close();
+    }
+}
+
 // A password typed into the CONNECT statement is used for the run but never
 // reaches the log, the script editor or the saved script.
 TEST_F(WorkflowTest, PasswordTypedIntoConnectStaysOutOfLogAndSavedScript)
