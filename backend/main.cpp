@@ -1,17 +1,19 @@
 // qvdesk: one copy per computer, first-run set-up, wait window, the five data
 // modules, then the main window chosen by the terminal's start mode.
 
-#include "unidades/cashier/frm_mesas.h"
-#include "unidades/cloud/dm_dataremote.h"
-#include "unidades/core/FirstRun.h"
-#include "unidades/core/SpanishMessageDialog.h"
-#include "unidades/core/Startup.h"
-#include "unidades/core/dm_data.h"
-#include "unidades/core/dm_datalocal.h"
-#include "unidades/core/dm_datapermisos.h"
-#include "unidades/core/dm_styles.h"
-#include "unidades/core/frm_splash.h"
-#include "unidades/main/frm_main.h"
+#include "cashier/frm_mesas.h"
+#include "cloud/dm_dataremote.h"
+#include "core/firstrun/frm_wizard.h"
+#include "core/seams/SpanishMessageDialog.h"
+#include "core/firstrun/Startup.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
+#include "core/modules/dm_datapermisos.h"
+#include "core/modules/dm_styles.h"
+#include "core/seams/CoreSeams.h"
+#include "core/ui/WidgetUiPort.h"
+#include "core/ui/frm_splash.h"
+#include "main/frm_main.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -22,6 +24,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvex"));
+    // The services reach the screen only through the UI port; upward calls of
+    // core are installed here as their windows are built.
+    qv::installWidgetUiPort();
 
     qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!guard.acquired()) {

@@ -2,7 +2,7 @@
 // the main and embedded databases from the schema files when they are absent.
 // Used by `make run` for the demo folder and by the tests for their template.
 
-#include "DbSetup.h"
+#include "core/db/DbSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,9 @@
 // main and local databases made from the schema, as a fresh installation has.
 // Dialogs go to the log, so a benchmark never waits on a message box.
 
-#include "DbSetup.h"
-#include "SpanishMessageDialog.h"
+#include "core/seams/UiPort.h"
+#include "core/db/DbSetup.h"
+#include "core/seams/SpanishMessageDialog.h"
 
 #include <QDir>
 #include <QString>
@@ -23,10 +24,10 @@ inline void prepareProgramFolder(const QString &path)
     if (!qv::createMainDatabase(path + "/binPTV/BD/QXDATA.FDB", &error)
         || !qv::createLocalDatabase(path + "/binPTV/BD/local.ABS", &error))
         qFatal("%s", qPrintable(error));
-    TSpanishDialog::setHook([](const TMessageRequest &r) {
+    qv::uiPort().message = [](const TMessageRequest &r) {
         qWarning("%s", qPrintable(r.msg));
         return int(mrOk);
-    });
+    };
 }
 
 } // namespace qvbench

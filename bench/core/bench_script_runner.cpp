@@ -3,9 +3,9 @@
 // the same statements run directly through QSqlQuery in one transaction.
 
 #include "BenchProgramFolder.h"
-#include "dm_data.h"
+#include "core/modules/dm_data.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -99,7 +99,7 @@ BENCHMARK(BM_SaleThroughPlainQueries)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

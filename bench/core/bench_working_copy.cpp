@@ -4,10 +4,10 @@
 // a ratio of its plain counterpart's.
 
 #include "BenchProgramFolder.h"
-#include "dm_data.h"
-#include "dm_datalocal.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -216,7 +216,7 @@ BENCHMARK(BM_BarcodeLookupPlainSql)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,9 +1,9 @@
 // The audit log: rows written with bound values and the audit report built from them.
 
-#include "AuditLog.h"
+#include "core/admin/AuditLog.h"
 #include "TestEnv.h"
-#include "dm_data.h"
-#include "dm_datalocal.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
 
 #include <QDate>
 #include <QFile>

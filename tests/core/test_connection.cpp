@@ -1,8 +1,8 @@
 // Connecting the embedded database and the main database of a data source.
 
-#include "DbSetup.h"
+#include "core/db/DbSetup.h"
 #include "TestEnv.h"
-#include "dm_data.h"
+#include "core/modules/dm_data.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 // The enciphered terminal connection file and the credential scrambling.
 
-#include "ConnectionFileCipher.h"
+#include "core/secrets/ConnectionFileCipher.h"
 #include "TestEnv.h"
 
 #include <QDir>

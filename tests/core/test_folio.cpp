@@ -1,11 +1,11 @@
 // Company counters and the folio lock that keeps folios unique across terminals.
 
-#include "DbSetup.h"
-#include "FolioLock.h"
-#include "PasswordHash.h"
+#include "core/db/DbSetup.h"
+#include "core/session/FolioLock.h"
+#include "core/secrets/PasswordHash.h"
 #include "TestEnv.h"
-#include "dm_data.h"
-#include "dm_datalocal.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
 
 #include <QSqlQuery>
 #include <QThread>

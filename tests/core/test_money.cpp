@@ -1,9 +1,9 @@
 // Money arithmetic and the two rounding rules: half to even for amounts,
 // half away from zero for FnRound.
 
-#include "AmountInWords.h"
-#include "Currency.h"
-#include "dm_data.h"
+#include "core/money/AmountInWords.h"
+#include "core/money/Currency.h"
+#include "core/modules/dm_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The two script runners and the key helpers against real databases.
 
 #include "TestEnv.h"
-#include "dm_data.h"
+#include "core/modules/dm_data.h"
 
 #include <QSqlQuery>
 #include <QThread>

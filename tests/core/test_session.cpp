@@ -1,9 +1,9 @@
 // Login check, privileges, shifts and per-user switches of the session.
 
-#include "Config.h"
-#include "PasswordHash.h"
+#include "core/session/Config.h"
+#include "core/secrets/PasswordHash.h"
 #include "TestEnv.h"
-#include "dm_data.h"
+#include "core/modules/dm_data.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Terminal and server settings loaders, the settings record and the one-query readers.
 
-#include "Config.h"
-#include "ConnectionFileCipher.h"
-#include "InstallationSettings.h"
+#include "core/session/Config.h"
+#include "core/secrets/ConnectionFileCipher.h"
+#include "core/secrets/InstallationSettings.h"
 #include "TestEnv.h"
-#include "dm_data.h"
+#include "core/modules/dm_data.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -1,11 +1,11 @@
 // Start-up decisions: one copy per executable name, the first-run flag, the start
 // mode and the program folder layout.
 
-#include "FirstRun.h"
-#include "Startup.h"
+#include "core/firstrun/FirstRun.h"
+#include "core/firstrun/Startup.h"
 #include "TestEnv.h"
-#include "dm_data.h"
-#include "dm_datalocal.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Station switches, the amount mask and the on-screen keyboard of the local data module.
 
-#include "InstallationSettings.h"
+#include "core/secrets/InstallationSettings.h"
 #include "TestEnv.h"
-#include "dm_data.h"
-#include "dm_datalocal.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
 
 #include <QDir>
 #include <QFile>

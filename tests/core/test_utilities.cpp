@@ -1,11 +1,11 @@
 // Shared routines: text replacement, Base64 of a file, the text log, the list
 // export to a real .xlsx file, and the serial settings mapping.
 
-#include "MemoryTable.h"
-#include "SerialSettings.h"
+#include "core/db/MemoryTable.h"
+#include "core/settings/SerialSettings.h"
 #include "TestEnv.h"
-#include "Utilities.h"
-#include "dm_data.h"
+#include "core/modules/Utilities.h"
+#include "core/modules/dm_data.h"
 
 #include <QFile>
 #include <QStandardItemModel>

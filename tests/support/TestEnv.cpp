@@ -1,10 +1,12 @@
 #include "TestEnv.h"
 
-#include "dm_data.h"
-#include "dm_datalocal.h"
-#include "dm_datapermisos.h"
-#include "dm_styles.h"
-#include "../../backend/unidades/cloud/dm_dataremote.h"
+#include "core/modules/dm_data.h"
+#include "core/seams/CoreSeams.h"
+#include "core/seams/UiPort.h"
+#include "core/modules/dm_datalocal.h"
+#include "core/modules/dm_datapermisos.h"
+#include "core/modules/dm_styles.h"
+#include "cloud/dm_dataremote.h"
 
 #include <QFile>
 #include <QProcess>
@@ -18,7 +20,8 @@ namespace qvtest {
 
 MessageRecorder::MessageRecorder()
 {
-    TSpanishDialog::setHook([this](const TMessageRequest &r) {
+    m_previous = qv::uiPort().message;
+    qv::uiPort().message = [this](const TMessageRequest &r) {
         asked.push_back(r);
         if (!answers.empty()) {
             const int a = answers.front();
@@ -26,12 +29,12 @@ MessageRecorder::MessageRecorder()
             return a;
         }
         return (r.buttons & mbYes) ? int(mrYes) : int(mrOk);
-    });
+    };
 }
 
 MessageRecorder::~MessageRecorder()
 {
-    TSpanishDialog::setHook({});
+    qv::uiPort().message = m_previous;
 }
 
 bool MessageRecorder::saw(const QString &text) const
@@ -118,6 +121,7 @@ void CoreTest::SetUp()
 
 void CoreTest::TearDown()
 {
+    qv::coreSeams() = {};
     deleteDataModules();
     folder.reset();
     messages.reset();

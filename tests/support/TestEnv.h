@@ -4,27 +4,34 @@
 // embedded database and the five data modules created over them. Message
 // dialogs are answered by a hook that records what was asked.
 
-#include "SpanishMessageDialog.h"
+#include "core/seams/SpanishMessageDialog.h"
 
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace qvtest {
 
 // Records every message dialog and answers from a queue (mrOk / mrYes by default).
+// It stands in the UI port's message member and puts back what was there.
 class MessageRecorder {
 public:
     MessageRecorder();
     ~MessageRecorder();
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
     std::vector<TMessageRequest> asked;
     std::deque<int> answers;
     bool saw(const QString &text) const;
     QString last() const { return asked.empty() ? QString() : asked.back().msg; }
+
+private:
+    std::function<int(const TMessageRequest &)> m_previous;
 };
 
 // The template databases built by the build (`qvinit`), copied per test.

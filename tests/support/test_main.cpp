@@ -1,13 +1,14 @@
-// Test entry of qvdesk's test binaries: a GUI application on the offscreen
-// platform, so windows can be created and driven without a display.
+// Test entry of the service tests: a GUI application (fonts and painting for the
+// report engine) on the offscreen platform, with no widgets.
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "frm_mesas.h"
+#include "cashier/frm_mesas.h"
 
 Tfrmmesas::Tfrmmesas(QWidget *parent) : QMainWindow(parent)
 {

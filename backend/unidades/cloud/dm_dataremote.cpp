@@ -1,4 +1,4 @@
-#include "dm_dataremote.h"
+#include "cloud/dm_dataremote.h"
 
 Tdmdataremote *dmdataremote = nullptr;
 

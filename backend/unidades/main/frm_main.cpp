@@ -1,11 +1,11 @@
-#include "frm_main.h"
+#include "main/frm_main.h"
 
-#include "SpanishMessageDialog.h"
-#include "dm_data.h"
-#include "frm_login.h"
-#include "frm_passwordconfirm.h"
-#include "frm_resetsistem.h"
-#include "frm_sql_editor.h"
+#include "core/seams/SpanishMessageDialog.h"
+#include "core/modules/dm_data.h"
+#include "core/session/frm_login.h"
+#include "core/session/frm_passwordconfirm.h"
+#include "core/admin/frm_resetsistem.h"
+#include "core/admin/frm_sql_editor.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

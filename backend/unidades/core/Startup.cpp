@@ -1,6 +1,0 @@
-#include "Startup.h"
-
-MainWindowKind mainWindowKindFor(int startMode)
-{
-    return startMode == 1 ? MainWindowKind::Tables : MainWindowKind::Ribbon;
-}

@@ -1,0 +1,31 @@
+#pragma once
+// Tfrmresetsistem: empties chosen groups of business data so that a business
+// can start again, and rewrites the folder part of stored invoice paths.
+
+#include "core/admin/SystemReset.h"
+
+#include <QDialog>
+#include <map>
+
+class QCheckBox;
+class QLineEdit;
+
+class Tfrmresetsistem : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmresetsistem(QWidget *parent = nullptr);
+
+    void Aplicar();
+    void Actualizar();
+
+    QCheckBox *check(qv::reset::Option option) const { return m_checks.at(option); }
+    QLineEdit *edFact = nullptr;
+    QLineEdit *edNew = nullptr;
+
+private:
+    std::map<qv::reset::Option, QCheckBox *> m_checks;
+};
+
+// Runs a reset plan: the rows in one transaction, then the generators. False
+// when the rows failed (nothing changed) or a generator could not be set.
+bool runResetPlan(const qv::reset::Plan &plan, QString *error);

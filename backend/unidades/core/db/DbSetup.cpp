@@ -1,0 +1,254 @@
+#include "core/db/DbSetup.h"
+
+#include "core/modules/dm_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace qv {
+
+namespace {
+QString readText(const QString &file, QString *error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (error)
+            *error = QStringLiteral("No se pudo leer %1").arg(file);
+        return {};
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+QString sqlLiteral(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+void ownerOnly(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+} // namespace
+
+QString dataFolder()
+{
+    const QString env = qEnvironmentVariable("QV_DATA_DIR");
+    if (!env.isEmpty())
+        return QDir(env).absolutePath();
+    const QString own = TdmData::programFolder() + QStringLiteral("binPTV/data");
+    if (QFileInfo::exists(own + QStringLiteral("/schema/main.sql")))
+        return own;
+#ifdef QV_SOURCE_DATA_DIR
+    return QStringLiteral(QV_SOURCE_DATA_DIR);
+#else
+    return own;
+#endif
+}
+
+QStringList splitSqlFile(const QString &text)
+{
+    QStringList out;
+    QString current;
+    for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1String("--")) || (line.isEmpty() && current.isEmpty()))
+            continue;
+        current += rawLine + QLatin1Char('\n');
+        if (line.endsWith(QLatin1Char(';'))) {
+            QString st = current.trimmed();
+            st.chop(1);
+            if (!st.trimmed().isEmpty())
+                out << st;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
+}
+
+bool createMainDatabase(const QString &path, QString *error, const ServerLogin &login)
+{
+    const QString data = dataFolder();
+    const QString schema = readText(data + QStringLiteral("/schema/main.sql"), error);
+    if (schema.isNull())
+        return false;
+    const QString seed = readText(data + QStringLiteral("/seed/main.sql"), error);
+    if (seed.isNull())
+        return false;
+    if (QFileInfo::exists(path) && login.host.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("El archivo %1 ya existe.").arg(path);
+        return false;
+    }
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) {
+        if (error)
+            *error = tmp.errorString();
+        return false;
+    }
+    const QString target = login.host.isEmpty() ? path : login.host + QLatin1Char(':') + path;
+    QString script = QStringLiteral("SET SQL DIALECT 3;\nCREATE DATABASE %1 DEFAULT CHARACTER SET UTF8;\n")
+                         .arg(sqlLiteral(target));
+    script += schema + QStringLiteral("\n") + seed + QStringLiteral("\nCOMMIT;\n");
+    const QString scriptFile = tmp.filePath(QStringLiteral("create.sql"));
+    {
+        QFile f(scriptFile);
+        if (!f.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = f.errorString();
+            return false;
+        }
+        f.write(script.toUtf8());
+    }
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!login.user.isEmpty())
+        env.insert(QStringLiteral("ISC_USER"), login.user);
+    if (!login.password.isEmpty())
+        env.insert(QStringLiteral("ISC_PASSWORD"), login.password);
+    isql.setProcessEnvironment(env);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
+                                          QStringLiteral("UTF8"), QStringLiteral("-i"), scriptFile});
+    if (!isql.waitForFinished(300000)) {
+        isql.kill();
+        if (error)
+            *error = QStringLiteral("isql-fb no terminó: ") + isql.errorString();
+        return false;
+    }
+    const QString err = QString::fromUtf8(isql.readAllStandardError()).trimmed();
+    if (isql.exitCode() != 0 || !err.isEmpty()) {
+        if (error)
+            *error = err.isEmpty() ? QStringLiteral("isql-fb terminó con código %1").arg(isql.exitCode()) : err;
+        if (login.host.isEmpty())
+            QFile::remove(path);
+        return false;
+    }
+    if (login.host.isEmpty())
+        ownerOnly(path);
+
+    const QString conn = QStringLiteral("qvsetup_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), conn);
+        db.setHostName(login.host);
+        db.setDatabaseName(path);
+        db.setUserName(login.user.isEmpty() ? QStringLiteral("SYSDBA") : login.user);
+        db.setPassword(login.password);
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        ok = db.open();
+        if (!ok && error)
+            *error = db.lastError().text();
+        if (ok)
+            ok = loadDefaultReports(conn, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!ok && login.host.isEmpty())
+        QFile::remove(path);
+    return ok;
+}
+
+bool loadDefaultReports(const QString &connectionName, QString *error)
+{
+    QFile index(dataFolder() + QStringLiteral("/reports/index.json"));
+    if (!index.exists())
+        return true; // no templates shipped
+    if (!index.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = index.errorString();
+        return false;
+    }
+    const QJsonArray entries = QJsonDocument::fromJson(index.readAll()).array();
+    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    // Each entry: number (null for templates found by name), name, file in the reports folder.
+    for (const QJsonValue &v : entries) {
+        const QJsonObject e = v.toObject();
+        const QString file = QFileInfo(e.value(QStringLiteral("file")).toString()).fileName();
+        const QString body = readText(dataFolder() + QStringLiteral("/reports/") + file, error);
+        if (body.isNull()) {
+            db.rollback();
+            return false;
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("insert into REPORTS (ID_INTERNAL, NAME, NAME2, REPORT) values (?, ?, ?, ?)"));
+        const QJsonValue number = e.value(QStringLiteral("number"));
+        q.addBindValue(number.isDouble() ? QVariant(number.toInt()) : QVariant(QMetaType::fromType<int>()));
+        q.addBindValue(e.value(QStringLiteral("name")).toString());
+        q.addBindValue(e.value(QStringLiteral("caption")).toString());
+        q.addBindValue(body.toUtf8());
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+bool createLocalDatabase(const QString &path, QString *error)
+{
+    const QString data = dataFolder();
+    const QString schema = readText(data + QStringLiteral("/schema/local.sql"), error);
+    if (schema.isNull())
+        return false;
+    const QString seed = readText(data + QStringLiteral("/seed/local.sql"), error);
+    if (seed.isNull())
+        return false;
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("El archivo %1 ya existe.").arg(path);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString conn = QStringLiteral("qvsetuplocal_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(path);
+        ok = db.open() && db.transaction();
+        if (!ok && error)
+            *error = db.lastError().text();
+        for (const QString &st : splitSqlFile(schema) + splitSqlFile(seed)) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            if (!q.exec(st)) {
+                ok = false;
+                if (error)
+                    *error = q.lastError().text() + QStringLiteral("\n") + st;
+            }
+        }
+        if (ok)
+            ok = db.commit();
+        else
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!ok)
+        QFile::remove(path);
+    else
+        ownerOnly(path);
+    return ok;
+}
+
+} // namespace qv

@@ -1,8 +1,0 @@
-#include "dm_datapermisos.h"
-
-TdmdataPermisos *dmdataPermisos = nullptr;
-
-TdmdataPermisos::TdmdataPermisos(QObject *parent) : QObject(parent)
-{
-    setObjectName(QStringLiteral("dmdataPermisos"));
-}

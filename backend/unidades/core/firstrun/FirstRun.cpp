@@ -1,0 +1,28 @@
+#include "core/firstrun/FirstRun.h"
+
+#include "core/modules/dm_data.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+bool read_first_run_flag()
+{
+    const QString file = TdmData::programFolder() + QStringLiteral("binPTV/BD/local.ABS");
+    if (!QFileInfo::exists(file))
+        return false;
+    bool flag = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("localdatafirstrun"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select  bFirstRun from config_firstrun")) && q.next())
+                flag = q.value(0).toInt() == 1;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("localdatafirstrun"));
+    return flag;
+}

@@ -1,0 +1,498 @@
+#include "core/firstrun/WizardSteps.h"
+
+#include "core/db/DbSetup.h"
+#include "core/secrets/InstallationSettings.h"
+#include "core/secrets/PasswordHash.h"
+#include "core/modules/dm_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <openssl/crypto.h>
+
+namespace qv::wizard {
+
+QString pageCaption(int page)
+{
+    switch (page) {
+    case tsWelcome: return QStringLiteral("Bienvenida");
+    case tsClients: return QStringLiteral("Cajas");
+    case tsSetupType: return QStringLiteral("Tipo de instalación");
+    case tsDataComp: return QStringLiteral("Datos de la empresa");
+    case tsBilling: return QStringLiteral("Datos de facturación");
+    case tsAppCfg: return QStringLiteral("Configuración del sistema");
+    case tsEmail: return QStringLiteral("Configuración de correo");
+    case tsPrinter: return QStringLiteral("Configuración de impresora");
+    case tsWizEndDl: return QStringLiteral("Final de configuración");
+    default: return QString();
+    }
+}
+
+int nextPage(int current, int clientMode, int appMode, bool onFilePage)
+{
+    switch (current) {
+    case tsWelcome:
+        return tsClients;
+    case tsClients:
+        return -1;
+    case tsSetupType:
+        if (appMode == ServerMode)
+            return tsDataComp;
+        if (appMode == TillMode && onFilePage)
+            return tsPrinter;
+        return -1;
+    case tsPrinter:
+        return (clientMode == SeveralTills && appMode == ServerMode) ? int(tsWizEndDl) : int(tsWizEnd);
+    case tsWizEnd:
+        return -1;
+    default:
+        return current + 1;
+    }
+}
+
+int PageRoute::back(int current)
+{
+    if (m_pages.size() < 2) {
+        m_pages.clear();
+        return tsWelcome;
+    }
+    if (m_pages.back() != current)
+        return -1;
+    m_pages.pop_back();
+    const int page = m_pages.back();
+    m_pages.pop_back(); // shown again, it is pushed again
+    return page;
+}
+
+QString stepRefusedText(int page, int appMode)
+{
+    switch (page) {
+    case tsClients:
+        return QStringLiteral("No ha seleccionado el tipo de instalación.");
+    case tsSetupType:
+        return appMode == TillMode ? QStringLiteral("No ha seleccionado el archivo de configuración.")
+                                   : QStringLiteral("No ha seleccionado si el equipo es servidor o caja.");
+    case tsDataComp:
+    case tsBilling:
+    case tsAppCfg:
+    case tsEmail:
+    case tsPrinter:
+        return QStringLiteral("Hay un error con los datos que introdujo, por favor revise y corrija.");
+    default:
+        return QString();
+    }
+}
+
+QString programDatabaseFolder()
+{
+    return TdmData::programFolder() + QStringLiteral("binPTV/BD");
+}
+
+DatabaseTarget localTarget(bool embedded, const QString &user, const QString &password)
+{
+    DatabaseTarget t;
+    t.host = embedded ? QString() : QStringLiteral("localhost");
+    t.folder = programDatabaseFolder();
+    t.description = QStringLiteral("SERVIDOR");
+    t.user = user.trimmed().isEmpty() ? QStringLiteral("SYSDBA") : user.trimmed();
+    t.password = password;
+    t.server = true;
+    return t;
+}
+
+QString serverPassword(const QString &typed, const QString &passwordFile)
+{
+    if (!typed.isEmpty())
+        return typed;
+    QFile f(passwordFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression re(QStringLiteral("^ISC_PASSWORD=\"?([^\"\\r\\n]*)\"?"),
+                                       QRegularExpression::MultilineOption);
+    const auto m = re.match(QString::fromUtf8(f.readAll()));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+std::optional<ConnectionLine> readTillConnectionFile(const QString &fileName)
+{
+    QFile in(fileName);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    auto plain = decryptConnectionBytes(in.readAll(), InstallationSettings::load().connectionPassPhrase);
+    if (!plain)
+        return std::nullopt;
+    auto line = parseConnectionLine(*plain);
+    OPENSSL_cleanse(plain->data(), size_t(plain->size()));
+    return line;
+}
+
+bool tillTarget(const ConnectionLine &line, const QString &connectionFile, DatabaseTarget *target)
+{
+    DatabaseTarget t;
+    t.host = line.host.trimmed();
+    t.folder = line.path.trimmed();
+    while (t.folder.size() > 1 && (t.folder.endsWith(QLatin1Char('/')) || t.folder.endsWith(QLatin1Char('\\'))))
+        t.folder.chop(1);
+    if (t.host.isEmpty() || t.folder.isEmpty())
+        return false;
+    if (!line.name.trimmed().isEmpty())
+        t.name = line.name.trimmed();
+    t.user = line.user.trimmed();
+    t.password = line.password;
+    t.description = QStringLiteral("TERMINAL");
+    t.server = false;
+    t.responseFolder = line.response.trimmed() == QLatin1String("S/D") ? QString() : line.response.trimmed();
+    const QDir beside = QFileInfo(connectionFile).absoluteDir();
+    if (QFileInfo::exists(beside.filePath(QLatin1String(CertificateCopyName))))
+        t.cer = beside.filePath(QLatin1String(CertificateCopyName));
+    if (QFileInfo::exists(beside.filePath(QLatin1String(KeyCopyName))))
+        t.key = beside.filePath(QLatin1String(KeyCopyName));
+    *target = t;
+    return true;
+}
+
+SqlScript installTypeScript(const DatabaseTarget &t)
+{
+    return {{QStringLiteral("update config set db_host = ?, db_path = ?, db_name = ?, name_terminal = ?, b_server = ?, "
+                            "db_user = ?, db_pw = ?, RUTA_RESPONSE = '', RUTA_CER = '', RUTA_KEY = '' where id = 1"),
+             {t.host, t.folder, t.name, t.description, t.server ? 1 : 0, t.user, t.password}}};
+}
+
+SqlScript clientSaveScript(const QString &response, bool withCertificates, const QString &cer, const QString &key)
+{
+    if (withCertificates)
+        return {{QStringLiteral("update config set b_server = 0, RUTA_RESPONSE = ?, RUTA_CER = ?, RUTA_KEY = ? where id = 1"),
+                 {response, cer, key}}};
+    return {{QStringLiteral("update config set b_server = 0, RUTA_RESPONSE = ? where id = 1"), {response}}};
+}
+
+bool ensureMainDatabase(const DatabaseTarget &t, QString *error)
+{
+    const QString path = t.folder + QLatin1Char('/') + t.name;
+    if (QFileInfo::exists(path))
+        return true;
+    if (!t.server)
+        return true; // a till's database lives on its server and is never created here
+    QDir().mkpath(t.folder);
+    if (t.host.isEmpty())
+        return createMainDatabase(path, error);
+    return createMainDatabase(path, error, {t.host, t.user, t.password});
+}
+
+bool openMainDatabase(QSqlDatabase &db, const QString &host, const QString &folder, const QString &name,
+                      const QString &user, const QString &password, QString *error)
+{
+    if (db.isOpen())
+        db.close();
+    QString f = folder.trimmed();
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    db.setHostName(host.trimmed());
+    db.setDatabaseName(f + name.trimmed());
+    db.setUserName(user.trimmed());
+    db.setPassword(password.trimmed());
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (host.trimmed().isEmpty() && !QFileInfo::exists(f + name.trimmed())) {
+        // The embedded engine must not be asked to open a file that is not there.
+        if (error)
+            *error = QStringLiteral("No existe %1").arg(f + name.trimmed());
+        return false;
+    }
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool runScript(QSqlDatabase &db, const SqlScript &script, QString *error)
+{
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    for (const SqlStatement &st : script) {
+        QSqlQuery q(db);
+        bool ok = q.prepare(st.sql);
+        for (const QVariant &v : st.values)
+            q.addBindValue(v);
+        ok = ok && q.exec();
+        // Every update here names one row that must exist; changing none is a failure.
+        if (ok && st.sql.trimmed().startsWith(QLatin1String("update"), Qt::CaseInsensitive) && q.numRowsAffected() == 0) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("No se encontró el registro a actualizar.");
+        } else if (!ok && error) {
+            *error = q.lastError().text();
+        }
+        if (!ok) {
+            q.finish();
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool adminAccountComplete(const AdminAccount &a)
+{
+    return !a.user.trimmed().isEmpty() && !a.password.isEmpty() && a.password == a.confirm;
+}
+
+bool saveCompany(QSqlDatabase &db, const QString &name, const QByteArray &logoPng, const AdminAccount &admin,
+                 QString *error)
+{
+    const QString user = admin.user.trimmed();
+    const QString hash = hashPassword(admin.password);
+    if (hash.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No se pudo proteger la contraseña.");
+        return false;
+    }
+    int existing = 0;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select ID from CAT_EMPLOYEES where USERNAME = ?"));
+        q.addBindValue(user);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        if (q.next())
+            existing = q.value(0).toInt();
+    }
+    SqlScript script;
+    script.append({QStringLiteral("update CAT_COMPANY set NOMBRE = ?, FOTO = ? where ID = 1"),
+                   {name.trimmed(), logoPng.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(logoPng)}});
+    if (existing > 0)
+        script.append({QStringLiteral("update CAT_EMPLOYEES set PASSWRD = ?, UPRIVS = bin_or(coalesce(UPRIVS, 0), 1) "
+                                      "where ID = ?"),
+                       {hash, existing}});
+    else
+        script.append({QStringLiteral("insert into CAT_EMPLOYEES (NAME, USERNAME, PASSWRD, UPRIVS, B_PTV) "
+                                      "values (?, ?, ?, 1, 0)"),
+                       {user, user, hash}});
+    return runScript(db, script, error);
+}
+
+bool billingComplete(const BillingData &b)
+{
+    for (const QString &s : {b.rfc, b.razonSocial, b.csdPassword, b.billsFolder, b.keyFile, b.cerFile, b.postalCode})
+        if (s.trimmed().isEmpty())
+            return false;
+    return b.regimeId > 0;
+}
+
+SqlScript billingCompanyScript(const BillingData &b)
+{
+    return {{QStringLiteral("update CAT_COMPANY set ID_RAZONSOCIAL = ?, RFC = ?, NOMBRE = ?, CLAVE_KEY = ?, "
+                            "ID_REGIMENFISCAL = ?, CP = ? where ID = 1"),
+             {b.personType, b.rfc.trimmed(), b.razonSocial.trimmed(), b.csdPassword.trimmed(), b.regimeId,
+              b.postalCode.trimmed()}}};
+}
+
+SqlScript billingLocalScript(const BillingData &b)
+{
+    return {{QStringLiteral("update config set RUTA_KEY = ?, RUTA_CER = ?, RUTA_RESPONSE = ? where id = 1"),
+             {b.keyFile, b.cerFile, b.billsFolder}}};
+}
+
+QString regimeListSql(int personType)
+{
+    return personType == 0 ? QStringLiteral("select ID, DESC_ from SAT_REGIMENFISCAL where B_FISICA = 1 order by ID")
+                           : QStringLiteral("select ID, DESC_ from SAT_REGIMENFISCAL where B_MORAL = 1 order by ID");
+}
+
+SqlScript cataloguesScript(const Catalogues &c)
+{
+    return {{QStringLiteral("update CONFIG set USE_CAT_CATEGORIA = ?, USE_CAT_MARCAS = ?, USE_CAT_GRUPO1 = ?, "
+                            "USE_CAT_GRUPO2 = ? where ID = 1"),
+             {c.categorias ? 1 : 0, c.marcas ? 1 : 0, c.grupo1 ? 1 : 0, c.grupo2 ? 1 : 0}}};
+}
+
+const std::array<MailPreset, 4> &mailPresets()
+{
+    static const std::array<MailPreset, 4> presets = {{
+        {"Hotmail/Outlook", "smtp-mail.outlook.com", 587, 0, 1},
+        {"GMail", "smtp.gmail.com", 587, 6, 1},
+        {"Yahoo!", "smtp.mail.yahoo.com", 465, 0, 1},
+        {"Configuración manual", ManualServerPlaceholder, 587, 0, 1},
+    }};
+    return presets;
+}
+
+const QStringList &sslVersionNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Ninguno"),   QStringLiteral("sslvSSLv2"),   QStringLiteral("sslvSSLv23"),
+        QStringLiteral("sslvSSLv3"), QStringLiteral("sslvTLSv1"),   QStringLiteral("sslvTLSv1_1,"),
+        QStringLiteral("sslvTLSv1_2"),
+    };
+    return names;
+}
+
+const QStringList &sslModeNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Ninguno"),    QStringLiteral("sslmUnassigned"), QStringLiteral("sslmClient"),
+        QStringLiteral("sslmServer"), QStringLiteral("sslmBoth"),
+    };
+    return names;
+}
+
+MailSecurity mailSecurityFor(int port, int sslVersionIndex, int sslModeIndex)
+{
+    // The stored indices come from a list that still names SSL versions; none of
+    // them may lower the protection, so only the port decides the TLS style.
+    MailSecurity s;
+    s.implicitTls = port == 465;
+    s.startTls = !s.implicitTls;
+    s.minTlsMinor = 2;
+    return s;
+}
+
+bool mailAccountComplete(const MailAccount &m)
+{
+    const QString server = m.server.trimmed();
+    return !m.email.trimmed().isEmpty() && !m.password.isEmpty() && !server.isEmpty()
+        && server != QLatin1String(ManualServerPlaceholder) && m.port > 0;
+}
+
+SqlScript mailScript(const MailAccount &m, int offset)
+{
+    QByteArray user = m.email.toUtf8();
+    QByteArray password = m.password.toUtf8();
+    SqlScript script = {{QStringLiteral("update config_databills set STR_USUARIO = ?, STR_PASSWORD = ?, STR_SERVER = ?, "
+                                        "NO_PUERTO = ?, EMAIL = ?, B_SEND_COPIA = 0, B_DSSLVERSION = ?, B_DSSLMODE = ? "
+                                        "where ID = 1"),
+                         {encryp_text(user, offset), encryp_text(password, offset), m.server.trimmed(), m.port, m.email,
+                          m.sslVersion, m.sslMode}}};
+    OPENSSL_cleanse(password.data(), size_t(password.size()));
+    return script;
+}
+
+SqlScript printerScript(const QString &printer, bool preview)
+{
+    return {{QStringLiteral("update config set printer_tickets = ?, preview_ticket = ? where id = 1"),
+             {printer, preview ? 1 : 0}}};
+}
+
+namespace {
+// Copies `from` to `to` unless `to` exists; `ownerOnly` creates it readable by its owner alone.
+bool copyOnce(const QString &from, const QString &to, bool ownerOnly)
+{
+    if (from.isEmpty() || !QFileInfo(from).isFile() || QFileInfo::exists(to))
+        return true;
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QFile out(to);
+    const QFileDevice::Permissions perms = ownerOnly
+        ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, perms))
+        return false;
+    QByteArray bytes = in.readAll();
+    const bool ok = out.write(bytes) == bytes.size();
+    OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+    out.close();
+    if (!ok)
+        out.remove();
+    return ok;
+}
+} // namespace
+
+bool writeConnectionFile(QSqlDatabase &local, const QString &folder, const QString &pcName, QString *error)
+{
+    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir()) {
+        if (error)
+            *error = QStringLiteral("No se eligió una carpeta.");
+        return false;
+    }
+    QSqlQuery q(local);
+    if (!q.exec(QStringLiteral("select db_path, db_name, db_user, db_pw, RUTA_RESPONSE, RUTA_CER, RUTA_KEY "
+                               "from config where id = 1"))
+        || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    ConnectionLine line;
+    line.host = pcName;
+    line.path = q.value(0).toString();
+    line.name = q.value(1).toString();
+    line.user = q.value(2).toString();
+    line.password = q.value(3).toString();
+    line.response = q.value(4).toString().trimmed().isEmpty() ? QStringLiteral("S/D") : q.value(4).toString();
+    const QString cer = q.value(5).toString();
+    const QString key = q.value(6).toString();
+    q.finish();
+
+    const QDir dir(folder);
+    if (!copyOnce(cer, dir.filePath(QLatin1String(CertificateCopyName)), false)
+        || !copyOnce(key, dir.filePath(QLatin1String(KeyCopyName)), true)) {
+        if (error)
+            *error = QStringLiteral("No se pudieron copiar los archivos del certificado.");
+        return false;
+    }
+    const bool ok = qv::writeConnectionFile(dir.filePath(QLatin1String(ConnectionFileName)), line,
+                                            InstallationSettings::load().connectionPassPhrase);
+    if (!ok && error)
+        *error = QStringLiteral("No se pudo escribir el archivo de conexión.");
+    return ok;
+}
+
+QString hintText(int tag)
+{
+    switch (tag) {
+    case 0:
+        return QStringLiteral("El servidor es la computadora que\nalmacenará toda la información\n"
+                              "relacionada con las ventas.\nLas cajas se conectarán a este servidor.");
+    case 1:
+        return QStringLiteral("La caja es la computadora que\nrealizará las funciones de las ventas.");
+    case 2:
+        return QStringLiteral("Esta será la ubicación en la que se\nguardarán las facturas. En caso de\n"
+                              "una instalación multicaja es necesario\nuna carpeta compartida de RED local.");
+    case 3:
+        return QStringLiteral("Esta es la ubicación en la que se guardará\nel archivo llave (.KEY) del certificado SAT.");
+    case 4:
+        return QStringLiteral("Esta es la ubicación en la que se guardará\nel archivo del certificado (.CER) SAT.");
+    case 5:
+        return QStringLiteral("Permite que se use el catálogo de marcas\nal momento de capturar los productos.");
+    case 6:
+        return QStringLiteral("Permite usar el catálogo de categorías\nal momento de capturar los productos.");
+    case 7:
+        return QStringLiteral("Permite que se use el catálogo de grupo1\nal momento de capturar los productos.");
+    case 8:
+        return QStringLiteral("Permite que se use el catálogo de grupo2\nal momento de capturar los productos.");
+    default:
+        return QString();
+    }
+}
+
+QString supportEmail()
+{
+    QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
+    return ini.value(QStringLiteral("soporte/correo"), QStringLiteral("soporte@quorvex.mx")).toString();
+}
+
+QString supportWebPage()
+{
+    QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
+    return ini.value(QStringLiteral("soporte/web"), QStringLiteral("https://www.quorvex.mx/soporte")).toString();
+}
+
+} // namespace qv::wizard

@@ -1,0 +1,467 @@
+#include "core/modules/dm_data.h"
+
+#include "core/db/DbValues.h"
+#include "core/seams/SpanishMessageDialog.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTextStream>
+#include <QTime>
+#include <cmath>
+
+TdmData *dmData = nullptr;
+
+
+TdmData::TdmData(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dmData"));
+    DataModuleCreate();
+}
+
+TdmData::~TdmData()
+{
+    m_sharedTables.clear();
+    for (const char *name : {MainConnection, LocalConnection}) {
+        if (QSqlDatabase::contains(QLatin1String(name))) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(QLatin1String(name), false);
+                if (db.isOpen())
+                    db.close();
+            }
+            QSqlDatabase::removeDatabase(QLatin1String(name));
+        }
+    }
+    if (dmData == this)
+        dmData = nullptr;
+}
+
+QString TdmData::programFolder()
+{
+    QString home = qEnvironmentVariable("QVDESK_HOME");
+    if (home.isEmpty())
+        home = QCoreApplication::applicationDirPath();
+    home = QDir(home).absolutePath();
+    if (!home.endsWith(QLatin1Char('/')))
+        home += QLatin1Char('/');
+    return home;
+}
+
+QSqlDatabase TdmData::dbQXV2() const
+{
+    if (!QSqlDatabase::contains(QLatin1String(MainConnection)))
+        return QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QLatin1String(MainConnection));
+    return QSqlDatabase::database(QLatin1String(MainConnection), false);
+}
+
+QSqlDatabase TdmData::dbLocal() const
+{
+    if (!QSqlDatabase::contains(QLatin1String(LocalConnection)))
+        return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(LocalConnection));
+    return QSqlDatabase::database(QLatin1String(LocalConnection), false);
+}
+
+void TdmData::DataModuleCreate()
+{
+    const QString home = programFolder();
+    FLogo = home + QStringLiteral("binPTV/Logo/logo.jpg");
+    FNO_DIGITS = -2;
+    FIDProd = 0;
+    FRutaKeyBoard.clear();
+    const QString keyboard = home + QStringLiteral("binPTV/Tools/FreeVK.exe");
+    if (QFileInfo::exists(keyboard))
+        FRutaKeyBoard = keyboard;
+    conectar_BD_local();
+}
+
+void TdmData::load_pathsistema()
+{
+    const QString home = programFolder();
+    PATH_APPLICATION = home;
+    PATH_SSL = home + QStringLiteral("binPTV/GnuWin32/bin/openssl.exe");
+    PATH_SUMATRAPDF = home + QStringLiteral("binPTV/viewPdf/SumatraPDF.exe");
+    PATH_TMP = home + QStringLiteral("binPTV/tmp/");
+    PATH_DB_LOCAL = home + QStringLiteral("binPTV/BD/local.ABS");
+    PATH_DB_MAIN = home + QStringLiteral("binPTV/BD");
+}
+
+bool TdmData::conectar_BD_local()
+{
+    load_pathsistema();
+    if (!QFileInfo::exists(PATH_DB_LOCAL)) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se encontró archivo local de configuración."), mtError, mbOK);
+        return false;
+    }
+    QSqlDatabase db = dbLocal();
+    if (db.isOpen())
+        db.close();
+    db.setDatabaseName(PATH_DB_LOCAL);
+    if (!db.open())
+        throw qv::DbError(db.lastError().text().toStdString());
+    return true;
+}
+
+QString TdmData::databaseString(const QString &host, const QString &path, const QString &name)
+{
+    QString p = path;
+    if (!p.isEmpty() && !p.endsWith(QLatin1Char('/')) && !p.endsWith(QLatin1Char('\\')))
+        p += QLatin1Char('/');
+    const QString file = p + name;
+    if (host.trimmed().isEmpty())
+        return file;
+    return host.trimmed() + QLatin1Char(':') + file;
+}
+
+bool TdmData::conectar_BD(int nIDL)
+{
+    FIDLocal = nIDL;
+    FKey = 0; // set by the credential settings when they load
+    FShowSQLEditor = false;
+
+    QSqlQuery row(dbLocal());
+    row.prepare(QStringLiteral("select * from config where id = ?"));
+    row.addBindValue(nIDL);
+    if (!row.exec() || !row.next()) {
+        // A missing row is a failed connect, never whatever row happened to be current.
+        TSpanishDialog::MessageDlg(QStringLiteral("No se pudo conectar a la base de datos principal."), mtError, mbOK);
+        return false;
+    }
+
+    m_sharedTables.clear();
+    QSqlDatabase db = dbQXV2();
+    if (db.isOpen())
+        db.close();
+
+    FStrOrigenData = qv::dbText(row.value(QStringLiteral("name_terminal")));
+    const QString host = qv::dbText(row.value(QStringLiteral("db_host"))).trimmed();
+    QString path = qv::dbText(row.value(QStringLiteral("db_path"))).trimmed();
+    if (path.isEmpty())
+        path = PATH_DB_MAIN; // a blank folder is this program's own database folder
+    const QString name = qv::dbText(row.value(QStringLiteral("db_name"))).trimmed();
+
+    QString p = path;
+    if (!p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    db.setHostName(host);
+    db.setDatabaseName(p + name);
+    db.setUserName(qv::dbText(row.value(QStringLiteral("db_user"))));
+    db.setPassword(qv::dbText(row.value(QStringLiteral("db_pw"))));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    {
+        QMutexLocker lock(&m_paramsLock);
+        m_mainParams = {host, p + name, db.userName(), db.password()};
+    }
+    // The embedded engine would create nothing for a missing file, but check first
+    // so a typo in the path is not mistaken for a server problem.
+    if ((host.isEmpty() && !QFileInfo::exists(p + name)) || !db.open()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se pudo conectar a la base de datos principal."), mtError, mbOK);
+        return false;
+    }
+
+    for (const QString &table : sharedTableNames()) {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("select first 0 * from ") + table)) {
+            TSpanishDialog::MessageDlg(probe.lastError().text(), mtError, mbOK);
+            QCoreApplication::exit(1);
+            return false;
+        }
+    }
+
+    LoadTermConfig();
+    LoadConfig();
+    read_dataBillsconexion();
+    return true;
+}
+
+const QStringList &TdmData::sharedTableNames()
+{
+    static const QStringList names = {
+        QStringLiteral("CAT_CATS"), QStringLiteral("CAT_BRANDS"), QStringLiteral("CAT_GROUP1"),
+        QStringLiteral("CAT_GROUP2"), QStringLiteral("PRICE_DEFINITIONS"), QStringLiteral("CAT_CLIENTS"),
+        QStringLiteral("CAT_PROVS"), QStringLiteral("CAT_COUNTRIES"), QStringLiteral("CAT_IN_DESC"),
+        QStringLiteral("CAT_CLASSES"), QStringLiteral("CAT_EMPLOYEES"), QStringLiteral("CAT_TAXES"),
+        QStringLiteral("CAT_DOC_CLASSES"), QStringLiteral("TERMINALS"), QStringLiteral("CAT_UNITS"),
+        QStringLiteral("DEPOT_OUT"), QStringLiteral("DEPOT_OUT_ITEMS"), QStringLiteral("CAT_OUT_DESC"),
+        QStringLiteral("REPORTS"), QStringLiteral("CAT_PRICE"), QStringLiteral("CAT_PMT_CLASS"),
+        QStringLiteral("CAT_CLIENT_CLASS"), QStringLiteral("CAT_COMPANY"), QStringLiteral("CAT_FORMAT_MAIL"),
+        QStringLiteral("CAT_INGREDIENTES"), QStringLiteral("CAT_SELLER"), QStringLiteral("CAT_MOTIVO_DEL_REG_TMP"),
+    };
+    return names;
+}
+
+QSqlTableModel *TdmData::sharedTable(const QString &name)
+{
+    auto it = m_sharedTables.find(name.toUpper());
+    if (it != m_sharedTables.end())
+        return it->second.get();
+    if (!sharedTableNames().contains(name.toUpper()))
+        return nullptr;
+    auto model = std::make_unique<QSqlTableModel>(nullptr, dbQXV2());
+    model->setTable(name.toUpper());
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model->select();
+    auto *raw = model.get();
+    m_sharedTables.emplace(name.toUpper(), std::move(model));
+    return raw;
+}
+
+QSqlDatabase TdmData::openThreadConnection(const QString &connectionName) const
+{
+    // Built from the stored parameters: the main connection itself belongs to the main thread.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
+    {
+        QMutexLocker lock(&m_paramsLock);
+        db.setHostName(m_mainParams.host);
+        db.setDatabaseName(m_mainParams.database);
+        db.setUserName(m_mainParams.user);
+        db.setPassword(m_mainParams.password);
+    }
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open())
+        throw qv::DbError(db.lastError().text().toStdString());
+    return db;
+}
+
+QString TdmData::GetPCName() const
+{
+    return QHostInfo::localHostName().left(32);
+}
+
+bool TdmData::IsDirectoryWriteable(const QString &AName)
+{
+    QDir dir(AName);
+    if (!dir.exists())
+        return false;
+    QFile f(dir.filePath(QStringLiteral("chk.tmp")));
+    if (!f.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+        return false;
+    f.close();
+    f.remove();
+    return true;
+}
+
+// ---- Script runner -------------------------------------------------------
+
+bool TdmData::runStatement(QSqlDatabase &db, const qv::SqlStatement &st, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(st.sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : st.values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool TdmData::executeScript(const qv::SqlScript &strList)
+{
+    if (strList.isEmpty())
+        return false;
+    QMutexLocker lock(&m_scriptLock);
+    ScriptTransaction tx(*this);
+    if (!tx.active()) {
+        m_lastScriptError = tx.error();
+        Bitacora(QStringLiteral("executeScript: ") + m_lastScriptError);
+        return false;
+    }
+    if (!tx.exec(strList)) {
+        m_lastScriptError = tx.error();
+        Bitacora(QStringLiteral("executeScript: ") + m_lastScriptError);
+        return false;
+    }
+    if (!tx.commit()) {
+        m_lastScriptError = tx.error();
+        Bitacora(QStringLiteral("executeScript: ") + m_lastScriptError);
+        return false;
+    }
+    m_lastScriptError.clear();
+    return true;
+}
+
+bool TdmData::executeScriptLocal(const qv::SqlScript &strList)
+{
+    if (strList.isEmpty())
+        return true;
+    QSqlDatabase db = dbLocal();
+    QString error;
+    bool ok = db.transaction();
+    if (!ok)
+        error = db.lastError().text();
+    for (const qv::SqlStatement &st : strList) {
+        if (!ok)
+            break;
+        if (qv::isCommitWork(st.sql)) {
+            ok = db.commit() && db.transaction();
+            if (!ok)
+                error = db.lastError().text();
+            continue;
+        }
+        ok = runStatement(db, st, &error);
+    }
+    if (ok && !db.commit()) {
+        ok = false;
+        error = db.lastError().text();
+    }
+    if (!ok) {
+        db.rollback();
+        m_lastScriptError = error;
+        TSpanishDialog::MessageDlg(QStringLiteral("No se finalizo la operación realize de nuevo"), mtError, mbOK);
+        return false;
+    }
+    return true;
+}
+
+qint64 TdmData::GetLastGenValue(const QString &strGen)
+{
+    if (!qv::isSafeIdentifier(strGen))
+        throw qv::DbError("invalid generator name");
+    QSqlQuery q(dbQXV2());
+    if (!q.exec(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(strGen)))
+        throw qv::DbError(q.lastError().text().toStdString());
+    if (!q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+qint64 TdmData::IncLastGenValue(const QString &strGen)
+{
+    if (!qv::isSafeIdentifier(strGen))
+        throw qv::DbError("invalid generator name");
+    QSqlQuery q(dbQXV2());
+    if (!q.exec(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(strGen)))
+        throw qv::DbError(q.lastError().text().toStdString());
+    if (!q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+QVariant TdmData::insertReturning(const QString &insertSql, const QVariantList &values, const QString &keyColumn)
+{
+    QMutexLocker lock(&m_scriptLock);
+    ScriptTransaction tx(*this);
+    QVariant key = tx.insertReturning(insertSql, values, keyColumn);
+    if (!tx.commit())
+        throw qv::DbError(tx.error().toStdString());
+    return key;
+}
+
+void TdmData::CreateCache(QSqlQuery &dsData)
+{
+    m_cache.copyFrom(dsData);
+}
+
+// ---- ScriptTransaction ---------------------------------------------------
+
+ScriptTransaction::ScriptTransaction(TdmData &dm) : m_dm(dm), m_db(dm.dbQXV2())
+{
+    dm.m_scriptLock.lock();
+    if (dm.m_scriptDepth > 0) {
+        // Nested on this thread: a savepoint inside the caller's transaction, so a
+        // failure here undoes only this part and never the caller's open work.
+        QSqlQuery q(m_db);
+        m_active = q.exec(QStringLiteral("SAVEPOINT QV_NESTED_%1").arg(dm.m_scriptDepth));
+        if (!m_active)
+            m_error = q.lastError().text();
+    } else {
+        m_active = m_db.isOpen() && m_db.transaction();
+        if (!m_active)
+            m_error = m_db.isOpen() ? m_db.lastError().text() : QStringLiteral("sin conexión a la base de datos");
+    }
+    if (m_active)
+        ++dm.m_scriptDepth;
+}
+
+ScriptTransaction::~ScriptTransaction()
+{
+    if (m_active)
+        rollback();
+    m_dm.m_scriptLock.unlock();
+}
+
+bool ScriptTransaction::exec(const qv::SqlStatement &st)
+{
+    if (!m_active)
+        return false;
+    if (qv::isCommitWork(st.sql)) {
+        if (m_dm.m_scriptDepth > 1)
+            return true; // the outer transaction decides
+        if (!m_db.commit() || !m_db.transaction()) {
+            m_error = m_db.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    return m_dm.runStatement(m_db, st, &m_error);
+}
+
+bool ScriptTransaction::exec(const qv::SqlScript &script)
+{
+    for (const qv::SqlStatement &st : script)
+        if (!exec(st))
+            return false;
+    return true;
+}
+
+QVariant ScriptTransaction::insertReturning(const QString &insertSql, const QVariantList &values, const QString &keyColumn)
+{
+    if (!m_active)
+        throw qv::DbError(m_error.toStdString());
+    try {
+        return qv::insertReturning(m_db, insertSql, values, keyColumn);
+    } catch (const qv::DbError &e) {
+        m_error = QString::fromUtf8(e.what());
+        throw;
+    }
+}
+
+bool ScriptTransaction::commit()
+{
+    if (!m_active)
+        return false;
+    bool ok;
+    if (m_dm.m_scriptDepth > 1) {
+        QSqlQuery q(m_db);
+        ok = q.exec(QStringLiteral("RELEASE SAVEPOINT QV_NESTED_%1").arg(m_dm.m_scriptDepth - 1));
+        if (!ok)
+            m_error = q.lastError().text();
+    } else {
+        ok = m_db.commit();
+        if (!ok)
+            m_error = m_db.lastError().text();
+    }
+    if (!ok) {
+        rollback();
+        return false;
+    }
+    m_active = false;
+    --m_dm.m_scriptDepth;
+    return true;
+}
+
+void ScriptTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    if (m_dm.m_scriptDepth > 1) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT QV_NESTED_%1").arg(m_dm.m_scriptDepth - 1));
+    } else {
+        m_db.rollback();
+    }
+    m_active = false;
+    --m_dm.m_scriptDepth;
+}

@@ -1,0 +1,312 @@
+// Product look-ups of the main data module: which product a scanned code names,
+// the main window's product list and small catalogue look-ups. The stock checks
+// of a document line and the copies into the working copy are sales members.
+
+#include "core/modules/dm_data.h"
+
+#include "core/db/DbValues.h"
+#include "core/modules/ProductStockSql.h"
+#include "core/seams/SpanishMessageDialog.h"
+#include "core/db/SqlValue.h"
+#include "core/modules/dm_datalocal.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <vector>
+
+namespace {
+
+const QString kNotFound = QStringLiteral("No se pudo encontrar el producto indicado.\r\n\r\nPor favor intente con otro código.");
+
+QString shortest(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+void fillMemory(qv::MemoryTable &table, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = qv::runQuery(dmData->dbQXV2(), sql, values);
+    table.copyFrom(q);
+}
+
+} // namespace
+
+bool TdmData::LocateProduct(int APID, TProductInfoBlock &ApibData)
+{
+    QSqlQuery q = qv::runQuery(dbQXV2(),
+                               QStringLiteral("select id, id_unit, id_class, desc_short, inv_min, inv_max, inv_qty, "
+                                              "code, barcode, f_virtual, f_is_kit, f_is_weighted, price_cost, "
+                                              "f_price_volatile, f_desc_volatile, com_perc, id_tax "
+                                              "from products where id = ?"),
+                               {APID});
+    if (!q.next())
+        return false;
+    ApibData.nID = q.value(0).toInt();
+    ApibData.nIDprd = q.value(1).toInt();
+    ApibData.nIDclass = q.value(2).toInt();
+    ApibData.strName = qv::dbText(q.value(3));
+    ApibData.nMin = q.value(4).toDouble();
+    ApibData.nMax = q.value(5).toDouble();
+    ApibData.nQty = q.value(6).toDouble();
+    ApibData.strCode = qv::dbText(q.value(7));
+    ApibData.strBarcode = qv::dbText(q.value(8));
+    ApibData.bIsVirtual = q.value(9).toInt() == 1;
+    ApibData.bIsKit = q.value(10).toInt() == 1;
+    ApibData.bIsWeighted = q.value(11).toInt() == 1;
+    ApibData.curPrice = qv::Currency::fromVariant(q.value(12));
+    ApibData.bPriceVolatile = q.value(13).toInt() == 1;
+    ApibData.bDescVolatile = q.value(14).toInt() == 1;
+    ApibData.dComPerc = q.value(15).toDouble() / 100.0;
+    ApibData.nTaxID = q.value(16).toInt();
+    return true;
+}
+
+int TdmData::function_id_producto(const QString &strCodeBar, int TypeSearch)
+{
+    QString sql = QStringLiteral("select first 2 p.id from products p left join cat_cats c on c.id = p.id_cat "
+                                 "where coalesce(c.b_notventa,0) <> 1 and ");
+    QVariantList values;
+    if (TypeSearch == 0) {
+        sql += QStringLiteral("upper(trim(p.barcode)) = ?");
+        values << strCodeBar.trimmed().toUpper();
+    } else {
+        bool ok = false;
+        const int id = strCodeBar.trimmed().toInt(&ok);
+        if (!ok)
+            return 0;
+        sql += QStringLiteral("p.id = ?");
+        values << id;
+    }
+    QSqlQuery q = qv::runQuery(dbQXV2(), sql, values);
+    if (!q.next())
+        return 0;
+    const int id = q.value(0).toInt();
+    return q.next() ? 0 : id;
+}
+
+bool TdmData::Locate_prods(int nIdp)
+{
+    return qv::scalar(dbQXV2(), QStringLiteral("select count(*) from products where id = ?"), {nIdp}).toInt() > 0;
+}
+
+bool TdmData::validate_prod_pendientes_prov(int idProducto, int idProveedor, double nQty)
+{
+    QSqlQuery q = qv::runQuery(dbQXV2(),
+                               QStringLiteral("select pr.name, coalesce(sum(di.qty_pendiente_in),0) "
+                                              "from depot_in_items di join depot_in d on d.id = di.id_in "
+                                              "left join cat_provs pr on pr.id = d.id_prov "
+                                              "where di.id_product = ? and d.id_prov = ? "
+                                              "group by pr.name, di.id_product"),
+                               {idProducto, idProveedor});
+    if (!q.next()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se encontró el registro del proveedor ."), mtError, mbOK);
+        return false;
+    }
+    const QString supplier = qv::dbText(q.value(0));
+    const double pending = q.value(1).toDouble();
+    if (pending < nQty) {
+        TSpanishDialog::MessageDlg(QStringLiteral("La cantidad de producto solicitado es mayor al del almacen : \n\r"
+                                                  "Solicitado = ")
+                                       + shortest(nQty) + QStringLiteral("\n\r") + QStringLiteral("Existencia = ")
+                                       + shortest(pending) + QStringLiteral("\n\r") + QStringLiteral("Proveedor = ")
+                                       + supplier + QStringLiteral("\n\r"),
+                                   mtError, mbOK);
+        return false;
+    }
+    return true;
+}
+
+double TdmData::prod_pendientes_for_id(int idProducto)
+{
+    return qv::scalar(dbQXV2(),
+                      QStringLiteral("select coalesce(sum(qty_pendiente_in),0) from depot_in_items "
+                                     "where id_product = ? and qty_pendiente_in > 0"),
+                      {idProducto})
+        .toDouble();
+}
+
+void TdmData::load_viewproductos(bool bActivos, int idProv, int idCat, const QString &strdesc, const QString &strNotas,
+                                 bool bFiltro, const QString &strCode, const QString &strCodebar, bool bPanel)
+{
+    const int layaways = qv::scalar(dbQXV2(),
+                                    QStringLiteral("select count(*) from documents where id_class = 5 and id_status <> 5"))
+                             .toInt();
+    if (!bFiltro && sqlProdViewActive) {
+        sqlProdView.clear();
+        sqlProdViewActive = false;
+        sqlProdViewRow = -1;
+        return;
+    }
+
+    const QString stock = activate_mesas() ? qv::netStockSql() : QStringLiteral("p.inv_qty");
+    const QString apartados = layaways > 0
+        ? QStringLiteral("(select coalesce(sum(dp.qty - coalesce(dp.qty_entregado,0)),0) from documents_parts dp "
+                         "join documents d on d.id = dp.id_doc where d.id_class = 5 and d.id_status not in (2,5) "
+                         "and dp.id_prod = p.id)")
+        : QStringLiteral("0");
+    QString sql = QStringLiteral(
+        "select p.id, p.code, p.code_ex, p.barcode, p.desc_short, p.desc_long, p.id_class, u.name unidad, "
+        "b.name marca, c.name categoria, g1.name grupo1, g2.name grupo2, p.id_prov, pr.name proveedor, "
+        "p.id_cat, p.id_brand, p.id_group1, p.id_group2, p.id_prom, '' promo, p.price_cost, p.price_avg, "
+        "p.inv_min, p.inv_max, %1 existencia, p.f_virtual, p.f_is_kit, p.expiration, "
+        "iif(%1 > p.inv_max, %1 - p.inv_max, 0) exedente, "
+        "iif(p.f_virtual = 1, 2, iif(coalesce(%1,0) < coalesce(p.inv_min,0), 0, "
+        "iif(coalesce(%1,0) = coalesce(p.inv_min,0), 1, 2))) minimo, "
+        "%2 apartados, p.id_unit, p.id_moneda, t.name impuesto, p.clv_productosat ClaveSAT, "
+        "p.b_online, p.b_sendonline, "
+        "iif(p.inv_max > %1 and p.inv_max > 0 and coalesce(p.f_virtual,0) <> 1, p.inv_max - %1, 0) Compra_sugerida, "
+        "iif(p.b_lote = 1, (select max(l.dt_caducidad) from products_lote l where l.id_producto = p.id), null) caducidad, "
+        "current_date hoy, p.b_lote "
+        "from products p "
+        "left join cat_units u on u.id = p.id_unit "
+        "left join cat_brands b on b.id = p.id_brand "
+        "left join cat_cats c on c.id = p.id_cat "
+        "left join cat_group1 g1 on g1.id = p.id_group1 "
+        "left join cat_group2 g2 on g2.id = p.id_group2 "
+        "left join cat_provs pr on pr.id = p.id_prov "
+        "left join cat_taxes t on t.id = p.id_tax "
+        "where p.b_activate = ?")
+                      .arg(stock, apartados);
+    QVariantList values{bActivos ? 1 : 0};
+    auto contains = [](const QString &text) { return QStringLiteral("%") + text.trimmed().toUpper() + QStringLiteral("%"); };
+    if (bPanel) {
+        sql += QStringLiteral(" and (upper(coalesce(p.desc_short,'')) like ? or upper(coalesce(p.barcode,'')) like ? "
+                              "or upper(coalesce(p.code,'')) like ?)");
+        values << contains(strdesc) << contains(strCodebar) << contains(strCode);
+    } else {
+        if (idProv > 0) {
+            sql += QStringLiteral(" and p.id_prov = ?");
+            values << idProv;
+        }
+        if (idCat > 0) {
+            sql += QStringLiteral(" and p.id_cat = ?");
+            values << idCat;
+        }
+        if (!strdesc.trimmed().isEmpty()) {
+            sql += QStringLiteral(" and upper(p.desc_short) like ?");
+            values << contains(strdesc);
+        }
+        if (!strNotas.trimmed().isEmpty()) {
+            sql += QStringLiteral(" and upper(p.desc_long) like ?");
+            values << contains(strNotas);
+        }
+        if (!strCode.trimmed().isEmpty()) {
+            sql += QStringLiteral(" and upper(trim(p.code)) = ?");
+            values << strCode.trimmed().toUpper();
+        }
+        if (!strCodebar.trimmed().isEmpty()) {
+            sql += QStringLiteral(" and upper(trim(p.barcode)) = ?");
+            values << strCodebar.trimmed().toUpper();
+        }
+    }
+    sql += QStringLiteral(" order by p.desc_short");
+
+    sqlProdViewRow = -1;
+    try {
+        fillMemory(sqlProdView, sql, values);
+        sqlProdViewActive = true;
+    } catch (const qv::DbError &e) {
+        // The list stays closed; the screen shows it empty.
+        sqlProdView.clear();
+        sqlProdViewActive = false;
+        Bitacora(QStringLiteral("load_viewproductos: ") + QString::fromStdString(e.what()));
+        return;
+    }
+    if (FIDProd > 0) {
+        for (int row = 0; row < sqlProdView.rowCount(); ++row)
+            if (sqlProdView.value(row, QStringLiteral("ID")).toInt() == FIDProd) {
+                sqlProdViewRow = row;
+                break;
+            }
+    }
+}
+
+double TdmData::factor_unidad(int nID)
+{
+    return qv::scalar(dbQXV2(), QStringLiteral("select factor from cat_units where id = ?"), {nID}).toDouble();
+}
+
+int TdmData::getIdTax(int nIDP)
+{
+    return qv::scalar(dbQXV2(), QStringLiteral("select id_tax from products where id = ?"), {nIDP}).toInt();
+}
+
+double TdmData::GetTaxPerc(int nTaxID)
+{
+    return qv::scalar(dbQXV2(), QStringLiteral("select perc from cat_taxes where id = ?"), {nTaxID}).toDouble();
+}
+
+QString TdmData::Str_Marca(int nId)
+{
+    return qv::dbText(qv::scalar(dbQXV2(), QStringLiteral("select name from cat_brands where id = ?"), {nId}));
+}
+
+QString TdmData::Get_Unit(int nId)
+{
+    return qv::dbText(qv::scalar(dbQXV2(), QStringLiteral("select name from cat_units where id = ?"), {nId}));
+}
+
+qv::Currency TdmData::suma_impuestos(int nIDParts)
+{
+    return qv::Currency::fromVariant(qv::scalar(
+        dbQXV2(), QStringLiteral("select coalesce(sum(importe),0) from documents_parts_imp where id_parts = ?"),
+        {nIDParts}));
+}
+
+void TdmData::selectEstados(int nID)
+{
+    fillMemory(sqlEdosearch, QStringLiteral("select s.id, s.name from cat_states s where s.id_pais = ?"), {nID});
+}
+
+void TdmData::selectMunicipios(int nID)
+{
+    fillMemory(sqlCitysearch, QStringLiteral("select s.id, s.name from cat_cities s where s.id_state = ?"), {nID});
+}
+
+void TdmData::selectLocalidad(int nID)
+{
+    fillMemory(sqlLocsearch, QStringLiteral("select l.id, l.name from cat_locs l where l.id_citie = ?"), {nID});
+}
+
+void TdmData::select_modelos(int nID)
+{
+    fillMemory(sqlModelobyid, QStringLiteral("select m.id,m.name from cat_modelo m where m.id_marca = ?"), {nID});
+}
+
+int TdmData::select_vehiculos(int nID)
+{
+    fillMemory(sqlXIDVehiculos,
+               QStringLiteral("select v.id, v.placa, v.serie, b.name Marca, m.name Modelo, c.desc_ Color "
+                              "from vehiculos v left join cat_brands b on b.id = v.id_marca "
+                              "left join cat_modelo m on m.id = v.id_modelo "
+                              "left join cat_color c on c.id = v.id_color where v.id_cliente = ?"),
+               {nID});
+    const int count = sqlXIDVehiculos.rowCount();
+    if (count == 0)
+        sqlXIDVehiculos.clear();
+    return count;
+}
+
+int TdmData::id_impuesto_clave(const QString &clave, qv::Currency rate)
+{
+    if (rate < qv::Currency())
+        return qv::scalar(dbQXV2(),
+                          QStringLiteral("select first 1 id from cat_taxes where trim(clave) = ? and trim(factor) = ?"),
+                          {clave.trimmed(), QStringLiteral("Exento")})
+            .toInt();
+    return qv::scalar(dbQXV2(), QStringLiteral("select first 1 id from cat_taxes where trim(clave) = ? and perc = ?"),
+                      {clave.trimmed(), rate.toDouble()})
+        .toInt();
+}
+
+QString TdmData::typeProdText(const QVariant &typeprod)
+{
+    if (typeprod.isNull() || !typeprod.isValid())
+        return {};
+    switch (typeprod.toInt()) {
+    case 0: return QStringLiteral("Producto");
+    case 1: return QStringLiteral("Servicio");
+    default: return {};
+    }
+}

@@ -1,0 +1,100 @@
+#include "core/modules/dm_data.h"
+
+#include "core/seams/SpanishMessageDialog.h"
+#include "core/modules/Utilities.h"
+#include "core/seams/UiPort.h"
+
+#include <QDate>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QTextStream>
+#include <QTime>
+#include <cmath>
+#include <stdexcept>
+#include <xlsx/XlsxWriter.h>
+
+void TdmData::Bitacora(const QString &strCadena)
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString line = locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" - ")
+        + locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral(" : ") + strCadena;
+    QFile f(programFolder() + QStringLiteral("LogEntradas.txt"));
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        throw std::runtime_error(("no se puede escribir el registro: " + f.errorString()).toStdString());
+    QTextStream out(&f);
+    out << line << '\n';
+}
+
+double TdmData::FnRound(double AValue, int ADigit)
+{
+    const double p = std::pow(10.0, ADigit);
+    if (AValue < 0)
+        return p * std::trunc(AValue / p - 0.500000001);
+    return p * std::trunc(AValue / p + 0.500000001);
+}
+
+QString TdmData::reemplazarTexto(const QString &cadena, const QString &textoAReemplazar, const QString &textoNuevo)
+{
+    return reemplazar_cadena(cadena, textoAReemplazar, textoNuevo);
+}
+
+QString TdmData::clear_espacios(const QString &strCadena)
+{
+    QString s = strCadena;
+    s.remove(QLatin1Char(' '));
+    return s;
+}
+
+void TdmData::Export_gird(const QAbstractItemModel *Vista, QWidget *parent)
+{
+    if (!Vista || Vista->rowCount() == 0) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se encontro información para exportar en la lista."),
+                                   mtInformation, mbOK);
+        return;
+    }
+    Q_UNUSED(parent);
+    const QString file = qv::askFileName({qv::FileRequest::Save, QStringLiteral("Export_gird"), QString(), QString(),
+                                          QStringLiteral("*.xlsx")});
+    if (file.isEmpty())
+        return;
+    QString error;
+    if (!qv::writeModelToXlsx(*Vista, file, &error)) {
+        TSpanishDialog::ShowError(error);
+        return;
+    }
+    TSpanishDialog::MessageDlg(QStringLiteral("Exportacion finalizada."), mtInformation, mbOK);
+}
+
+QString TdmData::RedimensionarYGuardarImagen(const QImage &ImagenOriginal, int AnchoDestino, int AltoDestino)
+{
+    if (ImagenOriginal.isNull())
+        return {};
+    const QImage scaled = ImagenOriginal.scaled(AnchoDestino, AltoDestino, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString path = PATH_TMP + QStringLiteral("imgRedimensionado.bmp");
+    scaled.save(path, "BMP");
+    return path;
+}
+
+void TdmData::Proporcional(QImage &Imagen, int Ancho, int Alto)
+{
+    if (Imagen.isNull() || Imagen.width() == 0 || Imagen.height() == 0)
+        return;
+    const double w = Imagen.width(), h = Imagen.height();
+    int nw, nh;
+    if (Ancho / w >= Alto / h) {
+        nh = Alto;
+        nw = int(std::lround(Alto * w / h));
+    } else {
+        nw = Ancho;
+        nh = int(std::lround(Ancho * h / w));
+    }
+    Imagen = Imagen.scaled(nw, nh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void TdmData::LoadBitmapFromBlob(QImage &Bitmap, const QVariant &Blob)
+{
+    Bitmap.loadFromData(Blob.toByteArray());
+}

@@ -1,0 +1,25 @@
+#include "core/money/MoneyText.h"
+
+namespace qv {
+
+QString formatMaskMoney(Currency amount)
+{
+    int64_t raw = amount.raw();
+    const bool negative = raw < 0;
+    uint64_t mag = negative ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
+    // Ten-thousandths to hundredths, halves away from zero.
+    uint64_t cents = mag / 100 + ((mag % 100) >= 50 ? 1 : 0);
+    const uint64_t whole = cents / 100;
+    const uint64_t frac = cents % 100;
+
+    QString digits = whole == 0 ? QString() : QString::number(whole);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    QString out;
+    if (negative && cents != 0)
+        out += QLatin1Char('-');
+    out += QLatin1Char('$') + digits + QLatin1Char('.') + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+} // namespace qv

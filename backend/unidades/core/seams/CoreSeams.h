@@ -1,0 +1,40 @@
+#pragma once
+// Calls from the core unit up to windows of higher units.
+//
+// The core windows open a few windows that higher subsystems build (the
+// catalogue manager, the price-list editor, the printer picker) and ask the
+// cloud for one thing. Core cannot include them, so it calls through these
+// members. backend/main.cpp is the only place that installs them; tests set
+// their own. Each member names its caller, the unit that installs it, and what
+// happens while it is not installed.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+struct TPriceDefinition;
+
+namespace qv {
+
+struct CoreSeams {
+    // TdmData::printDocument, for the extra ticket printers after a preview.
+    // Installed by accounts (the printer picker). Fills the chosen names; false
+    // when cancelled. Unset: no extra copies follow a preview.
+    std::function<bool(QStringList &printers)> selectPrinter;
+    // TfrmCompanyEditor "Catálogos". Installed by products (the catalogue
+    // manager). Unset: the action does nothing.
+    std::function<void(QWidget *parent)> openCatalogueManager;
+    // TfrmCompanyEditor "Probar clave". Installed by cloud (the branch-key
+    // check). True when the service accepts the key. Unset: the action does nothing.
+    std::function<bool(const QString &key)> checkBranchKey;
+    // TfrmConfigG "Añadir"/"Editar" of price lists. Installed by products (the
+    // price-list editor); tag 0 adds, 1 edits `row`. True when saved. Unset:
+    // the buttons do nothing.
+    std::function<bool(QWidget *parent, int tag, TPriceDefinition &row, bool &isMain)> editPriceList;
+};
+
+// The seams of this process (main thread).
+CoreSeams &coreSeams();
+
+} // namespace qv

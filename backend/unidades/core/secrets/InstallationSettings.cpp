@@ -1,0 +1,64 @@
+#include "core/secrets/InstallationSettings.h"
+
+#include "core/modules/dm_data.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace qv {
+
+namespace {
+const QString KeyPhrase = QStringLiteral("conexion/frase");
+const QString KeyMailOffset = QStringLiteral("credenciales/desplazamiento_correo");
+const QString KeyBillOffset = QStringLiteral("credenciales/desplazamiento_timbrado");
+const QString KeyKeyboard = QStringLiteral("estacion/teclado");
+} // namespace
+
+QString InstallationSettings::fileName()
+{
+    return TdmData::programFolder() + QStringLiteral("binPTV/instalacion.ini");
+}
+
+QString InstallationSettings::keyboardPath() const
+{
+    if (!keyboardProgram.trimmed().isEmpty())
+        return keyboardProgram.trimmed();
+    return TdmData::programFolder() + QStringLiteral("binPTV/Tools/FreeVK.exe");
+}
+
+InstallationSettings InstallationSettings::load()
+{
+    InstallationSettings s;
+    if (!QFile::exists(fileName()))
+        return s;
+    QSettings ini(fileName(), QSettings::IniFormat);
+    const QString phrase = ini.value(KeyPhrase).toString();
+    if (!phrase.isEmpty())
+        s.connectionPassPhrase = phrase;
+    bool ok = false;
+    const int mail = ini.value(KeyMailOffset).toInt(&ok);
+    if (ok)
+        s.mailCredentialOffset = mail;
+    const int bill = ini.value(KeyBillOffset).toInt(&ok);
+    if (ok)
+        s.billAccessOffset = bill;
+    s.keyboardProgram = ini.value(KeyKeyboard).toString();
+    return s;
+}
+
+bool InstallationSettings::save() const
+{
+    {
+        QSettings ini(fileName(), QSettings::IniFormat);
+        ini.setValue(KeyPhrase, connectionPassPhrase);
+        ini.setValue(KeyMailOffset, mailCredentialOffset);
+        ini.setValue(KeyBillOffset, billAccessOffset);
+        ini.setValue(KeyKeyboard, keyboardProgram);
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            return false;
+    }
+    return QFile::setPermissions(fileName(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace qv

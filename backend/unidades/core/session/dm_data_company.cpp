@@ -1,0 +1,76 @@
+#include "core/modules/dm_data.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+
+namespace {
+
+// The counter column of a document kind; null for kinds advanced elsewhere.
+const char *counterColumn(int kind)
+{
+    switch (kind) {
+    case 0: return "id_note";
+    case 2: return "id_order";
+    case 3: return "id_quote";
+    case 5: return "id_apartado";
+    case 7: return "id_outapartado";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+int TdmData::Default_Company()
+{
+    return readMainInt(QStringLiteral("select first 1 id from cat_company"));
+}
+
+int TdmData::folio_Documento(int nTDOC)
+{
+    const char *col = counterColumn(nTDOC);
+    if (!col)
+        return 0;
+    return readMainInt(QStringLiteral("select %1 from cat_company where id = ?").arg(QLatin1String(col)), {FIDCompany});
+}
+
+bool TdmData::updateFolio_documento(int nCOID, int nTipoDoc, int nFolio)
+{
+    const char *col = counterColumn(nTipoDoc);
+    if (!col)
+        return false;
+    const bool ok = executeScript(
+        {{QStringLiteral("update CAT_COMPANY set %1 = ? where ID = ?").arg(QLatin1String(col)), {nFolio + 1, nCOID}}});
+    if (!ok)
+        Bitacora(QStringLiteral("No se actualizó el folio %1 de la empresa %2: %3")
+                     .arg(QLatin1String(col))
+                     .arg(nCOID)
+                     .arg(lastScriptError()));
+    if (QSqlTableModel *company = sharedTable(QStringLiteral("CAT_COMPANY")))
+        company->select();
+    return ok;
+}
+
+int TdmData::Get_idReturn(int nId)
+{
+    return readMainInt(QStringLiteral("select id_return from cat_company where id = ?"), {nId});
+}
+
+QSqlQuery TdmData::sqlDataEmpresa(int id)
+{
+    QSqlQuery q(dbQXV2());
+    q.prepare(QStringLiteral(
+        "select c.rfc, c.nombre as NAME, c.direccion as CALLE, c.no_ext, c.no_int, c.colonia, c.cp, "
+        "r.desc_ as regimen, r.clave as clave_regimen, c.clave_key, p.name as PAIS, e.name as ESTADO, "
+        "m.name as MUNICIPIO, coalesce(c.serie_factura, '') as serie, c.ALIAS_COMERCIAL "
+        "from cat_company c "
+        "left join sat_regimenfiscal r on r.id = c.id_regimenfiscal "
+        "left join cat_countries p on p.id = c.id_pais "
+        "left join cat_states e on e.id = c.id_estado "
+        "left join cat_cities m on m.id = c.id_ciudad "
+        "where c.id = ?"));
+    q.addBindValue(id);
+    if (!q.exec())
+        throw qv::DbError(q.lastError().text().toStdString());
+    return q;
+}

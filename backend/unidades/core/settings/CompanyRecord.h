@@ -1,0 +1,59 @@
+#pragma once
+// One issuing company (a CAT_COMPANY row) as the company editor edits it.
+//
+// Only one company may be the main one (BDEFAULT = 1); name, tax id and postal
+// code are required. The key password CLAVE_KEY is a secret: it is saved only
+// when the editing user may see it, and it never reaches a log. Counters are
+// shown and edited as they stand; their meaning and locking belong to the folio
+// services. Nothing here includes a widget header.
+
+#include "core/db/SqlScript.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace qv::company {
+
+struct CompanyRow {
+    int id = 0;
+    QString nombre, rfc, telefono, direccion, colonia, cp;
+    int noExt = 0, noInt = 0;
+    int idPais = 0, idEstado = 0, idCiudad = 0;
+    int bDefault = 0;
+    QByteArray foto; // PNG bytes of the logo; empty stores null
+    QString aliasComercial;
+    int idNote = 0, idOrder = 0, idQuote = 0, idReturn = 0, idElectronicBill = 0, idApartado = 0,
+        idOutApartado = 0, noEgreso = 0, noComplemento = 0;
+    QString claveKey;
+    int idRazonSocial = 0, idRegimenFiscal = 0;
+    QString serieFactura;
+    int billUseCuentaPredial = 0;
+    QString uuidBill;
+    QString clvSucursal;
+    int minSincronizar = 0;
+    int bSendIngresos = 0, bSendEgresos = 0, bSendEntradas = 0, bSendSalidas = 0, bSendOnlineRuntime = 0;
+};
+
+// Reads a row; false when there is none. Throws qv::DbError on a database error.
+bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *row);
+
+enum class Problem { None, SecondMain, MissingFields };
+// Why "&Aceptar" refuses the row: another main company (checked only when this one
+// is marked main), then a blank name, tax id or postal code.
+Problem validateCompany(const QSqlDatabase &db, const CompanyRow &row);
+QString problemText(Problem p);
+
+// What the save writes besides the plain columns.
+struct SaveScope {
+    bool billing = false;   // CLAVE_KEY is written only with billing available and the user allowed
+    bool keyVisible = false;
+};
+// The update of the row; the billing values (stamping client id, property-tax
+// switch) only with billing, the key password only when it was shown.
+SqlScript saveCompanyScript(const CompanyRow &row, SaveScope scope);
+
+// Regime rows for a taxpayer kind: 0 natural person (b_fisica), 1 legal person (b_moral).
+QString regimeListSql(int razonSocial);
+
+} // namespace qv::company

@@ -1,0 +1,116 @@
+#include "core/settings/DatabaseAccess.h"
+
+#include "core/secrets/ConnectionFileCipher.h"
+#include "core/db/DbValues.h"
+#include "core/secrets/InstallationSettings.h"
+#include "core/modules/dm_data.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace qv::access {
+
+bool readDataSource(const QSqlDatabase &local, int id, DataSourceRow *row)
+{
+    QSqlQuery q(local);
+    q.prepare(QStringLiteral("select id, db_host, db_path, db_name, name_terminal, b_server from config where id = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return false;
+    row->id = q.value(0).toInt();
+    row->host = dbText(q.value(1));
+    row->path = dbText(q.value(2));
+    row->name = dbText(q.value(3));
+    row->description = dbText(q.value(4));
+    row->server = q.value(5).toInt();
+    return true;
+}
+
+QString serverHost()
+{
+    return QStringLiteral("localhost");
+}
+
+QString serverPath()
+{
+    return TdmData::programFolder() + QStringLiteral("binPTV/BD");
+}
+
+SqlScript saveDataSourceScript(int id, const QString &host, const QString &path, const QString &name,
+                               const QString &description, TerminalMode mode)
+{
+    return {{QStringLiteral("update config set db_host = ?, db_path = ?, db_name = ?, name_terminal = ?, b_server = ? "
+                            "where id = ?"),
+             {host, path, name, description, mode == TerminalMode::Server ? 1 : 0, id}}};
+}
+
+bool writeTerminalConnectionFile(const QSqlDatabase &local, int id, const QString &pcName, const QString &target)
+{
+    QSqlQuery q(local);
+    q.prepare(QStringLiteral("select db_path, db_name, db_user, db_pw, RUTA_RESPONSE from config where id = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return false;
+    ConnectionLine line;
+    line.host = pcName;
+    line.path = dbText(q.value(0));
+    line.name = dbText(q.value(1));
+    line.user = dbText(q.value(2));
+    line.password = dbText(q.value(3));
+    line.response = dbText(q.value(4));
+    if (line.response.trimmed().isEmpty())
+        line.response = QStringLiteral("S/D");
+    return writeConnectionFile(target, line, InstallationSettings::load().connectionPassPhrase);
+}
+
+std::vector<Attachment> listAttachments(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(
+            "select a.mon$attachment_id, a.mon$state, a.mon$timestamp, a.mon$remote_process, "
+            "a.mon$remote_protocol, a.mon$remote_address, "
+            "iif(a.mon$attachment_id = current_connection, 1, 0) "
+            "from mon$attachments a where coalesce(a.mon$system_flag, 0) = 0 order by a.mon$attachment_id")))
+        throw DbError(q.lastError().text().toStdString());
+    std::vector<Attachment> list;
+    while (q.next()) {
+        Attachment a;
+        a.id = q.value(0).toLongLong();
+        a.state = q.value(1).toInt();
+        a.started = q.value(2).toDateTime();
+        a.process = dbText(q.value(3)).trimmed();
+        a.protocol = dbText(q.value(4)).trimmed();
+        a.address = dbText(q.value(5)).trimmed();
+        a.own = q.value(6).toInt() == 1;
+        list.push_back(a);
+    }
+    return list;
+}
+
+int otherAttachmentCount(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select count(*) from mon$attachments a where a.mon$attachment_id <> current_connection "
+                               "and coalesce(a.mon$system_flag, 0) = 0"))
+        || !q.next())
+        throw DbError(q.lastError().text().toStdString());
+    return q.value(0).toInt();
+}
+
+QString stateText(int state)
+{
+    switch (state) {
+    case 0: return QStringLiteral("No se está usando");
+    case 1: return QStringLiteral("Activo");
+    case 3: return QStringLiteral("Detenido");
+    default: return QString::number(state);
+    }
+}
+
+SqlScript dropAttachmentScript(qint64 attachmentId)
+{
+    return {{QStringLiteral("delete from mon$attachments where mon$attachment_id = ?"), {attachmentId}}};
+}
+
+} // namespace qv::access

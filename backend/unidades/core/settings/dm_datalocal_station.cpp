@@ -1,0 +1,212 @@
+#include "core/modules/dm_datalocal.h"
+
+#include "core/session/Config.h"
+#include "core/db/DbValues.h"
+#include "core/session/FolioLock.h"
+#include "core/secrets/InstallationSettings.h"
+#include "core/seams/SpanishMessageDialog.h"
+#include "core/db/SqlValue.h"
+#include "core/modules/dm_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+
+namespace {
+
+int localInt(const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q = dmData->localQuery();
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+int mainInt(const QString &sql, const QVariantList &values = {})
+{
+    return qv::scalar(dmData->dbQXV2(), sql, values).toInt();
+}
+
+// The program file name of a running process: its executable, or the first
+// word of its command line for programs run through an interpreter.
+QStringList processNames(const QString &pidDir)
+{
+    QStringList names;
+    const QString exe = QFileInfo(pidDir + QStringLiteral("/exe")).symLinkTarget();
+    if (!exe.isEmpty())
+        names << QFileInfo(exe).fileName();
+    QFile cmd(pidDir + QStringLiteral("/cmdline"));
+    if (cmd.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> args = cmd.readAll().split('\0');
+        for (int i = 0; i < qMin<qsizetype>(2, args.size()); ++i)
+            if (!args[i].isEmpty())
+                names << QFileInfo(QString::fromLocal8Bit(args[i])).fileName();
+    }
+    return names;
+}
+
+} // namespace
+
+int TdmDatalocal::Size_font_cajero()
+{
+    return localInt(QStringLiteral("select coalesce(NO_LETRAS_M_CAJERO, 0) from config where id = 1"));
+}
+
+int TdmDatalocal::width_panelptv()
+{
+    return localInt(QStringLiteral("select coalesce(widthPanelPTV, 0) from config where id = ?"), {dmData->FID_BD});
+}
+
+bool TdmDatalocal::modogrid()
+{
+    return localInt(QStringLiteral("select coalesce(bmodogrid, 0) from config where id = ?"), {dmData->FID_BD}) == 1;
+}
+
+bool TdmDatalocal::validate_respaldo()
+{
+    return localInt(QStringLiteral("select coalesce(b_respaldar, 0) from config where id = ?"), {dmData->FID_BD}) == 1;
+}
+
+int TdmDatalocal::numberBD()
+{
+    return localInt(QStringLiteral("select count(*) from config"));
+}
+
+bool TdmDatalocal::activate_shownotasqty()
+{
+    return mainInt(QStringLiteral("select coalesce(B_SHOWNOTASQTY, 0) from config where id = 1")) == 1;
+}
+
+bool TdmDatalocal::viewDatacostoscompraventa()
+{
+    return mainInt(QStringLiteral("select coalesce(B_SHOWDATACOSTO, 0) from config where id = 1")) == 1;
+}
+
+bool TdmDatalocal::viewPreciospanelproductos()
+{
+    return mainInt(QStringLiteral("select coalesce(B_VIEW_PRECIOS, 0) from cat_employees where id = ?"),
+                   {dmData->FIdUser}) == 1;
+}
+
+bool TdmDatalocal::activarBuscadorpordesc()
+{
+    return mainInt(QStringLiteral("select coalesce(b_search_desc, 0) from cat_employees where id = ?"),
+                   {dmData->FIdUser}) == 1;
+}
+
+int TdmDatalocal::count_conexbd_notmi()
+{
+    QMutexLocker lock(&dmData->scriptLock());
+    QSqlDatabase db = dmData->dbQXV2();
+    // Monitoring tables are a snapshot per transaction: a fresh one gives the current count.
+    if (!db.isOpen() || !db.transaction())
+        return -1;
+    int n = -1;
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral(
+                "select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION")) &&
+            q.next())
+            n = q.value(0).toInt();
+    }
+    db.commit();
+    return n;
+}
+
+QString TdmDatalocal::mascara_view() const
+{
+    return QStringLiteral("0.") + QString(qAbs(dmData->FNO_DIGITS), QLatin1Char('0'));
+}
+
+bool TdmDatalocal::Keyboardrunning()
+{
+    const QString name = QFileInfo(qv::InstallationSettings::load().keyboardPath()).fileName();
+    if (name.isEmpty())
+        return false;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        pid.toInt(&isPid);
+        if (isPid && processNames(proc.filePath(pid)).contains(name))
+            return true;
+    }
+    return false;
+}
+
+void TdmDatalocal::OpenKeyVirtual()
+{
+    const QString program = qv::InstallationSettings::load().keyboardPath();
+    if (!QFileInfo::exists(program))
+        return;
+    if (Keyboardrunning()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("El teclado esta minimizado."), mtInformation, mbOK);
+        return;
+    }
+    QProcess::startDetached(program, {});
+}
+
+bool TdmDatalocal::stopContinueForBloqueo()
+{
+    bool free;
+    {
+        QMutexLocker lock(&dmData->scriptLock());
+        free = qv::folio::waitFree(dmData->dbQXV2(), dmData->FIDCompany, FolioLockPollMs, FolioLockMaxWaitMs);
+    }
+    if (!free) {
+        const qv::folio::LockState st = qv::folio::state(dmData->dbQXV2(), dmData->FIDCompany);
+        TSpanishDialog::MessageDlg(QStringLiteral("Los folios están ocupados por el usuario ") +
+                                       dmData->username(st.user) + QStringLiteral(". Intente de nuevo."),
+                                   mtWarning, mbOK);
+    }
+    return free;
+}
+
+bool TdmDatalocal::bloquearRegFolios()
+{
+    const int me = dmData->FIdUser;
+    bool won;
+    {
+        QMutexLocker lock(&dmData->scriptLock());
+        won = qv::folio::take(dmData->dbQXV2(), dmData->FIDCompany, me, FolioLockPollMs, FolioLockMaxWaitMs);
+    }
+    if (!won) {
+        const qv::folio::LockState st = qv::folio::state(dmData->dbQXV2(), dmData->FIDCompany);
+        TSpanishDialog::MessageDlg(QStringLiteral("Los folios están ocupados por el usuario ") +
+                                       dmData->username(st.user) + QStringLiteral(". Intente de nuevo."),
+                                   mtWarning, mbOK);
+    }
+    return won;
+}
+
+bool TdmDatalocal::desbloquearRegFolios()
+{
+    QMutexLocker lock(&dmData->scriptLock());
+    return qv::folio::release(dmData->dbQXV2(), dmData->FIDCompany, dmData->FIdUser);
+}
+
+bool TdmDatalocal::desbloquearRegFoliosAjeno(const QString &adminUser, const QString &adminPassword)
+{
+    const int admin = dmData->employeeForCredentials(adminUser, adminPassword);
+    int mask = 0;
+    if (admin != 0)
+        mask = mainInt(QStringLiteral("select coalesce(uprivs, 0) from cat_employees where id = ?"), {admin});
+    if (admin == 0 || (mask & 1) == 0) {
+        TSpanishDialog::MessageDlg(QStringLiteral("Los datos de acceso no corresponden a un administrador."), mtError, mbOK);
+        return false;
+    }
+    QMutexLocker lock(&dmData->scriptLock());
+    return qv::folio::forceRelease(dmData->dbQXV2(), dmData->FIDCompany);
+}
+
+TdmDatalocal::DocumentKinds::DocumentKinds()
+{
+    setFields({QStringLiteral("id"), QStringLiteral("name")});
+    appendRow({0, QStringLiteral("Nota")});
+    appendRow({2, QStringLiteral("Pedido")});
+    appendRow({3, QStringLiteral("Cotización")});
+    appendRow({4, QStringLiteral("Facturar Notas")});
+    appendRow({5, QStringLiteral("Apartar Productos")});
+}

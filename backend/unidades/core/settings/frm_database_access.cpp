@@ -1,0 +1,232 @@
+#include "core/settings/frm_database_access.h"
+
+#include "core/secrets/ConnectionFileCipher.h"
+#include "core/ui/FormWidgets.h"
+#include "core/secrets/InstallationSettings.h"
+#include "core/seams/SpanishMessageDialog.h"
+#include "core/modules/dm_data.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using qv::access::TerminalMode;
+using qv::ui::button;
+using qv::ui::named;
+
+TfrmconfigPathBD::TfrmconfigPathBD(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmconfigPathBD"));
+    setWindowTitle(QStringLiteral("Configurar acceso base de datos"));
+    auto *l = new QVBoxLayout(this);
+    auto *options = named(new QGroupBox, "rgOptions");
+    auto *ol = new QVBoxLayout(options);
+    m_server = named(new QRadioButton(QStringLiteral("Sistema caja única (servidor)")), "rbServidor");
+    m_terminal = named(new QRadioButton(QStringLiteral("Sistema terminal (Caja)")), "rbTerminal");
+    m_options = new QButtonGroup(this);
+    m_options->addButton(m_server, 0);
+    m_options->addButton(m_terminal, 1);
+    ol->addWidget(m_server);
+    ol->addWidget(m_terminal);
+    l->addWidget(options);
+    auto *f = new QFormLayout;
+    f->addRow(QStringLiteral("Servidor"), m_ip = named(new QLineEdit, "edIP"));
+    f->addRow(QStringLiteral("Ruta"), m_ruta = named(new QLineEdit, "edRuta"));
+    f->addRow(QStringLiteral("BD"), m_bd = named(new QLineEdit, "edBd"));
+    f->addRow(QStringLiteral("Descripción"), m_desc = named(new QLineEdit, "edDesc"));
+    m_bd->setReadOnly(true);
+    m_desc->setMaxLength(20);
+    l->addLayout(f);
+    m_open = button("cmdGenerateconex", QStringLiteral("Abrir conexión "));
+    l->addWidget(m_open, 0, Qt::AlignLeft);
+    QPushButton *ok = qv::ui::okCancelRow(this, l);
+    connect(ok, &QPushButton::clicked, this, &TfrmconfigPathBD::cmdOkClick);
+    connect(m_open, &QPushButton::clicked, this, &TfrmconfigPathBD::cmdGenerateconexClick);
+    connect(m_options, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            modeChanged();
+    });
+    modeChanged();
+}
+
+TerminalMode TfrmconfigPathBD::mode() const
+{
+    if (m_server->isChecked())
+        return TerminalMode::Server;
+    if (m_terminal->isChecked())
+        return TerminalMode::Terminal;
+    return TerminalMode::None;
+}
+
+void TfrmconfigPathBD::setMode(TerminalMode mode)
+{
+    if (mode == TerminalMode::None) {
+        m_options->setExclusive(false);
+        m_server->setChecked(false);
+        m_terminal->setChecked(false);
+        m_options->setExclusive(true);
+        modeChanged();
+    } else {
+        (mode == TerminalMode::Server ? m_server : m_terminal)->setChecked(true);
+    }
+}
+
+void TfrmconfigPathBD::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    qv::access::DataSourceRow row;
+    qv::access::readDataSource(dmData->dbLocal(), FID, &row);
+    m_ip->setText(row.host);
+    m_ruta->setText(row.path);
+    m_bd->setText(row.name);
+    m_desc->setText(row.description);
+    QString folder = row.path;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (!folder.isEmpty() && QFileInfo::exists(folder + row.name))
+        setMode(row.server == 1 ? TerminalMode::Server : TerminalMode::Terminal);
+    else
+        setMode(TerminalMode::None);
+    if (m_ip->text().trimmed().isEmpty() || m_ruta->text().trimmed().isEmpty()) {
+        m_ip->setText(qv::access::serverHost());
+        m_ruta->setText(qv::access::serverPath());
+    }
+}
+
+void TfrmconfigPathBD::modeChanged()
+{
+    const TerminalMode m = mode();
+    if (m == TerminalMode::Server) {
+        m_ip->setText(qv::access::serverHost());
+        m_ruta->setText(qv::access::serverPath());
+    } else if (isVisible()) {
+        // Back from server mode: the stored values of the row, not the typed ones.
+        qv::access::DataSourceRow row;
+        if (qv::access::readDataSource(dmData->dbLocal(), FID, &row)) {
+            m_ip->setText(row.host);
+            m_ruta->setText(row.path);
+        }
+    }
+    const bool terminal = m == TerminalMode::Terminal;
+    m_ip->setEnabled(terminal);
+    m_ruta->setEnabled(terminal);
+    m_open->setVisible(terminal);
+}
+
+bool TfrmconfigPathBD::loadConnectionFile(const QString &fileName)
+{
+    // Deciphered in memory: the clear line never reaches the disk.
+    const auto line = qv::readConnectionFile(fileName, qv::InstallationSettings::load().connectionPassPhrase);
+    if (!line)
+        return false;
+    m_ip->setText(line->host);
+    m_ruta->setText(line->path);
+    m_bd->setText(line->name);
+    return true;
+}
+
+void TfrmconfigPathBD::cmdGenerateconexClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QString(), TdmData::programFolder(),
+                                                      QStringLiteral("*.ini (*.ini)"));
+    if (!file.isEmpty())
+        loadConnectionFile(file);
+}
+
+void TfrmconfigPathBD::cmdOkClick()
+{
+    if (mode() == TerminalMode::None) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No ha seleccionado el tipo de terminal."), mtInformation, mbOK);
+        return;
+    }
+    if (m_ruta->text().trimmed().isEmpty() || m_ip->text().trimmed().isEmpty()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("Todos los campos son obligatorios."), mtInformation, mbOK);
+        return;
+    }
+    // A failed update is reported by the local script runner; the window stays
+    // open so the row is not taken for saved.
+    if (dmData->executeScriptLocal(qv::access::saveDataSourceScript(FID, m_ip->text(), m_ruta->text(), m_bd->text(),
+                                                                    m_desc->text(), mode())))
+        accept();
+}
+
+TfrmSelectConexiones::TfrmSelectConexiones(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelectConexiones"));
+    setWindowTitle(QStringLiteral("Conexiones a la base de datos"));
+    resize(820, 420);
+    auto *l = new QVBoxLayout(this);
+    m_grid = named(new QTableWidget(0, 7), "tvConex");
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Estatus"), QStringLiteral("Inicio Ejecución"),
+                                       QStringLiteral("Usuario"), QStringLiteral("Proceso"), QStringLiteral("Protocolo"),
+                                       QStringLiteral("Conectado")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    l->addWidget(m_grid);
+    m_drop = button("cmdDesactivar", QStringLiteral("Desactivar"));
+    connect(m_drop, &QPushButton::clicked, this, &TfrmSelectConexiones::cmdDesactivarClick);
+    l->addWidget(m_drop, 0, Qt::AlignLeft);
+}
+
+void TfrmSelectConexiones::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Dropping another terminal's attachment is an administrator's decision.
+    m_drop->setVisible(dmData->VerifyAccess(1));
+    reload();
+}
+
+void TfrmSelectConexiones::reload()
+{
+    try {
+        m_rows = qv::access::listAttachments(dmData->dbQXV2());
+    } catch (const qv::DbError &e) {
+        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        return;
+    }
+    m_grid->setRowCount(0);
+    for (const auto &a : m_rows) {
+        const int r = m_grid->rowCount();
+        m_grid->insertRow(r);
+        const QStringList cells = {QString::number(a.id), qv::access::stateText(a.state),
+                                   a.started.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                                   a.own ? QStringLiteral("Usuario Actual") : QStringLiteral("Usuarios Red"), a.process,
+                                   a.protocol, a.address};
+        for (int c = 0; c < cells.size(); ++c)
+            m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    if (!m_rows.empty())
+        m_grid->selectRow(0);
+}
+
+void TfrmSelectConexiones::cmdDesactivarClick()
+{
+    const int r = m_grid->currentRow();
+    if (r < 0 || r >= int(m_rows.size()) || !dmData->VerifyAccess(1))
+        return;
+    const qv::access::Attachment a = m_rows[size_t(r)];
+    QString question = QStringLiteral("¿Está seguro de desactivar la conexión seleccionada?");
+    if (a.own)
+        question = QStringLiteral("La conexión seleccionada es la de esta terminal; al desactivarla se perderá la "
+                                  "conexión a la base de datos. ¿Desea continuar?");
+    if (TSpanishDialog::MessageDlg(question, a.own ? mtWarning : mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    if (!dmData->executeScript(qv::access::dropAttachmentScript(a.id))) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se finalizo la operación realize de nuevo"), mtError, mbOK);
+        return;
+    }
+    if (!a.own)
+        reload();
+}

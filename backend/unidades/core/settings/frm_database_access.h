@@ -1,0 +1,60 @@
+#pragma once
+// The data sources of this terminal and the attachments of the main database:
+// TfrmconfigPathBD ("Configurar acceso base de datos") edits the connection
+// values of one local `config` row, optionally read from a terminal connection
+// file; TfrmSelectConexiones ("Conexiones a la base de datos") lists the
+// attachments of the main database and lets an administrator drop one.
+
+#include "core/settings/DatabaseAccess.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+class TfrmconfigPathBD : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmconfigPathBD(QWidget *parent = nullptr);
+    int FID = 1;
+
+    qv::access::TerminalMode mode() const;
+    void setMode(qv::access::TerminalMode mode);
+    // Fills host, folder and file name from a terminal connection file; false when it was not valid.
+    bool loadConnectionFile(const QString &fileName);
+
+    void cmdOkClick();
+    void cmdGenerateconexClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void modeChanged();
+    QRadioButton *m_server = nullptr, *m_terminal = nullptr;
+    QButtonGroup *m_options = nullptr;
+    QLineEdit *m_ip = nullptr, *m_ruta = nullptr, *m_bd = nullptr, *m_desc = nullptr;
+    QPushButton *m_open = nullptr;
+};
+
+class TfrmSelectConexiones : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSelectConexiones(QWidget *parent = nullptr);
+
+    void reload();
+    void cmdDesactivarClick();
+    const std::vector<qv::access::Attachment> &attachments() const { return m_rows; }
+    QTableWidget *grid() const { return m_grid; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QTableWidget *m_grid = nullptr;
+    QPushButton *m_drop = nullptr;
+    std::vector<qv::access::Attachment> m_rows;
+};

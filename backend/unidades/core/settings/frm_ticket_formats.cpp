@@ -1,0 +1,219 @@
+#include "core/settings/frm_ticket_formats.h"
+
+#include "core/ui/FormWidgets.h"
+#include "core/seams/SpanishMessageDialog.h"
+#include "core/settings/TerminalSettings.h"
+#include "core/modules/dm_data.h"
+
+#include <report_designer.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using qv::ui::button;
+using qv::ui::named;
+using qv::ui::okCancelRow;
+
+TfrmEditorReports::TfrmEditorReports(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEditorReports"));
+    setWindowTitle(QStringLiteral("Editor de reportes"));
+    auto *l = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    m_kind = named(new QComboBox, "lucbTipoprinter");
+    m_kind->addItems({QStringLiteral("Formato global"), QStringLiteral("Formato terminal"),
+                      QStringLiteral("Formato terminal genérico")});
+    m_edit = button("cmdEditReport", QStringLiteral("Modificar formato"));
+    top->addWidget(m_kind);
+    top->addWidget(m_edit);
+    l->addLayout(top);
+    auto *generic = new QGroupBox(QStringLiteral("Configuración genérica"));
+    auto *gf = new QFormLayout(generic);
+    gf->addRow(QStringLiteral("Cabecera del ticket"), m_head = named(new QPlainTextEdit, "memoHead"));
+    gf->addRow(QStringLiteral("Píe de página del ticket"), m_foot = named(new QPlainTextEdit, "memoFoot"));
+    l->addWidget(generic);
+    QPushButton *ok = okCancelRow(this, l);
+    connect(ok, &QPushButton::clicked, this, &TfrmEditorReports::cmdOkClick);
+    connect(m_edit, &QPushButton::clicked, this, &TfrmEditorReports::cmdEditReportClick);
+    connect(m_kind, &QComboBox::currentIndexChanged, this, &TfrmEditorReports::updateEnabled);
+}
+
+void TfrmEditorReports::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    qv::terminal::ReportCopy copy;
+    try {
+        qv::terminal::readReportCopy(dmData->dbLocal(), FIDInternal, &copy);
+    } catch (const qv::DbError &) {
+    }
+    m_kind->setCurrentIndex(qBound(0, copy.typePrint, 2));
+    m_head->setPlainText(copy.head);
+    m_foot->setPlainText(copy.foot);
+    updateEnabled();
+}
+
+void TfrmEditorReports::updateEnabled()
+{
+    m_edit->setEnabled(m_kind->currentIndex() == qv::terminal::FormatoTerminal);
+    m_head->setEnabled(m_kind->currentIndex() == qv::terminal::TerminalGenerico);
+    m_foot->setEnabled(m_kind->currentIndex() == qv::terminal::TerminalGenerico);
+}
+
+void TfrmEditorReports::cmdOkClick()
+{
+    // A failed local update is reported by the script runner; the editor still closes.
+    dmData->executeScriptLocal(qv::terminal::saveFormatScript(FIDInternal, m_kind->currentIndex(),
+                                                              m_head->toPlainText(), m_foot->toPlainText()));
+    accept();
+}
+
+void TfrmEditorReports::cmdEditReportClick()
+{
+    qv::terminal::ReportCopy copy;
+    try {
+        if (!qv::terminal::readReportCopy(dmData->dbLocal(), FIDInternal, &copy))
+            return;
+    } catch (const qv::DbError &) {
+        return;
+    }
+    QvReportUi::DesignerWindow designer(this);
+    designer.setWindowTitle(copy.name);
+    designer.setTemplateXml(copy.report);
+    const int id = FIDInternal;
+    designer.setSaveFunction([id](const QByteArray &xml, QString *error) {
+        if (dmData->executeScriptLocal(qv::terminal::saveTemplateScript(id, xml)))
+            return true;
+        if (error)
+            *error = dmData->lastScriptError();
+        return false;
+    });
+    designer.exec();
+}
+
+Tfrmconfigformatocortecaja::Tfrmconfigformatocortecaja(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmconfigformatocortecaja"));
+    setWindowTitle(QStringLiteral("Configuración"));
+    resize(480, 360);
+    auto *l = new QVBoxLayout(this);
+    m_model = new QSqlTableModel(this, dmData->dbQXV2());
+    m_model->setTable(QStringLiteral("TBL_AGRUPACION_CORTE"));
+    m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    m_model->setSort(0, Qt::AscendingOrder);
+    auto *nav = named(new QToolBar, "DBNavigator1");
+    m_view = named(new QTableView, "grdAgrupacion");
+    m_view->setModel(m_model);
+    m_view->verticalHeader()->hide();
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    auto act = [&](const char *name, const QString &text, auto fn) {
+        QAction *a = nav->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, fn);
+    };
+    act("actInsert", QStringLiteral("Insertar"), [this] {
+        m_model->insertRow(m_model->rowCount());
+        m_view->selectRow(m_model->rowCount() - 1);
+    });
+    act("actDelete", QStringLiteral("Eliminar"), [this] {
+        if (m_view->currentIndex().isValid() && m_model->removeRow(m_view->currentIndex().row()))
+            m_model->submitAll();
+    });
+    act("actEdit", QStringLiteral("Editar"), [this] {
+        if (m_view->currentIndex().isValid())
+            m_view->edit(m_view->currentIndex());
+    });
+    act("actPost", QStringLiteral("Guardar"), [this] {
+        if (!m_model->submitAll())
+            TSpanishDialog::MessageDlg(m_model->lastError().text(), mtError, mbOK);
+    });
+    act("actCancel", QStringLiteral("Cancelar"), [this] { m_model->revertAll(); });
+    l->addWidget(nav);
+    l->addWidget(m_view);
+}
+
+void Tfrmconfigformatocortecaja::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_model->select();
+    const int id = m_model->fieldIndex(QStringLiteral("ID"));
+    const int name = m_model->fieldIndex(QStringLiteral("NAME"));
+    const int activo = m_model->fieldIndex(QStringLiteral("ACTIVO"));
+    m_model->setHeaderData(id, Qt::Horizontal, QStringLiteral("Orden agrup"));
+    m_model->setHeaderData(name, Qt::Horizontal, QStringLiteral("Campo de agrupación"));
+    m_model->setHeaderData(activo, Qt::Horizontal, QStringLiteral("Activo"));
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_view->setColumnHidden(c, c != id && c != name && c != activo);
+}
+
+TfrmEditorcaja::TfrmEditorcaja(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEditorcaja"));
+    setWindowTitle(QStringLiteral("Editor caja"));
+    auto *l = new QVBoxLayout(this);
+    m_monto = named(new QDoubleSpinBox, "edMonto");
+    m_monto->setDecimals(2);
+    m_monto->setRange(0, 999999999.99);
+    m_monto->setPrefix(QStringLiteral("$ "));
+    l->addWidget(m_monto);
+    QPushButton *ok = okCancelRow(this, l);
+    connect(ok, &QPushButton::clicked, this, &TfrmEditorcaja::cmdOkClick);
+}
+
+void TfrmEditorcaja::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_monto->setFocus();
+}
+
+qv::Currency TfrmEditorcaja::monto() const
+{
+    return qv::Currency::fromString(m_monto->cleanText().remove(QLatin1Char(','))).value_or(qv::Currency());
+}
+
+void TfrmEditorcaja::cmdOkClick()
+{
+    if (monto() <= qv::Currency()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado el fondo caja."), mtInformation, mbOK);
+        return;
+    }
+    accept();
+}
+
+TfrmEditorRespaldo::TfrmEditorRespaldo(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEditorRespaldo"));
+    setWindowTitle(QStringLiteral("Editor de respaldos"));
+    auto *l = new QVBoxLayout(this);
+    auto *group = new QGroupBox(QStringLiteral("Selecionar forma de respaldo"));
+    auto *gl = new QVBoxLayout(group);
+    m_kind = named(new QComboBox, "cbRespaldo");
+    m_kind->addItems({QStringLiteral("Respaldo en unidad local de su Computadora."),
+                      QStringLiteral("Respaldo en línea de su base de datos.")});
+    gl->addWidget(m_kind);
+    l->addWidget(group);
+    QPushButton *ok = okCancelRow(this, l);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmEditorRespaldo::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_kind->setCurrentIndex(1);
+}
+
+int TfrmEditorRespaldo::respaldo() const
+{
+    return m_kind->currentIndex();
+}

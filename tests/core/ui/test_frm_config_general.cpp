@@ -1,0 +1,317 @@
+// The general configuration (CONFIG row 1, price lists) and the company editor.
+
+#include "core/seams/CoreSeams.h"
+#include "core/settings/CompanyRecord.h"
+#include "core/settings/ConfigGeneral.h"
+#include "core/secrets/ConnectionFileCipher.h"
+#include "core/secrets/InstallationSettings.h"
+#include "TestEnv.h"
+#include "core/settings/frm_company.h"
+#include "core/settings/frm_config_general.h"
+#include "test_frm_helpers.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QTableView>
+#include <QLineEdit>
+#include <QSet>
+#include <QSpinBox>
+#include <QSqlRecord>
+#include <QTabWidget>
+
+using namespace qv::config;
+using qvtest::child;
+using qvtest::mainInt;
+
+using GeneralConfig = qvtest::CoreTest;
+
+// Each of the 73 switches names a real CONFIG column and a control of its own.
+TEST_F(GeneralConfig, SwitchTableNamesRealColumnsOnce)
+{
+    connectMain();
+    ASSERT_EQ(generalSwitches().size(), 73u);
+    QSqlQuery q = dmData->mainQuery();
+    ASSERT_TRUE(q.exec("select first 1 * from config"));
+    QSet<QString> columns, controls;
+    for (const GeneralSwitch &s : generalSwitches()) {
+        EXPECT_GE(q.record().indexOf(QLatin1String(s.column)), 0) << s.column;
+        columns.insert(QString::fromLatin1(s.column).toUpper());
+        controls.insert(QLatin1String(s.control));
+    }
+    EXPECT_EQ(columns.size(), 73);
+    EXPECT_EQ(controls.size(), 73);
+    EXPECT_EQ(QString::fromLatin1(generalSwitches().front().column), "TAX_INCLUDED");
+    EXPECT_EQ(QString::fromLatin1(generalSwitches().back().column), "B_PRINT_CANCELADOS_R");
+}
+
+// Saving writes what the controls show into row 1, forcing the dependent values
+// off, and touches no other row.
+TEST_F(GeneralConfig, SavedSwitchesReadBackWithDependentValuesForcedOff)
+{
+    connectMain();
+    qvtest::execMain("insert into config (id, b_mesas, day_limiteprestamo) values (2, 0, 0)");
+    TfrmConfigG w;
+    w.show();
+    auto *tax = qobject_cast<QCheckBox *>(w.switchControl("TAX_INCLUDED"));
+    auto *percent = qobject_cast<QCheckBox *>(w.switchControl("PERCENT_G_WITHTAX"));
+    auto *loan = qobject_cast<QCheckBox *>(w.switchControl("B_SERVICIOS_PRESTAMO"));
+    auto *days = qobject_cast<QSpinBox *>(w.switchControl("DAY_LIMITEPRESTAMO"));
+    ASSERT_TRUE(tax && percent && loan && days);
+    tax->setChecked(true);
+    percent->setChecked(true);
+    loan->setChecked(true);
+    days->setValue(15);
+    EXPECT_TRUE(days->isEnabled());
+    loan->setChecked(false); // the days box still shows 15
+    EXPECT_FALSE(days->isEnabled());
+    tax->setChecked(false);
+    EXPECT_FALSE(percent->isChecked());
+    EXPECT_FALSE(percent->isEnabled());
+    qobject_cast<QCheckBox *>(w.switchControl("B_MESAS"))->setChecked(true);
+    qobject_cast<QCheckBox *>(w.switchControl("B_PRINT_CANCELADOS_R"))->setChecked(true);
+    qobject_cast<QSpinBox *>(w.switchControl("N_SIZE_IMG"))->setValue(9);
+
+    child(&w, "cmdGuardar")->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(mainInt("select b_mesas from config where id = 1"), 1);
+    EXPECT_EQ(mainInt("select b_print_cancelados_r from config where id = 1"), 1);
+    EXPECT_EQ(mainInt("select n_size_img from config where id = 1"), 9);
+    EXPECT_EQ(mainInt("select day_limiteprestamo from config where id = 1"), 0);
+    EXPECT_EQ(mainInt("select percent_g_withtax from config where id = 1"), 0);
+    EXPECT_EQ(mainInt("select tax_included from config where id = 1"), 0);
+    EXPECT_EQ(mainInt("select b_mesas from config where id = 2"), 0);
+    EXPECT_TRUE(dmData->activate_mesas()); // readers answer from the database at once
+
+    // A new window shows the saved values.
+    TfrmConfigG again;
+    EXPECT_EQ(valueOf(again.controlValues(), "B_MESAS"), 1);
+    EXPECT_EQ(valueOf(again.controlValues(), "N_SIZE_IMG"), 9);
+}
+
+// The script itself forces the dependencies, whatever the caller hands it.
+TEST(GeneralConfigScript, ForcesDependentValuesAndBindsRowOne)
+{
+    GeneralValues v(generalSwitches().size(), 0);
+    setValue(v, "PERCENT_G_WITHTAX", 1);
+    setValue(v, "DAY_LIMITEPRESTAMO", 30);
+    const qv::SqlScript s = saveGeneralScript(v);
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_TRUE(s[0].sql.startsWith("update config set TAX_INCLUDED = ?,"));
+    EXPECT_TRUE(s[0].sql.endsWith(" where id = ?"));
+    ASSERT_EQ(s[0].values.size(), 74);
+    EXPECT_EQ(s[0].values[switchIndex("PERCENT_G_WITHTAX")].toInt(), 0);
+    EXPECT_EQ(s[0].values[switchIndex("DAY_LIMITEPRESTAMO")].toInt(), 0);
+    EXPECT_EQ(s[0].values.last().toInt(), 1);
+}
+
+// Only the three tax switches that change stored prices ask for a recalculation.
+TEST(GeneralConfigScript, PriceRecalculationFollowsTheTaxSwitchesOnly)
+{
+    const GeneralValues loaded(generalSwitches().size(), 0);
+    struct Case {
+        const char *column;
+        bool recalculate;
+    } cases[] = {{"TAX_INCLUDED_COMPRA", true}, {"TAX_INCLUDED", true}, {"PERCENT_G_WITHTAX", true},
+                 {"N_SIZE_IMG", false}, {"B_MESAS", false}};
+    for (const Case &c : cases) {
+        GeneralValues saved = loaded;
+        setValue(saved, c.column, 1);
+        EXPECT_EQ(needsPriceRecalculation(loaded, saved), c.recalculate) << c.column;
+    }
+}
+
+// Lists none of which is main: the first becomes main and the user is told; no lists: nothing said.
+TEST_F(GeneralConfig, SaveMarksTheFirstPriceListMainWhenNoneIs)
+{
+    connectMain();
+    qvtest::execMain("delete from price_definitions");
+    {
+        TfrmConfigG w;
+        w.show();
+        child(&w, "cmdGuardar")->click();
+        EXPECT_FALSE(messages->saw("No especificó un precio por default"));
+    }
+    qvtest::execMain("insert into price_definitions (id, name, is_main, b_comparativo) values (20, 'MAYOREO', 0, 0)");
+    qvtest::execMain("insert into price_definitions (id, name, is_main, b_comparativo) values (10, 'PUBLICO', 0, 0)");
+    TfrmConfigG w;
+    w.show();
+    child(&w, "cmdGuardar")->click();
+    EXPECT_TRUE(messages->saw("No especificó un precio por default, se marcará el primero como precio de venta."));
+    EXPECT_EQ(mainInt("select is_main from price_definitions where id = 10"), 1);
+    EXPECT_EQ(mainInt("select is_main from price_definitions where id = 20"), 0);
+}
+
+// Marking one list main clears every other one in the same script.
+TEST_F(GeneralConfig, MainPriceStepClearsTheOtherLists)
+{
+    connectMain();
+    qvtest::execMain("delete from price_definitions");
+    qvtest::execMain("insert into price_definitions (id, name, is_main, b_comparativo) values (1, 'A', 1, 0)");
+    qvtest::execMain("insert into price_definitions (id, name, is_main, b_comparativo) values (2, 'B', 0, 0)");
+    qv::coreSeams().editPriceList = [](QWidget *, int tag, TPriceDefinition &row, bool &isMain) {
+        EXPECT_EQ(tag, 1);
+        row.PERCENT = -5; // the editor's own check resets negatives; the save never stores one
+        isMain = true;
+        return true;
+    };
+    TfrmConfigG w;
+    w.show();
+    child<QTableView>(&w, "grdPrices")->selectRow(1);
+    child(&w, "cmdEditPrice")->click();
+    qv::coreSeams().editPriceList = {};
+    EXPECT_EQ(mainInt("select is_main from price_definitions where id = 2"), 1);
+    EXPECT_EQ(mainInt("select is_main from price_definitions where id = 1"), 0);
+    EXPECT_EQ(mainInt("select cast(percent as integer) from price_definitions where id = 2"), 0);
+}
+
+// A picture of the switches for a reader of the test output.
+TEST_F(GeneralConfig, ScreenshotOfTheModulesPage)
+{
+    connectMain();
+    TfrmConfigG w;
+    w.show();
+    child<QTabWidget>(&w, "cxPageControl1")->setCurrentIndex(1);
+    const QString file = qvtest::outputFolder() + "/configuracion_general.png";
+    ASSERT_TRUE(w.grab().save(file));
+    EXPECT_GT(QFileInfo(file).size(), 0);
+}
+
+using CompanyEditor = qvtest::CoreTest;
+
+namespace {
+void openEditor(TfrmCompanyEditor &e, int id)
+{
+    e.Tag = 1;
+    e.FidCompany = id;
+    ASSERT_TRUE(e.loadRow());
+    e.show();
+}
+} // namespace
+
+// Two companies can't both be main; unchecking is always allowed.
+TEST_F(CompanyEditor, RefusesASecondMainCompany)
+{
+    connectMain();
+    qvtest::execMain("insert into cat_company (id, rfc, nombre, cp, bdefault) values (2, 'AAA010101AAA', 'SUCURSAL', '28000', 0)");
+    TfrmCompanyEditor e;
+    openEditor(e, 2);
+    child<QCheckBox>(&e, "chPrincipal")->setChecked(true);
+    child(&e, "cmdAceptar")->click();
+    EXPECT_EQ(messages->last(), "No se puede cambiar por que ya existe una empresa principal.");
+    EXPECT_EQ(messages->asked.back().type, mtWarning);
+    EXPECT_NE(e.result(), QDialog::Accepted);
+
+    TfrmCompanyEditor main;
+    openEditor(main, 1);
+    child<QLineEdit>(&main, "edCP")->setText("28010");
+    child<QCheckBox>(&main, "chPrincipal")->setChecked(false);
+    child(&main, "cmdAceptar")->click();
+    EXPECT_EQ(main.result(), QDialog::Accepted);
+}
+
+// Name, tax id and postal code are required; blanks count as missing.
+TEST_F(CompanyEditor, RefusesAMissingRfcAndSavesACompleteRow)
+{
+    connectMain();
+    TfrmCompanyEditor e;
+    openEditor(e, 1);
+    child<QLineEdit>(&e, "edRFC")->setText("   ");
+    child<QLineEdit>(&e, "edCP")->setText("28000");
+    child(&e, "cmdAceptar")->click();
+    EXPECT_EQ(messages->last(), "Todos los campos son necesarios.");
+    EXPECT_NE(e.result(), QDialog::Accepted);
+
+    child<QLineEdit>(&e, "edRFC")->setText("EKU9003173C9");
+    child<QSpinBox>(&e, "spnNote")->setValue(57);
+    child(&e, "cmdAceptar")->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    ASSERT_TRUE(e.saveRow());
+    qv::company::CompanyRow row;
+    ASSERT_TRUE(qv::company::loadCompany(dmData->dbQXV2(), 1, &row));
+    EXPECT_EQ(row.rfc, "EKU9003173C9");
+    EXPECT_EQ(row.idNote, 57);
+    EXPECT_TRUE(row.foto.isEmpty()); // no logo stores a null
+}
+
+// The key password is shown, masked, to a configuration user only; for anyone
+// else it is neither shown nor overwritten.
+TEST_F(CompanyEditor, KeyPasswordOnlyForConfigurationUsers)
+{
+    connectMain();
+    dmData->FBElectronicBills = true;
+    qvtest::execMain("update cat_company set clave_key = ? where id = 1", {"s3cr3t"});
+    struct Case {
+        int privileges;
+        bool visible;
+    } cases[] = {{1 << 14, false}, {1 << 16, true}, {1, true}};
+    for (const Case &c : cases) {
+        dmData->SetLoginData(5, c.privileges);
+        TfrmCompanyEditor e;
+        openEditor(e, 1);
+        auto *key = child<QLineEdit>(&e, "edClave");
+        EXPECT_EQ(e.keyVisible(), c.visible) << c.privileges;
+        EXPECT_EQ(key->isVisibleTo(key->parentWidget()), c.visible);
+        EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(key->text(), c.visible ? "s3cr3t" : "");
+        child<QLineEdit>(&e, "edCP")->setText("28010");
+        child(&e, "cmdAceptar")->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted) << qPrintable(messages->last());
+        ASSERT_TRUE(e.saveRow());
+        QSqlQuery q = dmData->mainQuery();
+        ASSERT_TRUE(q.exec("select clave_key from cat_company where id = 1") && q.next());
+        EXPECT_EQ(q.value(0).toString(), "s3cr3t");
+    }
+}
+
+// The stamping client id can't be typed until its check is on.
+TEST_F(CompanyEditor, StampingClientIdNeedsItsCheck)
+{
+    connectMain();
+    dmData->FBElectronicBills = true;
+    TfrmCompanyEditor e;
+    openEditor(e, 1);
+    auto *uuid = child<QLineEdit>(&e, "edUUID");
+    EXPECT_TRUE(uuid->isReadOnly());
+    child<QCheckBox>(&e, "chFacturacion")->setChecked(true);
+    EXPECT_FALSE(uuid->isReadOnly());
+}
+
+// The connection file for the other terminals carries this computer's name and
+// the row's database; without a folder it fails with the message.
+TEST_F(GeneralConfig, GenerarConexionWritesTheEncipheredLine)
+{
+    connectMain();
+    qvtest::execLocal("update config set db_path = '/srv/BD', db_name = 'QXDATA.FDB', RUTA_RESPONSE = '' where id = 1");
+    TfrmConfigG w;
+    EXPECT_FALSE(w.generateConnectionFile(QString()));
+    EXPECT_EQ(messages->last(), "Ha ocurrido un error procesando el archivo.");
+    const QString target = folder->path() + "cadenadeconex.ini";
+    ASSERT_TRUE(w.generateConnectionFile(folder->path()));
+    EXPECT_EQ(messages->last(), "Archivo " + target + " encriptado.");
+    const auto line = qv::readConnectionFile(target, qv::InstallationSettings::load().connectionPassPhrase);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->host, dmData->GetPCName());
+    EXPECT_EQ(line->path, "/srv/BD");
+    EXPECT_EQ(line->response, "S/D");
+}
+
+// "&Editar" opens the company editor when no other terminal is attached and
+// saves the row on "&Aceptar".
+TEST_F(GeneralConfig, EditarSavesTheCompanyThroughItsEditor)
+{
+    connectMain();
+    qvtest::execMain("update cat_company set cp = '28000' where id = 1");
+    TfrmConfigG w;
+    w.show();
+    bool opened = false;
+    qvtest::onNextModal([&](QWidget *dlg) {
+        opened = dlg->objectName() == "frmCompanyEditor";
+        dlg->findChild<QLineEdit *>("edNombre")->setText("FERRETERIA LA LLAVE");
+        dlg->findChild<QPushButton *>("cmdAceptar")->click();
+    });
+    child(&w, "cmdEditar")->click();
+    EXPECT_TRUE(opened);
+    QSqlQuery q = dmData->mainQuery();
+    ASSERT_TRUE(q.exec("select nombre from cat_company where id = 1") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "FERRETERIA LA LLAVE");
+}

@@ -1,0 +1,144 @@
+// The database access window (data-source rows) and the attachments list.
+
+#include "core/secrets/ConnectionFileCipher.h"
+#include "core/settings/DatabaseAccess.h"
+#include "core/secrets/InstallationSettings.h"
+#include "TestEnv.h"
+#include "core/settings/frm_database_access.h"
+#include "test_frm_helpers.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+
+using qv::access::TerminalMode;
+using qvtest::child;
+using qvtest::localValue;
+
+using DatabaseAccess = qvtest::CoreTest;
+
+namespace {
+void setRow(const QString &host, const QString &path, const QString &name, int server)
+{
+    qvtest::execLocal("update config set db_host = ?, db_path = ?, db_name = ?, b_server = ? where id = 1",
+                      {host, path, name, server});
+}
+} // namespace
+
+// A row pointing at an existing file opens with the mode of b_server; a missing
+// file opens with no mode and cannot be saved until one is chosen.
+TEST_F(DatabaseAccess, ModeComesFromTheRowWhenItsFileExists)
+{
+    const QString bd = folder->path() + "binPTV/BD";
+    struct Case {
+        const char *name;
+        int server;
+        TerminalMode mode;
+    } cases[] = {{"QXDATA.FDB", 0, TerminalMode::Terminal}, {"QXDATA.FDB", 1, TerminalMode::Server},
+                 {"FALTA.FDB", 0, TerminalMode::None}};
+    for (const Case &c : cases) {
+        setRow("SERVIDOR", bd, c.name, c.server);
+        TfrmconfigPathBD w;
+        w.FID = 1;
+        w.show();
+        EXPECT_EQ(w.mode(), c.mode) << c.name << c.server;
+        if (c.mode == TerminalMode::None) {
+            child(&w, "cmdOk")->click();
+            EXPECT_EQ(messages->last(), "No ha seleccionado el tipo de terminal.");
+            EXPECT_NE(w.result(), QDialog::Accepted);
+        }
+    }
+}
+
+// Server mode shows this computer's values; back in terminal mode the stored
+// host and path return, not the typed ones. The file name can't be typed.
+TEST_F(DatabaseAccess, TerminalModeRestoresTheStoredValues)
+{
+    const QString bd = folder->path() + "binPTV/BD";
+    setRow("SERVIDOR", bd, "QXDATA.FDB", 0);
+    TfrmconfigPathBD w;
+    w.FID = 1;
+    w.show();
+    auto *ip = child<QLineEdit>(&w, "edIP");
+    auto *ruta = child<QLineEdit>(&w, "edRuta");
+    EXPECT_TRUE(child<QLineEdit>(&w, "edBd")->isReadOnly());
+    EXPECT_TRUE(child<QWidget>(&w, "cmdGenerateconex")->isVisible());
+    ip->setText("OTRO");
+    w.setMode(TerminalMode::Server);
+    EXPECT_EQ(ip->text(), "localhost");
+    EXPECT_EQ(ruta->text(), qv::access::serverPath());
+    EXPECT_FALSE(ip->isEnabled());
+    EXPECT_FALSE(child<QWidget>(&w, "cmdGenerateconex")->isVisible());
+    w.setMode(TerminalMode::Terminal);
+    EXPECT_EQ(ip->text(), "SERVIDOR");
+    EXPECT_EQ(ruta->text(), bd);
+}
+
+// "&Ok" writes the row; blank host or path is refused first.
+TEST_F(DatabaseAccess, OkSavesTheRow)
+{
+    const QString bd = folder->path() + "binPTV/BD";
+    setRow("SERVIDOR", bd, "QXDATA.FDB", 1);
+    TfrmconfigPathBD w;
+    w.FID = 1;
+    w.show();
+    w.setMode(TerminalMode::Terminal);
+    child<QLineEdit>(&w, "edIP")->setText(" ");
+    child(&w, "cmdOk")->click();
+    EXPECT_EQ(messages->last(), "Todos los campos son obligatorios.");
+    child<QLineEdit>(&w, "edIP")->setText("CAJA'1");
+    child<QLineEdit>(&w, "edDesc")->setText("TIENDA");
+    child(&w, "cmdOk")->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(localValue("select db_host from config where id = 1").toString(), "CAJA'1");
+    EXPECT_EQ(localValue("select name_terminal from config where id = 1").toString(), "TIENDA");
+    EXPECT_EQ(localValue("select b_server from config where id = 1").toInt(), 0);
+}
+
+// A connection file fills host, folder and file name in place; a blank field
+// does not move the ones after it, and a file with the wrong pass phrase fills nothing.
+TEST_F(DatabaseAccess, ConnectionFileFillsTheBoxes)
+{
+    const QString file = folder->path() + "cadenadeconex.ini";
+    const QString phrase = qv::InstallationSettings::load().connectionPassPhrase;
+    ASSERT_TRUE(qv::writeConnectionFile(file, {"SERVIDOR", "", "QXDATA.FDB", "SYSDBA", "pw", "S/D"}, phrase));
+    TfrmconfigPathBD w;
+    w.show();
+    w.setMode(TerminalMode::Terminal);
+    ASSERT_TRUE(w.loadConnectionFile(file));
+    EXPECT_EQ(child<QLineEdit>(&w, "edIP")->text(), "SERVIDOR");
+    EXPECT_EQ(child<QLineEdit>(&w, "edRuta")->text(), "");
+    EXPECT_EQ(child<QLineEdit>(&w, "edBd")->text(), "QXDATA.FDB");
+    ASSERT_TRUE(qv::writeConnectionFile(file, {"OTRO", "/x", "Y.FDB", "u", "p", "S/D"}, phrase + "Z"));
+    EXPECT_FALSE(w.loadConnectionFile(file));
+    EXPECT_EQ(child<QLineEdit>(&w, "edIP")->text(), "SERVIDOR");
+}
+
+// The list marks this program's own attachment; "Desactivar" is offered to
+// administrators only and asks first.
+TEST_F(DatabaseAccess, AttachmentsListAndDesactivarForAdministratorsOnly)
+{
+    connectMain();
+    dmData->SetLoginData(4, 1 << 16);
+    {
+        TfrmSelectConexiones w;
+        w.show();
+        ASSERT_EQ(w.attachments().size(), 1u);
+        EXPECT_TRUE(w.attachments()[0].own);
+        EXPECT_EQ(w.grid()->item(0, 3)->text(), "Usuario Actual");
+        EXPECT_FALSE(child<QWidget>(&w, "cmdDesactivar")->isVisible());
+        w.cmdDesactivarClick();
+        EXPECT_TRUE(messages->asked.empty());
+    }
+    EXPECT_EQ(qv::access::otherAttachmentCount(dmData->dbQXV2()), 0);
+    dmData->SetLoginData(4, 1);
+    TfrmSelectConexiones w;
+    w.show();
+    EXPECT_TRUE(child<QWidget>(&w, "cmdDesactivar")->isVisible());
+    messages->answers.push_back(mrNo);
+    child(&w, "cmdDesactivar")->click();
+    ASSERT_FALSE(messages->asked.empty());
+    EXPECT_EQ(messages->asked.back().type, mtWarning); // it is this terminal's own
+    EXPECT_TRUE(dmData->dbQXV2().isOpen());
+    EXPECT_EQ(qv::access::listAttachments(dmData->dbQXV2()).size(), 1u);
+}

@@ -1,0 +1,227 @@
+// The login window and the two supervisor confirmations.
+
+#include "core/session/SupervisorCheck.h"
+#include "TestEnv.h"
+#include "core/modules/dm_styles.h"
+#include "core/session/frm_confirmcancel.h"
+#include "core/session/frm_login.h"
+#include "core/session/frm_passwordconfirm.h"
+#include "test_frm_helpers.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QThread>
+
+using qvtest::child;
+
+using Login = qvtest::CoreTest;
+
+namespace {
+void type(Tfrmpassword &w, const QString &user, const QString &password)
+{
+    child<QLineEdit>(&w, "eduser")->setText(user);
+    child<QLineEdit>(&w, "edPwd")->setText(password);
+}
+
+void addSecondSource()
+{
+    qvtest::execLocal("insert into config (id, name_terminal, db_host, db_path, db_name, db_user, db_pw, b_server) "
+                      "select 2, 'SUCURSAL', '', db_path, db_name, db_user, db_pw, 0 from config where id = 1");
+}
+} // namespace
+
+// Good credentials log the user in with an open shift; the user name is remembered.
+TEST_F(Login, GoodCredentialsLogInAndOpenTheShift)
+{
+    connectMain();
+    const int id = qvtest::addEmployee("cajero", " clave ", 1 << 14);
+    Tfrmpassword w;
+    w.show();
+    EXPECT_FALSE(w.dataSourcePageVisible());
+    type(w, "cajero", " clave "); // blanks around a password are part of it
+    child(&w, "cmdOk")->click();
+    ASSERT_EQ(w.result(), QDialog::Accepted) << qPrintable(messages->last());
+    EXPECT_EQ(dmData->FID_BD, 1);
+    EXPECT_EQ(dmData->FIdUser, id);
+    EXPECT_GT(dmData->FIDTurno, 0);
+    EXPECT_EQ(qvtest::mainInt("select count(*) from tbl_turno where id_user = ? and b_close = 0", {id}), 1);
+    Tfrmpassword next;
+    EXPECT_EQ(child<QLineEdit>(&next, "eduser")->text(), "cajero");
+}
+
+// Wrong credentials keep the window open and leave nobody logged in.
+TEST_F(Login, BadCredentialsAreRefused)
+{
+    connectMain();
+    qvtest::addEmployee("cajero", "clave", 1 << 14);
+    dmData->SetLoginData(99, 1); // an earlier session is cleared by the check
+    struct Case {
+        const char *user, *password;
+    } cases[] = {{"cajero", "otra"}, {"nadie", "clave"}, {"cajero", "clave "}};
+    for (const Case &c : cases) {
+        Tfrmpassword w;
+        w.show();
+        type(w, c.user, c.password);
+        child(&w, "cmdOk")->click();
+        EXPECT_NE(w.result(), QDialog::Accepted) << c.user << "/" << c.password;
+        EXPECT_EQ(messages->last(), "No se encontro al usuario.");
+        EXPECT_EQ(dmData->FIdUser, 0);
+        EXPECT_FALSE(dmData->VerifyAccess(1));
+    }
+}
+
+// Blank-only fields are refused before the database is touched.
+TEST_F(Login, BlankFieldsAreRefusedBeforeAnyQuery)
+{
+    struct Case {
+        const char *user, *password, *message;
+    } cases[] = {{"  ", "clave", "No se ha capturado el nombre de usuario."},
+                 {"cajero", "   ", "No se ha capturado la clave de acceso."}};
+    for (const Case &c : cases) {
+        Tfrmpassword w;
+        w.show();
+        type(w, c.user, c.password);
+        child(&w, "cmdOk")->click();
+        EXPECT_EQ(messages->last(), c.message);
+        EXPECT_FALSE(dmData->dbQXV2().isOpen()); // no connection was even tried
+    }
+}
+
+// The data-source page appears only with several rows, and one must be chosen.
+TEST_F(Login, DataSourcePageOnlyWithSeveralSources)
+{
+    {
+        Tfrmpassword single;
+        single.show();
+        EXPECT_FALSE(single.dataSourcePageVisible());
+    }
+    addSecondSource();
+    Tfrmpassword w;
+    w.show();
+    ASSERT_TRUE(w.dataSourcePageVisible());
+    type(w, "cajero", "clave");
+    child(&w, "cmdOk")->click();
+    EXPECT_EQ(messages->last(), "No se ha seleccioando un origen de datos.");
+    EXPECT_EQ(child<QTabWidget>(&w, "cxPageControl1")->currentWidget()->objectName(), "tabBD");
+
+    auto *source = child<QComboBox>(&w, "lucbBd");
+    ASSERT_EQ(source->count(), 2);
+    source->setCurrentIndex(source->findData(2));
+    child(&w, "cmdOk")->click();
+    EXPECT_EQ(dmData->FID_BD, 2); // set before the connect, kept when the user check fails
+    EXPECT_TRUE(dmData->dbQXV2().isOpen());
+    EXPECT_EQ(messages->last(), "No se encontro al usuario.");
+}
+
+// A single server row without a folder is completed before the first login.
+TEST_F(Login, SingleServerRowGetsTheProgramsFolder)
+{
+    qvtest::execLocal("update config set db_path = '', b_server = 1 where id = 1");
+    Tfrmpassword w;
+    w.show();
+    EXPECT_EQ(qvtest::localValue("select db_path from config where id = 1").toString(),
+              TdmData::programFolder() + "binPTV/BD");
+}
+
+// A single till row without a folder opens the database access window first.
+TEST_F(Login, SingleTillRowWithoutFolderAsksForTheDatabase)
+{
+    qvtest::execLocal("update config set db_path = '', b_server = 0 where id = 1");
+    QString opened;
+    qvtest::onNextModal([&](QWidget *dlg) {
+        opened = dlg->objectName();
+        qobject_cast<QDialog *>(dlg)->reject();
+    });
+    Tfrmpassword w;
+    w.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 50 && opened.isEmpty(); ++i)
+        QThread::msleep(10), QCoreApplication::processEvents();
+    EXPECT_EQ(opened, "frmconfigPathBD");
+}
+
+// A picture of the login for a reader of the test output.
+TEST_F(Login, ScreenshotOfTheLogin)
+{
+    Tfrmpassword w;
+    w.show();
+    const QString file = qvtest::outputFolder() + "/login.png";
+    ASSERT_TRUE(w.grab().save(file));
+    EXPECT_GT(QFileInfo(file).size(), 0);
+}
+
+using SupervisorConfirm = qvtest::CoreTest;
+
+// The logged user's own credentials pass; another employee's are refused.
+TEST_F(SupervisorConfirm, PasswordConfirmAcceptsOnlyTheLoggedUser)
+{
+    connectMain();
+    const int me = qvtest::addEmployee("yo", "mia", 1);
+    qvtest::addEmployee("jefe", "suya", 1);
+    ASSERT_TRUE(dmData->Validate_clave("mia", "yo"));
+    struct Case {
+        const char *user, *password, *message;
+        bool passes;
+    } cases[] = {{"jefe", "suya", "Los datos de acceso no corresponden a tu usuario actual.", false},
+                 {"yo", "equivocada", "No se encontró los datos de usuario.", false},
+                 {"yo", "mia", "", true}};
+    for (const Case &c : cases) {
+        Tfrmpasswordconfirm w;
+        w.show();
+        child<QLineEdit>(&w, "eduser")->setText(c.user);
+        child<QLineEdit>(&w, "edPwd")->setText(c.password);
+        messages->asked.clear();
+        child(&w, "cmdOk")->click();
+        EXPECT_EQ(w.FBContinue, c.passes) << c.user;
+        EXPECT_EQ(w.result() == QDialog::Accepted, c.passes) << c.user;
+        if (!c.passes) {
+            EXPECT_EQ(messages->last(), c.message);
+        }
+    }
+    EXPECT_EQ(dmData->FIdUser, me);
+}
+
+// TfrmconfirmCancel passes when any employee with that password holds the
+// right its Tag asks; a Tag no caller uses refuses.
+TEST_F(SupervisorConfirm, ConfirmCancelChecksTheRightOfTheTag)
+{
+    connectMain();
+    qvtest::addEmployee("cajera", "compartida", 1 << 14, /*bCancelar*/ 0, /*bDev*/ 1);
+    qvtest::addEmployee("gerente", "compartida", 1, /*bCancelar*/ 1, /*bDev*/ 1);
+    qvtest::addEmployee("devoluciones", "dev", 1 << 14, 0, 0);
+    qvtest::addEmployee("admin", "raiz", 1, 0, 1);
+    struct Case {
+        int tag;
+        const char *password;
+        bool passes;
+    } cases[] = {
+        {0, "compartida", true},   // the second employee with that password may cancel
+        {1, "compartida", true},   // and is an administrator
+        {2, "compartida", false},  // both need confirmation of their own returns
+        {2, "dev", true},
+        {2, "raiz", false},        // even an administrator, with B_DEV_CONFIRMACION 1
+        {1, "raiz", true},
+        {0, "raiz", false},
+        {1, "nadie", false},
+        {7, "compartida", false},  // a right no caller asks for
+    };
+    for (const Case &c : cases) {
+        TfrmconfirmCancel w;
+        w.Tag = c.tag;
+        w.show();
+        child<QLineEdit>(&w, "edPwd")->setText(c.password);
+        child(&w, "cmdOk")->click();
+        EXPECT_EQ(w.result() == QDialog::Accepted, c.passes) << c.tag << " " << c.password;
+        if (!c.passes) {
+            EXPECT_EQ(messages->last(), "No se encontró la contraseña administrativa.");
+            EXPECT_TRUE(child<QLineEdit>(&w, "edPwd")->text().isEmpty());
+        }
+    }
+    TfrmconfirmCancel blank;
+    blank.show();
+    child<QLineEdit>(&blank, "edPwd")->setText("  ");
+    child(&blank, "cmdOk")->click();
+    EXPECT_EQ(messages->last(), "No ha capturado la contraseña administrativa.");
+}

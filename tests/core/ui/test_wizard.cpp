@@ -1,0 +1,395 @@
+// The first-run set-up wizard driven as a user would, on one till (embedded
+// engine) and up to the till's connection file; the server flows are in
+// test_wizard_server.cpp.
+
+#include "core/secrets/ConnectionFileCipher.h"
+#include "core/firstrun/FirstRun.h"
+#include "core/secrets/InstallationSettings.h"
+#include "core/secrets/PasswordHash.h"
+#include "core/firstrun/WizardSteps.h"
+#include "test_wizard_fixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace qv::wizard;
+using qvtest::DataModules;
+using qvtest::WizardTest;
+
+namespace {
+const QString Generic = QStringLiteral("Hay un error con los datos que introdujo, por favor revise y corrija.");
+const QString ChooseOne = QStringLiteral("Por favor elija una de las opciones que se presentan.");
+} // namespace
+
+// One till: the embedded database, every page left forward, the end page without
+// the download page, and a data source that connects and knows the administrator.
+TEST_F(WizardTest, OneTillFlowEndsSetUpWithAWorkingDataSource)
+{
+    open();
+    EXPECT_EQ(page(), "tsWelcome");
+    EXPECT_FALSE(wizard->findChild<QWidget *>("pnButtons")->isVisible());
+    click("cmdComenzar");
+    EXPECT_EQ(page(), "tsClients");
+    click("btnMonocaja");
+    ASSERT_EQ(page(), "tsDataComp") << (shown.empty() ? QString() : shown.back().second).toStdString();
+
+    EXPECT_EQ(localValue("select db_host from config where id = 1").toString(), "");
+    EXPECT_EQ(localValue("select db_path from config where id = 1").toString(), folder->path() + "binPTV/BD");
+    EXPECT_EQ(localValue("select db_name from config where id = 1").toString(), "QXDATA.FDB");
+    EXPECT_EQ(localValue("select b_server from config where id = 1").toInt(), 1);
+    EXPECT_EQ(localValue("select name_terminal from config where id = 1").toString(), "SERVIDOR");
+
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(folder->path() + "logo.png"));
+    picks[WizardPick::Logo] = folder->path() + "logo.png";
+    click("btnCargarImagen");
+    wizard->grab().save(qvtest::outputFolder() + "/wizard_company.png"); // for a reader to look at
+    fillCompany("Abarrotes La Esperanza", "dueno", "s3creta-larga");
+    ASSERT_EQ(page(), "tsBilling");
+    click("cmdWizNext"); // switch off: nothing written, always allowed
+    ASSERT_EQ(page(), "tsAppCfg");
+    click("chkMarcas");
+    click("chkGrupo2");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsEmail");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsPrinter");
+    click("swPrinter");
+    auto *printers = wizard->findChild<QComboBox *>("cbPrinters");
+    printers->lineEdit()->clear();
+    click("cmdWizNext"); // switched on without a printer
+    EXPECT_EQ(page(), "tsPrinter");
+    EXPECT_TRUE(sawMessage(-1, Generic));
+    QTest::keyClicks(printers->lineEdit(), "TICKETS");
+    click("chPeview");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsWizEnd"); // one till never shows the download page
+    EXPECT_EQ(wizard->findChild<QAbstractButton *>("cmdWizCancelOk")->text(), "Finalizar");
+    EXPECT_FALSE(wizard->findChild<QAbstractButton *>("cmdWizNext")->isEnabled());
+    for (int p : wizard->route().pages())
+        EXPECT_NE(p, tsWizEndDl);
+
+    EXPECT_EQ(localValue("select printer_tickets from config where id = 1").toString(), "TICKETS");
+    EXPECT_EQ(localValue("select preview_ticket from config where id = 1").toInt(), 1);
+    EXPECT_EQ(localValue("select bFirstRun from config_firstrun").toInt(), 1);
+    click("cmdWizCancelOk");
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    wizard.reset();
+    EXPECT_EQ(localValue("select bFirstRun from config_firstrun").toInt(), 0);
+    EXPECT_EQ(localValue("select dtLast from config_firstrun").toDate(), QDate::currentDate());
+    EXPECT_FALSE(read_first_run_flag());
+
+    DataModules modules;
+    ASSERT_TRUE(dmData->conectar_BD(1)) << messages->last().toStdString();
+    EXPECT_EQ(modules.mainValue("select NOMBRE from CAT_COMPANY where ID = 1").toString(), "Abarrotes La Esperanza");
+    QImage storedLogo;
+    storedLogo.loadFromData(modules.mainValue("select FOTO from CAT_COMPANY where ID = 1").toByteArray());
+    EXPECT_EQ(storedLogo.size(), QSize(40, 20));
+    EXPECT_EQ(modules.mainValue("select USE_CAT_MARCAS from CONFIG where ID = 1").toInt(), 1);
+    EXPECT_EQ(modules.mainValue("select USE_CAT_GRUPO2 from CONFIG where ID = 1").toInt(), 1);
+    EXPECT_EQ(modules.mainValue("select USE_CAT_CATEGORIA from CONFIG where ID = 1").toInt(), 0);
+    const QString stored = modules.mainValue("select PASSWRD from CAT_EMPLOYEES where USERNAME = 'dueno'").toString();
+    EXPECT_TRUE(qv::isPasswordHash(stored));
+    EXPECT_FALSE(stored.contains("s3creta-larga"));
+    EXPECT_FALSE(dmData->Validate_clave("otra", "dueno"));
+    ASSERT_TRUE(dmData->Validate_clave("s3creta-larga", "dueno"));
+    EXPECT_EQ(dmData->GetCurrentPrivileges() & 1, 1); // administrator bit 0
+}
+
+// The main database file the one till expects is made from the schema when absent.
+TEST_F(WizardTest, MissingMainDatabaseIsCreatedBeforeConnecting)
+{
+    ASSERT_TRUE(QFile::remove(folder->mainDatabase()));
+    open();
+    click("cmdComenzar");
+    click("btnMonocaja");
+    ASSERT_EQ(page(), "tsDataComp") << (shown.empty() ? QString() : shown.back().second).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder->mainDatabase()));
+    fillCompany();
+    EXPECT_EQ(page(), "tsBilling");
+    wizard.reset();
+    DataModules modules;
+    ASSERT_TRUE(dmData->conectar_BD(1));
+    EXPECT_EQ(modules.mainValue("select count(*) from CAT_EMPLOYEES").toInt(), 1);
+}
+
+// "Siguiente" on the choice pages only repeats the notification; the choices move on.
+TEST_F(WizardTest, ChoicePagesMoveOnlyThroughTheirButtons)
+{
+    open();
+    click("cmdComenzar");
+    click("cmdWizNext");
+    EXPECT_EQ(page(), "tsClients");
+    EXPECT_TRUE(sawMessage(-1, ChooseOne));
+    click("btnMulticaja");
+    ASSERT_EQ(page(), "tsSetupType");
+    // the small information picture beside "Servidor" shows its hint, a second click hides it
+    auto *hint = wizard->findChild<QWidget *>("pnShowmessage");
+    click("imgInfo0");
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(wizard->findChild<QLabel *>("lbInfo")->text(), hintText(0));
+    click("imgInfo0");
+    EXPECT_FALSE(hint->isVisible());
+    shown.clear();
+    click("cmdWizNext");
+    EXPECT_EQ(page(), "tsSetupType");
+    EXPECT_TRUE(sawMessage(-1, ChooseOne));
+    EXPECT_EQ(wizard->GetCurrentClientMode(), SeveralTills);
+}
+
+// "Anterior" retraces the pages actually shown, not the page order.
+TEST_F(WizardTest, AnteriorFollowsTheVisitedPages)
+{
+    open();
+    click("cmdComenzar");
+    click("btnMonocaja");
+    fillCompany();
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsAppCfg");
+    const char *expected[] = {"tsBilling", "tsDataComp", "tsClients", "tsWelcome"};
+    for (const char *p : expected) {
+        click("cmdWizPrev");
+        EXPECT_EQ(page(), p);
+    }
+    // forward again: the company page is written again and the route starts anew
+    click("cmdComenzar");
+    click("btnMonocaja");
+    fillCompany("Otro nombre");
+    EXPECT_EQ(page(), "tsBilling");
+    click("cmdWizPrev");
+    EXPECT_EQ(page(), "tsDataComp");
+}
+
+// "Cancelar" ends the wizard without OK: the flag stays, the pages already left
+// forward stay written.
+TEST_F(WizardTest, CancelLeavesTheTerminalToBeSetUpAgain)
+{
+    open();
+    click("cmdComenzar");
+    click("btnMonocaja");
+    fillCompany("Ferretería Cancelada");
+    ASSERT_EQ(page(), "tsBilling");
+    EXPECT_EQ(wizard->findChild<QAbstractButton *>("cmdWizCancelOk")->text(), "Cancelar");
+    click("cmdWizCancelOk");
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    wizard.reset();
+    EXPECT_TRUE(read_first_run_flag());
+    DataModules modules;
+    ASSERT_TRUE(dmData->conectar_BD(1));
+    EXPECT_EQ(modules.mainValue("select NOMBRE from CAT_COMPANY where ID = 1").toString(), "Ferretería Cancelada");
+}
+
+// The company page keeps the user while the name or the administrator is incomplete.
+TEST_F(WizardTest, CompanyPageRefusesIncompleteData)
+{
+    struct Case {
+        const char *name, *user, *password, *confirm;
+    };
+    const Case cases[] = {
+        {"", "dueno", "clave", "clave"},           // blank business name
+        {"Tienda", "", "clave", "clave"},          // no administrator
+        {"Tienda", "dueno", "", ""},               // no password: none is built in
+        {"Tienda", "dueno", "clave", "clave2"},    // confirmation differs
+    };
+    open();
+    click("cmdComenzar");
+    click("btnMonocaja");
+    for (const Case &c : cases) {
+        shown.clear();
+        type("edCompanyName", c.name);
+        type("edAdminUser", c.user);
+        type("edAdminPwd", c.password);
+        type("edAdminPwd2", c.confirm);
+        click("cmdWizNext");
+        EXPECT_EQ(page(), "tsDataComp") << c.name << "/" << c.user;
+        EXPECT_TRUE(sawMessage(-1, Generic));
+    }
+    wizard.reset();
+    DataModules modules;
+    ASSERT_TRUE(dmData->conectar_BD(1));
+    EXPECT_EQ(modules.mainValue("select count(*) from CAT_EMPLOYEES").toInt(), 0);
+}
+
+// Billing switched on needs every field; the regimes follow the person type; a
+// complete page writes the company's tax data and the terminal's paths.
+TEST_F(WizardTest, BillingPageWritesTaxDataAndTerminalPaths)
+{
+    open();
+    click("cmdComenzar");
+    click("btnMonocaja");
+    fillCompany();
+    ASSERT_EQ(page(), "tsBilling");
+    click("swBilling");
+    auto *regimes = wizard->findChild<QComboBox *>("lucbRegimen");
+    ASSERT_GT(regimes->count(), 0);
+    const QString natural = regimes->itemText(0);
+    click("rbMoral");
+    ASSERT_GT(regimes->count(), 0);
+    EXPECT_NE(regimes->itemText(0).toStdString(), natural.toStdString());
+
+    type("edRFC", "EKU9003173C9");
+    type("edRazonSocial", "ESCUELA KEMPER URGATE");
+    click("cmdWizNext");
+    EXPECT_EQ(page(), "tsBilling");
+    EXPECT_TRUE(sawMessage(-1, Generic));
+
+    picks[WizardPick::BillsFolder] = folder->path() + "facturas";
+    picks[WizardPick::KeyFile] = folder->path() + "csd.key";
+    picks[WizardPick::CerFile] = folder->path() + "csd.cer";
+    type("edPwdCSD", "12345678a");
+    click("btnBillsFolder");
+    click("btnKeyFile");
+    click("btnCerFile");
+    EXPECT_EQ(wizard->findChild<QLineEdit *>("edBillsFolder")->text(), folder->path() + "facturas/");
+    type("edCodep", "42501");
+    const int regime = regimes->currentData().toInt();
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsAppCfg");
+    EXPECT_EQ(localValue("select RUTA_KEY from config where id = 1").toString(), folder->path() + "csd.key");
+    EXPECT_EQ(localValue("select RUTA_CER from config where id = 1").toString(), folder->path() + "csd.cer");
+    EXPECT_EQ(localValue("select RUTA_RESPONSE from config where id = 1").toString(), folder->path() + "facturas/");
+    wizard.reset();
+    DataModules modules;
+    ASSERT_TRUE(dmData->conectar_BD(1));
+    EXPECT_EQ(modules.mainValue("select RFC from CAT_COMPANY where ID = 1").toString(), "EKU9003173C9");
+    EXPECT_EQ(modules.mainValue("select NOMBRE from CAT_COMPANY where ID = 1").toString(), "ESCUELA KEMPER URGATE");
+    EXPECT_EQ(modules.mainValue("select ID_RAZONSOCIAL from CAT_COMPANY where ID = 1").toInt(), 1);
+    EXPECT_EQ(modules.mainValue("select ID_REGIMENFISCAL from CAT_COMPANY where ID = 1").toInt(), regime);
+    EXPECT_EQ(modules.mainValue("select CP from CAT_COMPANY where ID = 1").toString(), "42501");
+}
+
+// "Probar configuración" saves the account; address and password are stored
+// scrambled; a manual account needs its server typed.
+TEST_F(WizardTest, MailPageStoresTheScrambledAccount)
+{
+    open();
+    click("cmdComenzar");
+    click("btnMonocaja");
+    fillCompany();
+    click("cmdWizNext");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsEmail");
+    click("swEmail");
+    auto *services = wizard->findChild<QComboBox *>("cbEmailServices");
+    QTest::keyClick(services, Qt::Key_Down); // "GMail"
+    ASSERT_EQ(services->currentText(), "GMail");
+    type("edMailUser", "ventas@ejemplo.mx");
+    type("edEmailPwd", "clave-de-app");
+    click("btnProbar");
+    EXPECT_EQ(page(), "tsEmail");
+
+    QTest::keyClick(services, Qt::Key_End); // "Configuración manual"
+    EXPECT_TRUE(wizard->findChild<QWidget *>("pnServer")->isVisible());
+    EXPECT_EQ(wizard->findChild<QLineEdit *>("edServidor")->text(), ManualServerPlaceholder);
+    shown.clear();
+    click("cmdWizNext"); // the placeholder is no server
+    EXPECT_EQ(page(), "tsEmail");
+    EXPECT_TRUE(sawMessage(-1, Generic));
+    wizard.reset();
+
+    DataModules modules;
+    ASSERT_TRUE(dmData->conectar_BD(1));
+    const int offset = qv::InstallationSettings::load().mailCredentialOffset;
+    EXPECT_EQ(modules.mainValue("select STR_SERVER from CONFIG_DATABILLS where ID = 1").toString(), "smtp.gmail.com");
+    EXPECT_EQ(modules.mainValue("select NO_PUERTO from CONFIG_DATABILLS where ID = 1").toInt(), 587);
+    EXPECT_EQ(modules.mainValue("select B_DSSLVERSION from CONFIG_DATABILLS where ID = 1").toInt(), 6);
+    EXPECT_EQ(modules.mainValue("select B_DSSLMODE from CONFIG_DATABILLS where ID = 1").toInt(), 1);
+    EXPECT_EQ(modules.mainValue("select EMAIL from CONFIG_DATABILLS where ID = 1").toString(), "ventas@ejemplo.mx");
+    const QString user = modules.mainValue("select STR_USUARIO from CONFIG_DATABILLS where ID = 1").toString();
+    const QString pwd = modules.mainValue("select STR_PASSWORD from CONFIG_DATABILLS where ID = 1").toString();
+    EXPECT_FALSE(pwd.contains("clave-de-app"));
+    EXPECT_EQ(qv::decryp_text(user, offset), "ventas@ejemplo.mx");
+    EXPECT_EQ(qv::decryp_text(pwd, offset), "clave-de-app");
+}
+
+// Whatever SSL indices an account stores, mail goes over TLS 1.2 or later.
+TEST(WizardMail, EveryStoredSettingReadsAsTls)
+{
+    struct Case {
+        int port, version, mode;
+        bool implicit;
+    };
+    const Case cases[] = {
+        {587, 0, 1, false}, // Hotmail preset: "Ninguno" still means STARTTLS
+        {587, 6, 1, false}, // GMail preset
+        {465, 0, 1, true},  // Yahoo! preset: implicit TLS
+        {25, 1, 0, false},  // an old "sslvSSLv2" with no mode
+        {465, 3, 4, true},
+    };
+    for (const Case &c : cases) {
+        const MailSecurity s = mailSecurityFor(c.port, c.version, c.mode);
+        EXPECT_EQ(s.implicitTls, c.implicit) << c.port << "/" << c.version;
+        EXPECT_EQ(s.startTls, !c.implicit) << c.port << "/" << c.version;
+        EXPECT_GE(s.minTlsMinor, 2);
+    }
+    for (const MailPreset &p : mailPresets())
+        EXPECT_TRUE(p.port == 587 || p.port == 465) << p.service;
+}
+
+class WizardTill : public WizardTest {
+protected:
+    // A connection file enciphered with the installation's pass phrase.
+    QString connectionFile(const QByteArray &line)
+    {
+        const QString file = files.filePath("cadenadeconex.ini");
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qv::encryptConnectionBytes(line, qv::InstallationSettings::load().connectionPassPhrase));
+        return file;
+    }
+    void toFilePage()
+    {
+        open();
+        click("cmdComenzar");
+        click("btnMulticaja");
+        click("btnCaja");
+    }
+    QTemporaryDir files;
+};
+
+// A file that is not a connection file shows the configuration error and keeps the page.
+TEST_F(WizardTill, UnreadableConnectionFileIsRefused)
+{
+    toFilePage();
+    click("cmdWizNext"); // no file yet
+    EXPECT_EQ(page(), "tsSetupType");
+    EXPECT_TRUE(sawMessage(-1, "No ha seleccionado el archivo de configuración."));
+
+    const QString garbage = files.filePath("otro.ini");
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("esto no es un archivo de conexion");
+    }
+    for (const QString &file : {garbage, connectionFile("SERVIDOR|/srv/BD|QXDATA.FDB")}) {
+        shown.clear();
+        picks[WizardPick::ConfigFile] = file;
+        click("btnCfgPath");
+        EXPECT_TRUE(sawMessage(2)) << file.toStdString();
+        EXPECT_TRUE(wizard->findChild<QLineEdit *>("edCfgPath")->text().isEmpty());
+    }
+    EXPECT_EQ(localValue("select name_terminal from config where id = 1").toString(), "SERVIDOR");
+    picks.erase(WizardPick::ConfigFile);
+    shown.clear();
+    click("btnCfgPath"); // the dialog cancelled: nothing, not even a message
+    EXPECT_TRUE(shown.empty());
+}
+
+// A server that cannot be reached shows the database error; the page can be retried.
+TEST_F(WizardTill, UnreachableDatabaseShowsTheDatabaseError)
+{
+    toFilePage();
+    picks[WizardPick::ConfigFile] =
+        connectionFile("127.0.0.1|/no/existe/BD|QXDATA.FDB|SYSDBA|incorrecta|S/D");
+    click("btnCfgPath");
+    EXPECT_TRUE(sawMessage(3));
+    EXPECT_EQ(page(), "tsSetupType");
+    EXPECT_FALSE(wizard->mainConnected());
+    EXPECT_EQ(localValue("select name_terminal from config where id = 1").toString(), "TERMINAL");
+    EXPECT_EQ(localValue("select b_server from config where id = 1").toInt(), 0);
+}

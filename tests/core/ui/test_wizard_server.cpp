@@ -1,0 +1,201 @@
+// The set-up wizard of a multi-till business: the server creates its database
+// through the Firebird server and hands its tills the connection file; a till
+// set up from that file reaches the same database. Needs the running server.
+
+#include "core/secrets/ConnectionFileCipher.h"
+#include "core/secrets/InstallationSettings.h"
+#include "core/firstrun/WizardSteps.h"
+#include "test_wizard_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+using namespace qv::wizard;
+using qvtest::DataModules;
+
+namespace {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class WizardServer : public qvtest::WizardTest {
+protected:
+    void SetUp() override
+    {
+        WizardTest::SetUp();
+        password = qvtest::serverPassword();
+        ASSERT_FALSE(password.isEmpty()) << "the server's SYSDBA password file is not readable";
+        // The server's own user creates and opens the database in the program's folder.
+        for (const QString &dir : {folder->path(), folder->path() + "binPTV"})
+            ::chmod(dir.toLocal8Bit().constData(), 0755);
+        ::chmod((folder->path() + "binPTV/BD").toLocal8Bit().constData(), 0777);
+        ASSERT_TRUE(QFile::remove(folder->mainDatabase()));
+    }
+
+    void toServerPage(const QString &typedPassword)
+    {
+        open();
+        click("cmdComenzar");
+        click("btnMulticaja");
+        ASSERT_EQ(page(), "tsSetupType");
+        type("edServerPwd", typedPassword);
+        click("btnServidor");
+    }
+
+    QString password;
+};
+
+// A multi-till server: database made through the server, every page, the download
+// page with the connection file and the seal key's copy, then a till set up from
+// that file reaching the same database.
+TEST_F(WizardServer, MultiTillServerAndATillShareOneDatabase)
+{
+    QTemporaryDir certs, download;
+    writeFile(certs.filePath("empresa.cer"), "CERTIFICADO");
+    writeFile(certs.filePath("empresa.key"), "LLAVE PRIVADA");
+    writeFile(download.filePath("certificado.cer"), "COPIA ANTERIOR"); // kept, not overwritten
+
+    toServerPage(QString()); // blank: the password comes from the server's own file
+    ASSERT_EQ(page(), "tsDataComp") << (shown.empty() ? QString() : shown.back().second).toStdString();
+    EXPECT_EQ(localValue("select db_host from config where id = 1").toString(), "localhost");
+    EXPECT_EQ(localValue("select db_path from config where id = 1").toString(), folder->path() + "binPTV/BD");
+    EXPECT_EQ(localValue("select db_pw from config where id = 1").toString(), password);
+    EXPECT_TRUE(QFileInfo::exists(folder->mainDatabase()));
+    EXPECT_NE(QFileInfo(folder->mainDatabase()).ownerId(), 0u) << "the server's user owns the file";
+
+    fillCompany("Mueblería Central", "gerente", "clave-del-gerente");
+    ASSERT_EQ(page(), "tsBilling");
+    click("swBilling");
+    type("edRFC", "XAXX010101000");
+    type("edRazonSocial", "MUEBLERIA CENTRAL");
+    type("edPwdCSD", "12345678a");
+    type("edBillsFolder", "/srv/facturas/");
+    type("edKeyFilePath", certs.filePath("empresa.key"));
+    type("edCerFilePath", certs.filePath("empresa.cer"));
+    type("edCodep", "06000");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsAppCfg");
+    click("cmdWizNext");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsPrinter");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsWizEndDl"); // a multi-till server always passes the download page
+    EXPECT_TRUE(wizard->findChild<QLabel *>("lbKeyWarning")->isVisible());
+    EXPECT_FALSE(wizard->findChild<QLabel *>("lbDownloaded")->isVisible());
+
+    click("cmdWizDlCfgbtn"); // folder dialog cancelled
+    EXPECT_TRUE(sawMessage(-1, "Ha ocurrido un error procesando el archivo."));
+    EXPECT_FALSE(wizard->findChild<QLabel *>("lbDownloaded")->isVisible());
+    picks[WizardPick::DownloadFolder] = download.path();
+    click("cmdWizDlCfgbtn");
+    EXPECT_TRUE(sawMessage(-1, "Los Archivos generados se deberán aplicar en cada terminal."));
+    EXPECT_TRUE(wizard->findChild<QLabel *>("lbDownloaded")->isVisible());
+
+    const QString file = download.filePath("cadenadeconex.ini");
+    const auto line = qv::readConnectionFile(file, qv::InstallationSettings::load().connectionPassPhrase);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->host, QHostInfo::localHostName().left(32));
+    EXPECT_EQ(line->path, folder->path() + "binPTV/BD");
+    EXPECT_EQ(line->name, "QXDATA.FDB");
+    EXPECT_EQ(line->user, "SYSDBA");
+    EXPECT_EQ(line->password, password);
+    EXPECT_EQ(line->response, "/srv/facturas/");
+    EXPECT_FALSE(readFile(file).contains(password.toUtf8())); // no clear text on disk
+    EXPECT_EQ(readFile(download.filePath("certificado.cer")), "COPIA ANTERIOR");
+    EXPECT_EQ(readFile(download.filePath("keycertificado.key")), "LLAVE PRIVADA");
+    const auto keyPerms = QFileInfo(download.filePath("keycertificado.key")).permissions();
+    EXPECT_TRUE(keyPerms & QFileDevice::ReadOwner);
+    EXPECT_FALSE(keyPerms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther))
+        << "the seal key's copy is readable by its owner only";
+    EXPECT_FALSE(QFileInfo::exists(folder->path() + "tmp.ini"));
+
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsWizEnd");
+    click("cmdWizCancelOk");
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    wizard.reset();
+    EXPECT_EQ(localValue("select bFirstRun from config_firstrun").toInt(), 0);
+    {
+        DataModules modules;
+        ASSERT_TRUE(dmData->conectar_BD(1)) << messages->last().toStdString();
+        EXPECT_EQ(dmData->dbQXV2().hostName(), "localhost");
+        EXPECT_TRUE(dmData->Validate_clave("clave-del-gerente", "gerente"));
+    }
+
+    // The till, on a program folder of its own.
+    qvtest::ProgramFolder till;
+    const QString tillLocal = till.localDatabase();
+    open();
+    click("cmdComenzar");
+    click("btnMulticaja");
+    click("btnCaja");
+    picks[WizardPick::ConfigFile] = file;
+    click("btnCfgPath");
+    ASSERT_FALSE(sawMessage(3)) << "the till could not reach the server";
+    EXPECT_EQ(wizard->findChild<QLineEdit *>("edCfgPath")->text(), folder->path() + "binPTV/BD");
+    EXPECT_TRUE(wizard->findChild<QWidget *>("gbKey")->isVisible());
+    EXPECT_EQ(wizard->findChild<QLineEdit *>("edKey")->text(), download.filePath("keycertificado.key"));
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsPrinter"); // a till skips the company, billing, catalogue and mail pages
+    click("cmdWizPrev");
+    EXPECT_EQ(page(), "tsSetupType");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsPrinter");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsWizEnd"); // a till never shows the download page
+    click("cmdWizCancelOk");
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    wizard.reset();
+
+    auto tillValue = [&](const char *column) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tillcheck");
+        db.setDatabaseName(tillLocal);
+        QVariant v;
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select %1 from config where id = 1").arg(column)) && q.next())
+                v = q.value(0);
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("tillcheck");
+        return v;
+    };
+    EXPECT_EQ(tillValue("db_host").toString(), QHostInfo::localHostName().left(32));
+    EXPECT_EQ(tillValue("b_server").toInt(), 0);
+    EXPECT_EQ(tillValue("name_terminal").toString(), "TERMINAL");
+    EXPECT_EQ(tillValue("RUTA_RESPONSE").toString(), "/srv/facturas/");
+    EXPECT_EQ(tillValue("RUTA_KEY").toString(), download.filePath("keycertificado.key"));
+    DataModules modules;
+    ASSERT_TRUE(dmData->conectar_BD(1)) << messages->last().toStdString();
+    EXPECT_EQ(modules.mainValue("select NOMBRE from CAT_COMPANY where ID = 1").toString(), "MUEBLERIA CENTRAL");
+    EXPECT_TRUE(dmData->Validate_clave("clave-del-gerente", "gerente"));
+}
+
+// A wrong server password shows the database error; the page stays and can be retried.
+TEST_F(WizardServer, WrongServerPasswordCanBeRetried)
+{
+    toServerPage("no-es-la-clave");
+    EXPECT_EQ(page(), "tsSetupType");
+    EXPECT_TRUE(sawMessage(3));
+    EXPECT_FALSE(wizard->mainConnected());
+    type("edServerPwd", password);
+    click("btnServidor");
+    EXPECT_EQ(page(), "tsDataComp");
+    EXPECT_TRUE(wizard->mainConnected());
+}
