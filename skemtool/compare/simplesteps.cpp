@@ -96,7 +96,7 @@ void AlterDomains(TCompareRun &run)
                 run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" DROP CONSTRAINT;"));
             if (!mb.CheckSource.isEmpty())
                 run.add(QStringLiteral("ALTER DOMAIN ") + name + QStringLiteral(" ADD CONSTRAINT CHECK")
-                        + mb.CheckSource + QLatin1Char(';'));
+                        + EndSource(mb.CheckSource) + QLatin1Char(';'));
             run.commit();
         }
         if (mb.DefaultText() != tb.DefaultText()) {

@@ -22,6 +22,32 @@ QString crlfBody(const QString &source)
     return text;
 }
 
+// What follows the CHECK keyword of a stored check or validation source. The
+// server keeps the source as typed, so comments may stand before the keyword.
+QString afterCheck(const QString &source)
+{
+    int i = 0;
+    const int n = int(source.size());
+    while (i < n) {
+        if (source.at(i).isSpace()) {
+            ++i;
+        } else if (source.mid(i, 2) == QLatin1String("/*")) {
+            const int close = int(source.indexOf(QLatin1String("*/"), i + 2));
+            if (close < 0)
+                return source;
+            i = close + 2;
+        } else if (source.mid(i, 2) == QLatin1String("--")) {
+            while (i < n && source.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else {
+            break;
+        }
+    }
+    if (source.mid(i, 5).compare(QLatin1String("CHECK"), Qt::CaseInsensitive) != 0)
+        return source;
+    return source.mid(i + 5);
+}
+
 // Keeps the constraints of the server's own tables out: only user tables.
 QString userRelation(const char *alias)
 {
@@ -294,9 +320,7 @@ void Extractor::extractDomains()
         body.Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
         domain->Description = body.Description;
         const QString validation = crlfBody(q->text(QStringLiteral("RDB$VALIDATION_SOURCE")));
-        body.CheckSource = validation.size() > 5 && validation.startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive)
-                               ? validation.mid(5).trimmed()
-                               : validation;
+        body.CheckSource = afterCheck(validation).trimmed();
         TDmnData *kept = m_objs.add(std::move(domain));
         fullLog(QStringLiteral("---") + kept->Name);
     }
@@ -361,10 +385,8 @@ void Extractor::extractTables()
             field->Nullable = q->integer(QStringLiteral("RDB$NULL_FLAG")) == 0;
             field->SetCharSet(int(q->integer(QStringLiteral("F_CHARACTER_SET_ID"))), name(*q, "RDB$CHARACTER_SET_NAME"),
                               name(*q, "RDB$COLLATION_NAME"), int(q->integer(QStringLiteral("RDB$COLLATION_ID"))));
-            QString validation = crlfBody(q->text(QStringLiteral("F_VALIDATION_SOURCE")));
-            if (validation.size() > 5)
-                validation = validation.mid(5).trimmed();
-            field->CheckSource = validation;
+            const QString validation = crlfBody(q->text(QStringLiteral("F_VALIDATION_SOURCE")));
+            field->CheckSource = afterCheck(validation).trimmed();
             field->ComputedSource = crlfBody(q->text(QStringLiteral("RDB$COMPUTED_SOURCE")));
             const QString source = name(*q, "F_FLD_NAME");
             if (source.startsWith(QLatin1String("RDB$"))) {
@@ -752,7 +774,7 @@ void Extractor::extractChecks()
         auto check = std::make_unique<TCtrData>();
         check->ConstraintType = CtrCheck;
         check->TableName = name(*q, "RDB$RELATION_NAME");
-        check->CheckSource = crlfBody(q->text(QStringLiteral("RDB$TRIGGER_SOURCE"))).mid(5);
+        check->CheckSource = afterCheck(crlfBody(q->text(QStringLiteral("RDB$TRIGGER_SOURCE"))));
         check->Name = name(*q, "RDB$CONSTRAINT_NAME");
         if (startsWithInteg(check->Name))
             check->IndexName = check->Name;

@@ -2,7 +2,9 @@
 
 #include "fb_statement.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QStringDecoder>
+#include <QtCore/QStringEncoder>
 
 namespace skem::fb {
 
@@ -32,6 +34,32 @@ Database::~Database()
     }
 }
 
+namespace {
+
+// The text codec of a Firebird character set; empty where Latin-1 is the reading.
+QByteArray codecName(const QString &charset)
+{
+    static const QHash<QString, QByteArray> named{
+        {QStringLiteral("KOI8R"), "KOI8-R"},     {QStringLiteral("KOI8U"), "KOI8-U"},
+        {QStringLiteral("DOS437"), "IBM437"},    {QStringLiteral("DOS850"), "IBM850"},
+        {QStringLiteral("DOS852"), "IBM852"},    {QStringLiteral("DOS857"), "IBM857"},
+        {QStringLiteral("DOS860"), "IBM860"},    {QStringLiteral("DOS861"), "IBM861"},
+        {QStringLiteral("DOS863"), "IBM863"},    {QStringLiteral("DOS865"), "IBM865"},
+        {QStringLiteral("DOS866"), "IBM866"},    {QStringLiteral("SJIS_0208"), "Shift_JIS"},
+        {QStringLiteral("EUCJ_0208"), "EUC-JP"}, {QStringLiteral("GB_2312"), "GB2312"},
+        {QStringLiteral("BIG_5"), "Big5"},       {QStringLiteral("KSC_5601"), "EUC-KR"},
+        {QStringLiteral("GBK"), "GBK"},          {QStringLiteral("GB18030"), "GB18030"},
+        {QStringLiteral("TIS620"), "TIS-620"},   {QStringLiteral("CP943C"), "Shift_JIS"},
+    };
+    if (charset.startsWith(QLatin1String("WIN")))
+        return "windows-" + charset.mid(3).toLatin1();
+    if (charset.startsWith(QLatin1String("ISO8859_")))
+        return "ISO-8859-" + charset.mid(8).toLatin1();
+    return named.value(charset);
+}
+
+} // namespace
+
 void Database::connect()
 {
     if (isConnected())
@@ -39,6 +67,7 @@ void Database::connect()
     const QString charset = m_params.lcCtype.trimmed().toUpper();
     m_utf8 = charset.isEmpty() || charset == QLatin1String("UTF8")
              || charset == QLatin1String("UNICODE_FSS") || charset == QLatin1String("NONE");
+    m_codec = m_utf8 ? QByteArray() : codecName(charset);
 
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -146,13 +175,24 @@ QString Database::decode(const QByteArray &bytes) const
         QString text = decoder.decode(bytes);
         if (!decoder.hasError())
             return text;
+    } else if (!m_codec.isEmpty()) {
+        QStringDecoder decoder(m_codec.constData(), QStringDecoder::Flag::Stateless);
+        if (decoder.isValid())
+            return decoder.decode(bytes);
     }
     return QString::fromLatin1(bytes);
 }
 
 QByteArray Database::encode(const QString &text) const
 {
-    return m_utf8 ? text.toUtf8() : text.toLatin1();
+    if (m_utf8)
+        return text.toUtf8();
+    if (!m_codec.isEmpty()) {
+        QStringEncoder encoder(m_codec.constData(), QStringEncoder::Flag::Stateless);
+        if (encoder.isValid())
+            return encoder.encode(text);
+    }
+    return text.toLatin1();
 }
 
 Transaction::Transaction(Database &database)

@@ -88,6 +88,7 @@ private:
     isc_db_handle m_handle = 0;
     int m_dialect = 1;
     bool m_utf8 = true;
+    QByteArray m_codec; // the text codec of a connection character set other than UTF-8
     QList<Transaction *> m_transactions;
     QList<Statement *> m_statements;
 };

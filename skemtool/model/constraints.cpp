@@ -65,7 +65,7 @@ QString TCtrData::GetCreateText() const
         }
         break;
     case CtrCheck:
-        text += QStringLiteral("CHECK") + CheckSource;
+        text += QStringLiteral("CHECK") + EndSource(CheckSource);
         break;
     case CtrPrimaryKey:
         text += QStringLiteral("PRIMARY KEY (") + quotedList(Columns) + QLatin1Char(')');

@@ -11,7 +11,7 @@ QString TIdxData::GetCreateText() const
         text += QStringLiteral("DESC ");
     text += QStringLiteral("INDEX ") + QuoteName(Name) + QStringLiteral(" ON ") + QuoteName(TableName);
     if (!ExpressionSource.isEmpty())
-        return text + QStringLiteral(" COMPUTED BY") + ExpressionSource + QLatin1Char(';');
+        return text + QStringLiteral(" COMPUTED BY") + EndSource(ExpressionSource) + QLatin1Char(';');
     QStringList cols;
     for (const QString &s : Segments)
         cols << QuoteName(s);

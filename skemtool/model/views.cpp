@@ -23,7 +23,7 @@ QString TViwData::GetCreateText() const
             cols << CRLF + QuoteName(c->Name);
         text += QLatin1Char('(') + cols.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    text += CRLF + QStringLiteral(" AS ") + CRLF + Source + QLatin1Char(';');
+    text += CRLF + QStringLiteral(" AS ") + CRLF + EndSource(Source) + QLatin1Char(';');
     return CompactBody(text);
 }
 

@@ -230,7 +230,8 @@ CompareOutcome SkemSession::CompareDatabases(const CompareRequest &request, Comp
             host.log(QStringLiteral("Show metadata: ") + master.DatabaseFile);
             advance();
             host.log(QStringLiteral("Show metadata: ") + target.DatabaseFile);
-            host.showMetadata(master.ScriptLines.join(QString()), target.ScriptLines.join(QString()));
+            // One statement a line at least: the metadata text reads back as a script.
+            host.showMetadata(master.ScriptLines.join(model::CRLF), target.ScriptLines.join(model::CRLF));
             advance();
         }
         if (request.showDbTree)

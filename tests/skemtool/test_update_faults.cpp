@@ -149,3 +149,63 @@ TEST_F(UpdateFaults, MasterCharacterSetIsReadWhereverTheHeaderStands)
         EXPECT_FALSE(compare.sql.HasChanges) << compare.script().toStdString();
     }
 }
+
+namespace {
+
+// Sources as people type them: "--" comments after defaults, a computed column
+// and checks, checks that begin with a comment or hold one after CHECK.
+const char *const kCommentedSources = R"(
+CREATE DOMAIN D_WHEN AS TIMESTAMP DEFAULT 'now' -- when written
+;
+CREATE DOMAIN D_QTY AS INTEGER DEFAULT 1 /* one */ CHECK (VALUE > 0) -- positive
+;
+CREATE TABLE ITEMS (ID INTEGER NOT NULL, QTY INTEGER DEFAULT 1 -- one
+, PRICE NUMERIC(12,2), TOTAL COMPUTED BY (QTY * PRICE) -- product
+, NOTE VARCHAR(10) DEFAULT 'x' /* note */, SEEN D_WHEN, N D_QTY);
+ALTER TABLE ITEMS ADD /* cantidad mínima */ CHECK (QTY >= 0);
+ALTER TABLE ITEMS ADD CHECK /* precio */ (PRICE >= 0) -- never negative
+;
+ALTER TABLE ITEMS ADD CONSTRAINT CHK_NOTE CHECK (NOTE <> '') -- not blank
+;
+)";
+
+} // namespace
+
+// A "--" comment kept in a source ends with its line: what the update writes
+// after it stays outside the comment, and a CHECK source that begins with a
+// comment is cut at its keyword, not after five characters.
+TEST_F(UpdateFaults, CommentsInStoredSourcesKeepTheDdlWhole)
+{
+    skemtest::TestDatabase master(QString::fromUtf8(kCommentedSources));
+    ASSERT_TRUE(master.ok()) << master.error().toStdString();
+    for (const char *targetDdl : {"", "CREATE TABLE ITEMS (ID INTEGER NOT NULL, PRICE NUMERIC(12,2));"}) {
+        skemtest::TestDatabase target(QString::fromUtf8(targetDdl));
+        ASSERT_TRUE(target.ok()) << target.error().toStdString();
+        expectUpdateReachesMaster(master, target);
+    }
+    Compare read(master.path(), master.path());
+    QStringList checks;
+    for (TCtrData *c : read.master.Checks())
+        checks << c->CheckSource.simplified();
+    checks.sort();
+    EXPECT_EQ(checks, QStringList({"(NOTE <> '') -- not blank", "(QTY >= 0)", "/* precio */ (PRICE >= 0) -- never negative"}));
+}
+
+// Sources and descriptions of a database in a single-byte character set come
+// back in that set, not as Latin-1.
+TEST_F(UpdateFaults, SourcesOfAWin1251DatabaseReadInItsCharacterSet)
+{
+    skemtest::TestDatabaseOptions cyrillic;
+    cyrillic.charset = QStringLiteral("WIN1251");
+    skemtest::TestDatabase db(QString::fromUtf8("CREATE TABLE T (A INTEGER);\n"
+                                                "ALTER TABLE T ADD CHECK /* количество */ (A > 0);\n"
+                                                "COMMENT ON TABLE T IS 'Склад';\n"),
+                              cyrillic);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    Compare read(db.path(), db.path());
+    EXPECT_EQ(read.master.CharacterSet, "WIN1251");
+    ASSERT_EQ(read.master.Checks().count(), 1);
+    EXPECT_EQ(read.master.Checks().at(0)->CheckSource.trimmed(), QString::fromUtf8("/* количество */ (A > 0)"));
+    EXPECT_EQ(read.master.Tables().find("T")->Description, QString::fromUtf8("Склад"));
+    EXPECT_FALSE(read.sql.HasChanges) << read.script().toStdString();
+}
