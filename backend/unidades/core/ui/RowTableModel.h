@@ -1,0 +1,81 @@
+#pragma once
+// The one table model of the grids: a vector of rows of one struct, the columns
+// named by an enum class of the grid.
+//
+// A grid declares its row struct, `enum class Column { ..., Count }` and one
+// `ColumnSpec` per column (its caption and how a row shows in it); the model
+// owns the rows and is refilled by `load()`. Reading the rows is the grid's
+// data-module member or rules function, so the grid's content is tested
+// without the window. In-memory copies of datasets for reports stay in
+// qv::MemoryTable.
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace qv::ui {
+
+template <typename Row>
+struct ColumnSpec {
+    QString caption;
+    std::function<QVariant(const Row &)> display;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+template <typename Row, typename Column>
+class RowTableModel : public QAbstractTableModel {
+public:
+    static constexpr int kColumns = int(Column::Count);
+    using Specs = std::array<ColumnSpec<Row>, kColumns>;
+
+    explicit RowTableModel(Specs specs, QObject *parent = nullptr)
+        : QAbstractTableModel(parent), m_specs(std::move(specs))
+    {
+    }
+
+    // Replaces every row.
+    void load(std::vector<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+    const std::vector<Row> &rows() const { return m_rows; }
+    const Row &row(int index) const { return m_rows.at(std::size_t(index)); }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : kColumns; }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumns)
+            return {};
+        const ColumnSpec<Row> &spec = m_specs[std::size_t(index.column())];
+        if (role == Qt::DisplayRole)
+            return spec.display(m_rows[std::size_t(index.row())]);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(spec.alignment);
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kColumns)
+            return m_specs[std::size_t(section)].caption;
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    Specs m_specs;
+    std::vector<Row> m_rows;
+};
+
+} // namespace qv::ui
