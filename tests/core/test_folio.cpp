@@ -1,13 +1,14 @@
 // Company counters and the folio lock that keeps folios unique across terminals.
 
-#include "core/db/DbSetup.h"
 #include "core/session/FolioLock.h"
 #include "core/secrets/PasswordHash.h"
+#include "ServerDb.h"
 #include "TestEnv.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -43,6 +44,21 @@ std::unique_ptr<QThread> onOwnConnection(const QString &name, F body)
     }));
     t->start();
     return t;
+}
+
+// Another till (a thread with its own connection) holding the lock for `user` until `done`.
+std::unique_ptr<QThread> otherTillHolds(int user, std::atomic<bool> &done)
+{
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    auto holder = onOwnConnection("otherTill", [taken, user, &done](QSqlDatabase &db) {
+        *taken = qv::folio::tryTake(db, 1, user) == qv::folio::Attempt::Won;
+        while (!done.load())
+            QThread::msleep(5);
+    });
+    while (!taken->load() && !holder->isFinished())
+        QThread::msleep(5);
+    EXPECT_TRUE(taken->load());
+    return holder;
 }
 
 class Folios : public qvtest::CoreTest {
@@ -120,7 +136,7 @@ TEST_F(Folios, WaiterGetsTheLockAfterRelease)
         taken = qv::folio::tryTake(db, 1, 2) == qv::folio::Attempt::Won;
         while (!release.load())
             QThread::msleep(5);
-        qv::folio::release(db, 1, 2);
+        qv::folio::release(db, 1);
     });
     while (!taken.load() && !holder->isFinished())
         QThread::msleep(5);
@@ -134,7 +150,7 @@ TEST_F(Folios, WaiterGetsTheLockAfterRelease)
     dmDatalocal->FolioLockMaxWaitMs = 10000;
     release = true;
     {
-        TdmDatalocal::FolioLock lock(*dmDatalocal);
+        TdmDatalocal::FolioGuard lock(*dmDatalocal);
         EXPECT_TRUE(lock.held());
         EXPECT_EQ(mainInt("select id_userbloqueo from cat_company where id = 1"), 1);
     }
@@ -142,21 +158,137 @@ TEST_F(Folios, WaiterGetsTheLockAfterRelease)
     EXPECT_EQ(mainInt("select coalesce(b_bloquear, 0) from cat_company where id = 1"), 0);
 }
 
-// Another user's stale lock is cleared only with an administrator's credentials.
-TEST_F(Folios, StaleLockOfAnotherUserNeedsAnAdministrator)
+// A lock that a live till holds, of whatever user, is cleared only with an administrator's password.
+TEST_F(Folios, LiveLockOfAnotherTillNeedsAnAdministrator)
 {
-    ASSERT_TRUE(dmData->executeScript({{"update cat_company set b_bloquear = 1, id_userbloqueo = 7 where id = 1", {}}}));
-    EXPECT_FALSE(dmDatalocal->desbloquearRegFolios());
-    EXPECT_FALSE(dmDatalocal->desbloquearRegFoliosAjeno("caja2", "dos"));
-    EXPECT_TRUE(messages->saw("Los datos de acceso no corresponden a un administrador."));
-    EXPECT_FALSE(dmDatalocal->desbloquearRegFoliosAjeno("admin", "mala"));
-    EXPECT_EQ(mainInt("select b_bloquear from cat_company where id = 1"), 1);
-    EXPECT_TRUE(dmDatalocal->desbloquearRegFoliosAjeno("admin", "root"));
-    EXPECT_EQ(mainInt("select b_bloquear from cat_company where id = 1"), 0);
-    EXPECT_TRUE(dmDatalocal->stopContinueForBloqueo());
+    for (const int holderUser : {7, 1}) { // another user, then the same cashier on a second till
+        std::atomic<bool> done{false};
+        auto holder = otherTillHolds(holderUser, done);
+        EXPECT_FALSE(dmDatalocal->desbloquearRegFolios()) << holderUser;
+        EXPECT_FALSE(dmDatalocal->bloquearRegFolios()) << "a live lock is not taken over: " << holderUser;
+        EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).stale);
+        EXPECT_FALSE(dmDatalocal->desbloquearRegFoliosAjeno("dos"));
+        EXPECT_TRUE(messages->saw("Los datos de acceso no corresponden a un administrador."));
+        EXPECT_FALSE(dmDatalocal->desbloquearRegFoliosAjeno("mala"));
+        EXPECT_EQ(mainInt("select b_bloquear from cat_company where id = 1"), 1);
+        EXPECT_TRUE(dmDatalocal->desbloquearRegFoliosAjeno("root"));
+        EXPECT_EQ(mainInt("select b_bloquear from cat_company where id = 1"), 0);
+        EXPECT_TRUE(dmDatalocal->stopContinueForBloqueo());
+        done = true;
+        holder->wait();
+    }
 }
 
-// A lock left by this same user (a terminal that stopped while saving) is freed by the user's release.
+// A lock whose attachment is gone (a till that stopped) is taken at once, without asking anyone.
+TEST_F(Folios, StaleLockIsTakenWithoutAsking)
+{
+    ASSERT_TRUE(dmData->executeScript(
+        {{"update cat_company set b_bloquear = 1, id_userbloqueo = 7, id_conexbloqueo = 987654321 where id = 1", {}}}));
+    EXPECT_TRUE(qv::folio::state(dmData->dbQXV2(), 1).stale);
+    dmDatalocal->FolioLockMaxWaitMs = 0;
+    EXPECT_TRUE(dmDatalocal->stopContinueForBloqueo());
+    ASSERT_TRUE(dmDatalocal->bloquearRegFolios());
+    EXPECT_TRUE(messages->asked.empty());
+    EXPECT_EQ(mainInt("select id_userbloqueo from cat_company where id = 1"), 1);
+    EXPECT_EQ(mainInt("select count(*) from cat_company where id = 1 and id_conexbloqueo = current_connection"), 1);
+    EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).stale);
+    EXPECT_TRUE(dmDatalocal->desbloquearRegFolios());
+}
+
+// While a till waits for the lock, other writers of its connection still get the script lock.
+TEST_F(Folios, WaitLeavesTheScriptLockToOtherWriters)
+{
+    std::atomic<bool> done{false};
+    auto holder = otherTillHolds(2, done);
+    std::atomic<bool> waiting{false}, writerGotIt{false};
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        while (!waiting.load())
+            QThread::msleep(1);
+        QThread::msleep(100);
+        if (dmData->scriptLock().tryLock(400)) {
+            writerGotIt = true;
+            dmData->scriptLock().unlock();
+        }
+    }));
+    writer->start();
+    dmDatalocal->FolioLockMaxWaitMs = 1500;
+    waiting = true;
+    EXPECT_FALSE(dmDatalocal->bloquearRegFolios());
+    writer->wait();
+    EXPECT_TRUE(writerGotIt.load());
+    done = true;
+    holder->wait();
+}
+
+// A wait that gives up offers the administrator's release; a confirmed release lets this till take the lock.
+TEST_F(Folios, GivingUpOffersTheAdministratorsRelease)
+{
+    std::atomic<bool> done{false};
+    auto holder = otherTillHolds(2, done);
+    int asked = 0;
+    dmDatalocal->askFolioAdministrator = [&] {
+        ++asked;
+        return QStringLiteral("root");
+    };
+    messages->answers = {mrNo};
+    EXPECT_FALSE(dmDatalocal->bloquearRegFolios());
+    EXPECT_EQ(asked, 0) << "declined: no password asked";
+    EXPECT_EQ(messages->last(),
+              "Los folios están ocupados por el usuario EMPLEADO 2. ¿Desea liberarlos con la contraseña del administrador?");
+    EXPECT_EQ(messages->asked.back().type, mtConfirmation);
+    messages->answers = {mrYes};
+    EXPECT_TRUE(dmDatalocal->bloquearRegFolios());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(mainInt("select id_userbloqueo from cat_company where id = 1"), 1);
+    dmDatalocal->askFolioAdministrator = nullptr;
+    EXPECT_TRUE(dmDatalocal->desbloquearRegFolios());
+    done = true;
+    holder->wait();
+}
+
+// The counter's advance joins the document's transaction: both are saved, or neither.
+TEST_F(Folios, CounterAdvanceCommitsWithTheDocument)
+{
+    ASSERT_TRUE(dmData->executeScript({{"create table T_DOCS (FOLIO integer)", {}}}));
+    EXPECT_FALSE(qv::folio::counterAdvance(1, 6, 70).has_value()) << "returns are advanced by the return editor";
+    const int folio = dmData->folio_Documento(0);
+    for (const bool commit : {false, true}) {
+        ScriptTransaction tx(*dmData);
+        ASSERT_TRUE(tx.exec(qv::SqlStatement{"insert into T_DOCS (FOLIO) values (?)", {folio}}));
+        ASSERT_TRUE(tx.exec(*qv::folio::counterAdvance(1, 0, folio)));
+        if (commit)
+            ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(mainInt("select count(*) from T_DOCS"), 1);
+    EXPECT_EQ(dmData->folio_Documento(0), folio + 1);
+}
+
+// The login takes the company from Default_Company, so a row other than 1 numbers with its own counters.
+TEST_F(Folios, LoginUsesTheDefaultCompany)
+{
+    ASSERT_TRUE(dmData->executeScript({{"update cat_company set id = 5, id_note = 300 where id = 1", {}}}));
+    dmData->FIDCompany = 1;
+    ASSERT_TRUE(dmData->Validate_clave("root", "admin"));
+    EXPECT_EQ(dmData->FIDCompany, 5);
+    EXPECT_EQ(dmData->folio_Documento(0), 300);
+    {
+        TdmDatalocal::FolioGuard lock(*dmDatalocal);
+        EXPECT_TRUE(lock.held());
+        EXPECT_EQ(mainInt("select b_bloquear from cat_company where id = 5"), 1);
+    }
+    EXPECT_EQ(mainInt("select b_bloquear from cat_company where id = 5"), 0);
+}
+
+// The printed company data leave the key password out.
+TEST_F(Folios, CompanyDataLeaveTheKeyPasswordOut)
+{
+    QSqlQuery q = dmData->sqlDataEmpresa(1);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.record().indexOf("clave_key"), -1);
+    EXPECT_GE(q.record().indexOf("rfc"), 0);
+}
+
+// A lock left by this same user on a till that stopped (its attachment is gone) is freed by the release.
 TEST_F(Folios, OwnStaleLockIsReleased)
 {
     ASSERT_TRUE(dmData->executeScript({{"update cat_company set b_bloquear = 1, id_userbloqueo = 1 where id = 1", {}}}));
@@ -171,16 +303,7 @@ class FolioServer : public qvtest::CoreTest {};
 // Two terminals numbering notes at once through the server never get the same folio.
 TEST_F(FolioServer, ConcurrentNotesGetDistinctFolios)
 {
-    const QString password = qvtest::serverPassword();
-    ASSERT_FALSE(password.isEmpty()) << "the server's SYSDBA password file is not readable";
-    const QString dir = qvtest::serverFolder();
-    QString error;
-    ASSERT_TRUE(qv::createMainDatabase(dir + "/FOLIOS.FDB", &error, {"localhost", "SYSDBA", password})) << qPrintable(error);
-    QSqlQuery l = dmData->localQuery();
-    l.prepare("update config set db_host = 'localhost', db_path = ?, db_name = 'FOLIOS.FDB', db_user = 'SYSDBA', db_pw = ? where id = 1");
-    l.addBindValue(dir);
-    l.addBindValue(password);
-    ASSERT_TRUE(l.exec());
+    ASSERT_EQ(qvtest::useServerDatabase("FOLIOS.FDB"), "");
     connectMain();
     ASSERT_TRUE(dmData->executeScript({{"create table T_FOLIOS (FOLIO integer, WHO integer)", {}}}));
 
@@ -211,7 +334,7 @@ TEST_F(FolioServer, ConcurrentNotesGetDistinctFolios)
                     db.rollback();
                     ++failures;
                 }
-                qv::folio::release(db, 1, user);
+                qv::folio::release(db, 1);
             }
         };
     };
@@ -223,4 +346,38 @@ TEST_F(FolioServer, ConcurrentNotesGetDistinctFolios)
     EXPECT_EQ(mainInt("select count(*) from T_FOLIOS"), 2 * perTerminal);
     EXPECT_EQ(mainInt("select count(distinct FOLIO) from T_FOLIOS"), 2 * perTerminal);
     EXPECT_EQ(mainInt("select count(distinct WHO) from T_FOLIOS"), 2);
+}
+
+// Through the server: a second till of the same cashier neither releases nor takes the first till's lock;
+// once the first till's attachment is gone, its lock is stale and the second takes it.
+TEST_F(FolioServer, LockBelongsToTheTillNotTheUser)
+{
+    ASSERT_EQ(qvtest::useServerDatabase("FOLIOTILL.FDB"), "");
+    connectMain();
+
+    std::atomic<int> step{0};
+    auto first = onOwnConnection("firstTill", [&](QSqlDatabase &db) {
+        if (qv::folio::tryTake(db, 1, 3) == qv::folio::Attempt::Won)
+            step = 1;
+        else
+            step = -1;
+        while (step.load() == 1)
+            QThread::msleep(5);
+    }); // the attachment closes when the thread ends
+    while (step.load() == 0)
+        QThread::msleep(5);
+    ASSERT_EQ(step.load(), 1);
+    {
+        QSqlDatabase second = dmData->openThreadConnection("secondTill");
+        EXPECT_FALSE(qv::folio::release(second, 1));
+        EXPECT_EQ(qv::folio::tryTake(second, 1, 3), qv::folio::Attempt::Held);
+        EXPECT_FALSE(qv::folio::state(second, 1).stale);
+        step = 2;
+        first->wait();
+        EXPECT_TRUE(qv::folio::state(second, 1).stale);
+        EXPECT_EQ(qv::folio::tryTake(second, 1, 3), qv::folio::Attempt::Won);
+        EXPECT_TRUE(qv::folio::release(second, 1));
+        second.close();
+    }
+    QSqlDatabase::removeDatabase("secondTill");
 }

@@ -1,12 +1,17 @@
 // Login check, privileges, shifts and per-user switches of the session.
 
 #include "core/session/Config.h"
+#include "core/session/Shift.h"
 #include "core/secrets/PasswordHash.h"
+#include "ServerDb.h"
 #include "TestEnv.h"
 #include "core/modules/dm_data.h"
 
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -64,6 +69,56 @@ TEST(PasswordHash, TextThatIsNotAHashNeverVerifies)
     for (const QString &stored : {QString(), QString("1234"), QString("pbkdf2-sha256$0$AAAA$AAAA"),
                                   QString("pbkdf2-sha256$1000$@@@$AAAA"), QString("pbkdf2-sha256$x$AAAA$AAAA")})
         EXPECT_FALSE(qv::verifyPassword(stored, stored)) << qPrintable(stored);
+}
+
+// Only a PBKDF2 text made from the password, or the old clear form holding exactly it, admits it.
+TEST(PasswordHash, StoredFormsThatAdmitAPassword)
+{
+    using qv::StoredPassword;
+    const QString hash = qv::hashPassword("clave", 1000);
+    struct Case {
+        const char *name;
+        QString password, stored;
+        StoredPassword expected;
+    } cases[] = {
+        {"hash", "clave", hash, StoredPassword::Hash},
+        {"hash, other password", "clav", hash, StoredPassword::NoMatch},
+        {"hash typed as the password", hash, hash, StoredPassword::NoMatch},
+        {"clear", "clave", "clave", StoredPassword::ClearText},
+        {"clear, blanks are part of it", " clave", " clave", StoredPassword::ClearText},
+        {"clear, other case", "Clave", "clave", StoredPassword::NoMatch},
+        {"clear, trailing blank", "clave", "clave ", StoredPassword::NoMatch},
+        {"blank column", "", "", StoredPassword::NoMatch},
+        {"blank password", "", "x", StoredPassword::NoMatch},
+        {"hex digest of the password", "clave", "A2A9F5D0C3D2F4B4F3F1F3A1C5E2D1B0", StoredPassword::NoMatch},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(qv::checkStoredPassword(c.password, c.stored), c.expected) << c.name;
+}
+
+// A password still stored in clear admits its user once and is replaced by its hash in the same login.
+TEST_F(Session, ClearTextPasswordIsRehashedAtLogin)
+{
+    ASSERT_TRUE(dmData->executeScript(
+        {{"insert into cat_employees (id, name, username, passwrd, uprivs) values (11, 'VIEJO', 'viejo', 'abc 1', 1)", {}},
+         {"insert into cat_employees (id, name, username, passwrd, uprivs) values (12, 'OTRO', 'otro', 'abc 1', 0)", {}}}));
+    EXPECT_FALSE(dmData->Validate_clave("abc", "viejo"));
+    ASSERT_TRUE(dmData->Validate_clave("abc 1", "viejo"));
+    EXPECT_EQ(dmData->FIdUser, 11);
+    QSqlQuery q = dmData->mainQuery();
+    ASSERT_TRUE(q.exec("select passwrd from cat_employees where id = 11") && q.next());
+    const QString stored = q.value(0).toString();
+    EXPECT_TRUE(qv::isPasswordHash(stored));
+    EXPECT_TRUE(qv::verifyPassword("abc 1", stored));
+    ASSERT_TRUE(dmData->Validate_clave("abc 1", "viejo")) << "the hash admits the next login";
+    ASSERT_TRUE(q.exec("select passwrd from cat_employees where id = 12") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "abc 1") << "another user's row is not touched by this login";
+
+    // The supervisor confirmations go through the same check.
+    const auto matches = dmData->employeesWithPassword("abc 1");
+    ASSERT_EQ(matches.size(), 2);
+    ASSERT_TRUE(q.exec("select passwrd from cat_employees where id = 12") && q.next());
+    EXPECT_TRUE(qv::isPasswordHash(q.value(0).toString()));
 }
 
 // A match fills the session from the employee row.
@@ -170,4 +225,53 @@ TEST_F(Session, NullUserSwitchesReadAsOff)
     EXPECT_FALSE(dmData->ver_precio_costo());
     EXPECT_EQ(dmData->username(9), "EMPLEADO 9");
     EXPECT_EQ(dmData->username(999), "");
+}
+
+namespace {
+class SessionServer : public qvtest::CoreTest {};
+} // namespace
+
+// Eight tills logging the same user in at one moment through the server end with one open shift.
+TEST_F(SessionServer, SimultaneousLoginsOfOneUserOpenOneShift)
+{
+    ASSERT_EQ(qvtest::useServerDatabase("TURNOS.FDB"), "");
+    connectMain();
+    addEmployee(31, "cajera", "c", 0);
+
+    constexpr int tills = 8;
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(dmData->executeScript({{"delete from tbl_turno", {}}}));
+        std::atomic<int> ready{0};
+        std::vector<qv::session::ShiftResult> results(tills);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < tills; ++t) {
+            threads.emplace_back(QThread::create([&, t] {
+                const QString name = QStringLiteral("till%1").arg(t);
+                {
+                    QSqlDatabase db = dmData->openThreadConnection(name);
+                    ++ready;
+                    while (ready.load() < tills)
+                        QThread::yieldCurrentThread();
+                    results[t] = qv::session::findOrOpenShift(db, 31);
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            }));
+            threads.back()->start();
+        }
+        for (auto &t : threads)
+            t->wait();
+        std::set<int> ids;
+        int opened = 0;
+        for (const auto &r : results) {
+            EXPECT_NE(r.id, 0) << qPrintable(r.error);
+            ids.insert(r.id);
+            opened += r.existed ? 0 : 1;
+        }
+        EXPECT_EQ(ids.size(), 1u) << "round " << round;
+        EXPECT_EQ(opened, 1) << "round " << round;
+        QSqlQuery q = dmData->mainQuery();
+        ASSERT_TRUE(q.exec("select count(*) from tbl_turno where id_user = 31 and b_close = 0") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1) << "round " << round;
+    }
 }

@@ -2,11 +2,15 @@
 
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
+#include "core/session/SupervisorCheck.h"
+#include "core/session/frm_confirmcancel.h"
 #include "core/session/frm_login.h"
 #include "core/session/frm_passwordconfirm.h"
 #include "core/admin/frm_resetsistem.h"
 #include "core/admin/frm_sql_editor.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QToolBar>
@@ -18,6 +22,14 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvex"));
     resize(1024, 700);
+
+    // A folio wait that gives up offers the administrator's release.
+    if (dmDatalocal)
+        dmDatalocal->askFolioAdministrator = [this] {
+            TfrmconfirmCancel confirm(this);
+            confirm.Tag = qv::session::RightAdministrador;
+            return confirm.exec() == QDialog::Accepted ? confirm.password() : QString();
+        };
 
     // The user logs in as the main window is created; giving up ends the program.
     Tfrmpassword login(this);
@@ -31,6 +43,33 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     sql->setVisible(dmData && TfrmSQLEditor::allowedFor(dmData->GetCurrentPrivileges()));
     QAction *reset = system->addAction(QStringLiteral("Reconfigurar sistema"), this, &TfrmMain::openSystemReset);
     reset->setObjectName(QStringLiteral("btnResetSistema"));
+}
+
+TfrmMain::~TfrmMain()
+{
+    releaseFolios();
+    if (dmDatalocal)
+        dmDatalocal->askFolioAdministrator = nullptr;
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (dmData && dmData->dbQXV2().isOpen())
+        dmData->FIDCompany = dmData->Default_Company();
+    releaseFolios();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    releaseFolios();
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::releaseFolios()
+{
+    if (dmData && dmDatalocal && dmData->dbQXV2().isOpen())
+        dmDatalocal->desbloquearRegFolios();
 }
 
 void TfrmMain::openSqlEditor()

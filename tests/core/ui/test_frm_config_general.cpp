@@ -10,6 +10,7 @@
 #include "core/settings/frm_config_general.h"
 #include "test_frm_helpers.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QTableView>
@@ -225,7 +226,7 @@ TEST_F(CompanyEditor, RefusesAMissingRfcAndSavesACompleteRow)
     child<QSpinBox>(&e, "spnNote")->setValue(57);
     child(&e, "cmdAceptar")->click();
     ASSERT_EQ(e.result(), QDialog::Accepted);
-    ASSERT_TRUE(e.saveRow());
+    ASSERT_EQ(e.saveRow(), qv::company::SaveOutcome::Saved);
     qv::company::CompanyRow row;
     ASSERT_TRUE(qv::company::loadCompany(dmData->dbQXV2(), 1, &row));
     EXPECT_EQ(row.rfc, "EKU9003173C9");
@@ -256,10 +257,93 @@ TEST_F(CompanyEditor, KeyPasswordOnlyForConfigurationUsers)
         child<QLineEdit>(&e, "edCP")->setText("28010");
         child(&e, "cmdAceptar")->click();
         ASSERT_EQ(e.result(), QDialog::Accepted) << qPrintable(messages->last());
-        ASSERT_TRUE(e.saveRow());
+        ASSERT_EQ(e.saveRow(), qv::company::SaveOutcome::Saved);
         QSqlQuery q = dmData->mainQuery();
         ASSERT_TRUE(q.exec("select clave_key from cat_company where id = 1") && q.next());
         EXPECT_EQ(q.value(0).toString(), "s3cr3t");
+    }
+}
+
+// Tills number documents while the editor is open: a save writes back only the counters the
+// user changed, and refuses when one of those moved meanwhile.
+TEST_F(CompanyEditor, SaveKeepsCountersThatTillsAdvanced)
+{
+    connectMain();
+    qvtest::execMain("update cat_company set cp = '28000', id_note = 10, id_order = 20 where id = 1");
+    {
+        TfrmCompanyEditor e;
+        openEditor(e, 1);
+        ASSERT_TRUE(dmData->updateFolio_documento(1, 0, 10)); // a till saves note 10 meanwhile
+        child<QSpinBox>(&e, "spnOrder")->setValue(25);
+        child<QLineEdit>(&e, "edNombre")->setText("ABARROTES");
+        child(&e, "cmdAceptar")->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        EXPECT_EQ(e.saveRow(), qv::company::SaveOutcome::Saved);
+    }
+    EXPECT_EQ(mainInt("select id_note from cat_company where id = 1"), 11);
+    EXPECT_EQ(mainInt("select id_order from cat_company where id = 1"), 25);
+    {
+        TfrmCompanyEditor e;
+        openEditor(e, 1);
+        ASSERT_TRUE(dmData->updateFolio_documento(1, 0, 11));
+        child<QSpinBox>(&e, "spnNote")->setValue(50);
+        child<QLineEdit>(&e, "edNombre")->setText("OTRO NOMBRE");
+        child(&e, "cmdAceptar")->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        EXPECT_EQ(e.saveRow(), qv::company::SaveOutcome::Moved);
+        EXPECT_EQ(messages->last(), qv::company::movedText());
+    }
+    EXPECT_EQ(mainInt("select id_note from cat_company where id = 1"), 12);
+    QSqlQuery q = dmData->mainQuery();
+    ASSERT_TRUE(q.exec("select nombre from cat_company where id = 1") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "ABARROTES") << "a refused save writes nothing";
+}
+
+// Country, state and city ids that are not in the loaded lists are kept, not saved as 0;
+// the key password is read only for a user who may see it.
+TEST_F(CompanyEditor, StoredIdsMissingFromTheListsAreKept)
+{
+    connectMain();
+    qvtest::execMain("update cat_company set cp = '28000', id_pais = 9901, id_estado = 9902, id_ciudad = 9903, "
+                     "clave_key = 'k' where id = 1");
+    TfrmCompanyEditor e;
+    openEditor(e, 1);
+    EXPECT_TRUE(e.FRow.claveKey.isEmpty());
+    child(&e, "cmdAceptar")->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    ASSERT_EQ(e.saveRow(), qv::company::SaveOutcome::Saved);
+    EXPECT_EQ(mainInt("select id_pais from cat_company where id = 1"), 9901);
+    EXPECT_EQ(mainInt("select id_estado from cat_company where id = 1"), 9902);
+    EXPECT_EQ(mainInt("select id_ciudad from cat_company where id = 1"), 9903);
+}
+
+// Buttons whose windows another module provides are disabled, with a reason, until it is installed.
+TEST_F(CompanyEditor, ButtonsOfMissingWindowsAreDisabled)
+{
+    connectMain();
+    for (const bool installed : {false, true}) {
+        auto &seams = qv::coreSeams();
+        if (installed) {
+            seams.openCatalogueManager = [](QWidget *) {};
+            seams.checkBranchKey = [](const QString &) { return true; };
+            seams.editPriceList = [](QWidget *, int, TPriceDefinition &, bool &) { return false; };
+        }
+        TfrmCompanyEditor e;
+        auto *catalogs = e.findChild<QAction *>("actCatalogos");
+        ASSERT_TRUE(catalogs);
+        auto *probar = child(&e, "cmdProbarClave");
+        TfrmConfigG w;
+        auto *add = child(&w, "cmdAddPrice");
+        auto *edit = child(&w, "cmdEditPrice");
+        for (const auto &[name, enabled, tip] :
+             {std::tuple{"Catálogos", catalogs->isEnabled(), catalogs->toolTip()},
+              std::tuple{"Probar clave", probar->isEnabled(), probar->toolTip()},
+              std::tuple{"Añadir", add->isEnabled(), add->toolTip()},
+              std::tuple{"Editar", edit->isEnabled(), edit->toolTip()}}) {
+            EXPECT_EQ(enabled, installed) << name;
+            EXPECT_EQ(tip.contains("no está disponible"), !installed) << name;
+        }
+        seams = {};
     }
 }
 

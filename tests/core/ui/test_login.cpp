@@ -51,6 +51,23 @@ TEST_F(Login, GoodCredentialsLogInAndOpenTheShift)
     EXPECT_EQ(child<QLineEdit>(&next, "eduser")->text(), "cajero");
 }
 
+// A folio lock left by a till that stopped is freed by the next login; the login also takes the default company.
+TEST_F(Login, LoginFreesAStaleFolioLock)
+{
+    connectMain();
+    const int id = qvtest::addEmployee("cajero", "clave", 1 << 14);
+    qvtest::execMain("update cat_company set id = 3, b_bloquear = 1, id_userbloqueo = ?, id_conexbloqueo = 987654321 "
+                     "where id = 1",
+                     {id});
+    Tfrmpassword w;
+    w.show();
+    type(w, "cajero", "clave");
+    child(&w, "cmdOk")->click();
+    ASSERT_EQ(w.result(), QDialog::Accepted) << qPrintable(messages->last());
+    EXPECT_EQ(dmData->FIDCompany, 3);
+    EXPECT_EQ(qvtest::mainInt("select coalesce(b_bloquear, 0) from cat_company where id = 3"), 0);
+}
+
 // Wrong credentials keep the window open and leave nobody logged in.
 TEST_F(Login, BadCredentialsAreRefused)
 {

@@ -15,6 +15,7 @@
 #include "core/money/Currency.h"
 #include "core/db/MemoryTable.h"
 #include "core/db/SqlScript.h"
+#include "core/session/Credentials.h"
 
 #include <QMutex>
 #include <QObject>
@@ -23,6 +24,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractItemModel;
 class QDate;
@@ -125,25 +127,29 @@ public:
 
     // ---- Session and privileges --------------------------------------------
     // The login check: clears the whole session first, then looks the user up by
-    // user name and verifies the typed password against the stored hash
-    // (PasswordHash.h). False leaves no user logged (FIdUser and GetLoggedUser 0,
-    // no privileges). Several employees with that user name: the first by id
-    // whose password verifies. Shows nothing; a database error throws qv::DbError.
+    // user name and checks the typed password against the stored one
+    // (core/session/Credentials.h; an old clear-text password is rehashed).
+    // False leaves no user logged (FIdUser and GetLoggedUser 0, no privileges).
+    // Several employees with that user name: the first by id whose password
+    // matches. A match sets FIDCompany from Default_Company. Shows nothing; a
+    // database error throws qv::DbError.
     bool Validate_clave(const QString &nClave, const QString &nUser);
-    // The employee id whose user name and password match, 0 when none; the
-    // session is not touched (supervisor confirmations).
+    // No user logged: no id, rights, name, point-of-sale mark or shift.
+    void clearSession();
+    // The one credential check: employees (of that user name, when given) whose
+    // password is nClave, in id order; rows still in clear text are rehashed.
+    // The session is not touched. Throws qv::DbError.
+    QList<qv::session::Credential> checkCredentials(const QString &nClave, const std::optional<QString> &nUser);
+    // The employee id whose user name and password match, 0 when none.
     int employeeForCredentials(const QString &nUser, const QString &nClave);
-    // Employees whose password is `nClave`, in id order, with their masks.
-    struct EmployeeMatch {
-        int id = 0;
-        int uprivs = 0;
-    };
+    using EmployeeMatch = qv::session::Credential;
     QList<EmployeeMatch> employeesWithPassword(const QString &nClave);
     void SetLoginData(int nUID, int nUPerms);
     int GetLoggedUser() const { return FUID; }
     int GetCurrentPrivileges() const { return FUPerms; }
     bool VerifyAccess(int nLevel) const;
-    // Finds the user's open shift (true) or opens one (false). When the new
+    // Finds the user's open shift (true) or opens one (false), as one step
+    // (core/session/Shift.h). When the new
     // shift cannot be written it shows "No se pudo abrir el turno del usuario."
     // and clears the session: the login is refused (FIdUser and FIDTurno 0).
     bool validate_turno();
@@ -255,13 +261,14 @@ private:
 public:
 
     // ---- Company, counters and folios --------------------------------------
-    // The company row in use; set from Default_Company when the main window starts.
+    // The company row in use; set from Default_Company at login.
     int FIDCompany = 1;
     // Id of the first CAT_COMPANY row, 0 when there is none.
     int Default_Company();
     // The next folio of a document kind from the FIDCompany row: 0 id_note,
     // 2 id_order, 3 id_quote, 5 id_apartado, 7 id_outapartado; 0 for any other kind.
-    // Read it while holding the folio lock (TdmDatalocal::bloquearRegFolios).
+    // Read it while holding the folio lock (TdmDatalocal::bloquearRegFolios); a
+    // save advances the counter in its own transaction with qv::folio::counterAdvance.
     int folio_Documento(int nTDOC);
     // Stores nFolio + 1 in the kind's counter of company nCOID and refreshes the
     // shared CAT_COMPANY table. False when the write failed (the counter then
@@ -271,8 +278,9 @@ public:
     // id_return of the company row, 0 when there is none.
     int Get_idReturn(int nId);
     // Company data for printed headers and electronic documents (rfc, NAME, CALLE,
-    // no_ext, no_int, colonia, cp, regimen, clave_regimen, clave_key, PAIS, ESTADO,
-    // MUNICIPIO, serie, ALIAS_COMERCIAL), positioned before its row.
+    // no_ext, no_int, colonia, cp, regimen, clave_regimen, PAIS, ESTADO,
+    // MUNICIPIO, serie, ALIAS_COMERCIAL), positioned before its row. The key
+    // password is left out: only the code that opens the key reads it.
     // Throws qv::DbError when it cannot run.
     QSqlQuery sqlDataEmpresa(int id);
 

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace QvReport { class Pipeline; class Report; }
@@ -53,36 +54,43 @@ public:
     void OpenKeyVirtual();
     bool Keyboardrunning();
 
-    // Folio lock of company TdmData::FIDCompany for the logged user (FolioLock.h).
+    // Folio lock of company TdmData::FIDCompany for this attachment (FolioLock.h).
     // Call outside any open script transaction: the lock must commit at once.
-    // The waits poll every FolioLockPollMs for at most FolioLockMaxWaitMs; then
-    // the user is told who holds the lock ("Los folios están ocupados por el
-    // usuario ...") and the answer is false.
+    // The waits poll every FolioLockPollMs for at most FolioLockMaxWaitMs,
+    // holding the script lock only for each attempt; then the user is told who
+    // holds the lock ("Los folios están ocupados por el usuario ...").
     int FolioLockPollMs = 2000;
     int FolioLockMaxWaitMs = 120000;
-    // Waits until the lock is free, without taking it.
+    // Asks an administrator's password for clearing a lock that another till
+    // holds (the administrator's confirmation window); empty when cancelled.
+    // Installed by the main window. Unset: a wait that gives up offers nothing.
+    std::function<QString()> askFolioAdministrator;
+    // Waits until the lock is free (or stale), without taking it.
     bool stopContinueForBloqueo();
-    // Waits for the lock and takes it in one step; true when this user holds it.
+    // Waits for the lock and takes it in one step; true when this till holds it.
+    // When the wait gives up, offers the administrator's release, and takes the
+    // lock once it is cleared.
     bool bloquearRegFolios();
-    // Releases the lock only when the logged user holds it (a stale lock of this
-    // user is freed too); true when it was released.
+    // Releases the lock when this till holds it, or when it is stale (its holder's
+    // attachment is gone); a live lock of another till, even of the same user,
+    // stays. True when it was released.
     bool desbloquearRegFolios();
-    // Clears a lock held by another user once an administrator (privilege bit 0)
-    // has confirmed with user name and password; otherwise shows why and is false.
-    bool desbloquearRegFoliosAjeno(const QString &adminUser, const QString &adminPassword);
+    // Clears a lock held by another till once the password of an administrator
+    // (privilege bit 0) is confirmed; otherwise shows why and is false.
+    bool desbloquearRegFoliosAjeno(const QString &adminPassword);
 
     // Holds the folio lock for a scope: a saver reads the folio and advances the
     // counter while held() is true; the destructor releases it.
-    class FolioLock {
+    class FolioGuard {
     public:
-        explicit FolioLock(TdmDatalocal &dm) : m_dm(dm), m_held(dm.bloquearRegFolios()) {}
-        ~FolioLock()
+        explicit FolioGuard(TdmDatalocal &dm) : m_dm(dm), m_held(dm.bloquearRegFolios()) {}
+        ~FolioGuard()
         {
             if (m_held)
                 m_dm.desbloquearRegFolios();
         }
-        FolioLock(const FolioLock &) = delete;
-        FolioLock &operator=(const FolioLock &) = delete;
+        FolioGuard(const FolioGuard &) = delete;
+        FolioGuard &operator=(const FolioGuard &) = delete;
         bool held() const { return m_held; }
 
     private:

@@ -4,7 +4,8 @@
 // The core windows open a few windows that higher subsystems build (the
 // catalogue manager, the price-list editor, the printer picker) and ask the
 // cloud for one thing. Core cannot include them, so it calls through these
-// members. backend/main.cpp is the only place that installs them; tests set
+// members. backend/main.cpp is the only place that installs them, before any
+// window is built (the windows look at them when they are built); tests set
 // their own. Each member names its caller, the unit that installs it, and what
 // happens while it is not installed.
 
@@ -23,14 +24,15 @@ struct CoreSeams {
     // when cancelled. Unset: no extra copies follow a preview.
     std::function<bool(QStringList &printers)> selectPrinter;
     // TfrmCompanyEditor "Catálogos". Installed by products (the catalogue
-    // manager). Unset: the action does nothing.
+    // manager). Unset: the action is disabled, with a tooltip saying why.
     std::function<void(QWidget *parent)> openCatalogueManager;
     // TfrmCompanyEditor "Probar clave". Installed by cloud (the branch-key
-    // check). True when the service accepts the key. Unset: the action does nothing.
+    // check). True when the service accepts the key. Unset: the button is
+    // disabled, with a tooltip saying why.
     std::function<bool(const QString &key)> checkBranchKey;
     // TfrmConfigG "Añadir"/"Editar" of price lists. Installed by products (the
     // price-list editor); tag 0 adds, 1 edits `row`. True when saved. Unset:
-    // the buttons do nothing.
+    // both buttons are disabled, with a tooltip saying why.
     std::function<bool(QWidget *parent, int tag, TPriceDefinition &row, bool &isMain)> editPriceList;
 };
 

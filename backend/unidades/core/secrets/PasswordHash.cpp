@@ -79,4 +79,16 @@ bool isPasswordHash(const QString &stored)
     return parse(stored.trimmed(), &p);
 }
 
+StoredPassword checkStoredPassword(const QString &password, const QString &stored)
+{
+    if (password.isEmpty() || stored.isEmpty())
+        return StoredPassword::NoMatch;
+    if (isPasswordHash(stored))
+        return verifyPassword(password, stored) ? StoredPassword::Hash : StoredPassword::NoMatch;
+    const QByteArray a = password.toUtf8(), b = stored.toUtf8();
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), a.size()) == 0
+               ? StoredPassword::ClearText
+               : StoredPassword::NoMatch;
+}
+
 } // namespace qv

@@ -6,7 +6,11 @@
 // PBKDF2-HMAC-SHA256 digest with its own salt and iteration count, so the count
 // can grow later without invalidating stored texts. Every writer of the column
 // (employee editor, set-up wizard creating the first administrator) stores
-// hashPassword(typed) and every check compares with verifyPassword.
+// hashPassword(typed) and every check compares with checkStoredPassword.
+//
+// Databases written before hashing hold the password as typed. Such a text
+// admits its user once: the check that accepts it stores the hash in its place
+// (core/session/Credentials.h), so no clear password stays behind a login.
 
 #include <QString>
 
@@ -24,5 +28,13 @@ QString hashPassword(const QString &password, int iterations = DefaultPasswordIt
 bool verifyPassword(const QString &password, const QString &stored);
 
 bool isPasswordHash(const QString &stored);
+
+enum class StoredPassword {
+    NoMatch,
+    Hash,      // a hash text made from `password`
+    ClearText, // the old form: the column holds exactly `password`, as typed; to be rehashed
+};
+// How `stored` admits `password`. A blank password or column never admits.
+StoredPassword checkStoredPassword(const QString &password, const QString &stored);
 
 } // namespace qv

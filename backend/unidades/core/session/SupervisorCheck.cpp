@@ -1,39 +1,26 @@
 #include "core/session/SupervisorCheck.h"
 
 #include "core/session/Config.h"
-#include "core/db/DbValues.h"
-#include "core/secrets/PasswordHash.h"
-#include "core/db/SqlScript.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace qv::session {
 
 namespace {
-bool holdsRight(const QSqlQuery &q, int tag)
+bool holdsRight(const Credential &c, int tag)
 {
     switch (tag) {
-    case RightCancelar: return q.value(2).toInt() == 1;
-    case RightAdministrador: return Config::CheckAccess(q.value(1).toInt(), 1);
-    case RightDevolucion: return q.value(3).toInt() == 0;
+    case RightCancelar: return c.bCancelar == 1;
+    case RightAdministrador: return Config::CheckAccess(c.uprivs, 1);
+    case RightDevolucion: return c.bDevConfirmacion == 0;
     default: return false;
     }
 }
 } // namespace
 
-bool confirmCancelPasses(const QSqlDatabase &db, const QString &password, int tag)
+bool confirmCancelPasses(const QList<Credential> &matches, int tag)
 {
-    if (tag != RightCancelar && tag != RightAdministrador && tag != RightDevolucion)
-        return false;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select id, uprivs, b_cancelar, b_dev_confirmacion, passwrd "
-                               "from cat_employees order by id")))
-        throw DbError(q.lastError().text().toStdString());
-    while (q.next()) {
-        if (holdsRight(q, tag) && verifyPassword(password, dbText(q.value(4))))
+    for (const Credential &c : matches)
+        if (holdsRight(c, tag))
             return true;
-    }
     return false;
 }
 

@@ -4,12 +4,13 @@
 // types his own credentials again (Tfrmpasswordconfirm).
 //
 // Passwords are stored as hashes, so "the employee whose password was typed" is
-// every employee whose stored hash verifies; the confirmation passes when any of
-// them holds the right the caller asks for. A right number that no caller uses
+// every employee the credential check (Credentials.h) finds for it; the
+// confirmation passes when any of them holds the right the caller asks for. A right number that no caller uses
 // refuses. Nothing here includes a widget header.
 
-#include <QSqlDatabase>
-#include <QString>
+#include "core/session/Credentials.h"
+
+#include <QList>
 
 namespace qv::session {
 
@@ -20,9 +21,8 @@ enum ConfirmRight {
     RightDevolucion = 2,    // B_DEV_CONFIRMACION = 0: own returns need no confirmation
 };
 
-// True when an employee whose password is `password` (as typed) holds the right
-// `tag` asks. Throws qv::DbError when the employees cannot be read.
-bool confirmCancelPasses(const QSqlDatabase &db, const QString &password, int tag);
+// True when one of the employees found for the typed password holds the right `tag` asks.
+bool confirmCancelPasses(const QList<Credential> &matches, int tag);
 
 enum class ConfirmResult { NotFound, LoggedUser, OtherUser };
 // What Tfrmpasswordconfirm makes of the employee id the credentials matched (0: none).

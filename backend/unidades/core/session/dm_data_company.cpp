@@ -1,25 +1,10 @@
 #include "core/modules/dm_data.h"
 
+#include "core/session/FolioLock.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
-
-namespace {
-
-// The counter column of a document kind; null for kinds advanced elsewhere.
-const char *counterColumn(int kind)
-{
-    switch (kind) {
-    case 0: return "id_note";
-    case 2: return "id_order";
-    case 3: return "id_quote";
-    case 5: return "id_apartado";
-    case 7: return "id_outapartado";
-    default: return nullptr;
-    }
-}
-
-} // namespace
 
 int TdmData::Default_Company()
 {
@@ -28,7 +13,7 @@ int TdmData::Default_Company()
 
 int TdmData::folio_Documento(int nTDOC)
 {
-    const char *col = counterColumn(nTDOC);
+    const char *col = qv::folio::counterColumn(nTDOC);
     if (!col)
         return 0;
     return readMainInt(QStringLiteral("select %1 from cat_company where id = ?").arg(QLatin1String(col)), {FIDCompany});
@@ -36,14 +21,13 @@ int TdmData::folio_Documento(int nTDOC)
 
 bool TdmData::updateFolio_documento(int nCOID, int nTipoDoc, int nFolio)
 {
-    const char *col = counterColumn(nTipoDoc);
-    if (!col)
+    const std::optional<qv::SqlStatement> advance = qv::folio::counterAdvance(nCOID, nTipoDoc, nFolio);
+    if (!advance)
         return false;
-    const bool ok = executeScript(
-        {{QStringLiteral("update CAT_COMPANY set %1 = ? where ID = ?").arg(QLatin1String(col)), {nFolio + 1, nCOID}}});
+    const bool ok = executeScript({*advance});
     if (!ok)
         Bitacora(QStringLiteral("No se actualizó el folio %1 de la empresa %2: %3")
-                     .arg(QLatin1String(col))
+                     .arg(QLatin1String(qv::folio::counterColumn(nTipoDoc)))
                      .arg(nCOID)
                      .arg(lastScriptError()));
     if (QSqlTableModel *company = sharedTable(QStringLiteral("CAT_COMPANY")))
@@ -61,7 +45,7 @@ QSqlQuery TdmData::sqlDataEmpresa(int id)
     QSqlQuery q(dbQXV2());
     q.prepare(QStringLiteral(
         "select c.rfc, c.nombre as NAME, c.direccion as CALLE, c.no_ext, c.no_int, c.colonia, c.cp, "
-        "r.desc_ as regimen, r.clave as clave_regimen, c.clave_key, p.name as PAIS, e.name as ESTADO, "
+        "r.desc_ as regimen, r.clave as clave_regimen, p.name as PAIS, e.name as ESTADO, "
         "m.name as MUNICIPIO, coalesce(c.serie_factura, '') as serie, c.ALIAS_COMERCIAL "
         "from cat_company c "
         "left join sat_regimenfiscal r on r.id = c.id_regimenfiscal "

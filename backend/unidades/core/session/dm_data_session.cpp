@@ -2,42 +2,45 @@
 
 #include "core/session/Config.h"
 #include "core/db/DbValues.h"
-#include "core/secrets/PasswordHash.h"
+#include "core/session/Shift.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/db/SqlValue.h"
 
+#include <QMutexLocker>
 #include <QSqlQuery>
+
+QList<qv::session::Credential> TdmData::checkCredentials(const QString &nClave, const std::optional<QString> &nUser)
+{
+    const QList<qv::session::Credential> found = qv::session::matchCredentials(dbQXV2(), nClave, nUser);
+    const qv::SqlScript upgrade = qv::session::upgradeScript(found, nClave);
+    if (!upgrade.isEmpty() && !executeScript(upgrade))
+        Bitacora(QStringLiteral("No se guardó la contraseña cifrada: ") + lastScriptError());
+    return found;
+}
 
 int TdmData::employeeForCredentials(const QString &nUser, const QString &nClave)
 {
-    QSqlQuery q = qv::runQuery(dbQXV2(),
-        QStringLiteral("select id, passwrd from cat_employees where username = ? order by id"), {nUser});
-    while (q.next())
-        if (qv::verifyPassword(nClave, qv::dbText(q.value(1))))
-            return q.value(0).toInt();
-    return 0;
+    const QList<qv::session::Credential> found = checkCredentials(nClave, nUser);
+    return found.isEmpty() ? 0 : found.first().id;
 }
 
 QList<TdmData::EmployeeMatch> TdmData::employeesWithPassword(const QString &nClave)
 {
-    QList<EmployeeMatch> found;
-    QSqlQuery q = qv::runQuery(dbQXV2(), QStringLiteral("select id, uprivs, passwrd from cat_employees order by id"), {});
-    while (q.next())
-        if (qv::verifyPassword(nClave, qv::dbText(q.value(2))))
-            found.append({q.value(0).toInt(), q.value(1).toInt()});
-    return found;
+    return checkCredentials(nClave, std::nullopt);
+}
+
+void TdmData::clearSession()
+{
+    SetLoginData(0, 0);
+    FStrUser.clear();
+    FBPTV = false;
+    FIDTurno = 0;
 }
 
 bool TdmData::Validate_clave(const QString &nClave, const QString &nUser)
 {
     // A failed check must keep no earlier user's rights.
-    FUID = 0;
-    FIdUser = 0;
-    FUPerms = 0;
-    FStrUser.clear();
-    FBPTV = false;
-    FIDTurno = 0;
-
+    clearSession();
     const int id = employeeForCredentials(nUser, nClave);
     if (id == 0)
         return false;
@@ -47,6 +50,7 @@ bool TdmData::Validate_clave(const QString &nClave, const QString &nUser)
     FBPTV = q.value(1).toInt() == 1;
     FStrUser = qv::dbText(q.value(2));
     SetLoginData(id, q.value(0).toInt());
+    FIDCompany = Default_Company();
     return true;
 }
 
@@ -64,40 +68,20 @@ bool TdmData::VerifyAccess(int nLevel) const
 
 bool TdmData::validate_turno()
 {
-    QSqlQuery q = qv::runQuery(dbQXV2(),
-        QStringLiteral("select id from tbl_turno where id_user = ? and b_close = 0 order by id"), {FIdUser});
-    if (q.next()) {
-        FIDTurno = q.value(0).toInt();
-        return true;
-    }
-    q.finish();
-    int turno = 0;
+    qv::session::ShiftResult shift;
     {
-        ScriptTransaction tx(*this);
-        try {
-            turno = tx.insertReturning(
-                          QStringLiteral("insert into TBL_TURNO(id_user,date_open,b_close) values(?,CURRENT_TIMESTAMP,0)"),
-                          {FIdUser}, QStringLiteral("ID"))
-                        .toInt();
-            if (!tx.commit())
-                turno = 0;
-        } catch (const qv::DbError &) {
-            turno = 0;
-        }
-        if (turno == 0)
-            Bitacora(QStringLiteral("validate_turno: ") + tx.error());
+        QMutexLocker lock(&scriptLock());
+        shift = qv::session::findOrOpenShift(dbQXV2(), FIdUser);
     }
-    if (turno == 0) {
+    if (shift.id == 0) {
+        Bitacora(QStringLiteral("validate_turno: ") + shift.error);
         // Payments record the shift; a login without one would write id 0.
-        SetLoginData(0, 0);
-        FStrUser.clear();
-        FBPTV = false;
-        FIDTurno = 0;
+        clearSession();
         TSpanishDialog::MessageDlg(QStringLiteral("No se pudo abrir el turno del usuario."), mtError, mbOK);
         return false;
     }
-    FIDTurno = turno;
-    return false;
+    FIDTurno = shift.id;
+    return shift.existed;
 }
 
 QString TdmData::username(int nID)

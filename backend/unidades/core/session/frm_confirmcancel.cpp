@@ -37,7 +37,12 @@ void TfrmconfirmCancel::showEvent(QShowEvent *event)
 
 bool TfrmconfirmCancel::Validate_clave(const QString &password)
 {
-    return qv::session::confirmCancelPasses(dmData->dbQXV2(), password, Tag);
+    return qv::session::confirmCancelPasses(dmData->employeesWithPassword(password), Tag);
+}
+
+QString TfrmconfirmCancel::password() const
+{
+    return result() == QDialog::Accepted ? m_pwd->text() : QString();
 }
 
 void TfrmconfirmCancel::cmdOkClick()

@@ -14,6 +14,8 @@ public:
     explicit TfrmconfirmCancel(QWidget *parent = nullptr);
     int Tag = 0;
     bool Validate_clave(const QString &password);
+    // The password that was accepted (the caller may need it for its own check).
+    QString password() const;
     void cmdOkClick();
 
 protected:

@@ -171,6 +171,9 @@ void Tfrmpassword::cmdOkClick()
             found = dmData->FIdUser != 0; // a shift that could not be opened refuses the login
             if (!found)
                 return;
+            // A lock this till's user left behind on a till that stopped is freed here.
+            if (dmDatalocal)
+                dmDatalocal->desbloquearRegFolios();
         }
     } catch (const qv::DbError &e) {
         TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);

@@ -7,10 +7,42 @@
 
 namespace qv::company {
 
-bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *r)
+namespace {
+
+const char *const PlainColumns[] = {
+    "ID", "NOMBRE", "RFC", "TELEFONO", "DIRECCION", "COLONIA", "CP", "NO_EXT", "NO_INT", "ID_PAIS", "ID_ESTADO",
+    "ID_CIUDAD", "BDEFAULT", "FOTO", "ALIAS_COMERCIAL", "ID_NOTE", "ID_ORDER", "ID_QUOTE", "ID_RETURN",
+    "ID_ELECTRONICBILL", "ID_APARTADO", "ID_OUTAPARTADO", "NO_EGRESO", "NO_COMPLEMENTO", "ID_RAZONSOCIAL",
+    "ID_REGIMENFISCAL", "SERIE_FACTURA", "BILL_USE_CUENTA_PREDIAL", "UUID_BILL", "CLV_SUCURSAL", "MIN_SINCRONIZAR",
+    "B_SENDINGRESOS", "B_SENDENGRESOS", "B_SENDENTRADAS", "B_SENDSALIDAS", "B_SEND_ONLINE_RUNTIME"};
+
+struct Counter {
+    const char *column;
+    int CompanyRow::*value;
+};
+const Counter Counters[] = {
+    {"ID_NOTE", &CompanyRow::idNote},
+    {"ID_ORDER", &CompanyRow::idOrder},
+    {"ID_QUOTE", &CompanyRow::idQuote},
+    {"ID_RETURN", &CompanyRow::idReturn},
+    {"ID_ELECTRONICBILL", &CompanyRow::idElectronicBill},
+    {"ID_APARTADO", &CompanyRow::idApartado},
+    {"ID_OUTAPARTADO", &CompanyRow::idOutApartado},
+    {"NO_EGRESO", &CompanyRow::noEgreso},
+    {"NO_COMPLEMENTO", &CompanyRow::noComplemento},
+};
+
+} // namespace
+
+bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *r, bool withKey)
 {
+    QStringList cols;
+    for (const char *c : PlainColumns)
+        cols << QLatin1String(c);
+    if (withKey)
+        cols << QStringLiteral("CLAVE_KEY");
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select * from cat_company where id = ?"));
+    q.prepare(QStringLiteral("select ") + cols.join(QLatin1Char(',')) + QStringLiteral(" from cat_company where id = ?"));
     q.addBindValue(id);
     if (!q.exec())
         throw DbError(q.lastError().text().toStdString());
@@ -42,7 +74,7 @@ bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *r)
     r->idOutApartado = i("ID_OUTAPARTADO");
     r->noEgreso = i("NO_EGRESO");
     r->noComplemento = i("NO_COMPLEMENTO");
-    r->claveKey = s("CLAVE_KEY");
+    r->claveKey = withKey ? s("CLAVE_KEY") : QString();
     r->idRazonSocial = i("ID_RAZONSOCIAL");
     r->idRegimenFiscal = i("ID_REGIMENFISCAL");
     r->serieFactura = s("SERIE_FACTURA");
@@ -84,21 +116,18 @@ QString problemText(Problem p)
     return {};
 }
 
-SqlScript saveCompanyScript(const CompanyRow &r, SaveScope scope)
+SqlStatement saveCompanyStatement(const CompanyRow &r, const CompanyRow &loaded, SaveScope scope)
 {
     QStringList cols = {"NOMBRE", "RFC", "TELEFONO", "DIRECCION", "COLONIA", "CP", "NO_EXT", "NO_INT", "ID_PAIS",
-                        "ID_ESTADO", "ID_CIUDAD", "BDEFAULT", "FOTO", "ALIAS_COMERCIAL", "ID_NOTE", "ID_ORDER",
-                        "ID_QUOTE", "ID_RETURN", "ID_ELECTRONICBILL", "ID_APARTADO", "ID_OUTAPARTADO", "NO_EGRESO",
-                        "NO_COMPLEMENTO", "ID_RAZONSOCIAL", "ID_REGIMENFISCAL", "SERIE_FACTURA", "CLV_SUCURSAL",
-                        "MIN_SINCRONIZAR", "B_SENDINGRESOS", "B_SENDENGRESOS", "B_SENDENTRADAS", "B_SENDSALIDAS",
-                        "B_SEND_ONLINE_RUNTIME"};
+                        "ID_ESTADO", "ID_CIUDAD", "BDEFAULT", "FOTO", "ALIAS_COMERCIAL", "ID_RAZONSOCIAL",
+                        "ID_REGIMENFISCAL", "SERIE_FACTURA", "CLV_SUCURSAL", "MIN_SINCRONIZAR", "B_SENDINGRESOS",
+                        "B_SENDENGRESOS", "B_SENDENTRADAS", "B_SENDSALIDAS", "B_SEND_ONLINE_RUNTIME"};
     QVariantList values = {r.nombre, r.rfc, r.telefono, r.direccion, r.colonia, r.cp, r.noExt, r.noInt, r.idPais,
                            r.idEstado, r.idCiudad, r.bDefault,
                            r.foto.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(r.foto),
-                           r.aliasComercial, r.idNote, r.idOrder, r.idQuote, r.idReturn, r.idElectronicBill,
-                           r.idApartado, r.idOutApartado, r.noEgreso, r.noComplemento, r.idRazonSocial,
-                           r.idRegimenFiscal, r.serieFactura, r.clvSucursal, r.minSincronizar, r.bSendIngresos,
-                           r.bSendEgresos, r.bSendEntradas, r.bSendSalidas, r.bSendOnlineRuntime};
+                           r.aliasComercial, r.idRazonSocial, r.idRegimenFiscal, r.serieFactura, r.clvSucursal,
+                           r.minSincronizar, r.bSendIngresos, r.bSendEgresos, r.bSendEntradas, r.bSendSalidas,
+                           r.bSendOnlineRuntime};
     if (scope.billing) {
         cols << QStringLiteral("UUID_BILL") << QStringLiteral("BILL_USE_CUENTA_PREDIAL");
         values << r.uuidBill << r.billUseCuentaPredial;
@@ -107,11 +136,51 @@ SqlScript saveCompanyScript(const CompanyRow &r, SaveScope scope)
             values << r.claveKey;
         }
     }
+    QString where = QStringLiteral(" where id = ?");
+    QVariantList conditions = {r.id};
+    for (const Counter &c : Counters) {
+        if (r.*c.value == loaded.*c.value)
+            continue;
+        cols << QLatin1String(c.column);
+        values << r.*c.value;
+        where += QStringLiteral(" and coalesce(%1, 0) = ?").arg(QLatin1String(c.column));
+        conditions << loaded.*c.value;
+    }
     for (QString &c : cols)
         c += QStringLiteral(" = ?");
-    values << r.id;
-    return {{QStringLiteral("update cat_company set ") + cols.join(QLatin1Char(',')) + QStringLiteral(" where id = ?"),
-             values}};
+    return {QStringLiteral("update cat_company set ") + cols.join(QLatin1Char(',')) + where, values + conditions};
+}
+
+SaveOutcome saveCompany(QSqlDatabase db, const CompanyRow &row, const CompanyRow &loaded, SaveScope scope,
+                        QString *error)
+{
+    const SqlStatement st = saveCompanyStatement(row, loaded, scope);
+    if (!db.isOpen() || !db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return SaveOutcome::Failed;
+    }
+    QSqlQuery q(db);
+    bool ok = q.prepare(st.sql);
+    for (const QVariant &v : st.values)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    const int rows = ok ? q.numRowsAffected() : -1;
+    if (!ok && error)
+        *error = q.lastError().text();
+    q.finish();
+    if (ok && rows == 1 && db.commit())
+        return SaveOutcome::Saved;
+    if (ok && rows == 1 && error)
+        *error = db.lastError().text();
+    db.rollback();
+    return ok && rows == 0 ? SaveOutcome::Moved : SaveOutcome::Failed;
+}
+
+QString movedText()
+{
+    return QStringLiteral("Los folios de la empresa cambiaron mientras se editaba; no se guardaron los cambios. "
+                          "Abra de nuevo la empresa.");
 }
 
 QString regimeListSql(int razonSocial)

@@ -3,9 +3,11 @@
 //
 // Only one company may be the main one (BDEFAULT = 1); name, tax id and postal
 // code are required. The key password CLAVE_KEY is a secret: it is saved only
-// when the editing user may see it, and it never reaches a log. Counters are
-// shown and edited as they stand; their meaning and locking belong to the folio
-// services. Nothing here includes a widget header.
+// when the editing user may see it, it is read only for such a user, and it
+// never reaches a log. Counters are shown as they stand, but tills advance them
+// while the editor is open: a save writes only the counters the user changed,
+// each on condition that it still holds the value loaded, and refuses the whole
+// row when one moved. Nothing here includes a widget header.
 
 #include "core/db/SqlScript.h"
 
@@ -35,8 +37,9 @@ struct CompanyRow {
     int bSendIngresos = 0, bSendEgresos = 0, bSendEntradas = 0, bSendSalidas = 0, bSendOnlineRuntime = 0;
 };
 
-// Reads a row; false when there is none. Throws qv::DbError on a database error.
-bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *row);
+// Reads a row (the key password only withKey); false when there is none.
+// Throws qv::DbError on a database error.
+bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *row, bool withKey = false);
 
 enum class Problem { None, SecondMain, MissingFields };
 // Why "&Aceptar" refuses the row: another main company (checked only when this one
@@ -50,8 +53,15 @@ struct SaveScope {
     bool keyVisible = false;
 };
 // The update of the row; the billing values (stamping client id, property-tax
-// switch) only with billing, the key password only when it was shown.
-SqlScript saveCompanyScript(const CompanyRow &row, SaveScope scope);
+// switch) only with billing, the key password only when it was shown; of the
+// counters only those that differ from `loaded`, each conditioned on its loaded
+// value (so the update changes no row when one moved).
+SqlStatement saveCompanyStatement(const CompanyRow &row, const CompanyRow &loaded, SaveScope scope);
+enum class SaveOutcome { Saved, Moved, Failed };
+// Runs that update in a transaction of its own on `db` (no transaction open).
+SaveOutcome saveCompany(QSqlDatabase db, const CompanyRow &row, const CompanyRow &loaded, SaveScope scope,
+                        QString *error = nullptr);
+QString movedText();
 
 // Regime rows for a taxpayer kind: 0 natural person (b_fisica), 1 legal person (b_moral).
 QString regimeListSql(int razonSocial);

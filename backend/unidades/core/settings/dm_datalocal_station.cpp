@@ -2,7 +2,6 @@
 
 #include "core/session/Config.h"
 #include "core/db/DbValues.h"
-#include "core/session/FolioLock.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/db/SqlValue.h"
@@ -146,59 +145,6 @@ void TdmDatalocal::OpenKeyVirtual()
         return;
     }
     QProcess::startDetached(program, {});
-}
-
-bool TdmDatalocal::stopContinueForBloqueo()
-{
-    bool free;
-    {
-        QMutexLocker lock(&dmData->scriptLock());
-        free = qv::folio::waitFree(dmData->dbQXV2(), dmData->FIDCompany, FolioLockPollMs, FolioLockMaxWaitMs);
-    }
-    if (!free) {
-        const qv::folio::LockState st = qv::folio::state(dmData->dbQXV2(), dmData->FIDCompany);
-        TSpanishDialog::MessageDlg(QStringLiteral("Los folios están ocupados por el usuario ") +
-                                       dmData->username(st.user) + QStringLiteral(". Intente de nuevo."),
-                                   mtWarning, mbOK);
-    }
-    return free;
-}
-
-bool TdmDatalocal::bloquearRegFolios()
-{
-    const int me = dmData->FIdUser;
-    bool won;
-    {
-        QMutexLocker lock(&dmData->scriptLock());
-        won = qv::folio::take(dmData->dbQXV2(), dmData->FIDCompany, me, FolioLockPollMs, FolioLockMaxWaitMs);
-    }
-    if (!won) {
-        const qv::folio::LockState st = qv::folio::state(dmData->dbQXV2(), dmData->FIDCompany);
-        TSpanishDialog::MessageDlg(QStringLiteral("Los folios están ocupados por el usuario ") +
-                                       dmData->username(st.user) + QStringLiteral(". Intente de nuevo."),
-                                   mtWarning, mbOK);
-    }
-    return won;
-}
-
-bool TdmDatalocal::desbloquearRegFolios()
-{
-    QMutexLocker lock(&dmData->scriptLock());
-    return qv::folio::release(dmData->dbQXV2(), dmData->FIDCompany, dmData->FIdUser);
-}
-
-bool TdmDatalocal::desbloquearRegFoliosAjeno(const QString &adminUser, const QString &adminPassword)
-{
-    const int admin = dmData->employeeForCredentials(adminUser, adminPassword);
-    int mask = 0;
-    if (admin != 0)
-        mask = mainInt(QStringLiteral("select coalesce(uprivs, 0) from cat_employees where id = ?"), {admin});
-    if (admin == 0 || (mask & 1) == 0) {
-        TSpanishDialog::MessageDlg(QStringLiteral("Los datos de acceso no corresponden a un administrador."), mtError, mbOK);
-        return false;
-    }
-    QMutexLocker lock(&dmData->scriptLock());
-    return qv::folio::forceRelease(dmData->dbQXV2(), dmData->FIDCompany);
 }
 
 TdmDatalocal::DocumentKinds::DocumentKinds()

@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutexLocker>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,6 +60,10 @@ TfrmCompanyEditor::TfrmCompanyEditor(QWidget *parent) : QDialog(parent)
         if (auto *brands = dmData->sharedTable(QStringLiteral("CAT_BRANDS")))
             brands->select();
     });
+    if (!qv::coreSeams().openCatalogueManager) {
+        catalogs->setEnabled(false);
+        catalogs->setToolTip(QStringLiteral("El administrador de catálogos no está disponible."));
+    }
     main->addWidget(toolbar);
     m_pages = named(new QTabWidget(this), "cxPageControl1");
     main->addWidget(m_pages);
@@ -181,6 +186,10 @@ TfrmCompanyEditor::TfrmCompanyEditor(QWidget *parent) : QDialog(parent)
     auto *probar = named(new QPushButton(QStringLiteral("Probar clave")), "cmdProbarClave");
     probar->setAutoDefault(false);
     connect(probar, &QPushButton::clicked, this, &TfrmCompanyEditor::cmdProbarClaveClick);
+    if (!qv::coreSeams().checkBranchKey) {
+        probar->setEnabled(false);
+        probar->setToolTip(QStringLiteral("La revisión de la clave no está disponible."));
+    }
     of->addRow(probar);
     sl->addWidget(online);
     sl->addStretch();
@@ -202,8 +211,10 @@ TfrmCompanyEditor::TfrmCompanyEditor(QWidget *parent) : QDialog(parent)
 bool TfrmCompanyEditor::loadRow()
 {
     try {
-        if (qv::company::loadCompany(dmData->dbQXV2(), FidCompany, &FRow))
+        if (qv::company::loadCompany(dmData->dbQXV2(), FidCompany, &FRow, keyAllowed())) {
+            m_loaded = FRow;
             return true;
+        }
     } catch (const qv::DbError &e) {
         TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
         return false;
@@ -212,21 +223,37 @@ bool TfrmCompanyEditor::loadRow()
     return false;
 }
 
-bool TfrmCompanyEditor::saveRow()
+qv::company::SaveOutcome TfrmCompanyEditor::saveRow()
 {
     const qv::company::SaveScope scope{dmData->FBElectronicBills, m_keyVisible};
-    const bool ok = dmData->executeScript(qv::company::saveCompanyScript(FRow, scope));
+    qv::company::SaveOutcome outcome;
+    QString error;
+    {
+        QMutexLocker lock(&dmData->scriptLock());
+        outcome = qv::company::saveCompany(dmData->dbQXV2(), FRow, m_loaded, scope, &error);
+    }
+    if (outcome == qv::company::SaveOutcome::Failed)
+        dmData->Bitacora(QStringLiteral("No se guardó la empresa: ") + error);
+    if (outcome == qv::company::SaveOutcome::Moved)
+        TSpanishDialog::MessageDlg(qv::company::movedText(), mtWarning, mbOK);
+    if (outcome == qv::company::SaveOutcome::Saved)
+        m_loaded = FRow;
     if (auto *table = dmData->sharedTable(QStringLiteral("CAT_COMPANY")))
         table->select();
-    return ok;
+    return outcome;
+}
+
+bool TfrmCompanyEditor::keyAllowed()
+{
+    // The key password is a secret of the business: only configuration users see it.
+    return dmData->FBElectronicBills && dmData->VerifyAccess(1 << 16);
 }
 
 void TfrmCompanyEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_pages->setCurrentIndex(0);
-    // The key password is a secret of the business: only configuration users see it.
-    m_keyVisible = dmData->FBElectronicBills && dmData->VerifyAccess(1 << 16);
+    m_keyVisible = keyAllowed();
     fillControls();
 }
 
@@ -361,9 +388,13 @@ void TfrmCompanyEditor::takeControls()
     FRow.noExt = m_noExt->value();
     FRow.noInt = m_noInt->value();
     FRow.cp = m_cp->text();
-    FRow.idPais = m_pais->currentData().toInt();
-    FRow.idEstado = m_estado->currentData().toInt();
-    FRow.idCiudad = m_ciudad->currentData().toInt();
+    // An id missing from its list (a catalogue row gone) is kept, not saved as 0.
+    auto chosen = [](const QComboBox *box, int stored) {
+        return box->currentIndex() >= 0 ? box->currentData().toInt() : stored;
+    };
+    FRow.idPais = chosen(m_pais, FRow.idPais);
+    FRow.idEstado = chosen(m_estado, FRow.idEstado);
+    FRow.idCiudad = chosen(m_ciudad, FRow.idCiudad);
     FRow.bDefault = m_principal->isChecked() ? 1 : 0;
     FRow.aliasComercial = m_alias->text();
     int *counters[] = {&FRow.idNote, &FRow.idOrder, &FRow.idQuote, &FRow.idReturn, &FRow.idElectronicBill,
@@ -371,7 +402,7 @@ void TfrmCompanyEditor::takeControls()
     for (size_t i = 0; i < m_counters.size(); ++i)
         *counters[i] = m_counters[i]->value();
     FRow.idRazonSocial = m_moral->isChecked() ? 1 : 0;
-    FRow.idRegimenFiscal = m_regimen->currentIndex() >= 0 ? m_regimen->currentData().toInt() : FRow.idRegimenFiscal;
+    FRow.idRegimenFiscal = chosen(m_regimen, FRow.idRegimenFiscal);
     FRow.serieFactura = m_serie->text();
 }
 

@@ -33,8 +33,9 @@ public:
 
     // Reads FidCompany into FRow; false (with a message) when it cannot be read.
     bool loadRow();
-    // Writes FRow to the main database; false when the script failed.
-    bool saveRow();
+    // Writes FRow to the main database: only the counters changed since loadRow,
+    // and none when a till advanced one meanwhile (Moved, after a message).
+    qv::company::SaveOutcome saveRow();
     // The key password may be shown to the logged user.
     bool keyVisible() const { return m_keyVisible; }
     QImage logo() const { return m_logo; }
@@ -48,6 +49,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static bool keyAllowed();
     void fillControls();
     void takeControls();
     void reloadStates();
@@ -73,6 +75,7 @@ private:
     QCheckBox *m_ingresos = nullptr, *m_egresos = nullptr, *m_entradas = nullptr, *m_salidas = nullptr,
               *m_runtime = nullptr;
     QImage m_logo;
+    qv::company::CompanyRow m_loaded; // FRow as loadRow read it
     bool m_keyVisible = false;
     bool m_filling = false;
 };

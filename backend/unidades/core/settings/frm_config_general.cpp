@@ -126,6 +126,12 @@ TfrmConfigG::TfrmConfigG(QWidget *parent) : QDialog(parent)
     auto *del = makeButton(precios, QStringLiteral("cmdDeletePrice"), QStringLiteral("Eliminar"));
     connect(add, &QPushButton::clicked, this, &TfrmConfigG::cmdAddPriceClick);
     connect(edit, &QPushButton::clicked, this, &TfrmConfigG::cmdEditPriceClick);
+    if (!qv::coreSeams().editPriceList) {
+        for (QPushButton *b : {add, edit}) {
+            b->setEnabled(false);
+            b->setToolTip(QStringLiteral("El editor de listas de precios no está disponible."));
+        }
+    }
     connect(del, &QPushButton::clicked, this, &TfrmConfigG::cmdDeletePriceClick);
     pb->addWidget(add);
     pb->addWidget(edit);
@@ -404,7 +410,7 @@ void TfrmConfigG::cmdEditarCompanyClick()
     if (!editor.loadRow())
         return;
     if (editor.exec() == QDialog::Accepted) {
-        if (!editor.saveRow())
+        if (editor.saveRow() == qv::company::SaveOutcome::Failed)
             TSpanishDialog::MessageDlg(QStringLiteral("No se finalizo la operación realize de nuevo"), mtError, mbOK);
     }
     reloadCompanies();
