@@ -1,5 +1,5 @@
 #pragma once
-// The system reset: each option empties a group of business tables. The rows
+// Rules of Tfrmresetsistem, the system reset: each option empties a group of business tables. The rows
 // of every chosen option are changed in one transaction; the generators of the
 // emptied tables are set back only after it committed, because a generator's
 // value is not rolled back with a transaction (a failed reset must never leave

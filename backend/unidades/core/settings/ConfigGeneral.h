@@ -1,6 +1,6 @@
 #pragma once
-// The business-wide settings row CONFIG (ID = 1) as the general configuration
-// edits it, and the general price lists of PRICE_DEFINITIONS.
+// Rules of TfrmConfigG: the business-wide settings row CONFIG (ID = 1) as the
+// general configuration edits it, and the general price lists of PRICE_DEFINITIONS.
 //
 // CONFIG holds one row that comes with the database; nothing here inserts or
 // deletes it. Every switch is an integer read as 1 = on and anything else = off;

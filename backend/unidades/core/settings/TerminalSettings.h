@@ -1,5 +1,5 @@
 #pragma once
-// What one terminal keeps in its embedded database: this station's row of the
+// Rules of TfrmConfig. What one terminal keeps in its embedded database: this station's row of the
 // local `config` table, its serial devices (`config_hardware`, keyed by n_tipo:
 // 0 scale, 1 cash drawer), its extra ticket printers (`config_otherprint`) and
 // its own copies of ticket formats (`tbl_report`).
