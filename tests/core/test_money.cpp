@@ -3,8 +3,11 @@
 
 #include "core/money/AmountInWords.h"
 #include "core/money/Currency.h"
+#include "core/money/MoneyText.h"
 #include "core/modules/dm_data.h"
 
+#include <QLocale>
+#include <functional>
 #include <gtest/gtest.h>
 
 using qv::Currency;
@@ -54,6 +57,91 @@ TEST(Currency, ConvertsAndRoundsHalfToEvenAtFourDecimals)
     EXPECT_FALSE(Currency::fromString(u"12,5").has_value());
     EXPECT_FALSE(Currency::fromString(u"").has_value());
     EXPECT_EQ(c("1e2").toString(2), QStringLiteral("100.00"));
+}
+
+// The shortest text of 100000.0 is "1e+05": round amounts of a hundred thousand and more must read.
+TEST(Currency, ReadsRoundAmountsWrittenWithAnExponent)
+{
+    struct Row { double value; const char *text; };
+    const Row rows[] = {
+        {1e5, "100000.00"}, {1e6, "1000000.00"}, {1e7, "10000000.00"}, {1e8, "100000000.00"},
+        {1e9, "1000000000.00"}, {2e5, "200000.00"}, {-1e5, "-100000.00"}, {-1e6, "-1000000.00"},
+        {-1e7, "-10000000.00"}, {-1e8, "-100000000.00"}, {-1e9, "-1000000000.00"}, {1.5e-5, "0.00"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(Currency::fromDouble(r.value).toString(2), QString::fromLatin1(r.text)) << r.value;
+    EXPECT_EQ(c("1e+05").toString(0), QStringLiteral("100000"));
+    EXPECT_EQ(c("25E-1").toString(1), QStringLiteral("2.5"));
+    EXPECT_EQ(c("0e2147483647").toString(0), QStringLiteral("0"));
+    EXPECT_EQ(c("1e-2147483648").toString(0), QStringLiteral("0"));
+    for (const char *bad : {"1e", "1e+", "1e5x", "e5", "1e--5"})
+        EXPECT_FALSE(Currency::fromString(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+// Values out of range are refused, never wrapped or read as zero.
+TEST(Currency, RefusesValuesOutOfRange)
+{
+    for (const char *text : {"1e2147483647", "1e18", "-1e18", "922337203685477.5808", "1e99999999999999999999"})
+        EXPECT_FALSE(Currency::fromString(QString::fromLatin1(text)).has_value()) << text;
+    EXPECT_EQ(c("922337203685477.5807").raw(), INT64_MAX);
+    EXPECT_THROW(Currency::fromDouble(1e300), std::overflow_error);
+    EXPECT_THROW(Currency::fromVariant(QVariant(qulonglong(UINT64_MAX))), std::overflow_error);
+    EXPECT_THROW(Currency::fromVariant(QVariant(qlonglong(INT64_MAX))), std::overflow_error);
+    EXPECT_THROW(Currency::fromVariant(QVariant(qlonglong(INT64_MIN / 10000 - 1))), std::overflow_error);
+    EXPECT_THROW(Currency::fromVariant(QVariant(QStringLiteral("1e2147483647"))), std::overflow_error);
+    EXPECT_EQ(Currency::fromVariant(QVariant(qlonglong(922337203685477))).toString(0), QStringLiteral("922337203685477"));
+    EXPECT_TRUE(Currency::fromVariant(QVariant(QStringLiteral("no es cantidad"))).isZero());
+}
+
+// Arithmetic that leaves the range throws instead of wrapping; a quotient is never cut.
+TEST(Currency, ThrowsWhenAResultLeavesItsRange)
+{
+    const Currency max = Currency::fromRaw(INT64_MAX);
+    const Currency min = Currency::fromRaw(INT64_MIN);
+    const struct { const char *name; std::function<Currency()> op; } rows[] = {
+        {"sum", [&] { return max + Currency::fromRaw(1); }},
+        {"difference", [&] { return min - Currency::fromRaw(1); }},
+        {"negation of the minimum", [&] { return -min; }},
+        {"product", [&] { return max * c("1.0001"); }},
+        {"product by a count", [&] { return min * int64_t(2); }},
+        {"quotient", [&] { return max / c("0.5"); }},
+        {"units", [&] { return Currency::fromUnits(INT64_MAX / 1000); }},
+        {"rounding up at the top", [&] { return max.roundTo(0); }},
+        {"in-place sum", [&] { Currency x = max; x += Currency::fromRaw(1); return x; }},
+        {"in-place difference", [&] { Currency x = min; x -= Currency::fromRaw(1); return x; }},
+    };
+    for (const auto &r : rows)
+        EXPECT_THROW(r.op(), std::overflow_error) << r.name;
+    EXPECT_EQ((max - Currency::fromRaw(1) + Currency::fromRaw(1)), max);
+    EXPECT_EQ(-max, Currency::fromRaw(-INT64_MAX));
+}
+
+// A Currency travels in a QVariant (models, pipelines) and reads back unchanged.
+TEST(Currency, IsAMetatypeThatReadsBackFromAVariant)
+{
+    EXPECT_TRUE(QMetaType::fromType<Currency>().isValid());
+    const QVariant v = QVariant::fromValue(c("1234.5678"));
+    EXPECT_EQ(v.metaType(), QMetaType::fromType<Currency>());
+    EXPECT_EQ(Currency::fromVariant(v), c("1234.5678"));
+}
+
+// Amount boxes read their text with the locale they show it in.
+TEST(MoneyText, ParsesAmountsWithTheirLocale)
+{
+    struct Row { const char *locale; const char16_t *text; const char *expected; };
+    const Row rows[] = {
+        {"es_MX", u"1,234.50", "1234.50"}, {"es_MX", u"100.50", "100.50"}, {"es_ES", u"100,50", "100.50"},
+        {"es_ES", u"1.234,5", "1234.50"}, {"de_DE", u"-7,25", "-7.25"}, {"fr_FR", u"1\u202f234,50", "1234.50"},
+        {"C", u"100.50", "100.50"}, {"en_US", u"1,000,000", "1000000.00"},
+    };
+    for (const Row &r : rows) {
+        const QLocale locale(QString::fromLatin1(r.locale));
+        const auto amount = qv::parseAmount(QStringView(r.text), locale);
+        ASSERT_TRUE(amount.has_value()) << r.locale;
+        EXPECT_EQ(amount->toString(2), QString::fromLatin1(r.expected)) << r.locale;
+    }
+    EXPECT_FALSE(qv::parseAmount(u"abc", QLocale(QStringLiteral("es_ES"))).has_value());
+    EXPECT_FALSE(qv::parseAmount(u"", QLocale(QStringLiteral("es_ES"))).has_value());
 }
 
 TEST(Currency, MultipliesAndDividesExactlyThenRounds)

@@ -296,6 +296,21 @@ TEST_F(TicketFormats, SmallDialogs)
     EXPECT_EQ(respaldo.respaldo(), 1);
 }
 
+// The fund is read with the separators the box shows: "100,50" is 100.50 where the comma is the
+// decimal separator, never 10050.
+TEST_F(TicketFormats, OpeningFundReadsTheBoxLocale)
+{
+    for (const char *name : {"es_ES", "de_DE", "es_MX", "en_US"}) {
+        TfrmEditorcaja caja;
+        auto *box = child<QDoubleSpinBox>(&caja, "edMonto");
+        box->setLocale(QLocale(QString::fromLatin1(name)));
+        box->setValue(1234.5);
+        EXPECT_EQ(caja.monto().toString(2), "1234.50") << name;
+        box->setValue(100.5);
+        EXPECT_EQ(caja.monto().toString(2), "100.50") << name;
+    }
+}
+
 // The cash-cut grouping grid shows the table's rows and saves through its navigator.
 TEST_F(TicketFormats, CashCutGroupingSavesThroughTheNavigator)
 {

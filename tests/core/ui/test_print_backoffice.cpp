@@ -3,6 +3,7 @@
 
 #include "core/session/Config.h"
 #include "core/modules/dm_datalocal.h"
+#include "report_format.h"
 #include "report_pipeline.h"
 #include "test_print_fixture.h"
 
@@ -224,4 +225,30 @@ TEST_F(BackOfficePrints, PriceListProfitsPerPrice)
             EXPECT_EQ(field(list, r, "PRECIO3"), "92.8000");
             EXPECT_EQ(field(list, r, "u_precio3"), "42.8000");
         }
+}
+
+// The expense receipt prints its amount and its words from the same rounded value: 10.125 is
+// "$10.12" beside "12/100", never "$10.13" beside "12/100".
+TEST_F(BackOfficePrints, ExpenseReceiptFigureAndWordsAgree)
+{
+    const int id = insert("insert into DOCUMENTS_OUT (AMNT_TOTAL, DOC_DATE) values (?, ?)",
+                          {QStringLiteral("10.125"), QDate(2024, 5, 17)}).toInt();
+    const QvReport::Pipeline receipt = dmData->sqlReciboEgreso(id);
+    ASSERT_EQ(receipt.rowCount(), 1);
+    EXPECT_EQ(QvReport::formatValue(receipt.value(0, "MONTO"), "$#,##0.00"), "$10.12");
+    EXPECT_TRUE(field(receipt, 0, "MONTO_LETRA").endsWith(" PESOS 12/100 M.N.")) << qPrintable(field(receipt, 0, "MONTO_LETRA"));
+}
+
+// An output's line total is quantity times price, not the stored column.
+TEST_F(BackOfficePrints, OutputLinesTotalIsQuantityTimesPrice)
+{
+    const int out = insert("insert into DEPOT_OUT (DATE_CREATE, TIME_CREATE) values (?, ?)", {QDate(2024, 5, 17), QTime(9, 0)}).toInt();
+    exec("insert into DEPOT_OUT_ITEMS (ID_OUT, QTY, PRICE, TOTAL, DESC_) values (?, ?, ?, ?, ?)",
+         {out, QStringLiteral("3"), QStringLiteral("2.5"), QStringLiteral("99"), QStringLiteral("Tornillo")});
+    exec("insert into DEPOT_OUT_ITEMS (ID_OUT, QTY, PRICE, TOTAL, DESC_) values (?, ?, ?, ?, ?)",
+         {out, QStringLiteral("0.333"), QStringLiteral("3"), QVariant(), QStringLiteral("Cable")});
+    const QvReport::Pipeline items = dmData->qryOutItems(out);
+    ASSERT_EQ(items.rowCount(), 2);
+    EXPECT_EQ(field(items, 0, "TOTAL"), "7.5000");
+    EXPECT_EQ(field(items, 1, "TOTAL"), "0.9990");
 }

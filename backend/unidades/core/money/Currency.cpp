@@ -29,15 +29,28 @@ static __int128 divide128(__int128 numerator, __int128 denominator)
 
 int64_t divideHalfEven(__int128 numerator, __int128 denominator)
 {
-    return int64_t(divide128(numerator, denominator));
+    const __int128 q = divide128(numerator, denominator);
+    if (q < INT64_MIN || q > INT64_MAX)
+        throw std::overflow_error("amount out of range");
+    return int64_t(q);
 }
 
 namespace {
 
+enum class Parse { Ok, NotANumber, OutOfRange };
+
+struct Scaled {
+    Parse status = Parse::NotANumber;
+    __int128 value = 0;
+};
+
 // Splits a plain decimal text into sign, digits and the position of the point,
 // then rounds half to even at `decimals` places. Returns the scaled integer.
-std::optional<__int128> parseScaled(std::string_view s, int decimals)
+Scaled parseScaled(std::string_view s, int decimals)
 {
+    constexpr __int128 Limit = __int128(1) << 100; // far beyond int64_t at any scale we use
+    const Scaled notANumber{Parse::NotANumber, 0};
+    const Scaled outOfRange{Parse::OutOfRange, 0};
     bool negative = false;
     size_t i = 0;
     while (i < s.size() && s[i] == ' ')
@@ -47,7 +60,10 @@ std::optional<__int128> parseScaled(std::string_view s, int decimals)
         ++i;
     }
     __int128 whole = 0;
-    int exponent = 0;
+    bool wholeTooLarge = false;
+    // The exponent is kept in a wide type and clamped: past a few hundred it is out of range
+    // (or zero) whatever the digits, and its arithmetic must never wrap.
+    int64_t exponent = 0;
     bool digits = false, point = false;
     std::string frac;
     for (; i < s.size(); ++i) {
@@ -56,65 +72,82 @@ std::optional<__int128> parseScaled(std::string_view s, int decimals)
             digits = true;
             if (point)
                 frac.push_back(c);
-            else {
+            else if (!wholeTooLarge) {
                 whole = whole * 10 + (c - '0');
-                if (whole > (__int128(1) << 100))
-                    return std::nullopt;
+                wholeTooLarge = whole > Limit;
             }
         } else if (c == '.' && !point) {
             point = true;
         } else if ((c == 'e' || c == 'E') && digits) {
-            int e = 0;
-            auto res = std::from_chars(s.data() + i + 1, s.data() + s.size(), e);
-            if (res.ec != std::errc() || res.ptr != s.data() + s.size())
-                return std::nullopt;
-            exponent = e;
+            size_t k = i + 1;
+            bool expNegative = false;
+            if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
+                expNegative = s[k] == '-';
+                ++k;
+            }
+            if (k == s.size())
+                return notANumber;
+            for (; k < s.size(); ++k) {
+                if (s[k] < '0' || s[k] > '9')
+                    return notANumber;
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (s[k] - '0');
+            }
+            if (expNegative)
+                exponent = -exponent;
             i = s.size();
             break;
         } else if (c == ' ') {
             for (; i < s.size(); ++i)
                 if (s[i] != ' ')
-                    return std::nullopt;
+                    return notANumber;
             break;
         } else {
-            return std::nullopt;
+            return notANumber;
         }
     }
     if (!digits)
-        return std::nullopt;
+        return notANumber;
     // All digits as one integer with a known count of decimals.
     __int128 mantissa = whole;
-    int scale = 0;
+    int64_t scale = 0;
     for (char c : frac) {
-        if (mantissa > (__int128(1) << 100))
+        if (mantissa > Limit)
             break; // further digits cannot matter at four decimals
         mantissa = mantissa * 10 + (c - '0');
         ++scale;
     }
+    if (mantissa == 0)
+        return {Parse::Ok, 0};
+    if (wholeTooLarge)
+        return outOfRange;
     scale -= exponent;
     // value = mantissa / 10^scale; want round(value * 10^decimals)
-    int shift = decimals - scale;
+    const int64_t shift = decimals - scale;
     __int128 result;
     if (shift >= 0) {
         if (shift > 30)
-            return std::nullopt;
+            return outOfRange;
         result = mantissa;
-        for (int k = 0; k < shift; ++k) {
+        for (int64_t k = 0; k < shift; ++k) {
             result *= 10;
             if (result > (__int128(1) << 120))
-                return std::nullopt;
+                return outOfRange;
         }
+    } else if (-shift > 36) {
+        result = 0;
     } else {
-        if (-shift > 36)
-            result = 0;
-        else {
-            __int128 div = 1;
-            for (int k = 0; k < -shift; ++k)
-                div *= 10;
-            result = divide128(mantissa, div);
-        }
+        __int128 div = 1;
+        for (int64_t k = 0; k < -shift; ++k)
+            div *= 10;
+        result = divide128(mantissa, div);
     }
-    return negative ? -result : result;
+    return {Parse::Ok, negative ? -result : result};
+}
+
+bool fitsInt64(__int128 v)
+{
+    return v >= INT64_MIN && v <= INT64_MAX;
 }
 
 std::string shortest(double value)
@@ -130,39 +163,54 @@ Currency Currency::fromDouble(double value)
 {
     if (!std::isfinite(value))
         throw std::domain_error("not a finite amount");
-    auto scaled = parseScaled(shortest(value), 4);
-    if (!scaled || *scaled > INT64_MAX || *scaled < INT64_MIN)
+    const Scaled scaled = parseScaled(shortest(value), 4);
+    if (scaled.status != Parse::Ok || !fitsInt64(scaled.value))
         throw std::overflow_error("amount out of range");
-    return fromRaw(int64_t(*scaled));
+    return fromRaw(int64_t(scaled.value));
 }
 
 std::optional<Currency> Currency::fromString(QStringView text)
 {
     const QByteArray bytes = text.toLatin1();
-    auto scaled = parseScaled(std::string_view(bytes.constData(), size_t(bytes.size())), 4);
-    if (!scaled || *scaled > INT64_MAX || *scaled < INT64_MIN)
+    const Scaled scaled = parseScaled(std::string_view(bytes.constData(), size_t(bytes.size())), 4);
+    if (scaled.status != Parse::Ok || !fitsInt64(scaled.value))
         return std::nullopt;
-    return fromRaw(int64_t(*scaled));
+    return fromRaw(int64_t(scaled.value));
 }
 
 Currency Currency::fromVariant(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return {};
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>();
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
         return fromDouble(value.toDouble());
     case QMetaType::Int:
     case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return fromUnits(value.toLongLong());
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Short:
-        return fromUnits(value.toLongLong());
-    default:
-        if (auto c = fromString(value.toString().trimmed()))
-            return *c;
-        return {};
+    case QMetaType::UShort:
+    case QMetaType::ULong: {
+        const qulonglong units = value.toULongLong();
+        if (units > qulonglong(INT64_MAX))
+            throw std::overflow_error("amount out of range");
+        return fromUnits(int64_t(units));
+    }
+    default: {
+        const QByteArray bytes = value.toString().trimmed().toLatin1();
+        const Scaled scaled = parseScaled(std::string_view(bytes.constData(), size_t(bytes.size())), 4);
+        if (scaled.status == Parse::NotANumber)
+            return {};
+        if (scaled.status == Parse::OutOfRange || !fitsInt64(scaled.value))
+            throw std::overflow_error("amount out of range");
+        return fromRaw(int64_t(scaled.value));
+    }
     }
 }
 
@@ -203,7 +251,10 @@ Currency Currency::roundTo(int digit) const
     __int128 unit = 1;
     for (int k = -4; k < digit; ++k)
         unit *= 10;
-    return fromRaw(int64_t(divideHalfEven(m_raw, unit) * unit));
+    const __int128 rounded = __int128(divideHalfEven(m_raw, unit)) * unit;
+    if (rounded < INT64_MIN || rounded > INT64_MAX)
+        throw std::overflow_error("amount out of range");
+    return fromRaw(int64_t(rounded));
 }
 
 Currency Currency::operator*(Currency o) const
@@ -225,12 +276,12 @@ double RoundTo(double value, int digit)
         const double p = std::pow(10.0, digit);
         return std::nearbyint(value / p) * p;
     }
-    auto scaled = parseScaled(shortest(value), decimals);
-    if (!scaled)
+    const Scaled scaled = parseScaled(shortest(value), decimals);
+    if (scaled.status != Parse::Ok)
         return value;
     // Back to text so the result is the double nearest to the decimal.
-    const bool negative = *scaled < 0;
-    __int128 a = negative ? -*scaled : *scaled;
+    const bool negative = scaled.value < 0;
+    __int128 a = negative ? -scaled.value : scaled.value;
     std::string digits;
     do {
         digits.insert(digits.begin(), char('0' + int(a % 10)));

@@ -22,4 +22,31 @@ QString formatMaskMoney(Currency amount)
     return out;
 }
 
+std::optional<Currency> parseAmount(QStringView text, const QLocale &locale)
+{
+    const QString decimal = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    const QString minus = locale.negativeSign();
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const QStringView rest = text.mid(i);
+        if (rest.startsWith(decimal)) {
+            plain += QLatin1Char('.');
+            i += decimal.size();
+        } else if (!group.isEmpty() && rest.startsWith(group)) {
+            i += group.size();
+        } else if (!minus.isEmpty() && rest.startsWith(minus)) {
+            plain += QLatin1Char('-');
+            i += minus.size();
+        } else if (text[i].isSpace()) {
+            ++i; // locales that group with a blank also print no-break spaces
+        } else {
+            plain += text[i];
+            ++i;
+        }
+    }
+    return Currency::fromString(plain);
+}
+
 } // namespace qv

@@ -6,10 +6,19 @@
 
 #include "core/money/Currency.h"
 
+#include <QLocale>
 #include <QString>
+
+#include <optional>
 
 namespace qv {
 
 QString formatMaskMoney(Currency amount);
+
+// Reads an amount typed or shown in a box with the locale the box shows it in: that locale's
+// group separators are dropped and its decimal separator is the point ("100,50" is 100.50 where
+// the comma is the decimal separator). Every amount box reads its text through this. nullopt when
+// the text is not an amount or is out of range.
+std::optional<Currency> parseAmount(QStringView text, const QLocale &locale);
 
 } // namespace qv

@@ -360,7 +360,12 @@ QvReport::Pipeline TdmData::sqlReciboEgreso(int nIDDoc)
                        " from DOCUMENTS_OUT o left join CAT_PROVS pr on pr.ID = o.ID_PROV"
                        " left join CAT_EMPLOYEES e on e.ID = o.ID_USER where o.ID = ?"),
         {nIDDoc});
-    return qv::withField(receipt, QStringLiteral("MONTO_LETRA"), [](const QVariantMap &row) {
+    // The figure and the words print the same amount: both take it rounded to the document's digit,
+    // so the mask's rounding and the words' rounding never meet a half.
+    const QvReport::Pipeline rounded = qv::withField(receipt, QStringLiteral("MONTO"), [this](const QVariantMap &row) {
+        return roundMoney(qv::Currency::fromVariant(row.value(QStringLiteral("MONTO")))).toSql();
+    });
+    return qv::withField(rounded, QStringLiteral("MONTO_LETRA"), [](const QVariantMap &row) {
         return QVariant(AmountInWords(1, qv::Currency::fromVariant(row.value(QStringLiteral("MONTO"))).toDouble()));
     });
 }
@@ -379,11 +384,17 @@ QvReport::Pipeline TdmData::qryOut(int pid)
 
 QvReport::Pipeline TdmData::qryOutItems(int pid)
 {
-    return qv::queryPipeline(dbQXV2(), QStringLiteral("OutItems"),
-        QStringLiteral("select i.ID, p.CODE, i.DESC_, i.NO_LOTE, i.QTY, i.PRICE, i.TAX, i.TOTAL, i.OBS_"
+    const QvReport::Pipeline items = qv::queryPipeline(dbQXV2(), QStringLiteral("OutItems"),
+        QStringLiteral("select i.ID, p.CODE, i.DESC_, i.NO_LOTE, i.QTY, i.PRICE, i.TAX, i.OBS_"
                        " from DEPOT_OUT_ITEMS i left join PRODUCTS p on p.ID = i.ID_PRODUCT"
                        " where i.ID_OUT = ? order by i.ID"),
         {pid});
+    // The line total printed is quantity times price, whatever the stored column holds.
+    return qv::withField(items, QStringLiteral("TOTAL"), [](const QVariantMap &row) {
+        return (qv::Currency::fromVariant(row.value(QStringLiteral("QTY")))
+                * qv::Currency::fromVariant(row.value(QStringLiteral("PRICE"))))
+            .toSql();
+    });
 }
 
 QvReport::Pipeline TdmData::reportLocalRow(int nIDReport)

@@ -1,6 +1,7 @@
 #include "core/settings/frm_ticket_formats.h"
 
 #include "core/ui/FormWidgets.h"
+#include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/settings/TerminalSettings.h"
 #include "core/modules/dm_data.h"
@@ -179,7 +180,7 @@ void TfrmEditorcaja::showEvent(QShowEvent *event)
 
 qv::Currency TfrmEditorcaja::monto() const
 {
-    return qv::Currency::fromString(m_monto->cleanText().remove(QLatin1Char(','))).value_or(qv::Currency());
+    return qv::parseAmount(m_monto->cleanText(), m_monto->locale()).value_or(qv::Currency());
 }
 
 void TfrmEditorcaja::cmdOkClick()
