@@ -153,6 +153,19 @@ TEST(CredentialScrambling, StepsAndRoundTrip)
 }
 
 // Malformed scrambled texts raise a conversion error instead of yielding a value.
+// The offset arithmetic never overflows, whatever the offset or the stored number.
+TEST(CredentialScrambling, ExtremeOffsetsAndNumbersDoNotOverflow)
+{
+    for (int offset : {INT_MAX, INT_MIN, INT_MAX - 200, INT_MIN + 1}) {
+        const QByteArray secret("\x00\x7f\xff clave", 9);
+        EXPECT_EQ(qv::decryp_text_ansi(qv::encryp_text(secret, offset), offset), secret) << offset;
+    }
+    EXPECT_EQ(qv::encryp_text("A", INT_MAX), qv::base64_codificar(qv::texto_a_hex("2147483712.").toLatin1()));
+    const auto scrambled = [](const char *numbers) { return qv::base64_codificar(qv::texto_a_hex(numbers).toLatin1()); };
+    EXPECT_EQ(qv::decryp_text_ansi(scrambled("-9223372036854775808."), INT_MAX), QByteArray(1, char(1)));
+    EXPECT_EQ(qv::decryp_text_ansi(scrambled("9223372036854775807."), INT_MIN), QByteArray(1, char(0xff)));
+}
+
 TEST(CredentialScrambling, MalformedTextRaisesAConversionError)
 {
     EXPECT_THROW(qv::decryp_text("***", 1), qv::ConversionError);

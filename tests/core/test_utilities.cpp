@@ -6,11 +6,15 @@
 #include "TestEnv.h"
 #include "core/modules/Utilities.h"
 #include "core/modules/dm_data.h"
+#include "core/seams/UiPort.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <xlsx/XlsxWriter.h>
 #include <zip.h>
 
@@ -42,6 +46,27 @@ TEST(Texts, FileToBase64OnOneLineAndMissingFileRaises)
 
 using Log = qvtest::CoreTest;
 
+namespace {
+// One entry of a zip archive (an .xlsx part); empty when missing.
+QByteArray zipEntry(const QString &archive, const char *name)
+{
+    int err = 0;
+    QByteArray out;
+    zip_t *z = zip_open(archive.toLocal8Bit().constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return out;
+    if (zip_file_t *zf = zip_fopen(z, name, 0)) {
+        char buf[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(zf, buf, sizeof buf)) > 0)
+            out.append(buf, int(n));
+        zip_fclose(zf);
+    }
+    zip_close(z);
+    return out;
+}
+} // namespace
+
 TEST_F(Log, BitacoraAppendsDateTimeAndText)
 {
     dmData->Bitacora("primera");
@@ -53,6 +78,21 @@ TEST_F(Log, BitacoraAppendsDateTimeAndText)
     EXPECT_TRUE(lines[0].endsWith(" : primera"));
     EXPECT_TRUE(lines[0].contains(" - "));
     EXPECT_TRUE(lines[1].endsWith(" : segunda"));
+}
+
+// A log that cannot be written never raises: the line goes to standard error and a failing
+// script still answers false.
+TEST_F(Log, UnwritableLogGoesToStandardErrorWithoutRaising)
+{
+    connectMain();
+    QFile::remove(folder->path() + "LogEntradas.txt");
+    ASSERT_TRUE(QDir(folder->path()).mkdir("LogEntradas.txt")); // a folder in the file's place
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(dmData->Bitacora("sin archivo"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(" : sin archivo"), std::string::npos);
+    bool ok = true;
+    EXPECT_NO_THROW(ok = dmData->executeScript({{"insert into NO_SUCH_TABLE values (1)", {}}}));
+    EXPECT_FALSE(ok);
 }
 
 TEST_F(Log, ExportOfAnEmptyListWritesNothing)
@@ -71,27 +111,42 @@ TEST(Export, WritesARealSpreadsheet)
     const QString file = dir.filePath("lista.xlsx");
     ASSERT_TRUE(qv::writeModelToXlsx(table, file));
 
-    int err = 0;
-    zip_t *z = zip_open(file.toLocal8Bit().constData(), ZIP_RDONLY, &err);
-    ASSERT_NE(z, nullptr);
-    auto readEntry = [&](const char *name) {
-        zip_file_t *zf = zip_fopen(z, name, 0);
-        QByteArray out;
-        if (!zf)
-            return out;
-        char buf[4096];
-        zip_int64_t n;
-        while ((n = zip_fread(zf, buf, sizeof buf)) > 0)
-            out.append(buf, int(n));
-        zip_fclose(zf);
-        return out;
-    };
-    const QByteArray strings = readEntry("xl/sharedStrings.xml");
-    const QByteArray sheet = readEntry("xl/worksheets/sheet1.xml");
-    zip_close(z);
+    const QByteArray strings = zipEntry(file, "xl/sharedStrings.xml");
+    const QByteArray sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(strings.contains("DESCRIPCION"));
     EXPECT_TRUE(strings.contains(QString::fromUtf8("Martillo niño").toUtf8()));
     EXPECT_TRUE(sheet.contains("<v>12.5</v>"));
+}
+
+// Texts over a cell's limit are cut with a note and numbers that are not finite leave empty cells;
+// the export says what it changed instead of only that it finished.
+TEST_F(Log, ExportCutsLongTextsEmptiesBadNumbersAndSaysSo)
+{
+    qv::MemoryTable table;
+    table.setFields({"DESCRIPCION", "PRECIO"});
+    table.appendRow({QString(40000, QLatin1Char('a')), std::nan("")});
+    table.appendRow({"corto", std::numeric_limits<double>::infinity()});
+    table.appendRow({"bien", 2.5});
+    const QString file = folder->path() + "lista.xlsx";
+    auto &port = qv::uiPort();
+    const auto previous = port.fileName;
+    port.fileName = [&](const qv::FileRequest &) { return file; };
+    dmData->Export_gird(&table);
+    port.fileName = previous;
+    ASSERT_FALSE(messages->asked.empty());
+    EXPECT_TRUE(messages->last().startsWith("Exportacion finalizada.\n\n")) << messages->last().toStdString();
+    EXPECT_TRUE(messages->last().contains("1 texto(s) de más de 32,767 caracteres se cortaron"));
+    EXPECT_TRUE(messages->last().contains("2 número(s) no válido(s) quedaron como celdas vacías"));
+
+    const QByteArray strings = zipEntry(file, "xl/sharedStrings.xml");
+    const QByteArray sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
+    const QByteArray note = QString::fromUtf8(" [texto cortado: tenía 40000 caracteres]").toUtf8();
+    const qsizetype kept = qv::CellTextLimit - 40; // the note's characters
+    EXPECT_TRUE(strings.contains(QByteArray(kept, 'a') + note));
+    EXPECT_FALSE(strings.contains(QByteArray(kept + 1, 'a')));
+    const QByteArray values = sheet.toLower();
+    EXPECT_FALSE(values.contains("<v>nan") || values.contains("<v>-nan") || values.contains("<v>inf"));
+    EXPECT_TRUE(sheet.contains("<v>2.5</v>"));
 }
 
 TEST(SerialSettings, OrdinalsMapBothWays)

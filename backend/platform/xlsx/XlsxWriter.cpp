@@ -3,12 +3,47 @@
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
+#include <cmath>
 #include <xlsxwriter.h>
 
 namespace qv {
 
-bool writeModelToXlsx(const QAbstractItemModel &model, const QString &fileName, QString *error)
+namespace {
+
+// The text as a cell can hold it: cut, with a note, when longer than the limit.
+QByteArray cellText(const QString &text, XlsxChanges &changes)
 {
+    if (text.size() <= CellTextLimit)
+        return text.toUtf8();
+    ++changes.textsCut;
+    const QString note = QStringLiteral(" [texto cortado: tenía %1 caracteres]").arg(text.size());
+    qsizetype keep = CellTextLimit - note.size();
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep; // never half a character
+    return (text.left(keep) + note).toUtf8();
+}
+
+} // namespace
+
+QString XlsxChanges::description() const
+{
+    QStringList parts;
+    const QLocale mx(QLocale::Spanish, QLocale::Mexico);
+    if (textsCut > 0)
+        parts << QStringLiteral("%1 texto(s) de más de %2 caracteres se cortaron (la celda lo indica)")
+                     .arg(textsCut)
+                     .arg(mx.toString(CellTextLimit));
+    if (numbersEmptied > 0)
+        parts << QStringLiteral("%1 número(s) no válido(s) quedaron como celdas vacías").arg(numbersEmptied);
+    return parts.isEmpty() ? QString() : parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
+bool writeModelToXlsx(const QAbstractItemModel &model, const QString &fileName, QString *error, XlsxChanges *changes)
+{
+    XlsxChanges local;
+    XlsxChanges &changed = changes ? *changes : local;
+    changed = {};
     const QByteArray path = fileName.toLocal8Bit();
     lxw_workbook *book = workbook_new(path.constData());
     if (!book) {
@@ -19,13 +54,14 @@ bool writeModelToXlsx(const QAbstractItemModel &model, const QString &fileName, 
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
+    lxw_error rc = LXW_NO_ERROR;
     const int cols = model.columnCount();
-    for (int c = 0; c < cols; ++c) {
-        const QByteArray h = model.headerData(c, Qt::Horizontal).toString().toUtf8();
-        worksheet_write_string(sheet, 0, lxw_col_t(c), h.constData(), bold);
+    for (int c = 0; c < cols && rc == LXW_NO_ERROR; ++c) {
+        const QByteArray h = cellText(model.headerData(c, Qt::Horizontal).toString(), changed);
+        rc = worksheet_write_string(sheet, 0, lxw_col_t(c), h.constData(), bold);
     }
-    for (int r = 0; r < model.rowCount(); ++r) {
-        for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < model.rowCount() && rc == LXW_NO_ERROR; ++r) {
+        for (int c = 0; c < cols && rc == LXW_NO_ERROR; ++c) {
             const QVariant v = model.data(model.index(r, c));
             const auto row = lxw_row_t(r + 1);
             const auto col = lxw_col_t(c);
@@ -36,18 +72,25 @@ bool writeModelToXlsx(const QAbstractItemModel &model, const QString &fileName, 
             case QMetaType::Float:
             case QMetaType::UInt:
             case QMetaType::ULongLong:
-            case QMetaType::Short:
-                worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
+            case QMetaType::Short: {
+                const double d = v.toDouble();
+                if (std::isfinite(d))
+                    rc = worksheet_write_number(sheet, row, col, d, nullptr);
+                else
+                    ++changed.numbersEmptied;
                 break;
+            }
             default:
                 if (!v.isNull()) {
-                    const QByteArray t = v.toString().toUtf8();
-                    worksheet_write_string(sheet, row, col, t.constData(), nullptr);
+                    const QByteArray t = cellText(v.toString(), changed);
+                    rc = worksheet_write_string(sheet, row, col, t.constData(), nullptr);
                 }
             }
         }
     }
-    const lxw_error rc = workbook_close(book);
+    const lxw_error closed = workbook_close(book);
+    if (rc == LXW_NO_ERROR)
+        rc = closed;
     if (rc != LXW_NO_ERROR) {
         if (error)
             *error = QString::fromUtf8(lxw_strerror(rc));

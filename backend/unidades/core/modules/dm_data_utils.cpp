@@ -12,6 +12,7 @@
 #include <QTextStream>
 #include <QTime>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <xlsx/XlsxWriter.h>
 
@@ -21,11 +22,15 @@ void TdmData::Bitacora(const QString &strCadena)
     const QDateTime now = QDateTime::currentDateTime();
     const QString line = locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" - ")
         + locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral(" : ") + strCadena;
+    // The log is written by steps that already failed: it must never raise in their place, so a log
+    // that cannot be written goes to standard error.
     QFile f(programFolder() + QStringLiteral("LogEntradas.txt"));
-    if (!f.open(QIODevice::Append | QIODevice::Text))
-        throw std::runtime_error(("no se puede escribir el registro: " + f.errorString()).toStdString());
-    QTextStream out(&f);
-    out << line << '\n';
+    if (f.open(QIODevice::Append | QIODevice::Text)) {
+        const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+        if (f.write(bytes) == bytes.size() && f.flush())
+            return;
+    }
+    std::fprintf(stderr, "LogEntradas.txt (%s): %s\n", qPrintable(f.errorString()), line.toUtf8().constData());
 }
 
 double TdmData::FnRound(double AValue, int ADigit)
@@ -61,11 +66,15 @@ void TdmData::Export_gird(const QAbstractItemModel *Vista, QWidget *parent)
     if (file.isEmpty())
         return;
     QString error;
-    if (!qv::writeModelToXlsx(*Vista, file, &error)) {
+    qv::XlsxChanges changes;
+    if (!qv::writeModelToXlsx(*Vista, file, &error, &changes)) {
         TSpanishDialog::ShowError(error);
         return;
     }
-    TSpanishDialog::MessageDlg(QStringLiteral("Exportacion finalizada."), mtInformation, mbOK);
+    // The file is not quite the list when cells had to change: say what changed.
+    const QString done = QStringLiteral("Exportacion finalizada.");
+    TSpanishDialog::MessageDlg(changes.any() ? done + QStringLiteral("\n\n") + changes.description() : done,
+                               mtInformation, mbOK);
 }
 
 QString TdmData::RedimensionarYGuardarImagen(const QImage &ImagenOriginal, int AnchoDestino, int AltoDestino)

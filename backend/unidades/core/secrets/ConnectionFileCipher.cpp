@@ -259,7 +259,7 @@ QString encryp_text(const QByteArray &text, int offset)
         return {};
     QByteArray numbers;
     for (const char ch : text) {
-        numbers += QByteArray::number(int(static_cast<unsigned char>(ch)) + offset);
+        numbers += QByteArray::number(qint64(static_cast<unsigned char>(ch)) + offset);
         numbers += '.';
     }
     return base64_codificar(texto_a_hex(numbers).toLatin1());
@@ -280,7 +280,9 @@ QByteArray decryp_text_ansi(const QString &text, int offset)
             const qlonglong n = digits.trimmed().toLongLong(&ok);
             if (!ok)
                 throw ConversionError("número no válido en el texto");
-            out += char(static_cast<unsigned char>((((n - offset) % 256) + 256) % 256));
+            // n - offset in 128 bits: any stored number and any offset, never an overflow.
+            const __int128 code = ((__int128(n) - offset) % 256 + 256) % 256;
+            out += char(static_cast<unsigned char>(code));
         }
         digits.clear();
     }
