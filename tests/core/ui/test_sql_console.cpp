@@ -28,6 +28,37 @@ TEST(SqlSplit, RespectsQuotesCommentsAndSetTerm)
     EXPECT_TRUE(qv::splitSqlScript("  \n -- nothing\n").isEmpty());
 }
 
+// Blanks before a statement are read once: a hundred thousand of them split like one.
+TEST(SqlSplit, LongRunsOfBlanksSplitInOnePass)
+{
+    const QString blanks(200000, QLatin1Char(' '));
+    const QStringList st = qv::splitSqlScript(blanks + "select 1 from rdb$database;" + blanks + "\n" + blanks
+                                              + "SET TERM ^ ;" + blanks + "select 2 from rdb$database^" + blanks);
+    ASSERT_EQ(st.size(), 2);
+    EXPECT_EQ(st[0], "select 1 from rdb$database");
+    EXPECT_EQ(st[1], "select 2 from rdb$database");
+}
+
+// The audit keeps statement kinds and object names; a value typed in the script never reaches it.
+TEST(SqlAudit, SummaryKeepsKindsAndNamesNotValues)
+{
+    struct Row { const char *statement; const char *summary; };
+    const Row rows[] = {
+        {"insert into T_CON values (1, 'clave')", "INSERT INTO T_CON"},
+        {"update CAT_EMPLOYEES set PASSWORD_ = 'Secreta1' where ID = 4", "UPDATE CAT_EMPLOYEES"},
+        {"create user ana password 'Secreta1'", "CREATE USER ana"},
+        {"alter user 'ana' set password 'Secreta1'", "ALTER USER '***'"},
+        {"select a.*, b.X from CONFIG a join \"Tabla\" b on b.ID = a.ID where a.N = 'x'",
+         "SELECT FROM CONFIG JOIN \"Tabla\" ON b.ID"},
+        {"/* a note 'Secreta1' */ delete from T", "DELETE FROM T"},
+        {"commit", "COMMIT"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(qv::statementSummary(r.statement), r.summary) << r.statement;
+    EXPECT_EQ(qv::scriptAuditSummary("insert into A values ('x');\ncommit;"), "INSERT INTO A\nCOMMIT");
+    EXPECT_EQ(qv::maskQuotedLiterals("string 'it''s Secreta1' and \"b\" and 'open"), "string '***' and \"***\" and '***'");
+}
+
 namespace {
 class SqlConsole : public qvtest::CoreTest {
 protected:
@@ -72,6 +103,20 @@ TEST_F(SqlConsole, EmptyScriptSucceedsAndRunsAreAudited)
     QSqlQuery q = dmData->mainQuery();
     ASSERT_TRUE(q.exec("select count(*) from BITACORA where USE_TIPO = 27") && q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+// A password typed in a statement is not stored in the audit row, not even when the statement fails.
+TEST_F(SqlConsole, AuditRowHoldsNoTypedValues)
+{
+    TfrmSQLEditor w;
+    w.editor()->setPlainText("insert into T_CON values (7);\nupdate T_CON set ID = 'Secreta1' where ID = 7;");
+    w.Ejecutar();
+    QSqlQuery q = dmData->mainQuery();
+    ASSERT_TRUE(q.exec("select NOTAS_ from BITACORA where USE_TIPO = 27") && q.next());
+    const QString notes = q.value(0).toString();
+    EXPECT_TRUE(notes.startsWith("Resultado: error: ")) << qPrintable(notes);
+    EXPECT_TRUE(notes.endsWith("\nINSERT INTO T_CON\nUPDATE T_CON")) << qPrintable(notes);
+    EXPECT_FALSE(notes.contains("Secreta1")) << qPrintable(notes);
 }
 
 TEST_F(SqlConsole, ReopeningShowsTheLastText)

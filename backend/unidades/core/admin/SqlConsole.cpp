@@ -10,12 +10,15 @@ namespace qv {
 
 QStringList splitSqlScript(const QString &text)
 {
-    static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*"),
+    // One pass over the text: blanks before a statement are skipped, not collected and trimmed
+    // again at every character, and SET TERM is only tried where a statement starts with "S".
+    static const QRegularExpression setTerm(QStringLiteral("SET\\s+TERM\\s+(\\S+)\\s*"),
                                             QRegularExpression::CaseInsensitiveOption);
     QStringList out;
     QString term = QStringLiteral(";");
     QString current;
     const qsizetype n = text.size();
+    const QStringView view(text);
     qsizetype i = 0;
     auto flush = [&] {
         const QString st = current.trimmed();
@@ -24,25 +27,28 @@ QStringList splitSqlScript(const QString &text)
         current.clear();
     };
     while (i < n) {
+        const QChar c = text[i];
+        if (current.isEmpty() && c.isSpace()) {
+            ++i;
+            continue;
+        }
         // A SET TERM at the start of a statement changes the terminator.
-        if (current.trimmed().isEmpty()) {
-            const auto m = setTerm.match(text.mid(i, 200));
+        if (current.isEmpty() && (c == QLatin1Char('S') || c == QLatin1Char('s'))) {
+            const auto m = setTerm.match(text, i, QRegularExpression::NormalMatch,
+                                         QRegularExpression::AnchorAtOffsetMatchOption);
             if (m.hasMatch()) {
-                const QString newTerm = m.captured(1);
-                qsizetype end = i + m.capturedLength(0);
+                qsizetype end = m.capturedEnd(0);
                 // the SET TERM line itself ends with the terminator in force
-                if (text.mid(end, term.size()) == term)
+                if (view.mid(end).startsWith(term))
                     end += term.size();
-                QString t = newTerm;
+                QString t = m.captured(1);
                 if (t.endsWith(term) && t.size() > term.size())
                     t.chop(term.size());
                 term = t;
                 i = end;
-                current.clear();
                 continue;
             }
         }
-        const QChar c = text[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const qsizetype start = i++;
             while (i < n) {
@@ -56,7 +62,7 @@ QStringList splitSqlScript(const QString &text)
                 }
                 ++i;
             }
-            current += text.mid(start, i - start);
+            current += view.mid(start, i - start);
             continue;
         }
         if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
@@ -65,13 +71,13 @@ QStringList splitSqlScript(const QString &text)
             continue;
         }
         if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
-            const qsizetype stop = end < 0 ? n : end + 2;
-            current += text.mid(i, stop - i);
+            const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = close < 0 ? n : close + 2;
+            current += view.mid(i, stop - i);
             i = stop;
             continue;
         }
-        if (text.mid(i, term.size()) == term) {
+        if (view.mid(i).startsWith(term)) {
             flush();
             i += term.size();
             continue;
@@ -81,6 +87,76 @@ QStringList splitSqlScript(const QString &text)
     }
     flush();
     return out;
+}
+
+QString maskQuotedLiterals(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar quote = text[i];
+        if (quote != QLatin1Char('\'') && quote != QLatin1Char('"')) {
+            out += quote;
+            continue;
+        }
+        // Skip to the closing quote; a doubled quote stays inside the literal.
+        ++i;
+        while (i < n && !(text[i] == quote && !(i + 1 < n && text[i + 1] == quote)))
+            i += text[i] == quote ? 2 : 1;
+        out += quote + QStringLiteral("***") + quote;
+    }
+    return out;
+}
+
+QString statementSummary(const QString &statement)
+{
+    // Words after which the object a statement works on is named.
+    static const QStringList introducers = {
+        QStringLiteral("INTO"), QStringLiteral("FROM"), QStringLiteral("UPDATE"), QStringLiteral("JOIN"),
+        QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("PROCEDURE"), QStringLiteral("TRIGGER"),
+        QStringLiteral("INDEX"), QStringLiteral("USER"), QStringLiteral("GENERATOR"), QStringLiteral("SEQUENCE"),
+        QStringLiteral("DOMAIN"), QStringLiteral("EXCEPTION"), QStringLiteral("ROLE"), QStringLiteral("FUNCTION"),
+        QStringLiteral("PACKAGE"), QStringLiteral("DATABASE"), QStringLiteral("ON"), QStringLiteral("TO"),
+    };
+    static const QRegularExpression token(QStringLiteral("'(?:[^']|'')*'?|\"(?:[^\"]|\"\")*\"?|/\\*.*?(?:\\*/|$)"
+                                                         "|[A-Za-z_$][A-Za-z0-9_$.]*|\\S"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QStringList words;
+    bool nameNext = false;
+    auto it = token.globalMatch(statement);
+    while (it.hasNext()) {
+        const QString t = it.next().captured(0);
+        if (t.startsWith(QLatin1String("/*")))
+            continue;
+        const bool literal = t.startsWith(QLatin1Char('\''));
+        const bool word = !literal && (t.startsWith(QLatin1Char('"')) || t.at(0).isLetter() || t.at(0) == QLatin1Char('_'));
+        if (words.isEmpty()) {
+            if (!word)
+                continue;
+            words << t.toUpper();
+        } else if (nameNext) {
+            if (literal || word)
+                words << (literal ? QStringLiteral("'***'") : t);
+            nameNext = false;
+            if (literal || word)
+                continue;
+        }
+        if (word && introducers.contains(t.toUpper())) {
+            if (words.size() > 1 || words.first() != t.toUpper())
+                words << t.toUpper();
+            nameNext = true;
+        }
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+QString scriptAuditSummary(const QString &script)
+{
+    QStringList lines;
+    for (const QString &st : splitSqlScript(script))
+        lines << statementSummary(st);
+    return lines.join(QLatin1Char('\n'));
 }
 
 ScriptRunResult runSqlScript(QSqlDatabase &db, const QString &text)

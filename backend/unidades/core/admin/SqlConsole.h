@@ -14,6 +14,16 @@ namespace qv {
 // not statements themselves.
 QStringList splitSqlScript(const QString &text);
 
+// What the audit keeps of a statement: its kind and the objects it names ("INSERT INTO T",
+// "CREATE USER ANA", "SELECT FROM A JOIN B"), never its values; a quoted literal that stands
+// where a name would is shown as '***'.
+QString statementSummary(const QString &statement);
+// One summary per statement of the script, one to a line.
+QString scriptAuditSummary(const QString &script);
+// The text with every quoted text, in single or double quotes, replaced by '***' or "***": server
+// messages repeat the values of the statement that failed.
+QString maskQuotedLiterals(const QString &text);
+
 struct ScriptRunResult {
     bool ok = true;
     int statementsRun = 0;

@@ -159,11 +159,12 @@ void TfrmSQLEditor::Ejecutar()
         appendLog(QStringLiteral(": La operación se llevó a cabo con éxito."));
     else
         appendLog(QStringLiteral(": Error: ") + result.error + QLatin1Char('.'));
-    // Every run is recorded with what ran and how it ended.
+    // Every run is recorded with how it ended and what kind of statements ran on which objects;
+    // never the script itself, which may hold a password or other values typed in it.
     dmDatalocal->insert_historial(QStringLiteral("SE EJECUTÓ UN SCRIPT EN EL EDITOR SQL."), 27,
                                   (result.ok ? QStringLiteral("Resultado: correcto")
-                                             : QStringLiteral("Resultado: error: ") + result.error)
-                                      + QLatin1Char('\n') + script,
+                                             : QStringLiteral("Resultado: error: ") + qv::maskQuotedLiterals(result.error))
+                                      + QLatin1Char('\n') + qv::scriptAuditSummary(script),
                                   0);
 }
 
