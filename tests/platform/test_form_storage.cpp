@@ -44,3 +44,59 @@ TEST(FormStorage, ReadsEveryBooleanWord)
     s.writeString("b", "maybe");
     EXPECT_TRUE(s.readBoolean("b", true));
 }
+
+// A key with any letter (one an XML reader refuses as a name included) is stored so that it and
+// every layout after it read back.
+TEST(FormStorage, OddLettersInKeysLoseNoLaterValues)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("persist.xml");
+    const QStringList odd = {QString::fromUtf8("frmAño\\Ancho"), QString(QChar(0x02B0)) + "\\v", QString(QChar(0x0220)) + "x\\v",
+                             "9lista\\v", "a:b<c>\\v", QString::fromUtf8("Ω·\\v")};
+    {
+        qv::FormStorage s(file);
+        for (int i = 0; i < odd.size(); ++i)
+            s.writeInteger(odd[i], i);
+        s.writeString("zzz\\ultimo", "sigue");
+        ASSERT_TRUE(s.save());
+    }
+    qv::FormStorage again(file);
+    ASSERT_TRUE(again.load());
+    for (int i = 0; i < odd.size(); ++i)
+        EXPECT_EQ(again.readInteger(odd[i], -1), i) << odd[i].toStdString();
+    EXPECT_EQ(again.readString("zzz\\ultimo"), "sigue");
+    EXPECT_EQ(qv::FormStorage::xmlName(QString::fromUtf8("grid 1ñ")), "grid_1_x00F1_");
+}
+
+// A damaged file nested thousands deep loads its sound values and ignores what lies too deep.
+TEST(FormStorage, DamagedDeepFileKeepsItsShallowValues)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("persist.xml");
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.write("<?xml version=\"1.0\"?><Configuration><frmMain><Width>800</Width></frmMain><deep>");
+    const int depth = 50000;
+    for (int i = 0; i < depth; ++i)
+        raw.write("<n><leaf>1</leaf>");
+    for (int i = 0; i < depth; ++i)
+        raw.write("</n>");
+    raw.write("</deep><frmLogin><edtUser>ana</edtUser></frmLogin></Configuration>");
+    raw.close();
+
+    qv::FormStorage s(file);
+    EXPECT_EQ(s.readInteger("frmMain\\Width"), 800);
+    EXPECT_EQ(s.readString("frmLogin\\edtUser"), "ana");
+    EXPECT_EQ(s.readString("deep\\n\\leaf"), "1");
+    QString deepest = "deep";
+    for (int i = 0; i < qv::FormStorage::MaxDepth; ++i)
+        deepest += "\\n";
+    EXPECT_FALSE(s.hasValue(deepest + "\\leaf"));
+
+    // A file cut short keeps what was read before the break.
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.write("<Configuration><frmMain><Width>640</Width></frmMain><frmLogin><edtUs");
+    raw.close();
+    qv::FormStorage cut(file);
+    EXPECT_EQ(cut.readInteger("frmMain\\Width"), 640);
+}

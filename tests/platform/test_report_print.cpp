@@ -270,6 +270,46 @@ TEST(ReportPrint, TemplateFaultsAreReported)
     EXPECT_EQ(d.warnings, QStringList{QStringLiteral("campo desconocido: Docs.FOLOI")});
 }
 
+namespace {
+QByteArray nestedSubDetails(int levels, bool linked)
+{
+    QByteArray xml = "<report name=\"Pedidos anidados\"><detail pipeline=\"P\" height=\"0\">";
+    for (int i = 0; i < levels; ++i)
+        xml += linked ? "<subDetail pipeline=\"P\" masterField=\"ID\" linkField=\"ID\" height=\"0\">"
+                      : "<subDetail pipeline=\"P\" height=\"0\">";
+    for (int i = 0; i < levels; ++i)
+        xml += "</subDetail>";
+    return xml + "</detail></report>";
+}
+} // namespace
+
+// Sub-details nest a few levels at most: a damaged template nested deeper is refused with a
+// message naming it, however deep it goes, instead of overflowing the stack.
+TEST(ReportPrint, DeeplyNestedSubDetailsAreRefusedByName)
+{
+    QString error;
+    EXPECT_NE(Template::parse(nestedSubDetails(Template::MaxSubDetailDepth, true), &error), nullptr) << error.toStdString();
+    for (int levels : {Template::MaxSubDetailDepth + 1, 20, 200000}) {
+        error.clear();
+        EXPECT_EQ(Template::parse(nestedSubDetails(levels, true), &error), nullptr) << levels;
+        EXPECT_TRUE(error.contains(QStringLiteral("\"Pedidos anidados\""))) << levels << ": " << error.toStdString();
+    }
+}
+
+// Unlinked sub-details multiply the rows by each level: the layout stops at its bound and says so.
+TEST(ReportPrint, LayoutStopsAtItsBandBound)
+{
+    Report r;
+    QString error;
+    ASSERT_TRUE(r.setTemplateXml(nestedSubDetails(Template::MaxSubDetailDepth, false), &error)) << error.toStdString();
+    QList<QVariantMap> rows;
+    for (int i = 0; i < 100; ++i)
+        rows.append({{"ID", i}});
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("P"), rows)); // 100^5 bands unbounded
+    const Document d = r.layout();
+    EXPECT_EQ(d.warnings, QStringList{QStringLiteral("el informe se cortó en %1 bandas").arg(MaxBandsPerDocument)});
+}
+
 // Barcodes and QR codes come out as bars; data a symbology cannot hold is
 // reported instead of printing a wrong symbol.
 TEST(ReportPrint, BarcodesEncodeOrReportTheirData)

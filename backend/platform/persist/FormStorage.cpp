@@ -15,11 +15,21 @@ FormStorage::FormStorage(QString fileName) : m_fileName(std::move(fileName))
 
 QString FormStorage::xmlName(const QString &segment)
 {
+    // Only ASCII letters, digits, "_", "-" and "." stand in a name as they are: any other letter
+    // may be one an XML reader refuses, and one refused name would lose every value after it.
+    // Blanks become "_"; every other character is written as "_xHHHH_" (its UTF-16 code).
     QString out;
     for (int i = 0; i < segment.size(); ++i) {
-        const QChar c = segment[i];
-        const bool ok = c.isLetter() || c == QLatin1Char('_') || (i > 0 && (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.')));
-        out += ok ? c : QLatin1Char('_');
+        const char16_t c = segment[i].unicode();
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool inner = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (letter || c == '_' || (i > 0 && inner))
+            out += QChar(c);
+        else if (QChar(c).isSpace())
+            out += QLatin1Char('_');
+        else
+            out += QStringLiteral("_x") + QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'))
+                + QLatin1Char('_');
     }
     return out.isEmpty() ? QStringLiteral("_") : out;
 }
@@ -102,6 +112,12 @@ bool FormStorage::load()
         case QXmlStreamReader::StartElement:
             if (!hasChild.isEmpty())
                 hasChild.last() = true;
+            // No window stores paths this deep; a damaged file's deeper elements are skipped, so
+            // reading stays linear in the file and the paths stay short.
+            if (stack.size() >= MaxDepth) {
+                xml.skipCurrentElement();
+                break;
+            }
             stack << xml.name().toString();
             hasChild << false;
             text.clear();

@@ -1,9 +1,11 @@
 #pragma once
 // Window-layout storage in "persist.xml": root node "Configuration", one element
 // per path segment, values as element text. Booleans are written "TRUE"/"FALSE"
-// and read from "TRUE, YES, Y" / "FALSE, NO, N". Blanks and characters that
-// cannot stand in an XML name become "_". Windows keep their sizes, positions,
-// grid layouts and the like under their own storage path ("frmMain\").
+// and read from "TRUE, YES, Y" / "FALSE, NO, N". Blanks become "_"; element names
+// keep only ASCII letters, digits, "_", "-" and ".", every other character is
+// written "_xHHHH_", so no key can make the file unreadable. Windows keep their
+// sizes, positions, grid layouts and the like under their own storage path
+// ("frmMain\"). Reading ignores elements nested deeper than MaxDepth.
 
 #include <QMap>
 #include <QString>
@@ -31,6 +33,9 @@ public:
 
     // The element name a segment becomes.
     static QString xmlName(const QString &segment);
+
+    // The root and the segments of the deepest path read back.
+    static constexpr int MaxDepth = 16;
 
 private:
     static QString key(const QString &path);

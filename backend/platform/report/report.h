@@ -20,6 +20,9 @@
 // - Texts are painted in DejaVu Sans unless the template names another font.
 // - Unknown pipelines and fields print empty and are listed in
 //   Document::warnings, so a typo in a template never stops a sale.
+// - A layout emits at most MaxBandsPerDocument bands; past that it stops and
+//   says so in Document::warnings, so nested sub-details over large pipelines
+//   cannot freeze a preview or a print.
 
 #include "report_format.h"
 #include "report_pipeline.h"
@@ -36,6 +39,8 @@ class QPagedPaintDevice;
 class QPainter;
 
 namespace QvReport {
+
+constexpr int MaxBandsPerDocument = 200000;
 
 struct BarcodeShape
 {

@@ -379,10 +379,23 @@ private:
         }
     }
 
+    // False once the document holds as many bands as it may.
+    bool roomForBand()
+    {
+        if (m_bandsEmitted < MaxBandsPerDocument)
+            return true;
+        if (m_bandsEmitted == MaxBandsPerDocument) {
+            m_warnings.insert(QStringLiteral("el informe se cortó en %1 bandas").arg(MaxBandsPerDocument));
+            ++m_bandsEmitted; // warned once
+        }
+        return false;
+    }
+
     void emitBand(const Band &b, const Pipeline *bandPipe)
     {
-        if (!bandShown(b, bandPipe))
+        if (!roomForBand() || !bandShown(b, bandPipe))
             return;
+        ++m_bandsEmitted;
         std::vector<DrawItem> items;
         const double h = buildBand(b, bandPipe, items);
         if (!m_page.roll && m_bodyOnPage && m_y + h > m_bottom + 1e-6) {
@@ -414,7 +427,7 @@ private:
         const int saved = currentRow(p);
         const int savedFirst = m_scopeFirst;
         m_scopeFirst = -1;
-        for (int r = 0; r < p->rowCount(); ++r) {
+        for (int r = 0; r < p->rowCount() && roomForBand(); ++r) {
             if (linkIndex >= 0 && !sameValue(p->value(r, linkIndex), key))
                 continue;
             m_current[p] = r;
@@ -505,7 +518,7 @@ private:
                 }
             }
         };
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0; r < rows && roomForBand(); ++r) {
             if (r > 0) {
                 const int level = breakLevel(r - 1, r);
                 if (level < levels) {
@@ -543,6 +556,7 @@ private:
     bool m_bodyOnPage = false;
     QDateTime m_now;
     QSet<QString> m_warnings;
+    int m_bandsEmitted = 0;
     QHash<QString, QImage> m_images;
     Measurer m_measure;
 };

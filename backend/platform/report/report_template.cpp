@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QPageSize>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace QvReport {
 
@@ -240,13 +243,21 @@ Element readElement(const QDomElement &e, const FontSpec &baseFont)
     return el;
 }
 
-Band readBand(const QDomElement &e, Band::Kind kind, const FontSpec &reportFont);
+// A sub-detail nested deeper than Template::MaxSubDetailDepth; the message names the template.
+struct NestingTooDeep
+{
+    int line = 0;
+};
 
-void readBandChildren(const QDomElement &e, Band &band, const FontSpec &font)
+Band readBand(const QDomElement &e, Band::Kind kind, const FontSpec &reportFont, int depth = 0);
+
+void readBandChildren(const QDomElement &e, Band &band, const FontSpec &font, int depth)
 {
     for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
         if (c.tagName() == QLatin1String("subDetail")) {
-            band.subDetails.push_back(readBand(c, Band::Kind::SubDetail, font));
+            if (depth + 1 > Template::MaxSubDetailDepth)
+                throw NestingTooDeep{c.lineNumber()};
+            band.subDetails.push_back(readBand(c, Band::Kind::SubDetail, font, depth + 1));
             if (band.subDetails.back().pipeline.isEmpty())
                 throw ParseError(c, QStringLiteral("la sub-banda no dice su pipeline"));
         } else if (c.tagName() != QLatin1String("group")) {
@@ -255,7 +266,7 @@ void readBandChildren(const QDomElement &e, Band &band, const FontSpec &font)
     }
 }
 
-Band readBand(const QDomElement &e, Band::Kind kind, const FontSpec &reportFont)
+Band readBand(const QDomElement &e, Band::Kind kind, const FontSpec &reportFont, int depth)
 {
     Band b;
     b.kind = kind;
@@ -267,7 +278,7 @@ Band readBand(const QDomElement &e, Band::Kind kind, const FontSpec &reportFont)
     b.linkField = e.attribute(QStringLiteral("linkField"));
     if (b.masterField.isEmpty() != b.linkField.isEmpty())
         throw ParseError(e, QStringLiteral("masterField y linkField van juntos"));
-    readBandChildren(e, b, readFont(e, reportFont));
+    readBandChildren(e, b, readFont(e, reportFont), depth);
     return b;
 }
 
@@ -358,8 +369,45 @@ Condition Condition::parse(const QString &text, QString *error)
     return c;
 }
 
+namespace {
+
+// The deepest element nesting of the document and the root's name attribute, read without
+// building a tree, so a damaged template never reaches the recursive readers.
+int elementDepth(const QByteArray &xml, QString *rootName)
+{
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    int deepest = 0;
+    while (!reader.atEnd() && deepest <= Template::MaxElementDepth) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (depth == 0)
+                *rootName = reader.attributes().value(QLatin1String("name")).toString();
+            deepest = std::max(deepest, ++depth);
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+QString nestingMessage(const QString &templateName)
+{
+    return QStringLiteral("la plantilla \"%1\" anida sus bandas a más de %2 niveles de sub-detalle")
+        .arg(templateName)
+        .arg(Template::MaxSubDetailDepth);
+}
+
+} // namespace
+
 std::shared_ptr<Template> Template::parse(const QByteArray &xml, QString *error)
 {
+    QString templateName;
+    if (elementDepth(xml, &templateName) > MaxElementDepth) {
+        if (error)
+            *error = nestingMessage(templateName);
+        return nullptr;
+    }
     QDomDocument doc;
     QString message;
     int line = 0;
@@ -425,6 +473,10 @@ std::shared_ptr<Template> Template::parse(const QByteArray &xml, QString *error)
     } catch (const ParseError &e) {
         if (error)
             *error = e.text;
+        return nullptr;
+    } catch (const NestingTooDeep &e) {
+        if (error)
+            *error = QStringLiteral("línea %1: %2").arg(e.line).arg(nestingMessage(templateName));
         return nullptr;
     }
 }

@@ -136,6 +136,12 @@ public:
     // reason with its line, so the designer can point at it.
     static std::shared_ptr<Template> parse(const QByteArray &xml, QString *error);
 
+    // A sub-detail inside a sub-detail multiplies the rows laid out; no template of ours needs
+    // more than a couple of levels, so a deeper one is refused as damaged, with a message that
+    // names it. Elements nested deeper than MaxElementDepth are refused before any tree is built.
+    static constexpr int MaxSubDetailDepth = 4;
+    static constexpr int MaxElementDepth = 32;
+
     QString name;
     QString printerName; // the printer the template was saved for, if any
     PageSetup page;
