@@ -14,8 +14,11 @@
 #include "core/ui/WidgetUiPort.h"
 #include "core/ui/frm_splash.h"
 #include "main/frm_main.h"
+#include "sales/quantity/frm_CatidadCovert.h"
+#include "sales/quantity/frm_Qty.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <exception>
 #include <instance/InstanceGuard.h>
@@ -27,6 +30,28 @@ int main(int argc, char *argv[])
     // The services reach the screen only through the UI port; upward calls of
     // core are installed here as their windows are built.
     qv::installWidgetUiPort();
+    qv::coreSeams().askQuantity = [](double &qty) {
+        TfrmQty dlg;
+        dlg.FBBalanza = true;
+        dlg.FBEdit = false;
+        dlg.Tag = 0;
+        dlg.spnQty->setValue(qty);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        qty = dlg.spnQty->value();
+        return true;
+    };
+    qv::coreSeams().askWeightForPrice = [](double unitPrice, double &qty) {
+        TfrmCatidadCovert dlg;
+        dlg.FBBalanza = true;
+        dlg.FPreciounitario = unitPrice;
+        dlg.edTotal->setValue(unitPrice);
+        dlg.spnQty->setValue(qty);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        qty = dlg.spnQty->value();
+        return true;
+    };
 
     qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!guard.acquired()) {

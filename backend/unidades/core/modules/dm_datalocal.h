@@ -251,6 +251,14 @@ public:
     // profit of each price: u_precio_publico, u_precio2, u_precio3, u_precio4.
     QvReport::Pipeline sqlPricesVenta1();
 
+    // Catalogue ids by name (CatalogueIds.h): brand, category and supplier are
+    // created when missing (an empty name is "S/D"), the message naming the
+    // name when that fails (0); the unit is found by its SAT key only (0 when none).
+    int id_marca(const QString &name);
+    int id_categoria(const QString &name);
+    int id_proveedor(const QString &name);
+    int id_unidad(const QString &clave);
+
 private:
     std::shared_ptr<QvReport::Report> m_reportLocal;
 

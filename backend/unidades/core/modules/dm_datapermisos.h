@@ -1,13 +1,89 @@
 #pragma once
 // TdmdataPermisos, the secondary data module: per-user and company switches and
-// assorted services. One instance, reached through `dmdataPermisos`.
+// assorted services that many windows call (the till-date check, a user's printer
+// for a print area, the serial scale, the preloaded catalogue, rental
+// availability, the purchase state of waiting orders, the company logo). One
+// instance, reached through `dmdataPermisos`; it keeps no state between calls but
+// FrestarChar. The rules live in SecondaryServices.h, PreloadedCatalogue.h and
+// core/settings/SerialScale.h; windows of higher units are reached through
+// core/seams/CoreSeams.h.
 
+#include "core/money/Currency.h"
+
+#include <QDate>
+#include <QImage>
 #include <QObject>
+#include <QString>
 
 class TdmdataPermisos : public QObject {
     Q_OBJECT
 public:
     explicit TdmdataPermisos(QObject *parent = nullptr);
+
+    // Characters cut from the scale's reply; refreshed from config_hardware on every reading.
+    int FrestarChar = 0;
+
+    // Switches of the logged user (CAT_EMPLOYEES), of CONFIG row 1 and of the company
+    // in use: true only for a value of 1.
+    bool show_AllDocuments();
+    bool ver_utilidades();
+    bool mostrar_panelabonosonline();
+    bool Devolucion_confirmacion();
+    bool Cancelar_ptv_confirmacion();
+    bool view_modulocajero();
+    bool view_modulofactura();
+    bool viewnotes_prods();
+    bool show_datapasarRecoger();
+    bool fb_ocultarCorquis();
+    bool useWhatsapp();
+    bool use_cuenta_predial();
+    // Counts above 0: pending balances, open workshop orders, rentals due today or earlier.
+    bool tiene_saldos_favor(int idCliente);
+    bool tiene_ordenes(int idCliente);
+    bool show_pasarRecogerHoy();
+
+    // False, after the three-line error, when the server's date is not this computer's.
+    bool fecha_server_igual_caja();
+    // The logged user's printer for a print area, or empty.
+    QString impresora_personalizada(int idArea);
+
+    // The scale's raw reply (config_hardware n_tipo 0 in use), or empty. Waits at
+    // most `waitMs` for it. A line setting the port refuses is reported by name.
+    QString DetectarBascula(int waitMs = 5000);
+    // A quantity from the scale, else from the quantity dialog; -100 when cancelled.
+    double select_qty(int waitMs = 5000);
+    // A weight from the scale, else from the amount-or-weight dialog at that unit
+    // price; -100 when cancelled.
+    double select_productoPesado(double unitPrice, int waitMs = 5000);
+    // An amount typed in the amount dialog "Precio temporal"; 0 when cancelled.
+    qv::Currency read_preciovolatil();
+
+    // A scanned code: the local product's id, else the id of the last product taken
+    // from the preloaded catalogue and priced by the cashier; -1 when the service
+    // has nothing (or is not set up), 0 when every offer was declined.
+    int validate_downloadnubeprecarg(const QString &code);
+
+    // The text of a JSON string saved to a file as UTF-8.
+    void GuardarXML(const QString &jsonString, const QString &path);
+    // products.comision_botellon, 0 when missing.
+    qv::Currency montoComision(int idProducto);
+
+    // Rental lines of the working copy against the parked records of `date`:
+    // false at the first product that is not available.
+    bool select_productos_renta(int idEspera, const QDate &date);
+    // Shows the shortage and stores the pending stock addition when not available.
+    bool validate_prods_renta(int idProducto, int idEspera, const QDate &date, double qty);
+
+    // Purchase state of a waiting order (TBL_ESPERA.ID_ESTATUS_VENTA).
+    bool cambiar_estatus_compra_listo(int idEspera);
+    bool cambiar_estatus_comprar(int idEspera);
+    // The order's kit parts into the working copy's parts_parts.
+    bool load_partes_kit_local(int idEspera);
+
+    // TdmData::FLogo fitted to 450 x 440; a null image when the file is missing.
+    QImage cargarlogotipo();
+    // The inventory entry editor; whether an entry was saved.
+    bool moduloEntradasInventarios();
 };
 
 extern TdmdataPermisos *dmdataPermisos;

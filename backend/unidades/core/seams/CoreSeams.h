@@ -18,6 +18,8 @@ struct TPriceDefinition;
 
 namespace qv {
 
+class Currency;
+
 struct CoreSeams {
     // TdmData::printDocument, for the extra ticket printers after a preview.
     // Installed by accounts (the printer picker). Fills the chosen names; false
@@ -34,6 +36,21 @@ struct CoreSeams {
     // price-list editor); tag 0 adds, 1 edits `row`. True when saved. Unset:
     // both buttons are disabled, with a tooltip saying why.
     std::function<bool(QWidget *parent, int tag, TPriceDefinition &row, bool &isMain)> editPriceList;
+    // TdmdataPermisos::select_qty when the scale gives no number. Installed by
+    // sales (TfrmQty in scale mode, starting at 1). True with the quantity on OK.
+    // Unset: taken as cancelled.
+    std::function<bool(double &qty)> askQuantity;
+    // TdmdataPermisos::select_productoPesado when the scale gives no number.
+    // Installed by sales (TfrmCatidadCovert in scale mode at `unitPrice`). True
+    // with the weight on OK. Unset: taken as cancelled.
+    std::function<bool(double unitPrice, double &qty)> askWeightForPrice;
+    // TdmdataPermisos::read_preciovolatil. Installed by sales (the amount dialog
+    // under `heading`). True with the amount on OK. Unset: taken as cancelled.
+    std::function<bool(const QString &heading, Currency &amount)> askAmount;
+    // TdmdataPermisos::moduloEntradasInventarios. Installed by inventory (the
+    // entry editor, then the labels when asked). True when an entry was saved.
+    // Unset: nothing opens and the answer is false.
+    std::function<bool()> openInventoryEntry;
 };
 
 // The seams of this process (main thread).

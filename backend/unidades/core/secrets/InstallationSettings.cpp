@@ -12,6 +12,10 @@ const QString KeyPhrase = QStringLiteral("conexion/frase");
 const QString KeyMailOffset = QStringLiteral("credenciales/desplazamiento_correo");
 const QString KeyBillOffset = QStringLiteral("credenciales/desplazamiento_timbrado");
 const QString KeyKeyboard = QStringLiteral("estacion/teclado");
+const QString KeyCatalogueUrl = QStringLiteral("catalogo/direccion");
+const QString KeyCatalogueCa = QStringLiteral("catalogo/certificados");
+const QString KeyCatalogueConnect = QStringLiteral("catalogo/espera_conexion_ms");
+const QString KeyCatalogueTimeout = QStringLiteral("catalogo/espera_total_ms");
 } // namespace
 
 QString InstallationSettings::fileName()
@@ -43,6 +47,14 @@ InstallationSettings InstallationSettings::load()
     if (ok)
         s.billAccessOffset = bill;
     s.keyboardProgram = ini.value(KeyKeyboard).toString();
+    s.catalogueServiceUrl = ini.value(KeyCatalogueUrl).toString();
+    s.catalogueServiceCaFile = ini.value(KeyCatalogueCa).toString();
+    const int connect = ini.value(KeyCatalogueConnect).toInt(&ok);
+    if (ok && connect > 0)
+        s.catalogueConnectTimeoutMs = connect;
+    const int total = ini.value(KeyCatalogueTimeout).toInt(&ok);
+    if (ok && total > 0)
+        s.catalogueTimeoutMs = total;
     return s;
 }
 
@@ -54,6 +66,10 @@ bool InstallationSettings::save() const
         ini.setValue(KeyMailOffset, mailCredentialOffset);
         ini.setValue(KeyBillOffset, billAccessOffset);
         ini.setValue(KeyKeyboard, keyboardProgram);
+        ini.setValue(KeyCatalogueUrl, catalogueServiceUrl);
+        ini.setValue(KeyCatalogueCa, catalogueServiceCaFile);
+        ini.setValue(KeyCatalogueConnect, catalogueConnectTimeoutMs);
+        ini.setValue(KeyCatalogueTimeout, catalogueTimeoutMs);
         ini.sync();
         if (ini.status() != QSettings::NoError)
             return false;

@@ -21,6 +21,13 @@ struct InstallationSettings {
     // Path of the on-screen keyboard program; blank is binPTV/Tools/FreeVK.exe
     // of the program folder.
     QString keyboardProgram;
+    // The maker's preloaded-catalogue service ("https://host[:port]"); blank when
+    // the installation has none. Only HTTPS is spoken to it.
+    QString catalogueServiceUrl;
+    // Certificates trusted for that service; blank is the system's store.
+    QString catalogueServiceCaFile;
+    int catalogueConnectTimeoutMs = 5000;
+    int catalogueTimeoutMs = 15000;
 
     // The keyboard program's path with the default applied.
     QString keyboardPath() const;
