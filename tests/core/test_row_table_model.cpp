@@ -45,3 +45,37 @@ TEST(RowTableModel, LoadReplacesRowsAndCellsFollowTheColumns)
 }
 
 } // namespace
+
+namespace {
+
+// A paged grid holds one page after opening and reads the next only when asked,
+// starting after the last row it holds; a short page ends the rows.
+TEST(RowTableModel, PagedRowsComeOnePageAtATime)
+{
+    qv::ui::RowTableModel<Line, LineColumn> model(lineSpecs());
+    std::vector<int> askedAfter;
+    model.loadPaged(
+        [&askedAfter](const Line *last) {
+            const int after = last ? last->id : 0;
+            askedAfter.push_back(after);
+            std::vector<Line> page;
+            for (int id = after + 1; id <= 25 && int(page.size()) < 10; ++id)
+                page.push_back({id, QString::number(id), qv::Currency::fromUnits(id)});
+            return page;
+        },
+        10);
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 25);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(askedAfter, (std::vector<int>{0, 10, 20}));
+    EXPECT_EQ(model.row(24).id, 25);
+
+    model.load({{1, QStringLiteral("Uno"), qv::Currency::fromUnits(1)}});
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+}
+
+} // namespace

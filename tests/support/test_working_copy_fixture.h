@@ -25,6 +25,13 @@ protected:
 
     void main(const QString &sql, const QVariantList &values = {}) { exec(dmData->dbQXV2(), sql, values); }
     void local(const QString &sql, const QVariantList &values = {}) { exec(dmData->dbLocal(), sql, values); }
+    // A main-database statement run as it stands, for PSQL blocks whose ":name"
+    // variables a prepared statement would take for placeholders.
+    void unprepared(const QString &sql)
+    {
+        QSqlQuery q(dmData->dbQXV2());
+        EXPECT_TRUE(q.exec(sql)) << qPrintable(q.lastError().text());
+    }
     QVariant mainValue(const QString &sql, const QVariantList &values = {}) { return qvtest::mainValue(sql, values); }
     QVariant localValue(const QString &sql, const QVariantList &values = {}) { return qvtest::localValue(sql, values); }
 

@@ -8,12 +8,17 @@
 // data-module member or rules function, so the grid's content is tested
 // without the window. In-memory copies of datasets for reports stay in
 // qv::MemoryTable.
+//
+// A grid over a large table gives the model a page source instead: the view
+// asks for the next page only when it scrolls to the last row held
+// (canFetchMore/fetchMore), so opening it reads one page, not the table.
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -42,7 +47,43 @@ public:
     {
         beginResetModel();
         m_rows = std::move(rows);
+        m_next = nullptr;
         endResetModel();
+    }
+
+    // Answers the page after `last` (nullptr: the first page); a page shorter
+    // than pageSize ends the rows.
+    using PageSource = std::function<std::vector<Row>(const Row *last)>;
+
+    // Drops every row and reads the first page of `next`.
+    void loadPaged(PageSource next, int pageSize)
+    {
+        beginResetModel();
+        m_rows.clear();
+        m_next = std::move(next);
+        m_pageSize = pageSize > 0 ? pageSize : 1;
+        m_atEnd = false;
+        endResetModel();
+        fetchMore(QModelIndex());
+    }
+
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && m_next && !m_atEnd;
+    }
+
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (!canFetchMore(parent))
+            return;
+        std::vector<Row> page = m_next(m_rows.empty() ? nullptr : &m_rows.back());
+        m_atEnd = int(page.size()) < m_pageSize;
+        if (page.empty())
+            return;
+        const int first = int(m_rows.size());
+        beginInsertRows(QModelIndex(), first, first + int(page.size()) - 1);
+        m_rows.insert(m_rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        endInsertRows();
     }
 
     const std::vector<Row> &rows() const { return m_rows; }
@@ -76,6 +117,9 @@ public:
 private:
     Specs m_specs;
     std::vector<Row> m_rows;
+    PageSource m_next;
+    int m_pageSize = 0;
+    bool m_atEnd = true;
 };
 
 } // namespace qv::ui
