@@ -11,6 +11,7 @@
 #include "core/modules/dm_datapermisos.h"
 #include "core/modules/dm_styles.h"
 #include "core/seams/CoreSeams.h"
+#include "core/ui/QvApplication.h"
 #include "core/ui/WidgetUiPort.h"
 #include "core/ui/frm_splash.h"
 #include "main/frm_main.h"
@@ -25,7 +26,8 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // Errors a window lets through are reported and the loop goes on (QvApplication.h).
+    TQvApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvex"));
     // The services reach the screen only through the UI port; upward calls of
     // core are installed here as their windows are built.
@@ -69,18 +71,14 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
 
         dmStyles = new TdmStyles(&app);
-        try {
-            dmData = new TdmData(&app);
-        } catch (const std::exception &e) {
-            // An error while the module opens its files is reported and start-up goes on.
-            TSpanishDialog::ShowError(QString::fromUtf8(e.what()));
-        }
+        // Reports a terminal file that does not open and lives without it; the login refuses then.
+        dmData = new TdmData(&app);
         dmDatalocal = new TdmDatalocal(&app);
         dmdataremote = new Tdmdataremote(&app);
         dmdataPermisos = new TdmdataPermisos(&app);
 
         QWidget *mainWindow = nullptr;
-        const int mode = dmData ? dmDatalocal->validate_tiposoftware() : 0;
+        const int mode = dmData->localDatabaseOpen() ? dmDatalocal->validate_tiposoftware() : 0;
         if (mainWindowKindFor(mode) == MainWindowKind::Tables) {
             auto *mesas = new Tfrmmesas;
             mesas->Tag = 100;

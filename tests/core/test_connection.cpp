@@ -34,6 +34,70 @@ TEST(DatabaseString, JoinsHostPathAndNameWithOneSeparator)
     EXPECT_EQ(TdmData::databaseString("SERVIDOR", "/srv/binPTV/BD", "QXDATA.FDB"), "SERVIDOR:/srv/binPTV/BD/QXDATA.FDB");
     EXPECT_EQ(TdmData::databaseString("SERVIDOR", "/srv/binPTV/BD/", "QXDATA.FDB"), "SERVIDOR:/srv/binPTV/BD/QXDATA.FDB");
     EXPECT_EQ(TdmData::databaseString("", "/srv/BD", "QXDATA.FDB"), "/srv/BD/QXDATA.FDB");
+    // A Windows server's folder, with or without its trailing backslash.
+    EXPECT_EQ(TdmData::databaseString("SERVIDOR", "C:\\Sistema\\binPTV\\BD", "QXDATA.FDB"),
+              "SERVIDOR:C:\\Sistema\\binPTV\\BD\\QXDATA.FDB");
+    EXPECT_EQ(TdmData::databaseString("SERVIDOR", "C:\\Sistema\\binPTV\\BD\\", "QXDATA.FDB"),
+              "SERVIDOR:C:\\Sistema\\binPTV\\BD\\QXDATA.FDB");
+}
+
+// The folder of a row reaches the engine as databaseString joins it, trailing separator or not.
+TEST_F(Connection, FolderWithTrailingSeparatorConnects)
+{
+    QSqlQuery q = dmData->localQuery();
+    q.prepare("update config set db_path = ?, db_name = ' QXDATA.FDB' where id = 1");
+    q.addBindValue(folder->path() + "binPTV/BD/");
+    ASSERT_TRUE(q.exec());
+    connectMain();
+    EXPECT_EQ(dmData->dbQXV2().databaseName(), folder->mainDatabase());
+}
+
+// The shared queries: stock alert count, client data of a document, the mail account.
+TEST_F(Connection, SharedQueriesReadTheirRows)
+{
+    connectMain();
+    const auto stockAlerts = [] {
+        QSqlQuery q = dmData->sqlStockMon();
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    const int before = stockAlerts();
+    ASSERT_GE(before, 0);
+    ASSERT_TRUE(dmData->executeScript({
+        {"insert into PRODUCTS (ID, CODE, DESC_SHORT, INV_MIN, INV_QTY, F_VIRTUAL, B_ACTIVATE) values (?, ?, ?, ?, ?, ?, ?)",
+         {9201, "BAJO", "bajo del minimo", 5, 2, 0, 1}},
+        {"insert into PRODUCTS (ID, CODE, DESC_SHORT, INV_MIN, INV_QTY, F_VIRTUAL, B_ACTIVATE) values (?, ?, ?, ?, ?, ?, ?)",
+         {9202, "CERO", "en cero", 1, 0, 0, 1}},
+        {"insert into PRODUCTS (ID, CODE, DESC_SHORT, INV_MIN, INV_QTY, F_VIRTUAL, B_ACTIVATE) values (?, ?, ?, ?, ?, ?, ?)",
+         {9203, "BIEN", "con existencia", 5, 9, 0, 1}},
+        {"insert into PRODUCTS (ID, CODE, DESC_SHORT, INV_MIN, INV_QTY, F_VIRTUAL, B_ACTIVATE) values (?, ?, ?, ?, ?, ?, ?)",
+         {9204, "VIRT", "virtual", 5, 0, 1, 1}},
+        {"insert into PRODUCTS (ID, CODE, DESC_SHORT, INV_MIN, INV_QTY, F_VIRTUAL, B_ACTIVATE) values (?, ?, ?, ?, ?, ?, ?)",
+         {9205, "INAC", "inactivo", 5, 0, 0, 0}},
+        {"insert into PRODUCTS (ID, CODE, DESC_SHORT, INV_MIN, INV_QTY, F_VIRTUAL, B_ACTIVATE) values (?, ?, ?, ?, ?, ?, ?)",
+         {9206, "SMIN", "sin minimo", 0, -3, 0, 1}},
+        {"insert into CAT_CLIENTS (ID, NAME, RFC, CODEPOST, ID_RETISR) values (?, ?, ?, ?, ?)",
+         {9301, "CLIENTE UNO", "XAXX010101000", "06600", 4}},
+        {"update CONFIG_DATABILLS set TIME_END_TOKEN = null where ID = 1", {}},
+    })) << qPrintable(dmData->lastScriptError());
+    EXPECT_EQ(stockAlerts(), before + 2); // below the minimum, and at zero; not virtual, inactive or without minimum
+
+    QSqlQuery client = dmData->sqlDataCliente(9301);
+    ASSERT_TRUE(client.next());
+    EXPECT_EQ(client.value("RFC").toString(), "XAXX010101000");
+    EXPECT_EQ(client.value("NOMBRE").toString(), "CLIENTE UNO");
+    EXPECT_EQ(client.value("CODE_POSTAL").toString(), "06600");
+    EXPECT_EQ(client.value("ID_RETISR").toInt(), 4);
+    EXPECT_FALSE(dmData->sqlDataCliente(9399).next());
+
+    QSqlQuery mail = dmData->sqlDataEmail();
+    ASSERT_TRUE(mail.next());
+    EXPECT_EQ(mail.value("VENCIDO").toInt(), 0); // no token yet
+    mail.finish();
+    ASSERT_TRUE(dmData->executeScript({{"update CONFIG_DATABILLS set TIME_END_TOKEN = dateadd(-1 hour to current_timestamp) "
+                                        "where ID = 1", {}}}));
+    mail = dmData->sqlDataEmail();
+    ASSERT_TRUE(mail.next());
+    EXPECT_EQ(mail.value("VENCIDO").toInt(), 1);
 }
 
 // A blank host opens the file through the embedded engine and loads the shared tables.

@@ -67,7 +67,20 @@ TEST_F(Station, ServerAndUserSwitches)
     EXPECT_FALSE(dmDatalocal->activarBuscadorpordesc());
     EXPECT_TRUE(dmDatalocal->activate_shownotasqty());
     EXPECT_FALSE(dmDatalocal->viewDatacostoscompraventa());
-    EXPECT_GE(dmDatalocal->count_conexbd_notmi(), 0);
+}
+
+// Only other users' attachments count: the engine's own ones and ours do not.
+TEST_F(Station, OtherConnectionsCountOnlyUserAttachments)
+{
+    connectMain();
+    EXPECT_EQ(dmDatalocal->count_conexbd_notmi(), 0);
+    {
+        QSqlDatabase second = dmData->openThreadConnection("qv_second_user");
+        EXPECT_EQ(dmDatalocal->count_conexbd_notmi(), 1);
+        second.close();
+    }
+    QSqlDatabase::removeDatabase("qv_second_user");
+    EXPECT_EQ(dmDatalocal->count_conexbd_notmi(), 0);
 }
 
 // The keyboard program of the installation setting starts once; a running copy gets the message.

@@ -146,6 +146,19 @@ TEST_F(TerminalConfig, DrawerRowRefusesPortEditingAndNeedsATicketPrinter)
     EXPECT_EQ(messages->last(), "No se ha seleccionado la impresora para notas de venta.");
 }
 
+// A drawer in use on a queue that does not exist: the print error is said and the window stays.
+TEST_F(TerminalConfig, DrawerProbarOnAMissingQueueShowsThePrintError)
+{
+    qvtest::execLocal("update config_hardware set b_use = 1, str_send = '27,112,0,25,250' where n_tipo = 1");
+    TfrmConfig w;
+    w.show();
+    w.selectDevice(qv::terminal::CashDrawer);
+    child<QComboBox>(&w, "dbcbTickets")->setCurrentText("qv_cola_inexistente");
+    child(&w, "cmdProbar")->click();
+    EXPECT_EQ(messages->last(), "No se pudo abrir la impresora.");
+    EXPECT_TRUE(w.isVisible());
+}
+
 // The port dialog stores the line settings as the ordinals of the scale row.
 TEST_F(TerminalConfig, EditarPuertoStoresTheDialogsSettings)
 {

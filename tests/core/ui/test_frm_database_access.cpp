@@ -67,7 +67,7 @@ TEST_F(DatabaseAccess, TerminalModeRestoresTheStoredValues)
     w.setMode(TerminalMode::Server);
     EXPECT_EQ(ip->text(), "localhost");
     EXPECT_EQ(ruta->text(), qv::access::serverPath());
-    EXPECT_FALSE(ip->isEnabled());
+    EXPECT_TRUE(ip->isEnabled()); // to clear it back to the embedded engine
     EXPECT_FALSE(child<QWidget>(&w, "cmdGenerateconex")->isVisible());
     w.setMode(TerminalMode::Terminal);
     EXPECT_EQ(ip->text(), "SERVIDOR");
@@ -93,6 +93,33 @@ TEST_F(DatabaseAccess, OkSavesTheRow)
     EXPECT_EQ(localValue("select db_host from config where id = 1").toString(), "CAJA'1");
     EXPECT_EQ(localValue("select name_terminal from config where id = 1").toString(), "TIENDA");
     EXPECT_EQ(localValue("select b_server from config where id = 1").toInt(), 0);
+}
+
+// Server mode keeps a blank (embedded) host blank through "&Ok", and a host can be
+// cleared back to blank; whatever else is typed there is this computer's server.
+TEST_F(DatabaseAccess, ServerModeKeepsABlankHostBlank)
+{
+    const QString bd = folder->path() + "binPTV/BD";
+    struct Case {
+        const char *stored;
+        const char *typed; // nullptr: left as shown
+        const char *saved;
+    } cases[] = {{"", nullptr, ""}, {"localhost", "", ""}, {"localhost", nullptr, "localhost"}, {"", "OTRO", "localhost"}};
+    for (const Case &c : cases) {
+        setRow(c.stored, bd, "QXDATA.FDB", 1);
+        TfrmconfigPathBD w;
+        w.FID = 1;
+        w.show();
+        ASSERT_EQ(w.mode(), TerminalMode::Server);
+        auto *ip = child<QLineEdit>(&w, "edIP");
+        EXPECT_EQ(ip->text(), c.stored);
+        if (c.typed)
+            ip->setText(c.typed);
+        child(&w, "cmdOk")->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted) << c.stored << "/" << (c.typed ? c.typed : "-");
+        EXPECT_EQ(localValue("select db_host from config where id = 1").toString(), c.saved)
+            << c.stored << "/" << (c.typed ? c.typed : "-");
+    }
 }
 
 // A connection file fills host, folder and file name in place; a blank field

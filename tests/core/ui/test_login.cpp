@@ -3,12 +3,14 @@
 #include "core/session/SupervisorCheck.h"
 #include "TestEnv.h"
 #include "core/modules/dm_styles.h"
+#include "core/secrets/InstallationSettings.h"
 #include "core/session/frm_confirmcancel.h"
 #include "core/session/frm_login.h"
 #include "core/session/frm_passwordconfirm.h"
 #include "test_frm_helpers.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -241,4 +243,65 @@ TEST_F(SupervisorConfirm, ConfirmCancelChecksTheRightOfTheTag)
     child<QLineEdit>(&blank, "edPwd")->setText("  ");
     child(&blank, "cmdOk")->click();
     EXPECT_EQ(messages->last(), "No ha capturado la contraseña administrativa.");
+}
+
+// A terminal file that is there but is no database: the module exists without it
+// (its error shown once) and the login says the file cannot be opened.
+TEST_F(Login, UnreadableTerminalFileIsReportedByTheLogin)
+{
+    qvtest::deleteDataModules();
+    {
+        QFile f(folder->localDatabase());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    }
+    const size_t before = messages->asked.size();
+    qvtest::createDataModules();
+    ASSERT_NE(dmData, nullptr);
+    EXPECT_FALSE(dmData->localDatabaseOpen());
+    EXPECT_FALSE(dmData->localDatabaseError().isEmpty());
+    EXPECT_EQ(messages->asked.size(), before + 1);
+
+    Tfrmpassword w;
+    w.show();
+    type(w, "cajero", "clave");
+    child(&w, "cmdOk")->click();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages->last().startsWith("No se pudo abrir el archivo local de configuración."))
+        << qPrintable(messages->last());
+    EXPECT_EQ(dmData->FIdUser, 0);
+}
+
+// Server settings that cannot be read are said by the connection and the login stays open.
+TEST_F(Login, UnreadableServerSettingsKeepTheLoginOpen)
+{
+    connectMain();
+    qvtest::addEmployee("cajero", "clave", 1 << 14);
+    qvtest::execMain("drop table CONFIG");
+    Tfrmpassword w;
+    w.show();
+    type(w, "cajero", "clave");
+    child(&w, "cmdOk")->click();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_NE(messages->last(), "No se encontro al usuario.");
+    EXPECT_FALSE(messages->last().isEmpty());
+    EXPECT_EQ(dmData->FIdUser, 0);
+}
+
+// The keyboard named by the installation setting is offered at the very first login.
+TEST_F(Login, KeyboardFromTheInstallationSettingShowsTeclado)
+{
+    const QString program = folder->path() + "teclado-en-pantalla";
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    qv::InstallationSettings settings = qv::InstallationSettings::load();
+    settings.keyboardProgram = program;
+    ASSERT_TRUE(settings.save());
+    qvtest::deleteDataModules();
+    qvtest::createDataModules();
+    Tfrmpassword w;
+    w.show();
+    EXPECT_TRUE(child(&w, "spnKey")->isVisible());
 }

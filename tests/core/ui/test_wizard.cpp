@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 using namespace qv::wizard;
@@ -140,6 +141,44 @@ TEST_F(WizardTest, ChoicePagesMoveOnlyThroughTheirButtons)
     EXPECT_EQ(page(), "tsSetupType");
     EXPECT_TRUE(sawMessage(-1, ChooseOne));
     EXPECT_EQ(wizard->GetCurrentClientMode(), SeveralTills);
+}
+
+// A tab leads back to a page visited or on to the next one, whose step then runs;
+// a later tab is refused, so no step is skipped on the way to "Finalizar".
+TEST_F(WizardTest, TabsNeverSkipASetUpStep)
+{
+    open();
+    click("cmdComenzar");
+    auto *tabs = wizard->findChild<QTabBar *>("tabPages");
+    for (int later : {int(tsSetupType), int(tsDataComp), int(tsPrinter)}) {
+        tabs->setCurrentIndex(later);
+        EXPECT_EQ(page(), "tsClients") << later;
+        EXPECT_EQ(tabs->currentIndex(), int(tsClients)) << later;
+    }
+    click("btnMonocaja");
+    ASSERT_EQ(page(), "tsDataComp");
+    shown.clear();
+    tabs->setCurrentIndex(tsBilling); // the next page: the company step runs and refuses
+    EXPECT_EQ(page(), "tsDataComp");
+    EXPECT_TRUE(sawMessage(-1, Generic));
+    tabs->setCurrentIndex(tsEmail);
+    EXPECT_EQ(page(), "tsDataComp");
+    tabs->setCurrentIndex(tsClients); // visited: always allowed
+    EXPECT_EQ(page(), "tsClients");
+    EXPECT_EQ(localValue("select bFirstRun from config_firstrun").toInt(), 1);
+}
+
+// "Finalizar" needs a connected database and, on a computer holding the database
+// (one till, or the server), the saved company and first administrator.
+TEST(WizardFinish, FinalizarNeedsTheDatabaseAndTheAdministrator)
+{
+    struct Case {
+        bool connected, ownDatabase, companySaved, allowed;
+    } cases[] = {{false, false, false, false}, {false, true, true, false}, {true, true, false, false},
+                 {true, true, true, true}, {true, false, false, true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(finishRefusal(c.connected, c.ownDatabase, c.companySaved).isEmpty(), c.allowed)
+            << c.connected << c.ownDatabase << c.companySaved;
 }
 
 // "Anterior" retraces the pages actually shown, not the page order.
@@ -390,6 +429,13 @@ TEST_F(WizardTill, UnreachableDatabaseShowsTheDatabaseError)
     EXPECT_TRUE(sawMessage(3));
     EXPECT_EQ(page(), "tsSetupType");
     EXPECT_FALSE(wizard->mainConnected());
+    for (const auto &[tag, text] : shown)
+        if (tag == 3)
+            EXPECT_FALSE(text.trimmed().isEmpty()) << "the database error says why";
+    click("cmdWizNext"); // the file was read, but a till set up without its server is not set up
+    EXPECT_EQ(page(), "tsSetupType");
+    wizard->findChild<QTabBar *>("tabPages")->setCurrentIndex(tsPrinter);
+    EXPECT_EQ(page(), "tsSetupType");
     EXPECT_EQ(localValue("select name_terminal from config where id = 1").toString(), "TERMINAL");
     EXPECT_EQ(localValue("select b_server from config where id = 1").toInt(), 0);
 }

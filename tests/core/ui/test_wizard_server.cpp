@@ -2,17 +2,21 @@
 // through the Firebird server and hands its tills the connection file; a till
 // set up from that file reaches the same database. Needs the running server.
 
+#include "core/db/DbSetup.h"
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/firstrun/WizardSteps.h"
 #include "test_wizard_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlError>
 #include <QTemporaryDir>
+#include <grp.h>
 #include <sys/stat.h>
 
 using namespace qv::wizard;
@@ -40,12 +44,42 @@ protected:
         WizardTest::SetUp();
         password = qvtest::serverPassword();
         ASSERT_FALSE(password.isEmpty()) << "the server's SYSDBA password file is not readable";
-        // The server's own user creates and opens the database in the program's folder.
+        // The program folder can be passed through; the wizard gives the database folder to the server.
         for (const QString &dir : {folder->path(), folder->path() + "binPTV"})
             ::chmod(dir.toLocal8Bit().constData(), 0755);
-        ::chmod((folder->path() + "binPTV/BD").toLocal8Bit().constData(), 0777);
         ASSERT_TRUE(QFile::remove(folder->mainDatabase()));
     }
+
+    void TearDown() override
+    {
+        // The installation's user lives in the server's security database: it goes with the test.
+        const QString user = localValue("select db_user from config where id = 1").toString();
+        if (user.startsWith("QV_") && QFileInfo::exists(folder->mainDatabase())) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "qvdropuser");
+                db.setHostName("localhost");
+                db.setDatabaseName(folder->mainDatabase());
+                db.setUserName("SYSDBA");
+                db.setPassword(password);
+                if (db.open())
+                    QSqlQuery(db).exec(QStringLiteral("DROP USER %1").arg(user));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("qvdropuser");
+        }
+        WizardTest::TearDown();
+    }
+
+    // The reason the database-error window gave, empty when it was not shown.
+    QString databaseError() const
+    {
+        for (const auto &[tag, text] : shown)
+            if (tag == 3)
+                return text;
+        return {};
+    }
+
+    QString textLog() const { return QString::fromUtf8(readFile(folder->path() + "LogEntradas.txt")); }
 
     void toServerPage(const QString &typedPassword)
     {
@@ -74,9 +108,22 @@ TEST_F(WizardServer, MultiTillServerAndATillShareOneDatabase)
     ASSERT_EQ(page(), "tsDataComp") << (shown.empty() ? QString() : shown.back().second).toStdString();
     EXPECT_EQ(localValue("select db_host from config where id = 1").toString(), "localhost");
     EXPECT_EQ(localValue("select db_path from config where id = 1").toString(), folder->path() + "binPTV/BD");
-    EXPECT_EQ(localValue("select db_pw from config where id = 1").toString(), password);
+    // The installation's own user, its password stored protected; SYSDBA's is never stored.
+    const QString user = localValue("select db_user from config where id = 1").toString();
+    const QString storedPassword = localValue("select db_pw from config where id = 1").toString();
+    const QString userPassword = qv::revealStoredPassword(storedPassword);
+    EXPECT_TRUE(user.startsWith("QV_")) << user.toStdString();
+    EXPECT_FALSE(storedPassword.contains(password));
+    EXPECT_FALSE(storedPassword.contains(userPassword));
+    EXPECT_GE(userPassword.size(), 20);
     EXPECT_TRUE(QFileInfo::exists(folder->mainDatabase()));
     EXPECT_NE(QFileInfo(folder->mainDatabase()).ownerId(), 0u) << "the server's user owns the file";
+    struct stat bd {};
+    ASSERT_EQ(::stat((folder->path() + "binPTV/BD").toLocal8Bit().constData(), &bd), 0);
+    EXPECT_EQ(bd.st_mode & 07777, 02770u);
+    const struct group *fb = ::getgrnam("firebird");
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(bd.st_gid, fb->gr_gid);
 
     fillCompany("Mueblería Central", "gerente", "clave-del-gerente");
     ASSERT_EQ(page(), "tsBilling");
@@ -112,8 +159,8 @@ TEST_F(WizardServer, MultiTillServerAndATillShareOneDatabase)
     EXPECT_EQ(line->host, QHostInfo::localHostName().left(32));
     EXPECT_EQ(line->path, folder->path() + "binPTV/BD");
     EXPECT_EQ(line->name, "QXDATA.FDB");
-    EXPECT_EQ(line->user, "SYSDBA");
-    EXPECT_EQ(line->password, password);
+    EXPECT_EQ(line->user, user);
+    EXPECT_EQ(line->password, userPassword);
     EXPECT_EQ(line->response, "/srv/facturas/");
     EXPECT_FALSE(readFile(file).contains(password.toUtf8())); // no clear text on disk
     EXPECT_EQ(readFile(download.filePath("certificado.cer")), "COPIA ANTERIOR");
@@ -135,8 +182,13 @@ TEST_F(WizardServer, MultiTillServerAndATillShareOneDatabase)
         DataModules modules;
         ASSERT_TRUE(dmData->conectar_BD(1)) << messages->last().toStdString();
         EXPECT_EQ(dmData->dbQXV2().hostName(), "localhost");
+        EXPECT_EQ(dmData->dbQXV2().userName(), user);
+        EXPECT_EQ(modules.mainValue("select trim(MON$OWNER) from MON$DATABASE").toString(), user);
         EXPECT_TRUE(dmData->Validate_clave("clave-del-gerente", "gerente"));
     }
+    // Owner of this database and of nothing else: it may not create another.
+    QString refused;
+    EXPECT_FALSE(qv::createMainDatabase(qvtest::serverFolder() + "/otra.fdb", &refused, {"localhost", user, userPassword}));
 
     // The till, on a program folder of its own.
     qvtest::ProgramFolder till;
@@ -181,6 +233,8 @@ TEST_F(WizardServer, MultiTillServerAndATillShareOneDatabase)
     EXPECT_EQ(tillValue("name_terminal").toString(), "TERMINAL");
     EXPECT_EQ(tillValue("RUTA_RESPONSE").toString(), "/srv/facturas/");
     EXPECT_EQ(tillValue("RUTA_KEY").toString(), download.filePath("keycertificado.key"));
+    EXPECT_EQ(tillValue("db_user").toString(), user);
+    EXPECT_FALSE(tillValue("db_pw").toString().contains(userPassword)); // the till stores it protected too
     DataModules modules;
     ASSERT_TRUE(dmData->conectar_BD(1)) << messages->last().toStdString();
     EXPECT_EQ(modules.mainValue("select NOMBRE from CAT_COMPANY where ID = 1").toString(), "MUEBLERIA CENTRAL");
@@ -198,4 +252,44 @@ TEST_F(WizardServer, WrongServerPasswordCanBeRetried)
     click("btnServidor");
     EXPECT_EQ(page(), "tsDataComp");
     EXPECT_TRUE(wizard->mainConnected());
+}
+
+// A server database whose schema fails after CREATE DATABASE is dropped again: the
+// database error and the text log say why, and a retry creates it anew.
+TEST_F(WizardServer, HalfCreatedServerDatabaseIsRemoved)
+{
+    QTemporaryDir data;
+    QDir().mkpath(data.filePath("schema"));
+    QDir().mkpath(data.filePath("seed"));
+    writeFile(data.filePath("schema/main.sql"),
+              readFile(qv::dataFolder() + "/schema/main.sql") + "\nCREATE TABLE QV_ROTA (X TIPO_QUE_NO_EXISTE);\n");
+    writeFile(data.filePath("seed/main.sql"), readFile(qv::dataFolder() + "/seed/main.sql"));
+    qputenv("QV_DATA_DIR", data.path().toUtf8());
+    toServerPage(QString());
+    qunsetenv("QV_DATA_DIR");
+    EXPECT_EQ(page(), "tsSetupType");
+    EXPECT_FALSE(wizard->mainConnected());
+    const QString reason = databaseError();
+    EXPECT_TRUE(reason.contains("TIPO_QUE_NO_EXISTE")) << reason.toStdString();
+    EXPECT_TRUE(textLog().contains("TIPO_QUE_NO_EXISTE"));
+    EXPECT_FALSE(QFileInfo::exists(folder->mainDatabase())) << "the half-made database is dropped";
+
+    shown.clear();
+    click("btnServidor");
+    EXPECT_EQ(page(), "tsDataComp") << databaseError().toStdString();
+    EXPECT_TRUE(wizard->mainConnected());
+}
+
+// A database folder the server's user cannot reach: the database error says so.
+TEST_F(WizardServer, FolderTheServerCannotReachIsExplained)
+{
+    ::chmod(folder->path().toLocal8Bit().constData(), 0700);
+    toServerPage(QString());
+    EXPECT_EQ(page(), "tsSetupType");
+    const QString reason = databaseError();
+    EXPECT_FALSE(reason.trimmed().isEmpty());
+    EXPECT_TRUE(reason.contains("I/O error", Qt::CaseInsensitive) || reason.contains("denied", Qt::CaseInsensitive))
+        << reason.toStdString();
+    EXPECT_TRUE(textLog().contains(reason.left(40)));
+    EXPECT_FALSE(QFileInfo::exists(folder->mainDatabase()));
 }

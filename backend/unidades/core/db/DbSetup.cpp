@@ -93,45 +93,11 @@ bool createMainDatabase(const QString &path, QString *error, const ServerLogin &
             *error = QStringLiteral("El archivo %1 ya existe.").arg(path);
         return false;
     }
-    QTemporaryDir tmp;
-    if (!tmp.isValid()) {
-        if (error)
-            *error = tmp.errorString();
-        return false;
-    }
     const QString target = login.host.isEmpty() ? path : login.host + QLatin1Char(':') + path;
     QString script = QStringLiteral("SET SQL DIALECT 3;\nCREATE DATABASE %1 DEFAULT CHARACTER SET UTF8;\n")
                          .arg(sqlLiteral(target));
     script += schema + QStringLiteral("\n") + seed + QStringLiteral("\nCOMMIT;\n");
-    const QString scriptFile = tmp.filePath(QStringLiteral("create.sql"));
-    {
-        QFile f(scriptFile);
-        if (!f.open(QIODevice::WriteOnly)) {
-            if (error)
-                *error = f.errorString();
-            return false;
-        }
-        f.write(script.toUtf8());
-    }
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!login.user.isEmpty())
-        env.insert(QStringLiteral("ISC_USER"), login.user);
-    if (!login.password.isEmpty())
-        env.insert(QStringLiteral("ISC_PASSWORD"), login.password);
-    isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
-                                          QStringLiteral("UTF8"), QStringLiteral("-i"), scriptFile});
-    if (!isql.waitForFinished(300000)) {
-        isql.kill();
-        if (error)
-            *error = QStringLiteral("isql-fb no terminó: ") + isql.errorString();
-        return false;
-    }
-    const QString err = QString::fromUtf8(isql.readAllStandardError()).trimmed();
-    if (isql.exitCode() != 0 || !err.isEmpty()) {
-        if (error)
-            *error = err.isEmpty() ? QStringLiteral("isql-fb terminó con código %1").arg(isql.exitCode()) : err;
+    if (!runIsqlScript(script, login.user, login.password, error)) {
         if (login.host.isEmpty())
             QFile::remove(path);
         return false;
@@ -159,6 +125,47 @@ bool createMainDatabase(const QString &path, QString *error, const ServerLogin &
     if (!ok && login.host.isEmpty())
         QFile::remove(path);
     return ok;
+}
+
+bool runIsqlScript(const QString &script, const QString &user, const QString &password, QString *error)
+{
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) {
+        if (error)
+            *error = tmp.errorString();
+        return false;
+    }
+    const QString scriptFile = tmp.filePath(QStringLiteral("script.sql"));
+    {
+        QFile f(scriptFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(script.toUtf8()) < 0) {
+            if (error)
+                *error = f.errorString();
+            return false;
+        }
+    }
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!user.isEmpty())
+        env.insert(QStringLiteral("ISC_USER"), user);
+    if (!password.isEmpty())
+        env.insert(QStringLiteral("ISC_PASSWORD"), password);
+    isql.setProcessEnvironment(env);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
+                                          QStringLiteral("UTF8"), QStringLiteral("-i"), scriptFile});
+    if (!isql.waitForFinished(300000)) {
+        isql.kill();
+        if (error)
+            *error = QStringLiteral("isql-fb no terminó: ") + isql.errorString();
+        return false;
+    }
+    const QString err = QString::fromUtf8(isql.readAllStandardError()).trimmed();
+    if (isql.exitCode() != 0 || !err.isEmpty()) {
+        if (error)
+            *error = err.isEmpty() ? QStringLiteral("isql-fb terminó con código %1").arg(isql.exitCode()) : err;
+        return false;
+    }
+    return true;
 }
 
 bool loadDefaultReports(const QString &connectionName, QString *error)

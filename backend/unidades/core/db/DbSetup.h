@@ -24,6 +24,9 @@ struct ServerLogin {
 bool createMainDatabase(const QString &path, QString *error, const ServerLogin &login = {});
 // Creates the embedded database file at `path` from local.sql and its seed rows.
 bool createLocalDatabase(const QString &path, QString *error);
+// Runs an SQL script through isql-fb; the credentials go in its environment,
+// never its arguments. False with the tool's error text.
+bool runIsqlScript(const QString &script, const QString &user, const QString &password, QString *error);
 // Inserts the default report templates into REPORTS of an open main connection.
 bool loadDefaultReports(const QString &connectionName, QString *error);
 // Statements of an SQL file split at ";" ending a line; "--" comment lines dropped.

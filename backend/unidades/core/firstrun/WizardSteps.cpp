@@ -6,13 +6,19 @@
 #include "core/modules/dm_data.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
+#include <grp.h>
 #include <openssl/crypto.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv::wizard {
 
@@ -30,6 +36,24 @@ QString pageCaption(int page)
     case tsWizEndDl: return QStringLiteral("Final de configuración");
     default: return QString();
     }
+}
+
+bool tabJumpAllowed(int current, int target, int next, const std::vector<int> &visited)
+{
+    if (target == current || target < 0)
+        return false;
+    if (target < current)
+        return std::find(visited.begin(), visited.end(), target) != visited.end();
+    return target == next;
+}
+
+QString finishRefusal(bool connected, bool ownDatabase, bool companySaved)
+{
+    if (!connected)
+        return QStringLiteral("No se ha conectado a la base de datos");
+    if (ownDatabase && !companySaved)
+        return QStringLiteral("No se han guardado los datos de la empresa y del administrador.");
+    return QString();
 }
 
 int nextPage(int current, int clientMode, int appMode, bool onFilePage)
@@ -98,7 +122,7 @@ DatabaseTarget localTarget(bool embedded, const QString &user, const QString &pa
     t.host = embedded ? QString() : QStringLiteral("localhost");
     t.folder = programDatabaseFolder();
     t.description = QStringLiteral("SERVIDOR");
-    t.user = user.trimmed().isEmpty() ? QStringLiteral("SYSDBA") : user.trimmed();
+    t.user = user.trimmed().isEmpty() && embedded ? QStringLiteral("SYSDBA") : user.trimmed();
     t.password = password;
     t.server = true;
     return t;
@@ -159,7 +183,13 @@ SqlScript installTypeScript(const DatabaseTarget &t)
 {
     return {{QStringLiteral("update config set db_host = ?, db_path = ?, db_name = ?, name_terminal = ?, b_server = ?, "
                             "db_user = ?, db_pw = ?, RUTA_RESPONSE = '', RUTA_CER = '', RUTA_KEY = '' where id = 1"),
-             {t.host, t.folder, t.name, t.description, t.server ? 1 : 0, t.user, t.password}}};
+             {t.host, t.folder, t.name, t.description, t.server ? 1 : 0, t.user, protectStoredPassword(t.password)}}};
+}
+
+SqlScript serverAccountScript(const QString &user, const QString &password)
+{
+    return {{QStringLiteral("update config set db_user = ?, db_pw = ? where id = 1"),
+             {user, protectStoredPassword(password)}}};
 }
 
 SqlScript clientSaveScript(const QString &response, bool withCertificates, const QString &cer, const QString &key)
@@ -170,17 +200,125 @@ SqlScript clientSaveScript(const QString &response, bool withCertificates, const
     return {{QStringLiteral("update config set b_server = 0, RUTA_RESPONSE = ? where id = 1"), {response}}};
 }
 
-bool ensureMainDatabase(const DatabaseTarget &t, QString *error)
+namespace {
+QString quoted(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+// Runs user-management statements as SYSDBA. They need an attachment to some
+// database and the server's security database takes none from outside, so a
+// scratch database in the folder is made for them and dropped again.
+bool runAsSysdba(const QString &host, const QString &folder, const QString &sysdbaPassword,
+                 const QStringList &statements, QString *error)
+{
+    const QString scratch = folder + QStringLiteral("/qvtmp_") + QUuid::createUuid().toString(QUuid::Id128) +
+        QStringLiteral(".fdb");
+    QString script = QStringLiteral("CREATE DATABASE %1;\n").arg(quoted(host + QLatin1Char(':') + scratch));
+    for (const QString &st : statements)
+        script += st + QStringLiteral(";\n");
+    script += QStringLiteral("COMMIT;\nDROP DATABASE;\n");
+    const bool ok = runIsqlScript(script, QStringLiteral("SYSDBA"), sysdbaPassword, error);
+    if (!ok && QFileInfo::exists(scratch))
+        dropServerDatabase(host, scratch, QStringLiteral("SYSDBA"), sysdbaPassword);
+    return ok;
+}
+
+QString randomText(int length, const QString &alphabet)
+{
+    QString out;
+    auto *random = QRandomGenerator::system();
+    for (int i = 0; i < length; ++i)
+        out += alphabet.at(int(random->bounded(quint32(alphabet.size()))));
+    return out;
+}
+} // namespace
+
+ServerAccount newServerAccount()
+{
+    static const QString upper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    static const QString mixed = upper + QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    return {QStringLiteral("QV_") + randomText(10, upper), randomText(24, mixed)};
+}
+
+bool dropServerDatabase(const QString &host, const QString &path, const QString &user, const QString &password,
+                        QString *error)
+{
+    const QString script = QStringLiteral("CONNECT %1;\nDROP DATABASE;\n").arg(quoted(host + QLatin1Char(':') + path));
+    return runIsqlScript(script, user, password, error) || !QFileInfo::exists(path);
+}
+
+bool prepareServerFolder(const QString &folder, QString *error)
+{
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("No se pudo crear la carpeta %1.").arg(folder);
+        return false;
+    }
+    const struct group *fb = ::getgrnam("firebird");
+    const QByteArray path = QFile::encodeName(folder);
+    if (!fb || ::chown(path.constData(), uid_t(-1), fb->gr_gid) != 0 || ::chmod(path.constData(), 02770) != 0) {
+        if (error)
+            *error = QStringLiteral("No se pudo dar la carpeta %1 al grupo firebird (modo 2770).").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+bool ensureMainDatabase(DatabaseTarget &t, const QString &sysdbaPassword, QString *error)
 {
     const QString path = t.folder + QLatin1Char('/') + t.name;
-    if (QFileInfo::exists(path))
-        return true;
     if (!t.server)
         return true; // a till's database lives on its server and is never created here
-    QDir().mkpath(t.folder);
-    if (t.host.isEmpty())
+    if (t.host.isEmpty()) {
+        if (QFileInfo::exists(path))
+            return true;
+        QDir().mkpath(t.folder);
         return createMainDatabase(path, error);
-    return createMainDatabase(path, error, {t.host, t.user, t.password});
+    }
+    if (!prepareServerFolder(t.folder, error))
+        return false;
+    if (QFileInfo::exists(path)) {
+        // Made by an earlier run: its user is the one that run stored.
+        if (t.user.isEmpty() || t.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0) {
+            if (error)
+                *error = QStringLiteral("La base de datos %1 ya existe y no se conoce su usuario.").arg(path);
+            return false;
+        }
+        return true;
+    }
+    const ServerAccount account = newServerAccount();
+    // The user may create one database, this one; the right is taken back at once.
+    if (!runAsSysdba(t.host, t.folder, sysdbaPassword,
+                     {QStringLiteral("CREATE USER %1 PASSWORD %2").arg(account.user, quoted(account.password)),
+                      QStringLiteral("GRANT CREATE DATABASE TO USER %1").arg(account.user)},
+                     error))
+        return false;
+    QString createError;
+    bool ok = createMainDatabase(path, &createError, {t.host, account.user, account.password});
+    if (!ok && QFileInfo::exists(path))
+        dropServerDatabase(t.host, path, account.user, account.password);
+    QStringList cleanUp = {QStringLiteral("REVOKE CREATE DATABASE FROM USER %1").arg(account.user)};
+    if (!ok)
+        cleanUp << QStringLiteral("DROP USER %1").arg(account.user);
+    QString cleanUpError;
+    const bool revoked = runAsSysdba(t.host, t.folder, sysdbaPassword, cleanUp, &cleanUpError);
+    if (!ok) {
+        if (error)
+            *error = createError;
+        return false;
+    }
+    if (!revoked) {
+        dropServerDatabase(t.host, path, account.user, account.password);
+        if (error)
+            *error = cleanUpError;
+        return false;
+    }
+    t.user = account.user;
+    t.password = account.password;
+    return true;
 }
 
 bool openMainDatabase(QSqlDatabase &db, const QString &host, const QString &folder, const QString &name,
@@ -435,7 +573,7 @@ bool writeConnectionFile(QSqlDatabase &local, const QString &folder, const QStri
     line.path = q.value(0).toString();
     line.name = q.value(1).toString();
     line.user = q.value(2).toString();
-    line.password = q.value(3).toString();
+    line.password = revealStoredPassword(q.value(3).toString());
     line.response = q.value(4).toString().trimmed().isEmpty() ? QStringLiteral("S/D") : q.value(4).toString();
     const QString cer = q.value(5).toString();
     const QString key = q.value(6).toString();

@@ -15,10 +15,15 @@
 //   created through the server so the server's user owns it;
 // - a till ("Caja"): the server named in the connection file it is given.
 // A missing main database file is created from the schema and seed rows before
-// the wizard connects. The server's SYSDBA password is the one typed in the
-// wizard or, left blank, the one in the server's own password file when it is
-// readable; it is never built in.
-//
+// the wizard connects. On a server the installation gets a database user of its
+// own (random name and password) that owns this database and nothing else; the
+// server's SYSDBA password (typed in the wizard or, left blank, the one in the
+// server's own password file) only creates that user and is never stored. The
+// terminals carry the installation's user, its password protected
+// (InstallationSettings.h). The folder of a server database is made group
+// "firebird" with mode 2770, so the server's user can write it and nobody else.
+// A server database whose schema or templates failed is dropped again.
+
 // Mail always goes over TLS 1.2 or later: port 465 with implicit TLS, any other
 // port with STARTTLS required. The stored SSL version and mode indices keep the
 // values the presets give; whatever they hold, they read as those safe settings.
@@ -53,6 +58,14 @@ enum Page : int {
 
 // Tab captions; the two end pages have no visible tab.
 QString pageCaption(int page);
+
+// A click on the tab of `target`: backward only to a page already visited, forward
+// only to the page "Siguiente" leads to (its step then runs), so no step is skipped.
+bool tabJumpAllowed(int current, int target, int next, const std::vector<int> &visited);
+// Why "Finalizar" is refused, empty when it is not: the main database must be
+// connected and, on this computer's own database (one till or the server), the
+// company and its first administrator saved.
+QString finishRefusal(bool connected, bool ownDatabase, bool companySaved);
 
 enum ClientMode : int { NoClientMode = 0, OneTill = 1, SeveralTills = 2 };
 enum AppMode : int { NoAppMode = 0, ServerMode = 1, TillMode = 2 };
@@ -114,14 +127,30 @@ std::optional<ConnectionLine> readTillConnectionFile(const QString &fileName);
 // response folder "S/D" is blank.
 bool tillTarget(const ConnectionLine &line, const QString &connectionFile, DatabaseTarget *target);
 
-// The update of local config row 1 for an installation kind.
+// The update of local config row 1 for an installation kind; the password is stored protected.
 SqlScript installTypeScript(const DatabaseTarget &t);
+// The installation's user on the server, stored in local row 1 once it exists.
+SqlScript serverAccountScript(const QString &user, const QString &password);
 // The till's client save: b_server 0, ruta_response and, with their groups shown,
 // ruta_cer and ruta_key.
 SqlScript clientSaveScript(const QString &response, bool withCertificates, const QString &cer, const QString &key);
 // Creates the main database of `t` when its file is absent (through the server for
-// a named host). True when the file exists afterwards.
-bool ensureMainDatabase(const DatabaseTarget &t, QString *error);
+// a named host). True when the file exists afterwards. For a server without a
+// database yet it creates the installation's user with `sysdbaPassword` and
+// puts that user and its password in `t`. On failure `error` says why.
+bool ensureMainDatabase(DatabaseTarget &t, const QString &sysdbaPassword, QString *error);
+// Makes the server database folder: group "firebird", mode 2770.
+bool prepareServerFolder(const QString &folder, QString *error);
+// Drops a database through the server as `user`; true when it is gone.
+bool dropServerDatabase(const QString &host, const QString &path, const QString &user, const QString &password,
+                        QString *error = nullptr);
+// The installation's user on a server: "QV_" and 10 random letters or digits,
+// with a random password of 24.
+struct ServerAccount {
+    QString user;
+    QString password;
+};
+ServerAccount newServerAccount();
 // Opens `db` (a QIBASE connection) on the target.
 bool openMainDatabase(QSqlDatabase &db, const QString &host, const QString &folder, const QString &name,
                       const QString &user, const QString &password, QString *error);

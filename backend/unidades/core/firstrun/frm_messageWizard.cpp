@@ -89,6 +89,10 @@ TfrmmessageWizard::TfrmmessageWizard(QWidget *parent) : QDialog(parent, Qt::Fram
     dl->addWidget(wrapped(QStringLiteral("Verifique si esta instalado el motor de base de datos FIREBIRD, o si algún "
                                          "programa esta bloqueando su ejecución."),
                           db));
+    m_reason = wrapped(QString(), db);
+    m_reason->setObjectName(QStringLiteral("lbDbReason"));
+    m_reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dl->addWidget(m_reason);
     dl->addWidget(wrapped(support, db));
     auto *db2 = new QHBoxLayout;
     auto *cerrarDb = new QPushButton(QStringLiteral("Cerrar"), db);
@@ -108,6 +112,9 @@ TfrmmessageWizard::TfrmmessageWizard(QWidget *parent) : QDialog(parent, Qt::Fram
 void TfrmmessageWizard::showEvent(QShowEvent *event)
 {
     m_text->setText(FstrMSG);
+    // The database error says why, in the engine's words, when the wizard knows it.
+    m_reason->setText(FstrMSG);
+    m_reason->setVisible(Tag == 3 && !FstrMSG.trimmed().isEmpty());
     m_panels->setCurrentIndex(Tag == 2 ? 1 : Tag == 3 ? 2 : 0);
     QDialog::showEvent(event);
 }

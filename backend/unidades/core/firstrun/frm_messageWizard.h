@@ -26,6 +26,7 @@ private:
     void openHelp();
     QStackedWidget *m_panels = nullptr;
     class QLabel *m_text = nullptr;
+    class QLabel *m_reason = nullptr;
 };
 
 // Creates the window with `tag` and `text`, shows it modally and frees it.

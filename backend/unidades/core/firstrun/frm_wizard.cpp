@@ -25,6 +25,8 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -71,13 +73,26 @@ const char *sideColour(int page)
                                     "#027a68", "#02a68d", "#028c77", "#0065b7", "#0065b7"};
     return colours[qBound(0, page, int(PageCount) - 1)];
 }
+
+// A page in a scroll area of its name, so a tall page scrolls on a small screen.
+QWidget *scrolled(QWidget *page)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(page->objectName());
+    page->setObjectName(page->objectName() + QStringLiteral("Body"));
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
 } // namespace
 
 Tfrmwizard::Tfrmwizard(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmwizard"));
     setWindowTitle(QStringLiteral("INSTALACIÓN QUORVEX"));
-    resize(1200, 800);
+    // A till's screen may be 1024 x 768: the pages scroll rather than grow the window.
+    resize(960, 680);
 
     const QString uid = QUuid::createUuid().toString(QUuid::Id128);
     dbLocal = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(LocalConnection) + uid);
@@ -87,7 +102,7 @@ Tfrmwizard::Tfrmwizard(QWidget *parent) : QDialog(parent)
     root->setContentsMargins(0, 0, 0, 0);
     m_side = new QLabel(this);
     m_side->setObjectName(QStringLiteral("imgSide"));
-    m_side->setFixedWidth(288);
+    m_side->setFixedWidth(200);
     m_side->setAlignment(Qt::AlignCenter);
     m_side->setWordWrap(true);
     root->addWidget(m_side);
@@ -104,29 +119,36 @@ Tfrmwizard::Tfrmwizard(QWidget *parent) : QDialog(parent)
     m_tabs->setStyleSheet(QStringLiteral(
         "QTabBar::tab { background: rgb(2,166,141); color: white; font-weight: bold; font-size: 10pt; padding: 6px; }"
         "QTabBar::tab:selected { color: rgb(203,251,115); }"));
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setExpanding(false);
     for (int p = tsWelcome; p <= tsPrinter; ++p)
         m_tabs->addTab(pageCaption(p));
     body->addWidget(m_tabs);
-    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0 && index != currentPage())
+    // A tab leads back to a page visited or on to the next one; it never skips a step.
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        const int current = currentPage();
+        if (index == current)
+            return;
+        const int next = nextPage(current, m_clientMode, m_appMode, pciTypeSetup->currentIndex() == 1);
+        if (tabJumpAllowed(current, index, next, FRoute.pages()))
             goToPage(index);
-        else
-            m_tabs->setCurrentIndex(currentPage());
+        const QSignalBlocker block(m_tabs);
+        m_tabs->setCurrentIndex(qMin(currentPage(), m_tabs->count() - 1));
     });
 
     cxPageControl1 = new QStackedWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     cxPageControl1->installEventFilter(this);
-    cxPageControl1->addWidget(buildWelcome());
-    cxPageControl1->addWidget(buildClients());
-    cxPageControl1->addWidget(buildSetupType());
-    cxPageControl1->addWidget(buildCompany());
-    cxPageControl1->addWidget(buildBilling());
-    cxPageControl1->addWidget(buildAppCfg());
-    cxPageControl1->addWidget(buildEmail());
-    cxPageControl1->addWidget(buildPrinter());
-    cxPageControl1->addWidget(buildEndDownload());
-    cxPageControl1->addWidget(buildEnd());
+    cxPageControl1->addWidget(scrolled(buildWelcome()));
+    cxPageControl1->addWidget(scrolled(buildClients()));
+    cxPageControl1->addWidget(scrolled(buildSetupType()));
+    cxPageControl1->addWidget(scrolled(buildCompany()));
+    cxPageControl1->addWidget(scrolled(buildBilling()));
+    cxPageControl1->addWidget(scrolled(buildAppCfg()));
+    cxPageControl1->addWidget(scrolled(buildEmail()));
+    cxPageControl1->addWidget(scrolled(buildPrinter()));
+    cxPageControl1->addWidget(scrolled(buildEndDownload()));
+    cxPageControl1->addWidget(scrolled(buildEnd()));
     body->addWidget(cxPageControl1, 1);
 
     m_buttonBar = new QFrame(this);
@@ -639,6 +661,7 @@ void Tfrmwizard::showPage(int page)
     if (page == tsClients || page == tsSetupType)
         FBContinueTAB = false;
     if (page < m_tabs->count()) {
+        const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(page);
         m_tabs->setTabIcon(page, style()->standardIcon(QStyle::SP_ArrowRight));
     }
@@ -660,10 +683,12 @@ bool Tfrmwizard::leaveStep(int page)
     case tsClients:
         return FBContinueTAB;
     case tsSetupType:
+        // Both kinds go on only with their database connected: a till whose
+        // server did not answer is not set up.
         if (m_appMode == ServerMode)
-            return true;
+            return mainConnected();
         if (m_appMode == TillMode)
-            return save_client();
+            return mainConnected() && save_client();
         return FBContinueTAB;
     case tsDataComp:
         return save_company();
@@ -685,6 +710,7 @@ void Tfrmwizard::goToPage(int page)
     const int current = currentPage();
     if (page > current && !leaveStep(current)) {
         show_wizard_message(-1, stepRefusedText(current, m_appMode), this);
+        const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(qMin(current, m_tabs->count() - 1));
         return;
     }
@@ -713,6 +739,12 @@ void Tfrmwizard::onCancelOk()
 {
     if (cmdWizCancelOk->property("Tag").toInt() != 2) {
         reject();
+        return;
+    }
+    const QString refused =
+        finishRefusal(mainConnected(), m_clientMode == OneTill || m_appMode == ServerMode, m_companySaved);
+    if (!refused.isEmpty()) {
+        show_wizard_message(-1, refused, this);
         return;
     }
     if (!runLocal({{QStringLiteral("update config_firstrun set bFirstRun = 0, dtLast = ?"), {QDate::currentDate()}}})) {
@@ -778,9 +810,10 @@ bool Tfrmwizard::runLocal(const qv::SqlScript &script)
 bool Tfrmwizard::open_and_config_database(bool server)
 {
     DatabaseTarget target;
+    QString sysdbaPassword;
     if (server) {
         if (!openLocal()) {
-            show_wizard_message(3, QString(), this);
+            databaseFailed(QStringLiteral("No se pudo abrir el archivo local de configuración."));
             return false;
         }
         QString user;
@@ -789,11 +822,18 @@ bool Tfrmwizard::open_and_config_database(bool server)
             QSqlQuery q(dbLocal);
             if (q.exec(QStringLiteral("select db_user, db_pw from config where id = 1")) && q.next()) {
                 user = q.value(0).toString();
-                password = q.value(1).toString();
+                password = qv::revealStoredPassword(q.value(1).toString());
             }
         }
         const bool embedded = m_oneTill;
-        target = localTarget(embedded, user, embedded ? password : serverPassword(edServerPwd->text()));
+        if (!embedded && user.trimmed().compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0) {
+            // The server's administrator is never a terminal's user.
+            user.clear();
+            password.clear();
+        }
+        target = localTarget(embedded, user, password);
+        if (!embedded)
+            sysdbaPassword = serverPassword(edServerPwd->text());
     } else {
         const QString file = pick(WizardPick::ConfigFile);
         if (file.isEmpty())
@@ -811,7 +851,7 @@ bool Tfrmwizard::open_and_config_database(bool server)
     }
 
     if (!runLocal(installTypeScript(target))) {
-        show_wizard_message(3, QString(), this);
+        databaseFailed(QStringLiteral("No se pudo grabar la configuración local."));
         return false;
     }
     if (!server)
@@ -821,19 +861,32 @@ bool Tfrmwizard::open_and_config_database(bool server)
     splash.show();
     QCoreApplication::processEvents();
     QString error;
-    bool ok = ensureMainDatabase(target, &error);
+    const QString storedUser = target.user;
+    bool ok = ensureMainDatabase(target, sysdbaPassword, &error);
+    if (ok && target.user != storedUser)
+        ok = runLocal(serverAccountScript(target.user, target.password));
     if (ok) {
         QSqlQuery q(dbLocal);
         ok = q.exec(QStringLiteral("select db_host, db_path, db_name, db_user, db_pw from config where id = 1")) && q.next()
             && openMainDatabase(Fdatabase, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                q.value(3).toString(), q.value(4).toString(), &error);
+                                q.value(3).toString(), qv::revealStoredPassword(q.value(4).toString()), &error);
     }
     splash.hide();
     if (!ok) {
         Fdatabase.close();
-        show_wizard_message(3, QString(), this);
+        databaseFailed(error);
     }
     return ok;
+}
+
+void Tfrmwizard::databaseFailed(const QString &reason)
+{
+    try {
+        TdmData::Bitacora(QStringLiteral("Asistente de instalación, base de datos: ") + reason);
+    } catch (...) {
+        // the window below still tells the user
+    }
+    show_wizard_message(3, reason, this);
 }
 
 bool Tfrmwizard::save_client()
@@ -874,7 +927,8 @@ bool Tfrmwizard::save_company()
         buffer.open(QIODevice::WriteOnly);
         m_logo.save(&buffer, "PNG");
     }
-    return saveCompany(Fdatabase, name, png, admin, nullptr);
+    m_companySaved = saveCompany(Fdatabase, name, png, admin, nullptr);
+    return m_companySaved;
 }
 
 void Tfrmwizard::loadRegimes()

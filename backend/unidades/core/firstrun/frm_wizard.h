@@ -98,6 +98,8 @@ private:
     QString pick(WizardPick kind);
     bool runLocal(const qv::SqlScript &script);
     bool openLocal();
+    // The database-error window with its reason, which the text log keeps too.
+    void databaseFailed(const QString &reason);
 
     QSqlDatabase dbLocal;
     QSqlDatabase Fdatabase;
@@ -107,6 +109,7 @@ private:
     bool FBContinueTAB = false;
     bool m_oneTill = false;                      // the database step runs for "Monocaja"
     int m_downloadMark = 0;                      // cmdWizDlCfgbtn.Tag
+    bool m_companySaved = false;                 // company and first administrator stored
     QImage m_logo;
     QString m_tillResponse;                      // the server's stamped-documents folder, for a till
 

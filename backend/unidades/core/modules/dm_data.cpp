@@ -1,6 +1,7 @@
 #include "core/modules/dm_data.h"
 
 #include "core/db/DbValues.h"
+#include "core/secrets/InstallationSettings.h"
 #include "core/seams/SpanishMessageDialog.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,13 @@ TdmData *dmData = nullptr;
 TdmData::TdmData(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dmData"));
-    DataModuleCreate();
+    try {
+        DataModuleCreate();
+    } catch (const std::exception &e) {
+        // The module lives without its embedded database; the login refuses with the reason.
+        m_localError = QString::fromUtf8(e.what());
+        TSpanishDialog::ShowError(m_localError);
+    }
 }
 
 TdmData::~TdmData()
@@ -75,7 +82,8 @@ void TdmData::DataModuleCreate()
     FNO_DIGITS = -2;
     FIDProd = 0;
     FRutaKeyBoard.clear();
-    const QString keyboard = home + QStringLiteral("binPTV/Tools/FreeVK.exe");
+    // The installation setting names the keyboard program; blank is binPTV/Tools/FreeVK.exe.
+    const QString keyboard = qv::InstallationSettings::load().keyboardPath();
     if (QFileInfo::exists(keyboard))
         FRutaKeyBoard = keyboard;
     conectar_BD_local();
@@ -103,17 +111,36 @@ bool TdmData::conectar_BD_local()
     if (db.isOpen())
         db.close();
     db.setDatabaseName(PATH_DB_LOCAL);
-    if (!db.open())
-        throw qv::DbError(db.lastError().text().toStdString());
+    m_localError.clear();
+    // SQLite opens lazily: a file that is not a database only fails on the first read.
+    QString error;
+    if (!db.open()) {
+        error = db.lastError().text();
+    } else {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+            error = probe.lastError().text();
+    }
+    if (!error.isEmpty()) {
+        db.close();
+        throw qv::DbError(error.toStdString());
+    }
     return true;
+}
+
+bool TdmData::localDatabaseOpen() const
+{
+    return QSqlDatabase::contains(QLatin1String(LocalConnection)) && dbLocal().isOpen();
 }
 
 QString TdmData::databaseString(const QString &host, const QString &path, const QString &name)
 {
-    QString p = path;
+    QString p = path.trimmed();
+    // A folder written with backslashes (a Windows server's path) is completed with one.
+    const QChar sep = p.contains(QLatin1Char('\\')) && !p.contains(QLatin1Char('/')) ? QLatin1Char('\\') : QLatin1Char('/');
     if (!p.isEmpty() && !p.endsWith(QLatin1Char('/')) && !p.endsWith(QLatin1Char('\\')))
-        p += QLatin1Char('/');
-    const QString file = p + name;
+        p += sep;
+    const QString file = p + name.trimmed();
     if (host.trimmed().isEmpty())
         return file;
     return host.trimmed() + QLatin1Char(':') + file;
@@ -146,21 +173,20 @@ bool TdmData::conectar_BD(int nIDL)
         path = PATH_DB_MAIN; // a blank folder is this program's own database folder
     const QString name = qv::dbText(row.value(QStringLiteral("db_name"))).trimmed();
 
-    QString p = path;
-    if (!p.endsWith(QLatin1Char('/')))
-        p += QLatin1Char('/');
+    // The file part only: the host goes to the driver's own field.
+    const QString file = databaseString(QString(), path, name);
     db.setHostName(host);
-    db.setDatabaseName(p + name);
+    db.setDatabaseName(file);
     db.setUserName(qv::dbText(row.value(QStringLiteral("db_user"))));
-    db.setPassword(qv::dbText(row.value(QStringLiteral("db_pw"))));
+    db.setPassword(qv::revealStoredPassword(qv::dbText(row.value(QStringLiteral("db_pw")))));
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     {
         QMutexLocker lock(&m_paramsLock);
-        m_mainParams = {host, p + name, db.userName(), db.password()};
+        m_mainParams = {host, file, db.userName(), db.password()};
     }
     // The embedded engine would create nothing for a missing file, but check first
     // so a typo in the path is not mistaken for a server problem.
-    if ((host.isEmpty() && !QFileInfo::exists(p + name)) || !db.open()) {
+    if ((host.isEmpty() && !QFileInfo::exists(file)) || !db.open()) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se pudo conectar a la base de datos principal."), mtError, mbOK);
         return false;
     }
@@ -174,8 +200,15 @@ bool TdmData::conectar_BD(int nIDL)
         }
     }
 
-    LoadTermConfig();
-    LoadConfig();
+    try {
+        LoadTermConfig();
+        LoadConfig();
+    } catch (const qv::DbError &e) {
+        // The settings could not be read: the connection is of no use to the login.
+        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        db.close();
+        return false;
+    }
     read_dataBillsconexion();
     return true;
 }
@@ -210,6 +243,44 @@ QSqlTableModel *TdmData::sharedTable(const QString &name)
     auto *raw = model.get();
     m_sharedTables.emplace(name.toUpper(), std::move(model));
     return raw;
+}
+
+QSqlQuery TdmData::sqlStockMon()
+{
+    QSqlQuery q(dbQXV2());
+    if (!q.exec(QStringLiteral("select count(*) as total from products "
+                               "where (inv_qty < inv_min or inv_qty <= 0) and coalesce(f_virtual, 0) = 0 "
+                               "and b_activate = 1 and inv_min > 0")))
+        throw qv::DbError(q.lastError().text().toStdString());
+    return q;
+}
+
+QSqlQuery TdmData::sqlDataCliente(int id)
+{
+    QSqlQuery q(dbQXV2());
+    q.prepare(QStringLiteral(
+        "select c.id, c.rfc Rfc, c.name Nombre, c.address Calle, c.no_ext No_exterior, c.no_int No_interior, "
+        "c.colonia Colonia, coalesce(m.name, '') Municipio, coalesce(s.name, '') Estado, coalesce(ps.name, '') Pais, "
+        "c.codepost Code_postal, r.clave clv_regimen, r.desc_, c.id_usocfdi, c.id_retisr "
+        "from cat_clients c "
+        "left join cat_countries ps on ps.id = c.id_country "
+        "left join cat_cities m on m.id = c.id_city "
+        "left join cat_states s on s.id = c.id_state "
+        "left join sat_regimenfiscal r on r.id = c.id_regimenfiscal "
+        "where c.id = ?"));
+    q.addBindValue(id);
+    if (!q.exec())
+        throw qv::DbError(q.lastError().text().toStdString());
+    return q;
+}
+
+QSqlQuery TdmData::sqlDataEmail()
+{
+    QSqlQuery q(dbQXV2());
+    if (!q.exec(QStringLiteral("select c.*, iif(current_timestamp > c.TIME_END_TOKEN, 1, 0) vencido "
+                               "from config_databills c where id = 1")))
+        throw qv::DbError(q.lastError().text().toStdString());
+    return q;
 }
 
 QSqlDatabase TdmData::openThreadConnection(const QString &connectionName) const

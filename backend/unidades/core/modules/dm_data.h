@@ -56,16 +56,36 @@ public:
     // ---- Start-up, paths and connections ----------------------------------
     void DataModuleCreate();
     void load_pathsistema();
+    // Opens the embedded database; false after its message when the file is
+    // missing. A file that is there but does not open throws qv::DbError.
     bool conectar_BD_local();
+    // False after its message when the row is missing, the database does not
+    // connect or its settings cannot be read.
     bool conectar_BD(int nIDL);
+    // Whether the embedded database opened; when not, why (empty: file missing).
+    bool localDatabaseOpen() const;
+    QString localDatabaseError() const { return m_localError; }
     // The database string of a data-source row: host ":" path "/" name, or the
-    // bare path for the embedded engine (blank host).
+    // bare path for the embedded engine (blank host). A path ending in "/" or
+    // "\" gives the same string as one without; a folder written with
+    // backslashes is completed with one.
     static QString databaseString(const QString &host, const QString &path, const QString &name);
     QString GetPCName() const;
     static bool IsDirectoryWriteable(const QString &AName);
     // Tables opened when a data source connects (shared datasets).
     static const QStringList &sharedTableNames();
     QSqlTableModel *sharedTable(const QString &name);
+    // Shared queries, positioned before their first row; a database error throws qv::DbError.
+    // Count (`total`) of active, non-virtual products with a minimum above 0 whose
+    // stock is below it or at or below 0.
+    QSqlQuery sqlStockMon();
+    // Client data for documents: Rfc, Nombre, Calle, No_exterior, No_interior,
+    // Colonia, Municipio, Estado, Pais, Code_postal, clv_regimen, desc_,
+    // id_usocfdi, id_retisr.
+    QSqlQuery sqlDataCliente(int id);
+    // Mail account row 1 of config_databills with `vencido` 1 when its token has
+    // expired (0 while TIME_END_TOKEN is null).
+    QSqlQuery sqlDataEmail();
     // A second connection to the same main database for another thread.
     QSqlDatabase openThreadConnection(const QString &connectionName) const;
 
@@ -113,7 +133,8 @@ public:
     QRecursiveMutex &scriptLock() { return m_scriptLock; }
 
     // ---- Utilities ---------------------------------------------------------
-    void Bitacora(const QString &strCadena);
+    // Appends a dated line to LogEntradas.txt of the program folder; needs no open database.
+    static void Bitacora(const QString &strCadena);
     static double FnRound(double AValue, int ADigit);
     static QString reemplazarTexto(const QString &cadena, const QString &textoAReemplazar, const QString &textoNuevo);
     static QString clear_espacios(const QString &strCadena);
@@ -471,6 +492,7 @@ private:
     struct ConnectionParams {
         QString host, database, user, password;
     };
+    QString m_localError;
     mutable QMutex m_paramsLock;
     ConnectionParams m_mainParams;
     QRecursiveMutex m_scriptLock;

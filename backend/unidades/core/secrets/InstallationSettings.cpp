@@ -1,6 +1,7 @@
 #include "core/secrets/InstallationSettings.h"
 
 #include "core/modules/dm_data.h"
+#include "core/secrets/ConnectionFileCipher.h"
 
 #include <QFile>
 #include <QSettings>
@@ -16,6 +17,8 @@ const QString KeyCatalogueUrl = QStringLiteral("catalogo/direccion");
 const QString KeyCatalogueCa = QStringLiteral("catalogo/certificados");
 const QString KeyCatalogueConnect = QStringLiteral("catalogo/espera_conexion_ms");
 const QString KeyCatalogueTimeout = QStringLiteral("catalogo/espera_total_ms");
+const QString KeySourceOffset = QStringLiteral("credenciales/desplazamiento_origen");
+const QString StoredMark = QStringLiteral("qvp1:");
 } // namespace
 
 QString InstallationSettings::fileName()
@@ -46,6 +49,9 @@ InstallationSettings InstallationSettings::load()
     const int bill = ini.value(KeyBillOffset).toInt(&ok);
     if (ok)
         s.billAccessOffset = bill;
+    const int source = ini.value(KeySourceOffset).toInt(&ok);
+    if (ok)
+        s.dataSourceCredentialOffset = source;
     s.keyboardProgram = ini.value(KeyKeyboard).toString();
     s.catalogueServiceUrl = ini.value(KeyCatalogueUrl).toString();
     s.catalogueServiceCaFile = ini.value(KeyCatalogueCa).toString();
@@ -65,6 +71,7 @@ bool InstallationSettings::save() const
         ini.setValue(KeyPhrase, connectionPassPhrase);
         ini.setValue(KeyMailOffset, mailCredentialOffset);
         ini.setValue(KeyBillOffset, billAccessOffset);
+        ini.setValue(KeySourceOffset, dataSourceCredentialOffset);
         ini.setValue(KeyKeyboard, keyboardProgram);
         ini.setValue(KeyCatalogueUrl, catalogueServiceUrl);
         ini.setValue(KeyCatalogueCa, catalogueServiceCaFile);
@@ -75,6 +82,25 @@ bool InstallationSettings::save() const
             return false;
     }
     return QFile::setPermissions(fileName(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QString protectStoredPassword(const QString &password)
+{
+    if (password.isEmpty())
+        return QString();
+    return StoredMark + encryp_text(password.toUtf8(), InstallationSettings::load().dataSourceCredentialOffset);
+}
+
+QString revealStoredPassword(const QString &stored)
+{
+    if (!stored.startsWith(StoredMark))
+        return stored;
+    try {
+        return QString::fromUtf8(
+            decryp_text_ansi(stored.mid(StoredMark.size()), InstallationSettings::load().dataSourceCredentialOffset));
+    } catch (const ConversionError &) {
+        return QString(); // a damaged value connects as no password, never as its scrambled text
+    }
 }
 
 } // namespace qv

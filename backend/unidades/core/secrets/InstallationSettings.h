@@ -18,6 +18,8 @@ struct InstallationSettings {
     int mailCredentialOffset = 17;
     // Offset of the stamping-access file "configdatabill.bill".
     int billAccessOffset = 23;
+    // Offset of the database passwords stored in the terminal's data-source rows.
+    int dataSourceCredentialOffset = 29;
     // Path of the on-screen keyboard program; blank is binPTV/Tools/FreeVK.exe
     // of the program folder.
     QString keyboardProgram;
@@ -36,5 +38,11 @@ struct InstallationSettings {
     static InstallationSettings load();
     bool save() const;
 };
+
+// A data-source password as the terminal stores it (config.db_pw): scrambled
+// like the other stored credentials and marked, so a row written before keeps
+// working. Reveal gives back a value without the mark unchanged.
+QString protectStoredPassword(const QString &password);
+QString revealStoredPassword(const QString &stored);
 
 } // namespace qv

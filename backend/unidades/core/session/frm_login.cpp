@@ -139,14 +139,25 @@ void Tfrmpassword::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     m_key->setVisible(!dmData->FRutaKeyBoard.trimmed().isEmpty());
     reloadSources();
-    if (m_sourceRows <= 1)
+    if (m_sourceRows <= 1 && dmData->localDatabaseOpen())
         prepareSingleSource();
     showCredentials();
 }
 
+bool Tfrmpassword::terminalFileUsable()
+{
+    if (dmData->localDatabaseOpen())
+        return true;
+    QString text = QStringLiteral("No se pudo abrir el archivo local de configuración.");
+    if (!dmData->localDatabaseError().isEmpty())
+        text += QLatin1Char('\n') + dmData->localDatabaseError();
+    TSpanishDialog::MessageDlg(text, mtError, mbOK);
+    return false;
+}
+
 void Tfrmpassword::cmdOkClick()
 {
-    if (!qv::ui::credentialsEntered(m_user, m_pwd))
+    if (!qv::ui::credentialsEntered(m_user, m_pwd) || !terminalFileUsable())
         return;
     const QString user = m_user->text();
     const QString password = m_pwd->text();
@@ -161,8 +172,13 @@ void Tfrmpassword::cmdOkClick()
     } else {
         dmData->FID_BD = 1;
     }
-    if (!dmData->conectar_BD(dmData->FID_BD))
-        return; // the connection reported its failure
+    try {
+        if (!dmData->conectar_BD(dmData->FID_BD))
+            return; // the connection reported its failure
+    } catch (const std::exception &e) {
+        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        return;
+    }
     bool found = false;
     try {
         found = dmData->Validate_clave(password, user);

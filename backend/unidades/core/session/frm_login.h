@@ -29,6 +29,8 @@ protected:
 private:
     void reloadSources(int selectId = 0);
     void prepareSingleSource();
+    // False after telling the user when the terminal's embedded file did not open.
+    bool terminalFileUsable();
     void showCredentials();
     void showDataSource();
 

@@ -32,6 +32,13 @@ QString serverHost()
     return QStringLiteral("localhost");
 }
 
+QString serverModeHost(const QString &storedHost, const QString &typedHost)
+{
+    if (storedHost.trimmed().isEmpty() || typedHost.trimmed().isEmpty())
+        return QString();
+    return serverHost();
+}
+
 QString serverPath()
 {
     return TdmData::programFolder() + QStringLiteral("binPTV/BD");
@@ -57,7 +64,7 @@ bool writeTerminalConnectionFile(const QSqlDatabase &local, int id, const QStrin
     line.path = dbText(q.value(0));
     line.name = dbText(q.value(1));
     line.user = dbText(q.value(2));
-    line.password = dbText(q.value(3));
+    line.password = revealStoredPassword(dbText(q.value(3)));
     line.response = dbText(q.value(4));
     if (line.response.trimmed().isEmpty())
         line.response = QStringLiteral("S/D");

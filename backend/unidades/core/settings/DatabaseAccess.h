@@ -28,6 +28,10 @@ bool readDataSource(const QSqlDatabase &local, int id, DataSourceRow *row);
 // The values the server mode puts in the boxes: "localhost" and the program's database folder.
 QString serverHost();
 QString serverPath();
+// The host of a row in server mode: blank stays blank (the embedded engine of a
+// one-till shop, which a named host would send to a server it does not run);
+// anything else is this computer's server, "localhost".
+QString serverModeHost(const QString &storedHost, const QString &typedHost);
 // The update of the access window's "&Ok" for row `id`.
 SqlScript saveDataSourceScript(int id, const QString &host, const QString &path, const QString &name,
                                const QString &description, TerminalMode mode);

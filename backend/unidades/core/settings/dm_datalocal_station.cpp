@@ -6,6 +6,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/db/SqlValue.h"
 #include "core/modules/dm_data.h"
+#include "core/settings/DatabaseAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,12 +105,10 @@ int TdmDatalocal::count_conexbd_notmi()
     if (!db.isOpen() || !db.transaction())
         return -1;
     int n = -1;
-    {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral(
-                "select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION")) &&
-            q.next())
-            n = q.value(0).toInt();
+    try {
+        n = qv::access::otherAttachmentCount(db); // user attachments only, ours left out
+    } catch (const qv::DbError &) {
+        n = -1;
     }
     db.commit();
     return n;

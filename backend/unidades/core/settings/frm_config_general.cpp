@@ -74,7 +74,7 @@ TfrmConfigG::TfrmConfigG(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmConfigG"));
     setWindowTitle(QStringLiteral("Configuraciones generales"));
-    resize(1280, 700);
+    resize(1000, 700); // fits a 1024 x 768 till screen
 
     auto *main = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);

@@ -597,7 +597,12 @@ void TfrmConfig::cmdProbarClick()
                                        mtError, mbOK);
             return;
         }
-        dmData->AbrirCajon(m_tickets->currentText());
+        try {
+            dmData->AbrirCajon(m_tickets->currentText());
+        } catch (const std::exception &e) {
+            // A missing queue or a code that is no byte: said here, the window stays.
+            TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        }
     }
 }
 

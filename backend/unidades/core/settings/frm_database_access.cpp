@@ -96,17 +96,18 @@ void TfrmconfigPathBD::showEvent(QShowEvent *event)
         setMode(row.server == 1 ? TerminalMode::Server : TerminalMode::Terminal);
     else
         setMode(TerminalMode::None);
-    if (m_ip->text().trimmed().isEmpty() || m_ruta->text().trimmed().isEmpty()) {
-        m_ip->setText(qv::access::serverHost());
+    // A blank host is the embedded engine of a one-till shop: only a missing folder is completed.
+    if (m_ruta->text().trimmed().isEmpty())
         m_ruta->setText(qv::access::serverPath());
-    }
 }
 
 void TfrmconfigPathBD::modeChanged()
 {
     const TerminalMode m = mode();
     if (m == TerminalMode::Server) {
-        m_ip->setText(qv::access::serverHost());
+        qv::access::DataSourceRow row;
+        const bool stored = qv::access::readDataSource(dmData->dbLocal(), FID, &row);
+        m_ip->setText(qv::access::serverModeHost(stored ? row.host : QString(), m_ip->text()));
         m_ruta->setText(qv::access::serverPath());
     } else if (isVisible()) {
         // Back from server mode: the stored values of the row, not the typed ones.
@@ -117,7 +118,9 @@ void TfrmconfigPathBD::modeChanged()
         }
     }
     const bool terminal = m == TerminalMode::Terminal;
-    m_ip->setEnabled(terminal);
+    // In server mode the host may only be cleared (embedded engine) or be "localhost".
+    m_ip->setEnabled(m != TerminalMode::None);
+    m_ip->setPlaceholderText(m == TerminalMode::Server ? QStringLiteral("En blanco: una sola caja") : QString());
     m_ruta->setEnabled(terminal);
     m_open->setVisible(terminal);
 }
@@ -148,10 +151,13 @@ void TfrmconfigPathBD::cmdOkClick()
         TSpanishDialog::MessageDlg(QStringLiteral("No ha seleccionado el tipo de terminal."), mtInformation, mbOK);
         return;
     }
-    if (m_ruta->text().trimmed().isEmpty() || m_ip->text().trimmed().isEmpty()) {
+    if (m_ruta->text().trimmed().isEmpty()
+        || (mode() == TerminalMode::Terminal && m_ip->text().trimmed().isEmpty())) {
         TSpanishDialog::MessageDlg(QStringLiteral("Todos los campos son obligatorios."), mtInformation, mbOK);
         return;
     }
+    if (mode() == TerminalMode::Server)
+        m_ip->setText(qv::access::serverModeHost(m_ip->text(), m_ip->text()));
     // A failed update is reported by the local script runner; the window stays
     // open so the row is not taken for saved.
     if (dmData->executeScriptLocal(qv::access::saveDataSourceScript(FID, m_ip->text(), m_ruta->text(), m_bd->text(),

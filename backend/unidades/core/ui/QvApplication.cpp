@@ -1,0 +1,41 @@
+#include "core/ui/QvApplication.h"
+
+#include "core/modules/dm_data.h"
+#include "core/seams/SpanishMessageDialog.h"
+
+#include <exception>
+
+namespace qv::ui {
+
+namespace {
+void report(const QString &what)
+{
+    try {
+        TdmData::Bitacora(QStringLiteral("Error no controlado: ") + what);
+    } catch (...) {
+        // a log that cannot be written must not hide the error from the user
+    }
+    TSpanishDialog::MessageDlg(what, mtError, mbOK);
+}
+} // namespace
+
+bool runGuarded(const std::function<bool()> &deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    } catch (...) {
+        report(QStringLiteral("Error desconocido."));
+    }
+    return false;
+}
+
+} // namespace qv::ui
+
+TQvApplication::TQvApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TQvApplication::notify(QObject *receiver, QEvent *event)
+{
+    return qv::ui::runGuarded([&] { return QApplication::notify(receiver, event); });
+}
