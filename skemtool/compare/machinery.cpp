@@ -58,6 +58,30 @@ void createView(TCompareRun &run, TViwData *view)
     CreateViewTriggersEmpty(run, view);
 }
 
+// A NOT NULL column without a default cannot be added to a table that has rows:
+// it is added without NOT NULL, which is then set on its own (refused only while
+// rows have no value). The statement is named "TABLE(COLUMN)" so that a run can
+// tell which table did not get all its columns.
+void addColumn(TCompareRun &run, TFldData *f)
+{
+    const TDmnData *domain = f->isDomainBased() ? run.master.Domains().find(f->DomainName) : nullptr;
+    const bool hasDefault = !f->DefaultSource.isEmpty() || (domain && !domain->Body->DefaultSource.isEmpty());
+    const bool existingTable = run.target.Tables().contains(f->TableName);
+    if (f->Nullable || hasDefault || f->isComputed() || !existingTable) {
+        run.add(f->GetCreateStatement(), StmtStatement, ActCreate, 0, columnCaption(f));
+        return;
+    }
+    TFldData nullable;
+    nullable.CopyFrom(*f);
+    nullable.TableName = f->TableName;
+    nullable.Nullable = true;
+    run.add(nullable.GetCreateStatement(), StmtStatement, ActCreate, 0, columnCaption(f));
+    run.commit();
+    run.add(QStringLiteral("ALTER TABLE ") + QuoteName(f->TableName) + QStringLiteral(" ALTER COLUMN ")
+                + QuoteName(f->Name) + QStringLiteral(" SET NOT NULL;"),
+            StmtStatement, script::ActAlter, ObjField, columnCaption(f));
+}
+
 void addDescriptions(TCompareRun &run, TDbObj *object)
 {
     if (!run.descriptions())
@@ -132,9 +156,10 @@ void ScriptCreate(TCompareRun &run, TDbObj *object)
             run.add(t->GetCreateStatement(), StmtTrigger, ActCreate, ObjTrigger, t->Name);
             t->SavedBody = t->Body;
             deactivateAll(t->UsedIn);
+        } else if (auto *f = dynamic_cast<TFldData *>(object)) {
+            addColumn(run, f);
         } else {
-            const int kind = object->Kind == KindField ? 0 : objectKindOf(object->Kind);
-            run.add(object->GetCreateStatement(), StmtStatement, ActCreate, kind, object->Name);
+            run.add(object->GetCreateStatement(), StmtStatement, ActCreate, objectKindOf(object->Kind), object->Name);
         }
         run.commit();
         addDescriptions(run, object);

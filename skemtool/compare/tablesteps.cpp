@@ -16,10 +16,40 @@ bool sameColumn(const TFldData &m, const TFldData &t)
 {
     if (m.isComputed() || t.isComputed())
         return m.ComputedSource == t.ComputedSource;
+    if (m.Collation != t.Collation)
+        return false;
     if (m.isDomainBased() && t.isDomainBased())
         return QString::compare(m.DomainName, t.DomainName, Qt::CaseInsensitive) == 0;
     return m.FieldType == t.FieldType && m.Length == t.Length && m.Nullable == t.Nullable
-           && m.Dimensions == t.Dimensions;
+           && m.Dimensions == t.Dimensions && m.Precision == t.Precision && m.Scale == t.Scale
+           && m.Identity == t.Identity;
+}
+
+// Integer storage of an exact number (SMALLINT, INTEGER, BIGINT and the NUMERIC
+// and DECIMAL kept in them): its rank and its digits; 0 for any other type.
+int integerRank(const TFldData &f)
+{
+    switch (f.FieldType) {
+    case FtSmallInt: return 1;
+    case FtInteger: return 2;
+    case FtBigInt: return 3;
+    default: return 0;
+    }
+}
+
+int digits(const TFldData &f)
+{
+    static const int byRank[] = {0, 4, 9, 18};
+    return f.Precision != 0 ? f.Precision : byRank[integerRank(f)];
+}
+
+// The server keeps every value when an exact number gets at least as many
+// digits before and after the point in a storage at least as wide.
+bool numericWidening(const TFldData &from, const TFldData &to)
+{
+    return integerRank(from) != 0 && integerRank(to) >= integerRank(from) && to.Scale >= from.Scale
+           && digits(to) - to.Scale >= digits(from) - from.Scale
+           && (to.FieldType != from.FieldType || to.Precision != from.Precision || to.Scale != from.Scale);
 }
 
 QString alterColumn(const TTblData &table, const TFldData &column)
@@ -61,7 +91,7 @@ void TablePrePass(TCompareRun &run)
             continue;
         m->InTarget = true;
         m->Done = true;
-        m->Unchanged = m->Description == t->Description;
+        m->Unchanged = m->Description == t->Description && m->TemporaryType == t->TemporaryType;
         for (TFldData *mf : m->Fields) {
             TFldData *tf = t->Fields.find(mf->Name);
             if (!tf) {
@@ -88,6 +118,8 @@ void DropTables(TCompareRun &run)
             if (f->Dropped || m->Fields.contains(f->Name))
                 continue;
             fields.open();
+            run.note(QStringLiteral("-- Data loss: column ") + t->Name + QLatin1Char('.') + f->Name
+                     + QStringLiteral(" is only in the target: the update drops it with its values"));
             ScriptDrop(run, f);
         }
     }
@@ -100,6 +132,8 @@ void DropTables(TCompareRun &run)
         if (!tables.isOpen())
             run.add(run.target.ConnectLine(), StmtConnect);
         tables.open();
+        run.note(QStringLiteral("-- Data loss: table ") + t->Name
+                 + QStringLiteral(" is only in the target: the update drops it with its rows"));
         ScriptDrop(run, t);
     }
     tables.close();
@@ -145,6 +179,13 @@ void AlterTables(TCompareRun &run)
             continue;
         if (run.descriptions() && m->Description != t->Description)
             run.sql.AddDescription(m->Description, ObjTable, QString(), m->Name);
+        if (m->TemporaryType != t->TemporaryType) {
+            // A table's kind (permanent, temporary for a transaction or a
+            // connection) is fixed when the server creates it.
+            run.note(QStringLiteral("-- Table: ") + m->Name + QStringLiteral(" [Temporary table difference]"));
+            run.comment(QStringLiteral("Not changed: the server cannot change the kind of table ") + m->Name
+                        + QStringLiteral(" (permanent or global temporary, ON COMMIT) in place"));
+        }
         for (TFldData *f : m->Fields) {
             if (f->InTarget)
                 continue;
@@ -182,7 +223,14 @@ void AlterTables(TCompareRun &run)
                                         || m->FieldType == FtTimestamp)
                                        && (t->FieldType == FtDate || t->FieldType == FtTime
                                            || t->FieldType == FtTimestamp);
-                if (m->FieldType == FtDoublePrecision && t->FieldType == FtFloat) {
+                if (numericWidening(*t, *m)) {
+                    run.add(alter + QStringLiteral(" TYPE ") + m->TypeText() + QLatin1Char(';'));
+                    run.commit();
+                } else if (integerRank(*t) != 0 && integerRank(*m) != 0) {
+                    comment(QStringLiteral("Not changed: the server cannot narrow ") + mt->Name + QLatin1Char('.')
+                            + m->Name + QStringLiteral(" from ") + t->TypeText() + QStringLiteral(" to ")
+                            + m->TypeText());
+                } else if (m->FieldType == FtDoublePrecision && t->FieldType == FtFloat) {
                     comment(QStringLiteral("Alter Field (Float -> Double Precision)..."));
                     run.add(alter + QStringLiteral(" TYPE DOUBLE PRECISION;"));
                     run.commit();
@@ -208,6 +256,18 @@ void AlterTables(TCompareRun &run)
                 run.commit();
             } else if (m->ComputedSource != t->ComputedSource) {
                 recreateComputed = true;
+            } else if (!m->isDomainBased() && !t->isDomainBased() && integerRank(*m) != 0
+                       && (m->Precision != t->Precision || m->Scale != t->Scale)) {
+                run.note(head + QStringLiteral(" [Precision difference] > Master: ") + m->TypeText()
+                         + QStringLiteral(" Target: ") + t->TypeText());
+                if (numericWidening(*t, *m)) {
+                    run.add(alter + QStringLiteral(" TYPE ") + m->TypeText() + QLatin1Char(';'));
+                    run.commit();
+                } else {
+                    comment(QStringLiteral("Not changed: the server cannot narrow ") + mt->Name + QLatin1Char('.')
+                            + m->Name + QStringLiteral(" from ") + t->TypeText() + QStringLiteral(" to ")
+                            + m->TypeText());
+                }
             } else if (m->Length != t->Length && !m->isComputed() && m->isText()) {
                 run.note(head + QStringLiteral(" [Length difference] > Master: ") + m->TypeText()
                          + QStringLiteral(" Target: ") + t->TypeText());
@@ -232,6 +292,19 @@ void AlterTables(TCompareRun &run)
                         + m->CharSet + QStringLiteral(" in place"));
             }
 
+            if (m->Identity != t->Identity && !m->isComputed()) {
+                run.note(head + QStringLiteral(" [Identity difference] > Master: ")
+                         + (m->Identity ? QStringLiteral("IDENTITY") : QStringLiteral("no identity")));
+                comment(QStringLiteral("Not changed: the server cannot change the identity of ") + mt->Name
+                        + QLatin1Char('.') + m->Name + QStringLiteral(" in place"));
+            }
+            if (m->Collation != t->Collation && !m->isComputed()) {
+                // ALTER COLUMN ... TYPE takes no COLLATE on this server.
+                run.note(head + QStringLiteral(" [Collation difference] > Master: [") + m->Collation
+                         + QStringLiteral("] Target: [") + t->Collation + QLatin1Char(']'));
+                comment(QStringLiteral("Not changed: the server cannot change the collation of ") + mt->Name
+                        + QLatin1Char('.') + m->Name + QStringLiteral(" in place"));
+            }
             if (m->Dimensions != t->Dimensions && !m->isComputed() && !m->isDomainBased()) {
                 run.note(head + QStringLiteral(" [Array difference] > Master: ") + m->TypeText()
                          + QStringLiteral(" Target: ") + t->TypeText());

@@ -36,7 +36,8 @@ enum ReaderKeyword : int {
     KwUser = 102, KwPassword = 103, KwCreate = 104, KwAlter = 105, KwPrimary = 106, KwForeign = 107,
     KwKey = 108, KwTable = 109, KwConnect = 110, KwField = 111, KwParameter = 112, KwDescriptor = 113,
     KwOr = 114, KwSelect = 115, KwAll = 116, KwPrivileges = 117, KwWith = 118, KwOption = 119, KwAdmin = 120,
-    KwExecute = 121, KwPublic = 122, KwBigInt = 123, KwBoolean = 124,
+    KwExecute = 121, KwPublic = 122, KwBigInt = 123, KwBoolean = 124, KwRecreate = 125, KwComment = 126,
+    KwSequence = 127, KwCollation = 128,
 };
 
 class TIbParser : public TParser
@@ -90,13 +91,19 @@ private:
     void readAlter();
     void readDatabase();
     void readDomain();
-    void readTable();
+    // `global`: CREATE GLOBAL TEMPORARY TABLE.
+    void readTable(bool global = false);
     void readAlterTable();
-    void readConstraint(const QString &tableName, const QString &constraintName, bool inCreate);
+    // `column` is set for a key written after a column definition.
+    void readConstraint(const QString &tableName, const QString &constraintName, bool inCreate,
+                        const QString &column = QString());
     void addConstraint(std::unique_ptr<model::TCtrData> constraint, bool inCreate);
     void readIndex();
     void readView();
-    void readProcedure(bool alter);
+    enum class Replace { Create, Alter, CreateOrAlter };
+    void readProcedure(Replace mode);
+    void readComment();
+    void readAlterDomain();
     void readTrigger();
     void readAlterTrigger();
     void readAlterIndex();

@@ -6,6 +6,7 @@
 #include "sqlexec.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 
 #include <algorithm>
 
@@ -124,7 +125,22 @@ bool RunUpdateScript(script::TSQLExec &statements, extract::TDataMod &data, cons
     bool failed = false;
     TStatement *lastSeen = nullptr;
 
+    // Tables that did not get every column this run adds: their column
+    // positions would name a column that is not there.
+    QSet<QString> incompleteTables;
+    auto tableOf = [](const TStatement &statement) { return statement.ObjectName.section(QLatin1Char('('), 0, 0); };
+    auto isColumnAdd = [](const TStatement &statement) {
+        return statement.Action == script::ActCreate && statement.ObjectKind == 0
+               && statement.ObjectName.endsWith(QLatin1Char(')'));
+    };
+    auto isPosition = [](const TStatement &statement) {
+        return statement.ObjectKind == model::ObjField && statement.Action == script::ActAlter
+               && statement.text().contains(QLatin1String(" POSITION "));
+    };
+
     auto reportError = [&](const QString &text, TStatement *owner) {
+        if (owner && isColumnAdd(*owner))
+            incompleteTables.insert(tableOf(*owner));
         if (options.breakOnError)
             host.error(text);
         else
@@ -189,7 +205,10 @@ bool RunUpdateScript(script::TSQLExec &statements, extract::TDataMod &data, cons
         case script::StmtProcedure:
         case script::StmtTrigger: {
             const QString caption = script::TSQLExec::Caption(s);
-            if (s.Disabled) {
+            if (isPosition(s) && incompleteTables.contains(tableOf(s))) {
+                host.log(QStringLiteral("< Skip SQL >: ") + caption + QStringLiteral(" (a column of ") + tableOf(s)
+                         + QStringLiteral(" was not added)"));
+            } else if (s.Disabled) {
                 if (options.fullLog) {
                     host.log(QStringLiteral("< Skip SQL >:"));
                     for (const QString &line : s.Lines)

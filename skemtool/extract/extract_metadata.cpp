@@ -48,6 +48,13 @@ QString afterCheck(const QString &source)
     return source.mid(i + 5);
 }
 
+// The index of a key when USING INDEX named it: neither the server's own name
+// ("RDB$PRIMARY1", "RDB$FOREIGN2", ...) nor the constraint's.
+QString usingIndex(const QString &indexName, const QString &constraintName)
+{
+    return indexName.startsWith(QLatin1String("RDB$")) || indexName == constraintName ? QString() : indexName;
+}
+
 // Keeps the constraints of the server's own tables out: only user tables.
 QString userRelation(const char *alias)
 {
@@ -290,6 +297,13 @@ void Extractor::extractFunctions()
 
 void Extractor::extractDomains()
 {
+    {
+        auto collations = query(QStringLiteral("select RDB$COLLATION_NAME from RDB$COLLATIONS where RDB$SYSTEM_FLAG = 0 "
+                                               "order by RDB$COLLATION_NAME"));
+        collations->execute();
+        while (collations->next())
+            log(QStringLiteral("Not compared: collation ") + name(*collations, "RDB$COLLATION_NAME"));
+    }
     log(QStringLiteral("Extract domains..."));
     auto q = query(QStringLiteral(
         "select F.*, (Select C.Rdb$Character_Set_Name from Rdb$Character_Sets C where "
@@ -330,13 +344,20 @@ void Extractor::extractTables()
 {
     log(QStringLiteral("Extract tables..."));
     {
-        auto q = query(QStringLiteral("select RDB$Relation_Name, rdb$description from rdb$relations where "
+        auto q = query(QStringLiteral("select * from rdb$relations where "
                                       "(rdb$system_flag <> 1 or Rdb$System_Flag is null) and Rdb$View_Source is null "
                                       "order by rdb$relation_name "));
         q->execute();
         while (q->next()) {
             auto table = std::make_unique<TTblData>();
             table->Name = name(*q, "RDB$RELATION_NAME");
+            if (hasColumn(*q, "RDB$RELATION_TYPE")) {
+                const int type = int(q->integer(QStringLiteral("RDB$RELATION_TYPE")));
+                if (type == TTblData::TempPreserveRows || type == TTblData::TempDeleteRows)
+                    table->TemporaryType = type;
+                else if (type == 2 || type == 3)
+                    log(QStringLiteral("Not compared: external table ") + table->Name);
+            }
             if (!q->isNull(QStringLiteral("RDB$DESCRIPTION")))
                 table->Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
             TTblData *kept = m_objs.add(std::move(table));
@@ -349,6 +370,7 @@ void Extractor::extractTables()
                                  "R.Rdb$default_source, R.Rdb$null_flag, R.Rdb$collation_ID,\n"
                                  "F.Rdb$Character_Set_ID F_Character_Set_ID,\n"
                                  "R.Rdb$DESCRIPTION,\n"
+                                 "%1"
                                  "F.Rdb$field_name F_Fld_Name,\n"
                                  "F.Rdb$field_type,\n"
                                  "F.Rdb$field_length F_Fld_length,\n"
@@ -368,6 +390,7 @@ void Extractor::extractTables()
                           "from rdb$Relation_Fields R, RDB$FIELDS F\n"
                           "where R.Rdb$Relation_Name = :RELATION_NAME and F.rdb$field_name=R.Rdb$field_source\n"
                           "order by R.rdb$field_position, R.rdb$field_name");
+    sql = sql.arg(withPackages() ? QStringLiteral("R.Rdb$Identity_Type,\n") : QString());
     auto q = query(sql);
     static const TypeColumns columns{"RDB$FIELD_TYPE", "F_FLD_LENGTH",   "F_CHAR_LENGTH",      "F_FIELD_SCALE",
                                      "F_FLD_SUB_TYPE", "F_SEGMENT_LENGTH", "RDB$FIELD_PRECISION"};
@@ -383,6 +406,7 @@ void Extractor::extractTables()
             field->Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
             field->DefaultSource = StripDefault(q->text(QStringLiteral("RDB$DEFAULT_SOURCE")));
             field->Nullable = q->integer(QStringLiteral("RDB$NULL_FLAG")) == 0;
+            field->Identity = hasColumn(*q, "RDB$IDENTITY_TYPE") && !q->isNull(QStringLiteral("RDB$IDENTITY_TYPE"));
             field->SetCharSet(int(q->integer(QStringLiteral("F_CHARACTER_SET_ID"))), name(*q, "RDB$CHARACTER_SET_NAME"),
                               name(*q, "RDB$COLLATION_NAME"), int(q->integer(QStringLiteral("RDB$COLLATION_ID"))));
             const QString validation = crlfBody(q->text(QStringLiteral("F_VALIDATION_SOURCE")));
@@ -683,6 +707,7 @@ void Extractor::extractUniques()
             unique->ConstraintName = unique->Name;
         unique->TableName = name(*q, "RDB$RELATION_NAME");
         unique->IndexName = name(*q, "RDB$INDEX_NAME");
+        unique->UsingIndex = usingIndex(unique->IndexName, unique->Name);
         unique->Columns = indexSegments(unique->IndexName);
         TCtrData *kept = m_objs.add(std::move(unique));
         fullLog(kept->GetCreateText());
@@ -701,6 +726,7 @@ void Extractor::extractPrimaryKeys()
         key->ConstraintType = CtrPrimaryKey;
         key->Columns = indexSegments(name(*q, "RDB$INDEX_NAME"));
         key->Name = name(*q, "RDB$CONSTRAINT_NAME");
+        key->UsingIndex = usingIndex(name(*q, "RDB$INDEX_NAME"), key->Name);
         if (startsWithInteg(key->Name))
             key->IndexName = key->Name;
         else
@@ -747,6 +773,7 @@ void Extractor::extractForeignKeys()
         key->TableName = name(*q, "RDB$RELATION_NAME");
         key->RefTable = name(*q, "RELATION_NAME");
         key->Name = name(*q, "RDB$CONSTRAINT_NAME");
+        key->UsingIndex = usingIndex(indexName, key->Name);
         if (startsWithInteg(key->Name))
             key->IndexName = key->Name;
         else

@@ -74,6 +74,8 @@ QString TCtrData::GetCreateText() const
         text += QStringLiteral("UNIQUE (") + quotedList(Columns) + QLatin1Char(')');
         break;
     }
+    if (!UsingIndex.isEmpty() && ConstraintType != CtrCheck)
+        text += QStringLiteral(" USING INDEX ") + QuoteName(UsingIndex);
     return text + QLatin1Char(';');
 }
 

@@ -29,6 +29,7 @@ public:
     TCtrData() : TDbObj(KindConstraint) {}
     QString ConstraintName; // empty when the server made the name ("INTEG_...")
     QString IndexName;      // the index, or the server-made name of the constraint
+    QString UsingIndex;     // a key's index named with USING INDEX; empty when the server named it
     QString CheckSource;    // with its parentheses
     int ConstraintType = CtrForeignKey;
     QString TableName;

@@ -88,6 +88,15 @@ QStringList queryRows(skem::fb::Database &db, const QString &sql);
 // The first column of the query's first row.
 qint64 queryScalar(skem::fb::Database &db, const QString &sql);
 
+// A privilege of the server's users that the server's tool lists with every
+// database ("GRANT CREATE DATABASE TO USER ..."): no part of a database's shape.
+inline bool isServerPrivilege(const QString &statement)
+{
+    return statement.startsWith(QLatin1String("GRANT CREATE DATABASE"))
+           || statement.startsWith(QLatin1String("GRANT ALTER ANY DATABASE"))
+           || statement.startsWith(QLatin1String("GRANT DROP ANY DATABASE"));
+}
+
 // The statements that only one of two shapes holds, one line each; empty when
 // the updated target and the master agree.
 std::string shapeDifference(const QStringList &updated, const QStringList &master);

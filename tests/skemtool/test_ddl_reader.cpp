@@ -100,7 +100,7 @@ TEST_F(DdlReader, EveryStopIsAnErrorWithItsPosition)
     } cases[] = {
         {"CREATE TABLE T (A INTEGER)\r\nCREATE TABLE U (B INTEGER);", "Missing: <Term>.", 2, 1},
         {"DROP TABLE T;", "Missing: DDL-statement...", 1, 1},
-        {"CREATE SEQUENCE S;", "Missing: DDL-statement...", 1, 8},
+        {"CREATE SHADOW 1 'x.shd';", "Missing: DDL-statement...", 1, 8},
         {"CREATE TABLE T (A D_UNKNOWN);", "? DOMAIN field type. Domain not define...", 1, 19},
         {"CREATE TABLE T (A INTEGER DEFAULT -X);", "DEFAUT -X error...", 1, 36},
         {"SET AUTODDL MAYBE;", "Missing: ON/OFF in \"SET AUTODDL...\"", 1, 13},

@@ -292,6 +292,49 @@ TEST_F(DdlRoundTrip, MasterScriptComparesCleanWithTheDatabaseMadeFromIt)
 
 namespace {
 
+// What the server's own tool writes of a database.
+QString isqlExtract(const QString &path)
+{
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), path});
+    isql.waitForFinished(120000);
+    return QString::fromUtf8(isql.readAllStandardOutput());
+}
+
+} // namespace
+
+// The script the server's own tool writes of a database reads back into a
+// master that finds nothing to change in that database: SET lines, typed
+// computed columns written again with ALTER ... TYPE, CREATE OR ALTER stubs
+// with their bodies in ALTER PROCEDURE, domain checks added afterwards, keys
+// with USING INDEX and COMMENT ON.
+TEST_F(DdlRoundTrip, IsqlExtractOfTheDatabaseReadsBackClean)
+{
+    const QString ddl = QString::fromUtf8(kindsDdl) + QStringLiteral(
+        "CREATE TABLE KEYED (ID INTEGER NOT NULL PRIMARY KEY USING INDEX IX_KEYED, REF INTEGER REFERENCES CUSTOMERS,\n"
+        "  CODE VARCHAR(3) UNIQUE, AT_TIME TIMESTAMP DEFAULT CURRENT_TIMESTAMP(0), N INTEGER DEFAULT 1 /* one */);\n"
+        "CREATE SEQUENCE S_KEYED;\n"
+        "COMMENT ON TABLE KEYED IS 'Keyed rows';\n"
+        "COMMENT ON COLUMN KEYED.CODE IS 'Short code';\n");
+    skemtest::TestDatabase file(ddl);
+    ASSERT_TRUE(file.ok()) << file.error().toStdString();
+    TObjs extracted;
+    extract(file, extracted);
+
+    const QString script = QStringLiteral("SET BAIL ON;\n") + isqlExtract(file.path());
+    TObjs master;
+    TIbParser parser;
+    parser.Load(script, master);
+    for (const auto &e : parser.Errors)
+        ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+    ASSERT_TRUE(master.isLoaded()) << script.toStdString();
+    EXPECT_EQ(master.CharacterSet, "UTF8");
+    EXPECT_EQ(master.Tables().find("KEYED")->Description, "Keyed rows");
+    EXPECT_EQ(updateStatements(master, extracted), QStringList());
+}
+
+namespace {
+
 // The employee example's script without its CREATE DATABASE line.
 QString employeeScript()
 {

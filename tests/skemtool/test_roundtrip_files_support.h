@@ -150,7 +150,8 @@ inline QStringList serverShape(const QString &path)
     text.replace(QStringLiteral(" ("), QStringLiteral("("));
     QStringList statements;
     for (const QString &s : text.split(QRegularExpression(QStringLiteral("[;^]"))))
-        if (!s.trimmed().isEmpty() && !s.trimmed().startsWith(QLatin1String("SET TERM")))
+        if (!s.trimmed().isEmpty() && !s.trimmed().startsWith(QLatin1String("SET TERM"))
+            && !skemtest::isServerPrivilege(s.trimmed()))
             statements << s.trimmed();
     return statements;
 }

@@ -42,7 +42,7 @@ inline QStringList extractedShape(const QString &path)
     text.replace(QStringLiteral(" ("), QStringLiteral("("));
     QStringList statements;
     for (const QString &s : text.split(QRegularExpression(QStringLiteral("[;^]"))))
-        if (!s.trimmed().isEmpty())
+        if (!s.trimmed().isEmpty() && !isServerPrivilege(s.trimmed()))
             statements << s.trimmed();
     return statements;
 }
