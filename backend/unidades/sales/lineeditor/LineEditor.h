@@ -1,8 +1,8 @@
 #pragma once
-// Rules of the small windows that serve one line of the sale's working copy:
-// TfrmProductEditorEx (extra data and the kit parts of a line), TfrmListprice
-// (price levels of a product or prices of a lot), Tfrmlistcuntoming (customised
-// kit slots) and TfrmeditComunprd (open-price product).
+// Rules of TfrmProductEditorEx, TfrmListprice, Tfrmlistcuntoming and TfrmeditComunprd,
+// the small windows that serve one line of the sale's working copy: the extra
+// data and kit parts of a line, the price levels of a product or the prices of
+// a lot, the customised slots of a kit and an open-price product.
 //
 // The kit parts and ingredients of a line are the rows of the embedded
 // `parts_parts` with that line's `seq`; every change here touches one row by
