@@ -2,6 +2,7 @@
 
 #include "core/db/DbValues.h"
 #include "core/db/SqlValue.h"
+#include "core/money/MoneyText.h"
 #include "core/modules/dm_data.h"
 
 #include <QLocale>
@@ -153,8 +154,8 @@ std::optional<Currency> costFromText(const QString &text)
     const bool negative = t.startsWith(QLatin1Char('-'));
     if (negative)
         t.remove(0, 1);
-    t.remove(QLatin1Char('$')).remove(QLatin1Char(','));
-    const std::optional<Currency> value = Currency::fromString(t.trimmed());
+    t.remove(QLatin1Char('$'));
+    const std::optional<Currency> value = parseAmount(t.trimmed(), QLocale(QLocale::English));
     if (!value)
         return std::nullopt;
     return negative ? -*value : *value;

@@ -1,5 +1,6 @@
 #include "sales/tip/frm_editopropina.h"
 
+#include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
 #include "sales/lineeditor/frm_sale_dialog.h"
@@ -104,7 +105,7 @@ void TfrmEditopropina::percentChanged()
 
 void TfrmEditopropina::save()
 {
-    const qv::Currency amount = qv::Currency::fromString(m_amount->text().trimmed()).value_or(qv::Currency());
+    const qv::Currency amount = qv::parseAmount(m_amount->text().trimmed(), QLocale::c()).value_or(qv::Currency());
     if (!qv::tip::tipCanBeSaved(amount, m_amount->text())) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado el monto de la propina."), mtError, mbOK);
         return;
