@@ -2,7 +2,8 @@
 
 namespace qv {
 
-QString formatMaskMoney(Currency amount)
+namespace {
+QString format(Currency amount, bool zeroBeforePoint)
 {
     int64_t raw = amount.raw();
     const bool negative = raw < 0;
@@ -12,7 +13,7 @@ QString formatMaskMoney(Currency amount)
     const uint64_t whole = cents / 100;
     const uint64_t frac = cents % 100;
 
-    QString digits = whole == 0 ? QString() : QString::number(whole);
+    QString digits = whole == 0 && !zeroBeforePoint ? QString() : QString::number(whole);
     for (int i = int(digits.size()) - 3; i > 0; i -= 3)
         digits.insert(i, QLatin1Char(','));
     QString out;
@@ -20,6 +21,17 @@ QString formatMaskMoney(Currency amount)
         out += QLatin1Char('-');
     out += QLatin1Char('$') + digits + QLatin1Char('.') + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
     return out;
+}
+} // namespace
+
+QString formatMaskMoney(Currency amount)
+{
+    return format(amount, false);
+}
+
+QString formatMoney(Currency amount)
+{
+    return format(amount, true);
 }
 
 std::optional<Currency> parseAmount(QStringView text, const QLocale &locale)

@@ -14,6 +14,8 @@
 namespace qv {
 
 QString formatMaskMoney(Currency amount);
+// The money format of labels ("%m"): the same, with a 0 before the point ("$0.50").
+QString formatMoney(Currency amount);
 
 // Reads an amount typed or shown in a box with the locale the box shows it in: that locale's
 // group separators are dropped and its decimal separator is the point ("100,50" is 100.50 where

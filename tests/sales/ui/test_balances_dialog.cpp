@@ -1,0 +1,180 @@
+// The balances-in-favour window in apply and browse mode: ticked balances paying
+// a sale, stamped and unstamped kept apart, the split, and the shortcuts of each mode.
+
+#include "../../core/ui/test_frm_helpers.h"
+#include "TestEnv.h"
+#include "sales/balances/frm_Editorsaldos.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+using qv::Currency;
+using qvtest::child;
+
+namespace {
+
+Currency money(const char *text)
+{
+    return *Currency::fromString(QString::fromLatin1(text));
+}
+
+class BalancesDialog : public qvtest::CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        connectMain();
+    }
+
+    int addBalance(const char *amount, const QString &uuid = {})
+    {
+        int doc = 0;
+        if (!uuid.isEmpty()) {
+            doc = 100 + qvtest::mainInt("select count(*) from documents");
+            qvtest::execMain("insert into documents (id) values (?)", {doc});
+            qvtest::execMain("insert into electronic_bill (id_doc, uid) values (?, ?)", {doc, uuid});
+        }
+        qvtest::execMain("insert into saldos (id_cliente, fecha, monto, id_tipo, f_aplicate, id_doc_generate) "
+                         "values (5, ?, ?, 1, 0, ?)",
+                         {QDate(2026, 1, 15), QString::fromLatin1(amount), doc});
+        return qvtest::mainInt("select max(id) from saldos");
+    }
+
+    std::unique_ptr<TfrmEditorsaldos> open(int tag, const char *total, int ticked)
+    {
+        auto w = std::make_unique<TfrmEditorsaldos>();
+        w->Tag = tag;
+        w->FIDCliente = 5;
+        w->FTotal = money(total);
+        w->FBDefault = ticked;
+        w->FstrCliente = QStringLiteral("CLIENTE CINCO");
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return w;
+    }
+
+    static QTableView *grid(TfrmEditorsaldos &w) { return child<QTableView>(&w, "gridVenta"); }
+    static void tick(TfrmEditorsaldos &w, int row, bool on)
+    {
+        QAbstractItemModel *m = grid(w)->model();
+        m->setData(m->index(row, 3), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+    static int pending() { return qvtest::mainInt("select count(*) from saldos where f_aplicate = 0"); }
+};
+
+// Sale 500 with balances of 200 and 100, both ticked: 300 applied, 200 left to charge (F6).
+TEST_F(BalancesDialog, TwoBalancesPayPartOfTheSale)
+{
+    addBalance("200");
+    addBalance("100");
+    auto w = open(0, "500", 1);
+    EXPECT_EQ(child<QWidget>(w.get(), "pnPrecio")->property("text").toString(), "Total de la compra : $500.00");
+    EXPECT_FALSE(child<QWidget>(w.get(), "pnOptions")->isVisibleTo(w.get()));
+    QTest::keyClick(grid(*w), Qt::Key_F6);
+    ASSERT_EQ(w->result(), QDialog::Accepted) << qPrintable(messages->last());
+    EXPECT_EQ(w->FTotalN, money("300"));
+    EXPECT_EQ(w->FTotalE, money("200"));
+    EXPECT_FALSE(w->FBTimbrado);
+    ASSERT_EQ(w->tmpSaldos().size(), 2u);
+    for (const auto &r : w->tmpSaldos())
+        EXPECT_EQ(r.select_, 1);
+}
+
+// A stamped and an unstamped balance are refused together; the stamped one alone is applied.
+TEST_F(BalancesDialog, StampedAndUnstampedAreKeptApart)
+{
+    addBalance("100", QStringLiteral("0F1E2D3C-AAAA"));
+    addBalance("50");
+    auto w = open(0, "500", 1);
+    child(w.get(), "cmdOk")->click();
+    EXPECT_TRUE(messages->saw("No se puede seleccionar saldos timbrados y no timbrados\n\r"
+                              "para un mismo documento de ingreso."));
+    EXPECT_TRUE(w->isVisible());
+    tick(*w, 1, false);
+    child(w.get(), "cmdOk")->click();
+    ASSERT_EQ(w->result(), QDialog::Accepted) << qPrintable(messages->last());
+    EXPECT_TRUE(w->FBTimbrado);
+    EXPECT_EQ(w->FTotalN, money("100"));
+    EXPECT_EQ(w->FTotalE, money("400"));
+}
+
+// "Dividir registro" refuses the whole balance or more, splits below it, and is hidden on a stamped balance.
+TEST_F(BalancesDialog, SplitRefusedAtOrAboveTheBalance)
+{
+    const int id = addBalance("300");
+    addBalance("80", QStringLiteral("STAMPED-UUID"));
+    auto w = open(0, "120", 0);
+    auto *divide = child(w.get(), "cmdDivide");
+    grid(*w)->setCurrentIndex(grid(*w)->model()->index(1, 0));
+    EXPECT_FALSE(divide->isVisibleTo(w.get()));
+    grid(*w)->setCurrentIndex(grid(*w)->model()->index(0, 0));
+    ASSERT_TRUE(divide->isVisibleTo(w.get()));
+    for (const char *typed : {"300", "300.5"}) {
+        qvtest::onNextModal([typed](QWidget *dlg) {
+            child<QLineEdit>(dlg, "edValor")->setText(QString::fromLatin1(typed));
+            child(dlg, "cmdOk")->click();
+        });
+        w->activateWindow();  // back from the nested dialog
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(grid(*w), Qt::Key_F4);
+        EXPECT_EQ(messages->last(), "El monto a dividir debe ser menor al saldo del registro.") << typed;
+        EXPECT_EQ(pending(), 2) << typed;
+    }
+    qvtest::onNextModal([](QWidget *dlg) {
+        EXPECT_EQ(child<QLineEdit>(dlg, "edValor")->text(), "120.00");  // pre-set to the sale
+        child(dlg, "cmdOk")->click();
+    });
+    divide->click();
+    EXPECT_EQ(pending(), 3);
+    EXPECT_EQ(qvtest::mainValue("select monto from saldos where id = ?", {id}).toDouble(), 180.0);
+    EXPECT_EQ(w->tmpSaldos().size(), 3u);
+}
+
+// Each shortcut acts only in its mode: F5 cancels nothing while applying, and in
+// browse mode it asks before cancelling; F6 saves nothing while browsing.
+TEST_F(BalancesDialog, ShortcutsActOnlyThroughVisibleButtons)
+{
+    addBalance("200");
+    {
+        auto w = open(0, "500", 1);
+        QTest::keyClick(grid(*w), Qt::Key_F5);
+        EXPECT_TRUE(messages->asked.empty());
+        EXPECT_EQ(pending(), 1);
+    }
+    auto w = open(1, "0", 0);
+    EXPECT_EQ(child<QWidget>(w.get(), "pnPrecio")->property("text").toString(), "CLIENTE CINCO");
+    QTest::keyClick(grid(*w), Qt::Key_F6);
+    QTest::keyClick(grid(*w), Qt::Key_F4);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(messages->asked.empty());
+    messages->answers.push_back(mrNo);
+    QTest::keyClick(grid(*w), Qt::Key_F5);
+    ASSERT_EQ(messages->asked.size(), 1u);
+    EXPECT_EQ(messages->asked.back().type, mtConfirmation);
+    EXPECT_EQ(pending(), 1);
+    QTest::keyClick(grid(*w), Qt::Key_F5);  // answered yes
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(qvtest::mainInt("select f_aplicate from saldos"), 2);
+    EXPECT_EQ(w->tmpSaldos().size(), 0u);
+}
+
+// "Nuevo" in browse mode captures a pending balance of the client.
+TEST_F(BalancesDialog, NewBalanceIsListed)
+{
+    auto w = open(1, "0", 0);
+    qvtest::onNextModal([](QWidget *dlg) {
+        child(dlg, "cmdOk")->click();  // 0 is refused
+        child<QLineEdit>(dlg, "edValor")->setText("45.25");
+        child(dlg, "cmdOk")->click();
+    });
+    child(w.get(), "cmdNew")->click();
+    EXPECT_TRUE(messages->saw("No se ha capturado un monto valido."));
+    ASSERT_EQ(w->tmpSaldos().size(), 1u);
+    EXPECT_EQ(w->tmpSaldos()[0].monto, money("45.25"));
+    EXPECT_EQ(w->tmpSaldos()[0].fecha, QDate::currentDate());
+}
+
+} // namespace
