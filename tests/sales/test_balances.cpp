@@ -2,6 +2,7 @@
 // sale, the split and the scripts of a new and a cancelled balance.
 
 #include "sales/balances/Balances.h"
+#include "sales_money.h"
 #include "test_working_copy_fixture.h"
 
 #include <QDate>
@@ -9,12 +10,8 @@
 namespace {
 
 using qv::Currency;
+using qvtest::money;
 using namespace qv::sales;
-
-Currency money(const char *text)
-{
-    return *Currency::fromString(QString::fromLatin1(text));
-}
 
 class Balances : public qvtest::SaleFixture {
 protected:

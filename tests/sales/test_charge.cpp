@@ -2,6 +2,7 @@
 // the sale, and the one-amount dialog's check.
 
 #include "core/money/MoneyText.h"
+#include "sales_money.h"
 #include "sales/charge/Charge.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,8 @@
 namespace {
 
 using qv::Currency;
+using qvtest::money;
 using namespace qv::sales;
-
-Currency money(const char *text)
-{
-    return *Currency::fromString(QString::fromLatin1(text));
-}
 
 Tenders tenders(const char *cash, const char *credit = "0", const char *transfer = "0")
 {

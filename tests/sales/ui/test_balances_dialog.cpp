@@ -2,7 +2,8 @@
 // a sale, stamped and unstamped kept apart, the split, and the shortcuts of each mode.
 
 #include "../../core/ui/test_frm_helpers.h"
-#include "TestEnv.h"
+#include "../sales_money.h"
+#include "test_working_copy_fixture.h"
 #include "sales/balances/frm_Editorsaldos.h"
 
 #include <QDate>
@@ -11,23 +12,13 @@
 #include <QTest>
 
 using qv::Currency;
+using qvtest::money;
 using qvtest::child;
 
 namespace {
 
-Currency money(const char *text)
-{
-    return *Currency::fromString(QString::fromLatin1(text));
-}
-
-class BalancesDialog : public qvtest::CoreTest {
+class BalancesDialog : public qvtest::SaleFixture {
 protected:
-    void SetUp() override
-    {
-        CoreTest::SetUp();
-        connectMain();
-    }
-
     int addBalance(const char *amount, const QString &uuid = {})
     {
         int doc = 0;

@@ -2,7 +2,8 @@
 // tenders typed, tips set through the tip editor, keys and buttons.
 
 #include "../../core/ui/test_frm_helpers.h"
-#include "TestEnv.h"
+#include "../sales_money.h"
+#include "test_working_copy_fixture.h"
 #include "sales/charge/frm_Addcaja.h"
 #include "sales/charge/frm_charge.h"
 
@@ -12,21 +13,16 @@
 #include <QTest>
 
 using qv::Currency;
+using qvtest::money;
 using qvtest::child;
 
 namespace {
 
-Currency money(const char *text)
-{
-    return *Currency::fromString(QString::fromLatin1(text));
-}
-
-class ChargeDialog : public qvtest::CoreTest {
+class ChargeDialog : public qvtest::SaleFixture {
 protected:
     void SetUp() override
     {
-        CoreTest::SetUp();
-        connectMain();
+        SaleFixture::SetUp();
         qvtest::execMain("update config set b_print_espera_cate = 1");
     }
 

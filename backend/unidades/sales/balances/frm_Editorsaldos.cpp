@@ -6,14 +6,12 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
 #include "sales/balances/frm_newSaldos.h"
-#include "sales/charge/frm_amount_edit.h"
+#include "sales/charge/frm_sale_widgets.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -87,19 +85,6 @@ public:
     }
 };
 
-namespace {
-// F4 to F7 press their button only while it shows: a hidden panel's button does nothing.
-void bindVisibleKey(QDialog *dlg, Qt::Key key, QPushButton *button)
-{
-    auto *s = new QShortcut(QKeySequence(key), dlg);
-    s->setContext(Qt::WindowShortcut);
-    QObject::connect(s, &QShortcut::activated, button, [dlg, button] {
-        if (button->isVisibleTo(dlg) && button->isEnabled())
-            button->click();
-    });
-}
-} // namespace
-
 TfrmEditorsaldos::TfrmEditorsaldos(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEditorsaldos"));
@@ -154,10 +139,10 @@ TfrmEditorsaldos::TfrmEditorsaldos(QWidget *parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmEditorsaldos::focusChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmEditorsaldos::focusChanged);
-    bindVisibleKey(this, Qt::Key_F4, m_cmdDivide);
-    bindVisibleKey(this, Qt::Key_F5, cmdCancelarS);
-    bindVisibleKey(this, Qt::Key_F6, cmdOk);
-    bindVisibleKey(this, Qt::Key_F7, cmdCancel);
+    qv::ui::bindKey(this, Qt::Key_F4, m_cmdDivide, true);
+    qv::ui::bindKey(this, Qt::Key_F5, cmdCancelarS, true);
+    qv::ui::bindKey(this, Qt::Key_F6, cmdOk, true);
+    qv::ui::bindKey(this, Qt::Key_F7, cmdCancel, true);
 }
 
 const std::vector<SaldoRow> &TfrmEditorsaldos::tmpSaldos() const

@@ -2,7 +2,7 @@
 
 #include "core/seams/SpanishMessageDialog.h"
 #include "sales/balances/Balances.h"
-#include "sales/charge/frm_amount_edit.h"
+#include "sales/charge/frm_sale_widgets.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>

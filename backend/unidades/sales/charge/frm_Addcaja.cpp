@@ -2,7 +2,7 @@
 
 #include "core/seams/SpanishMessageDialog.h"
 #include "sales/charge/Charge.h"
-#include "sales/charge/frm_amount_edit.h"
+#include "sales/charge/frm_sale_widgets.h"
 
 #include <QFormLayout>
 #include <QLabel>

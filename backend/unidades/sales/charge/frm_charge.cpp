@@ -4,13 +4,11 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
-#include "sales/charge/frm_amount_edit.h"
+#include "sales/charge/frm_sale_widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 using qv::Currency;
@@ -30,13 +28,6 @@ QLabel *moneyLabel(const char *name)
     f.setBold(true);
     l->setFont(f);
     return l;
-}
-
-void bindKey(QDialog *dlg, Qt::Key key, QPushButton *button)
-{
-    auto *s = new QShortcut(QKeySequence(key), dlg);
-    s->setContext(Qt::WindowShortcut);
-    QObject::connect(s, &QShortcut::activated, button, &QPushButton::click);
 }
 } // namespace
 
@@ -111,9 +102,9 @@ TfrmCharge::TfrmCharge(QWidget *parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &TfrmCharge::reject);
     connect(m_tip, &QPushButton::clicked, this, &TfrmCharge::SpeedButton1Click);
     connect(m_spnKey, &QPushButton::clicked, this, [] { dmDatalocal->OpenKeyVirtual(); });
-    bindKey(this, Qt::Key_F6, onlySave);
-    bindKey(this, Qt::Key_F7, charge);
-    bindKey(this, Qt::Key_F8, cancel);
+    qv::ui::bindKey(this, Qt::Key_F6, onlySave);
+    qv::ui::bindKey(this, Qt::Key_F7, charge);
+    qv::ui::bindKey(this, Qt::Key_F8, cancel);
 }
 
 void TfrmCharge::showEvent(QShowEvent *event)

@@ -1,13 +1,18 @@
 #pragma once
-// The amount boxes of the sale dialogs: a line edit that takes a positive decimal
-// with up to four decimals, read as Currency (empty reads 0).
+// Widgets the sale dialogs share: the amount boxes (a line edit that takes a
+// positive decimal with up to four decimals, read as Currency; empty reads 0)
+// and the function keys that press a button.
 
 #include "core/money/Currency.h"
 #include "core/ui/FormWidgets.h"
 
+#include <QDialog>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 
 namespace qv::ui {
 
@@ -36,6 +41,18 @@ inline QString amountText(Currency value)
 inline void setAmount(QLineEdit *e, Currency value)
 {
     e->setText(amountText(value));
+}
+
+// `key` anywhere in the dialog presses `button`; with onlyWhenShown, only while the
+// button shows in the dialog (a hidden panel's button does nothing).
+inline void bindKey(QDialog *dlg, Qt::Key key, QPushButton *button, bool onlyWhenShown = false)
+{
+    auto *s = new QShortcut(QKeySequence(key), dlg);
+    s->setContext(Qt::WindowShortcut);
+    QObject::connect(s, &QShortcut::activated, button, [dlg, button, onlyWhenShown] {
+        if (!onlyWhenShown || (button->isVisibleTo(dlg) && button->isEnabled()))
+            button->click();
+    });
 }
 
 } // namespace qv::ui
