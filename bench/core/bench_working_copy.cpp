@@ -1,7 +1,9 @@
 // The sale services against the plain SQL they run: adding one product with two
 // cascaded taxes to a working copy of 500 lines, and finding a product by its
-// barcode among 100,000. After the runs each service's mean time is printed as
-// a ratio of its plain counterpart's.
+// barcode among 100,000. After the runs each service's mean time is printed in
+// milliseconds and as a ratio of its plain counterpart's, with the share of the
+// add spent on the terminal's file; an add should take at most 2 ms (the
+// terminal's file commits without a forced write, see core/db/TerminalFile.h).
 
 #include "BenchProgramFolder.h"
 #include "core/modules/dm_data.h"
@@ -178,6 +180,65 @@ void BM_AddProductPlainSql(benchmark::State &state)
 }
 BENCHMARK(BM_AddProductPlainSql)->Unit(benchmark::kMicrosecond);
 
+// The plain add's statements on the terminal's file alone: the product's tax rows
+// are read from the main database once, before the runs. What the add costs
+// beyond this is the main database's look-ups, whose commits are forced writes.
+void BM_AddProductTerminalFileAlone(benchmark::State &state)
+{
+    fixture();
+    QSqlDatabase local = dmData->dbLocal();
+    struct Tax {
+        QVariant clave, valorTasa, factor, tipo;
+        double perc;
+    };
+    std::vector<Tax> taxes;
+    {
+        QSqlQuery m(dmData->dbQXV2());
+        mustRun(m, "select t.clave, t.perc, t.valor_tasa, t.factor, t.tipo from PRODUCTS_IMPUESTOS I "
+                   "left join cat_taxes T on t.id = i.id_tax where i.id_producto = ? and t.b_exento = 0 "
+                   "order by t.tipo desc",
+                {Product});
+        while (m.next())
+            taxes.push_back({m.value(0), m.value(2), m.value(3), m.value(4), m.value(1).toDouble()});
+    }
+    timed(state, "add/terminal file", [&] {
+        QSqlQuery l(local);
+        mustRun(l, "select coalesce(max(seq),0) + 1 from parts");
+        l.next();
+        const int seq = l.value(0).toInt();
+        mustRun(l, "select coalesce(max(id),0) + 1 from parts");
+        l.next();
+        const int id = l.value(0).toInt();
+        mustRun(l, "select coalesce(sum(qty),0) from parts where id_prod = ?", {Product});
+        mustRun(l, "select coalesce(sum(pp.qty * p.qty),0) from parts_parts pp join parts p on p.seq = pp.seq "
+                   "where pp.id_producto = ?",
+                {Product});
+        double b = 100, tax = 0;
+        for (const Tax &t : taxes) {
+            const double amount = b * t.perc / 100;
+            tax += amount;
+            b += amount;
+        }
+        mustRun(l, "insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total) "
+                   "values (?, ?, ?, 1, 'nuevo', 100, ?, ?)",
+                {seq, id, Product, tax, 100 + tax});
+        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
+        b = 100;
+        int rowId = 1;
+        for (const Tax &t : taxes) {
+            const double amount = qv::RoundTo(t.perc / 100 * b, -6);
+            mustRun(l, "insert into parts_impuestos(id,id_parts,importe,tasaocuota,tipofactor,impuesto,base,"
+                       "importe_individual,order_) values (?,?,?,?,?,?,?,?,?)",
+                    {rowId++, id, amount, t.valorTasa, t.factor, t.clave, b, amount, t.tipo});
+            b += amount;
+        }
+        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
+        mustRun(l, "delete from parts where seq = ?", {seq});
+        mustRun(l, "delete from parts_parts where seq = ?", {seq});
+    });
+}
+BENCHMARK(BM_AddProductTerminalFileAlone)->Unit(benchmark::kMicrosecond);
+
 const QString kBarcode = QStringLiteral(" bc00054321 ");
 
 void BM_BarcodeLookupThroughService(benchmark::State &state)
@@ -225,8 +286,15 @@ int main(int argc, char **argv)
         const auto s = m.find(std::string(op) + "/service");
         const auto p = m.find(std::string(op) + "/plain");
         if (s != m.end() && p != m.end() && p->second > 0)
-            std::printf("%-8s service / plain SQL = %.2f  (%.1f us / %.1f us)\n", op, s->second / p->second, s->second,
-                        p->second);
+            std::printf("%-8s service / plain SQL = %.2f  (%.3f ms / %.3f ms)\n", op, s->second / p->second,
+                        s->second / 1000, p->second / 1000);
     }
+    const auto add = means().find("add/service");
+    const auto file = means().find("add/terminal file");
+    if (file != means().end())
+        std::printf("add      the terminal file's statements alone: %.3f ms\n", file->second / 1000);
+    if (add != means().end())
+        std::printf("add      goal: at most 2 ms an add to a %d-line working copy: %s\n", Lines,
+                    add->second <= 2000 ? "met" : "NOT MET");
     return 0;
 }

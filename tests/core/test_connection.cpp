@@ -1,10 +1,16 @@
 // Connecting the embedded database and the main database of a data source.
 
 #include "core/db/DbSetup.h"
+#include "core/db/TerminalFile.h"
+#include "core/firstrun/FirstRun.h"
+#include "TestDb.h"
 #include "TestEnv.h"
 #include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
 
 #include <QFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QThread>
@@ -230,4 +236,142 @@ TEST_F(ServerConnection, ConcurrentInsertsGetTheirOwnKeys)
     QSqlQuery q = dmData->mainQuery();
     ASSERT_TRUE(q.exec("select count(distinct ID) from T_KEYS") && q.next());
     EXPECT_EQ(q.value(0).toInt(), 100);
+}
+
+namespace {
+// The terminal's file as a second connection of the program sees it.
+class TerminalFile : public qvtest::CoreTest {
+protected:
+    void TearDown() override
+    {
+        closeOther();
+        qvtest::CoreTest::TearDown();
+    }
+    // A second read-write connection, which leaves its commits in the log.
+    QSqlDatabase other()
+    {
+        if (!QSqlDatabase::contains("otherterminal")) {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "otherterminal");
+            QString error;
+            EXPECT_TRUE(qv::openTerminalFile(db, folder->localDatabase(), qv::TerminalFileAccess::ReadWrite, &error))
+                << qPrintable(error);
+            qvtest::exec(db, "pragma wal_autocheckpoint = 0");
+        }
+        return QSqlDatabase::database("otherterminal", false);
+    }
+    void closeOther()
+    {
+        if (!QSqlDatabase::contains("otherterminal"))
+            return;
+        QSqlDatabase::database("otherterminal", false).close();
+        QSqlDatabase::removeDatabase("otherterminal");
+    }
+    qint64 logSize() const { return QFileInfo(folder->localDatabase() + "-wal").size(); }
+};
+} // namespace
+
+// Every read-write connection runs the file in WAL mode without a forced write per
+// commit, and waits on another connection's lock instead of failing.
+TEST_F(TerminalFile, OpensInWalModeWithNormalSyncAndABusyTimeout)
+{
+    EXPECT_EQ(qvtest::localValue("pragma journal_mode").toString(), "wal");
+    EXPECT_EQ(qvtest::localValue("pragma synchronous").toInt(), 1) << "NORMAL";
+    EXPECT_EQ(qvtest::localValue("pragma busy_timeout").toInt(), qv::TerminalFileBusyTimeoutMs);
+    EXPECT_EQ(qvtest::value(other(), "pragma busy_timeout").toInt(), qv::TerminalFileBusyTimeoutMs);
+    for (const char *beside : {"-wal", "-shm"})
+        EXPECT_EQ(QFile::permissions(folder->localDatabase() + beside) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+            << beside << " is readable by its owner alone, like the file";
+
+    qvtest::ProgramFolder fresh(false);
+    QString error;
+    ASSERT_TRUE(qv::createLocalDatabase(fresh.localDatabase(), &error)) << qPrintable(error);
+    EXPECT_EQ(qvtest::valueInFile("QSQLITE", fresh.localDatabase(), "pragma journal_mode").toString(), "wal")
+        << "a new file is made in WAL mode";
+    EXPECT_FALSE(QFileInfo::exists(fresh.localDatabase() + "-wal")) << "and closed with its log emptied";
+}
+
+// The first-run check reads the file for reading alone: with commits of another
+// connection still in the log, after a till was killed (its log left, the index
+// beside it gone), and with no connection open.
+TEST_F(TerminalFile, FirstRunFlagReadsAWalFileOpenElsewhereOrNot)
+{
+    qvtest::exec(other(), "update config_firstrun set bFirstRun = 0");
+    qvtest::exec(other(), "pragma wal_checkpoint(TRUNCATE)");
+    qvtest::exec(other(), "update config_firstrun set bFirstRun = 1");
+    ASSERT_GT(logSize(), 0) << "the flag is set in the log alone";
+    EXPECT_TRUE(read_first_run_flag());
+
+    {
+        qvtest::ProgramFolder killed(false);
+        ASSERT_TRUE(QFile::copy(folder->localDatabase(), killed.localDatabase()));
+        ASSERT_TRUE(QFile::copy(folder->localDatabase() + "-wal", killed.localDatabase() + "-wal"));
+        EXPECT_TRUE(read_first_run_flag()) << "a log without its index";
+    }
+
+    qvtest::exec(other(), "update config_firstrun set bFirstRun = 0");
+    EXPECT_FALSE(read_first_run_flag());
+    qvtest::exec(other(), "update config_firstrun set bFirstRun = 1");
+    EXPECT_TRUE(read_first_run_flag());
+
+    closeOther();
+    qvtest::deleteDataModules();
+    EXPECT_FALSE(QFileInfo::exists(folder->localDatabase() + "-wal")) << "the last connection empties the log";
+    EXPECT_TRUE(read_first_run_flag());
+    qvtest::createDataModules();
+}
+
+// The station switches read what another connection committed, and are not held
+// up by that connection's open write.
+TEST_F(TerminalFile, StationSwitchesReadAFileAnotherConnectionWrites)
+{
+    qvtest::exec(other(), "update config set widthPanelPTV = 320, bmodogrid = 1 where id = 1");
+    ASSERT_GT(logSize(), 0);
+    EXPECT_EQ(dmDatalocal->width_panelptv(), 320);
+    EXPECT_TRUE(dmDatalocal->modogrid());
+
+    ASSERT_TRUE(other().transaction());
+    qvtest::exec(other(), "update config set widthPanelPTV = 999, bmodogrid = 0 where id = 1");
+    EXPECT_EQ(dmDatalocal->width_panelptv(), 320);
+    EXPECT_TRUE(dmDatalocal->modogrid());
+    ASSERT_TRUE(other().commit());
+    EXPECT_EQ(dmDatalocal->width_panelptv(), 999);
+}
+
+// A write of the working copy waits for another connection's write to end
+// instead of failing on the lock.
+TEST_F(TerminalFile, WorkingCopyWriteWaitsForAnotherConnectionsWrite)
+{
+    std::atomic<int> state{0}; // 1 holding the lock, -1 could not take it
+    const QString file = folder->localDatabase();
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lockholder");
+            const bool opened = qv::openTerminalFile(db, file);
+            QSqlQuery q(db);
+            if (opened && q.exec("begin immediate") && q.exec("update config set widthPanelPTV = 1 where id = 1")) {
+                state = 1;
+                QThread::msleep(300);
+                q.exec("commit");
+            } else {
+                state = -1;
+            }
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("lockholder");
+    }));
+    writer->start();
+    while (state == 0)
+        QThread::msleep(5);
+    if (state != 1) {
+        writer->wait();
+        FAIL() << "the other connection could not take the write lock";
+    }
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(dmData->executeScriptLocal({{"insert into parts (seq, id, id_prod, qty) values (1, 1, 1, 1)", {}}}));
+    EXPECT_GE(waited.elapsed(), 100) << "the write went in while the other connection held the lock";
+    writer->wait();
+    EXPECT_TRUE(messages->asked.empty()) << qPrintable(messages->last());
+    EXPECT_EQ(qvtest::localValue("select count(*) from parts").toInt(), 1);
 }

@@ -1,5 +1,6 @@
 #include "core/db/DbSetup.h"
 
+#include "core/db/TerminalFile.h"
 #include "core/modules/dm_data.h"
 
 #include <QDir>
@@ -230,10 +231,12 @@ bool createLocalDatabase(const QString &path, QString *error)
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(path);
-        ok = db.open() && db.transaction();
-        if (!ok && error)
-            *error = db.lastError().text();
+        ok = openTerminalFile(db, path, TerminalFileAccess::ReadWrite, error);
+        if (ok && !db.transaction()) {
+            ok = false;
+            if (error)
+                *error = db.lastError().text();
+        }
         for (const QString &st : splitSqlFile(schema) + splitSqlFile(seed)) {
             if (!ok)
                 break;

@@ -1,5 +1,6 @@
 #include "core/firstrun/FirstRun.h"
 
+#include "core/db/TerminalFile.h"
 #include "core/modules/dm_data.h"
 
 #include <QFileInfo>
@@ -14,9 +15,7 @@ bool read_first_run_flag()
     bool flag = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("localdatafirstrun"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
+        if (qv::openTerminalFile(db, file, qv::TerminalFileAccess::ReadOnly)) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("select  bFirstRun from config_firstrun")) && q.next())
                 flag = q.value(0).toInt() == 1;

@@ -1,5 +1,6 @@
 #include "core/firstrun/frm_wizard.h"
 
+#include "core/db/TerminalFile.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/modules/dm_data.h"
 #include "core/firstrun/frm_messageWizard.h"
@@ -798,8 +799,8 @@ bool Tfrmwizard::openLocal()
 {
     if (dbLocal.isOpen())
         return true;
-    dbLocal.setDatabaseName(TdmData::programFolder() + QStringLiteral("binPTV/BD/local.ABS"));
-    return QFileInfo::exists(dbLocal.databaseName()) && dbLocal.open();
+    const QString file = TdmData::programFolder() + QStringLiteral("binPTV/BD/local.ABS");
+    return QFileInfo::exists(file) && qv::openTerminalFile(dbLocal, file);
 }
 
 bool Tfrmwizard::runLocal(const qv::SqlScript &script)

@@ -1,6 +1,7 @@
 #include "core/modules/dm_data.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/TerminalFile.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/seams/SpanishMessageDialog.h"
 
@@ -36,6 +37,12 @@ TdmData::TdmData(QObject *parent) : QObject(parent)
 TdmData::~TdmData()
 {
     m_sharedTables.clear();
+    if (QSqlDatabase::contains(QLatin1String(LocalConnection))) {
+        // The till closes with the log of its file copied in and emptied.
+        const QSqlDatabase local = QSqlDatabase::database(QLatin1String(LocalConnection), false);
+        if (local.isOpen())
+            qv::checkpointTerminalFile(local);
+    }
     for (const char *name : {MainConnection, LocalConnection}) {
         if (QSqlDatabase::contains(QLatin1String(name))) {
             {
@@ -108,23 +115,14 @@ bool TdmData::conectar_BD_local()
         return false;
     }
     QSqlDatabase db = dbLocal();
-    if (db.isOpen())
-        db.close();
-    db.setDatabaseName(PATH_DB_LOCAL);
     m_localError.clear();
-    // SQLite opens lazily: a file that is not a database only fails on the first read.
+    // SQLite opens lazily: a file that is not a database fails at the open's first
+    // statement, the journal-mode setting.
     QString error;
-    if (!db.open()) {
-        error = db.lastError().text();
-    } else {
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
-            error = probe.lastError().text();
-    }
-    if (!error.isEmpty()) {
-        db.close();
+    if (!qv::openTerminalFile(db, PATH_DB_LOCAL, qv::TerminalFileAccess::ReadWrite, &error))
         throw qv::DbError(error.toStdString());
-    }
+    // What a killed run left in the log goes into the file before the till starts.
+    qv::checkpointTerminalFile(db);
     return true;
 }
 
