@@ -151,3 +151,31 @@ TEST_F(ScriptRunner, KeysAndGenerators)
     EXPECT_EQ(key.toInt(), 2);
     EXPECT_THROW(dmData->insertReturning("insert into NO_SUCH (X) values (?)", {1}, "ID"), qv::DbError);
 }
+
+// The one runner's options: an update of no row fails the list when asked, and a
+// list run inside the caller's transaction leaves the decision to the caller.
+TEST_F(ScriptRunner, RunScriptOptions)
+{
+    QSqlDatabase db = dmData->dbQXV2();
+    qv::ScriptOptions mustChange;
+    mustChange.updateMustChangeRow = true;
+    QString error;
+    EXPECT_FALSE(qv::runScript(db, {{"insert into T_SCRIPT (ID, TXT) values (?, ?)", {1, "a"}},
+                                    {"update T_SCRIPT set TXT = ? where ID = ?", {"b", 42}}},
+                               mustChange, &error));
+    EXPECT_EQ(error, "No se encontró el registro a actualizar.");
+    EXPECT_EQ(mainCount(), 0);
+    EXPECT_TRUE(qv::runScript(db, {{"update T_SCRIPT set TXT = ? where ID = ?", {"b", 42}}}, {}, &error));
+
+    qv::ScriptOptions joined;
+    joined.ownTransaction = false;
+    {
+        ScriptTransaction save(*dmData);
+        ASSERT_TRUE(qv::runScript(db, {{"insert into T_SCRIPT (ID, TXT) values (?, ?)", {5, "joined"}}}, joined));
+        save.rollback();
+    }
+    EXPECT_EQ(mainCount(), 0);
+
+    EXPECT_THROW(qv::scalar(db, "select NO_SUCH from T_SCRIPT"), qv::DbError);
+    EXPECT_EQ(qv::scalarInt(db, "select ID from T_SCRIPT where ID = ?", {404}), 0);
+}

@@ -3,42 +3,36 @@
 // modules or on a database file the test names. A statement that does not run
 // fails the test; a query without rows answers an invalid QVariant.
 
+#include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
 #include <gtest/gtest.h>
 
 namespace qvtest {
 
-inline QSqlQuery runBound(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool *ok)
-{
-    QSqlQuery q(db);
-    *ok = q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    *ok = *ok && q.exec();
-    if (!*ok)
-        ADD_FAILURE() << qPrintable(sql) << ": " << qPrintable(q.lastError().text());
-    return q;
-}
-
 // Runs one statement with its values bound.
 inline void exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    bool ok = false;
-    runBound(db, sql, values, &ok);
+    try {
+        qv::run(db, sql, values);
+    } catch (const qv::DbError &e) {
+        ADD_FAILURE() << qPrintable(sql) << ": " << e.what();
+    }
 }
 
 // The first column of the first row.
 inline QVariant value(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    bool ok = false;
-    QSqlQuery q = runBound(db, sql, values, &ok);
-    return ok && q.next() ? q.value(0) : QVariant();
+    try {
+        return qv::scalar(db, sql, values);
+    } catch (const qv::DbError &e) {
+        ADD_FAILURE() << qPrintable(sql) << ": " << e.what();
+        return {};
+    }
 }
 
 // The same on the data modules' connections.

@@ -1,7 +1,7 @@
 #include "core/modules/dm_datalocal.h"
 
 #include "core/db/DbValues.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 
 #include <QDate>
@@ -52,7 +52,7 @@ int TdmDatalocal::generate_reportebitacora(int nTipo, const QDate &dtIni, const 
         values << nTipo;
     }
     sql += QStringLiteral(" order by b.DATE_");
-    QSqlQuery q = qv::runQuery(dmData->dbQXV2(), sql, values);
+    QSqlQuery q = qv::run(dmData->dbQXV2(), sql, values);
 
     local.transaction();
     QSqlQuery ins(local);

@@ -1,5 +1,6 @@
 #include "core/db/DbSetup.h"
 
+#include "core/db/Query.h"
 #include "core/db/TerminalFile.h"
 #include "core/modules/dm_data.h"
 
@@ -12,7 +13,6 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -180,36 +180,22 @@ bool loadDefaultReports(const QString &connectionName, QString *error)
         return false;
     }
     const QJsonArray entries = QJsonDocument::fromJson(index.readAll()).array();
-    QSqlDatabase db = QSqlDatabase::database(connectionName);
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
     // Each entry: number (null for templates found by name), name, file in the reports folder.
+    SqlScript script;
     for (const QJsonValue &v : entries) {
         const QJsonObject e = v.toObject();
         const QString file = QFileInfo(e.value(QStringLiteral("file")).toString()).fileName();
         const QString body = readText(dataFolder() + QStringLiteral("/reports/") + file, error);
-        if (body.isNull()) {
-            db.rollback();
+        if (body.isNull())
             return false;
-        }
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("insert into REPORTS (ID_INTERNAL, NAME, NAME2, REPORT) values (?, ?, ?, ?)"));
         const QJsonValue number = e.value(QStringLiteral("number"));
-        q.addBindValue(number.isDouble() ? QVariant(number.toInt()) : QVariant(QMetaType::fromType<int>()));
-        q.addBindValue(e.value(QStringLiteral("name")).toString());
-        q.addBindValue(e.value(QStringLiteral("caption")).toString());
-        q.addBindValue(body.toUtf8());
-        if (!q.exec()) {
-            if (error)
-                *error = q.lastError().text();
-            db.rollback();
-            return false;
-        }
+        script.append({QStringLiteral("insert into REPORTS (ID_INTERNAL, NAME, NAME2, REPORT) values (?, ?, ?, ?)"),
+                       {number.isDouble() ? QVariant(number.toInt()) : QVariant(QMetaType::fromType<int>()),
+                        e.value(QStringLiteral("name")).toString(), e.value(QStringLiteral("caption")).toString(),
+                        body.toUtf8()}});
     }
-    return db.commit();
+    QSqlDatabase db = QSqlDatabase::database(connectionName);
+    return runScript(db, script, {}, error);
 }
 
 bool createLocalDatabase(const QString &path, QString *error)
@@ -231,26 +217,10 @@ bool createLocalDatabase(const QString &path, QString *error)
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        ok = openTerminalFile(db, path, TerminalFileAccess::ReadWrite, error);
-        if (ok && !db.transaction()) {
-            ok = false;
-            if (error)
-                *error = db.lastError().text();
-        }
-        for (const QString &st : splitSqlFile(schema) + splitSqlFile(seed)) {
-            if (!ok)
-                break;
-            QSqlQuery q(db);
-            if (!q.exec(st)) {
-                ok = false;
-                if (error)
-                    *error = q.lastError().text() + QStringLiteral("\n") + st;
-            }
-        }
-        if (ok)
-            ok = db.commit();
-        else
-            db.rollback();
+        SqlScript script;
+        for (const QString &st : splitSqlFile(schema) + splitSqlFile(seed))
+            script.append({st, {}});
+        ok = openTerminalFile(db, path, TerminalFileAccess::ReadWrite, error) && runScript(db, script, {}, error);
         db.close();
     }
     QSqlDatabase::removeDatabase(conn);

@@ -1,5 +1,5 @@
 #pragma once
-// Statement lists for the two script runners.
+// Statement lists, run by qv::runScript (Query.h).
 //
 // A write that touches several rows is a list of statements, each with the values
 // it binds; values never enter the SQL text. A statement whose text is
@@ -7,7 +7,6 @@
 // permanent at that point and goes on in a new transaction.
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <stdexcept>
@@ -28,11 +27,6 @@ class DbError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Runs `insertSql` + " RETURNING keyColumn" on `db` and returns the new row's key.
-// Throws DbError on failure (the driver's text as message).
-QVariant insertReturning(QSqlDatabase &db, const QString &insertSql, const QVariantList &values,
-                         const QString &keyColumn);
 
 // True when `name` may stand as an identifier in SQL text ([A-Za-z0-9_$], not empty).
 bool isSafeIdentifier(const QString &name);

@@ -1,6 +1,7 @@
 #include "core/firstrun/WizardSteps.h"
 
 #include "core/db/DbSetup.h"
+#include "core/db/Query.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/secrets/PasswordHash.h"
 #include "core/modules/dm_data.h"
@@ -350,38 +351,9 @@ bool openMainDatabase(QSqlDatabase &db, const QString &host, const QString &fold
 
 bool runScript(QSqlDatabase &db, const SqlScript &script, QString *error)
 {
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
-    for (const SqlStatement &st : script) {
-        QSqlQuery q(db);
-        bool ok = q.prepare(st.sql);
-        for (const QVariant &v : st.values)
-            q.addBindValue(v);
-        ok = ok && q.exec();
-        // Every update here names one row that must exist; changing none is a failure.
-        if (ok && st.sql.trimmed().startsWith(QLatin1String("update"), Qt::CaseInsensitive) && q.numRowsAffected() == 0) {
-            ok = false;
-            if (error)
-                *error = QStringLiteral("No se encontró el registro a actualizar.");
-        } else if (!ok && error) {
-            *error = q.lastError().text();
-        }
-        if (!ok) {
-            q.finish();
-            db.rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        if (error)
-            *error = db.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
+    ScriptOptions options;
+    options.updateMustChangeRow = true; // every update here names one row that must exist
+    return qv::runScript(db, script, options, error);
 }
 
 bool adminAccountComplete(const AdminAccount &a)
@@ -400,17 +372,12 @@ bool saveCompany(QSqlDatabase &db, const QString &name, const QByteArray &logoPn
         return false;
     }
     int existing = 0;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select ID from CAT_EMPLOYEES where USERNAME = ?"));
-        q.addBindValue(user);
-        if (!q.exec()) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
-        }
-        if (q.next())
-            existing = q.value(0).toInt();
+    try {
+        existing = scalarInt(db, QStringLiteral("select ID from CAT_EMPLOYEES where USERNAME = ?"), {user});
+    } catch (const DbError &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
     }
     SqlScript script;
     script.append({QStringLiteral("update CAT_COMPANY set NOMBRE = ?, FOTO = ? where ID = 1"),

@@ -155,7 +155,8 @@ ServerAccount newServerAccount();
 bool openMainDatabase(QSqlDatabase &db, const QString &host, const QString &folder, const QString &name,
                       const QString &user, const QString &password, QString *error);
 
-// Runs a list on one connection in one transaction; false and rolled back on error.
+// Runs a list on one connection in one transaction (qv::runScript); false and
+// rolled back on error, and when an update changes no row.
 bool runScript(QSqlDatabase &db, const SqlScript &script, QString *error = nullptr);
 
 // The first administrator of the business.

@@ -1,6 +1,7 @@
 #include "core/modules/dm_data.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/Query.h"
 #include "core/db/TerminalFile.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -318,24 +319,6 @@ bool TdmData::IsDirectoryWriteable(const QString &AName)
 
 // ---- Script runner -------------------------------------------------------
 
-bool TdmData::runStatement(QSqlDatabase &db, const qv::SqlStatement &st, QString *error)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(st.sql)) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant &v : st.values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
-
 bool TdmData::executeScript(const qv::SqlScript &strList)
 {
     if (strList.isEmpty())
@@ -366,56 +349,29 @@ bool TdmData::executeScriptLocal(const qv::SqlScript &strList)
     if (strList.isEmpty())
         return true;
     QSqlDatabase db = dbLocal();
-    QString error;
-    bool ok = db.transaction();
-    if (!ok)
-        error = db.lastError().text();
-    for (const qv::SqlStatement &st : strList) {
-        if (!ok)
-            break;
-        if (qv::isCommitWork(st.sql)) {
-            ok = db.commit() && db.transaction();
-            if (!ok)
-                error = db.lastError().text();
-            continue;
-        }
-        ok = runStatement(db, st, &error);
-    }
-    if (ok && !db.commit()) {
-        ok = false;
-        error = db.lastError().text();
-    }
-    if (!ok) {
-        db.rollback();
-        m_lastScriptError = error;
+    if (!qv::runScript(db, strList, {}, &m_lastScriptError)) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se finalizo la operación realize de nuevo"), mtError, mbOK);
         return false;
     }
     return true;
 }
 
-qint64 TdmData::GetLastGenValue(const QString &strGen)
+qint64 TdmData::generatorValue(const QString &strGen, int step)
 {
     if (!qv::isSafeIdentifier(strGen))
         throw qv::DbError("invalid generator name");
-    QSqlQuery q(dbQXV2());
-    if (!q.exec(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(strGen)))
-        throw qv::DbError(q.lastError().text().toStdString());
-    if (!q.next())
-        return -1;
-    return q.value(0).toLongLong();
+    const QVariant v = qv::scalar(dbQXV2(), QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(strGen).arg(step));
+    return v.isValid() ? v.toLongLong() : -1;
+}
+
+qint64 TdmData::GetLastGenValue(const QString &strGen)
+{
+    return generatorValue(strGen, 0);
 }
 
 qint64 TdmData::IncLastGenValue(const QString &strGen)
 {
-    if (!qv::isSafeIdentifier(strGen))
-        throw qv::DbError("invalid generator name");
-    QSqlQuery q(dbQXV2());
-    if (!q.exec(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(strGen)))
-        throw qv::DbError(q.lastError().text().toStdString());
-    if (!q.next())
-        return -1;
-    return q.value(0).toLongLong();
+    return generatorValue(strGen, 1);
 }
 
 QVariant TdmData::insertReturning(const QString &insertSql, const QVariantList &values, const QString &keyColumn)
@@ -463,26 +419,18 @@ ScriptTransaction::~ScriptTransaction()
 
 bool ScriptTransaction::exec(const qv::SqlStatement &st)
 {
-    if (!m_active)
-        return false;
-    if (qv::isCommitWork(st.sql)) {
-        if (m_dm.m_scriptDepth > 1)
-            return true; // the outer transaction decides
-        if (!m_db.commit() || !m_db.transaction()) {
-            m_error = m_db.lastError().text();
-            return false;
-        }
-        return true;
-    }
-    return m_dm.runStatement(m_db, st, &m_error);
+    return exec(qv::SqlScript{st});
 }
 
 bool ScriptTransaction::exec(const qv::SqlScript &script)
 {
-    for (const qv::SqlStatement &st : script)
-        if (!exec(st))
-            return false;
-    return true;
+    if (!m_active)
+        return false;
+    // Nested, "COMMIT WORK" is the outer transaction's to decide.
+    qv::ScriptOptions options;
+    options.ownTransaction = false;
+    options.commitWorkCommits = m_dm.m_scriptDepth <= 1;
+    return qv::runScript(m_db, script, options, &m_error);
 }
 
 QVariant ScriptTransaction::insertReturning(const QString &insertSql, const QVariantList &values, const QString &keyColumn)

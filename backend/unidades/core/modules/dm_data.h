@@ -14,7 +14,7 @@
 
 #include "core/money/Currency.h"
 #include "core/db/MemoryTable.h"
-#include "core/db/SqlScript.h"
+#include "core/db/Query.h"
 #include "core/session/Credentials.h"
 
 #include <QMutex>
@@ -487,7 +487,8 @@ public:
 
 private:
     friend class ScriptTransaction;
-    bool runStatement(QSqlDatabase &db, const qv::SqlStatement &st, QString *error);
+    // GEN_ID(strGen, step) of a checked generator name; -1 when no row.
+    qint64 generatorValue(const QString &strGen, int step);
 
     struct ConnectionParams {
         QString host, database, user, password;

@@ -6,7 +6,7 @@
 #include "core/money/AmountInWords.h"
 #include "core/db/DbValues.h"
 #include "core/money/MoneyText.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/modules/dm_datalocal.h"
 
 #include <QDate>
@@ -38,12 +38,12 @@ qv::Currency TdmData::selectAmountIncremento(int nIDP, int nIDDP)
 qv::Currency TdmData::selectAmountIncremento(int nIDP, int nIDDP, const QDateTime &serverNow)
 {
     // Overlapping modifiers meet in key order; the first that covers the time decides.
-    QSqlQuery q = qv::runQuery(dbQXV2(),
-                               QStringLiteral("select first 1 f_sun, f_mon, f_tue, f_wed, f_thu, f_fri, f_sat, "
-                                              "price_mod from products_prices_mods "
-                                              "where id_p = ? and id_pd = ? and time_from <= ? and time_to >= ? "
-                                              "order by id_m"),
-                               {nIDP, nIDDP, serverNow.time(), serverNow.time()});
+    QSqlQuery q = qv::run(dbQXV2(),
+                          QStringLiteral("select first 1 f_sun, f_mon, f_tue, f_wed, f_thu, f_fri, f_sat, "
+                                         "price_mod from products_prices_mods "
+                                         "where id_p = ? and id_pd = ? and time_from <= ? and time_to >= ? "
+                                         "order by id_m"),
+                          {nIDP, nIDDP, serverNow.time(), serverNow.time()});
     if (!q.next())
         return {};
     const int weekday = serverNow.date().dayOfWeek() % 7; // 0 Sunday .. 6 Saturday
@@ -59,10 +59,10 @@ qv::Currency TdmData::noPreciounicoproducto(int nIDP)
 
 qv::Currency TdmData::noPreciounicoproducto(int nIDP, const QDateTime &serverNow)
 {
-    QSqlQuery q = qv::runQuery(dbQXV2(),
-                               QStringLiteral("select first 1 price, id_pdef from products_prices "
-                                              "where id_product = ? and coalesce(b_comparativo,0) = 0 order by id"),
-                               {nIDP});
+    QSqlQuery q = qv::run(dbQXV2(),
+                          QStringLiteral("select first 1 price, id_pdef from products_prices "
+                                         "where id_product = ? and coalesce(b_comparativo,0) = 0 order by id"),
+                          {nIDP});
     if (!q.next())
         return {};
     return productPrice(q.value(0).toDouble(), -2) + selectAmountIncremento(nIDP, q.value(1).toInt(), serverNow);
@@ -100,9 +100,9 @@ qv::Currency TdmData::noPreciocomparativoproducto(int nIDP)
 
 bool TdmData::save_precios_x_proveedor(int nIDP)
 {
-    QSqlQuery rows = qv::runQuery(dbLocal(),
-                                  QStringLiteral("select ID, NAME, PERCENT, IS_MAIN, F_AUTOCREATE, CAN_DEL, B_NEW "
-                                                 "from PRICE_FORPROVEEDOR order by rowid"));
+    QSqlQuery rows = qv::run(dbLocal(),
+                             QStringLiteral("select ID, NAME, PERCENT, IS_MAIN, F_AUTOCREATE, CAN_DEL, B_NEW "
+                                            "from PRICE_FORPROVEEDOR order by rowid"));
     qv::SqlScript script;
     while (rows.next()) {
         const int id = rows.value(0).toInt();
@@ -179,7 +179,7 @@ int TdmData::insertPayment(int nID, qv::Currency cTotal, qv::Currency cTax, qv::
 bool TdmData::delete_dataespera(int nID)
 {
     qv::SqlScript script;
-    QSqlQuery rec = qv::runQuery(dbQXV2(), QStringLiteral("select id_mesa from tbl_espera where id = ?"), {nID});
+    QSqlQuery rec = qv::run(dbQXV2(), QStringLiteral("select id_mesa from tbl_espera where id = ?"), {nID});
     if (rec.next()) {
         const int mesa = rec.value(0).toInt();
         const int sharing = qv::scalar(dbQXV2(), QStringLiteral("select count(*) from tbl_espera where id_mesa = ?"),

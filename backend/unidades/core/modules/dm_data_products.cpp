@@ -7,7 +7,7 @@
 #include "core/db/DbValues.h"
 #include "core/modules/ProductStockSql.h"
 #include "core/seams/SpanishMessageDialog.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/modules/dm_datalocal.h"
 
 #include <QDate>
@@ -26,7 +26,7 @@ QString shortest(double v)
 
 void fillMemory(qv::MemoryTable &table, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = qv::runQuery(dmData->dbQXV2(), sql, values);
+    QSqlQuery q = qv::run(dmData->dbQXV2(), sql, values);
     table.copyFrom(q);
 }
 
@@ -34,12 +34,12 @@ void fillMemory(qv::MemoryTable &table, const QString &sql, const QVariantList &
 
 bool TdmData::LocateProduct(int APID, TProductInfoBlock &ApibData)
 {
-    QSqlQuery q = qv::runQuery(dbQXV2(),
-                               QStringLiteral("select id, id_unit, id_class, desc_short, inv_min, inv_max, inv_qty, "
-                                              "code, barcode, f_virtual, f_is_kit, f_is_weighted, price_cost, "
-                                              "f_price_volatile, f_desc_volatile, com_perc, id_tax "
-                                              "from products where id = ?"),
-                               {APID});
+    QSqlQuery q = qv::run(dbQXV2(),
+                          QStringLiteral("select id, id_unit, id_class, desc_short, inv_min, inv_max, inv_qty, "
+                                         "code, barcode, f_virtual, f_is_kit, f_is_weighted, price_cost, "
+                                         "f_price_volatile, f_desc_volatile, com_perc, id_tax "
+                                         "from products where id = ?"),
+                          {APID});
     if (!q.next())
         return false;
     ApibData.nID = q.value(0).toInt();
@@ -78,7 +78,7 @@ int TdmData::function_id_producto(const QString &strCodeBar, int TypeSearch)
         sql += QStringLiteral("p.id = ?");
         values << id;
     }
-    QSqlQuery q = qv::runQuery(dbQXV2(), sql, values);
+    QSqlQuery q = qv::run(dbQXV2(), sql, values);
     if (!q.next())
         return 0;
     const int id = q.value(0).toInt();
@@ -92,13 +92,13 @@ bool TdmData::Locate_prods(int nIdp)
 
 bool TdmData::validate_prod_pendientes_prov(int idProducto, int idProveedor, double nQty)
 {
-    QSqlQuery q = qv::runQuery(dbQXV2(),
-                               QStringLiteral("select pr.name, coalesce(sum(di.qty_pendiente_in),0) "
-                                              "from depot_in_items di join depot_in d on d.id = di.id_in "
-                                              "left join cat_provs pr on pr.id = d.id_prov "
-                                              "where di.id_product = ? and d.id_prov = ? "
-                                              "group by pr.name, di.id_product"),
-                               {idProducto, idProveedor});
+    QSqlQuery q = qv::run(dbQXV2(),
+                          QStringLiteral("select pr.name, coalesce(sum(di.qty_pendiente_in),0) "
+                                         "from depot_in_items di join depot_in d on d.id = di.id_in "
+                                         "left join cat_provs pr on pr.id = d.id_prov "
+                                         "where di.id_product = ? and d.id_prov = ? "
+                                         "group by pr.name, di.id_product"),
+                          {idProducto, idProveedor});
     if (!q.next()) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se encontró el registro del proveedor ."), mtError, mbOK);
         return false;

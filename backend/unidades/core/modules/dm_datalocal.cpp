@@ -1,8 +1,8 @@
 #include "core/modules/dm_datalocal.h"
 
+#include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 
-#include <QSqlQuery>
 
 TdmDatalocal *dmDatalocal = nullptr;
 
@@ -13,8 +13,11 @@ TdmDatalocal::TdmDatalocal(QObject *parent) : QObject(parent)
 
 int TdmDatalocal::validate_tiposoftware()
 {
-    QSqlQuery q = dmData->localQuery();
-    if (!q.exec(QStringLiteral("select bModoSoftware from config where id = 1")) || !q.next())
+    // Start-up asks this before any window exists and goes on without the
+    // terminal's file when it cannot be read: an unreadable mode is the ribbon's.
+    try {
+        return qv::scalarInt(dmData->dbLocal(), QStringLiteral("select bModoSoftware from config where id = 1"));
+    } catch (const qv::DbError &) {
         return 0;
-    return q.value(0).toInt();
+    }
 }

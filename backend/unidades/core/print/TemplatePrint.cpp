@@ -3,7 +3,7 @@
 #include "core/session/Config.h"
 #include "core/db/DbValues.h"
 #include "core/db/SqlScript.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -92,7 +92,7 @@ QvReport::Pipeline printPipeline(const QString &name, QSqlQuery &query, const QS
 QvReport::Pipeline queryPipeline(const QSqlDatabase &db, const QString &name, const QString &sql,
                                  const QVariantList &values, const QStringList &rawColumns)
 {
-    QSqlQuery q = runQuery(db, sql, values);
+    QSqlQuery q = run(db, sql, values);
     return printPipeline(name, q, rawColumns);
 }
 

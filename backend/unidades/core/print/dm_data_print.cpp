@@ -3,6 +3,7 @@
 #include "core/money/AmountInWords.h"
 #include "core/session/Config.h"
 #include "core/db/DbValues.h"
+#include "core/db/Query.h"
 #include "RawPrinter.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/print/TemplatePrint.h"
@@ -249,10 +250,16 @@ void TdmData::imprimir_salida(int nPID)
 
 bool TdmData::AbrirCajon(const QString &strImpresora)
 {
-    QSqlQuery q = localQuery();
-    if (!q.exec(QStringLiteral("select str_send from config_hardware where n_tipo = 1 and b_use = 1")) || !q.next())
+    QVariant send;
+    // The drawer opens after the sale is saved: a setting that cannot be read is a drawer not in use.
+    try {
+        send = qv::scalar(dbLocal(), QStringLiteral("select str_send from config_hardware where n_tipo = 1 and b_use = 1"));
+    } catch (const qv::DbError &) {
         return false;
-    const QByteArray codes = qv::drawerCodes(qv::dbText(q.value(0)));
+    }
+    if (!send.isValid())
+        return false;
+    const QByteArray codes = qv::drawerCodes(qv::dbText(send));
     if (!QvRawPrint::queueExists(strImpresora))
         throw qv::PrintError(QStringLiteral("No se pudo abrir la impresora."));
     QString error;

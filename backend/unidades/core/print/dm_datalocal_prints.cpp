@@ -2,6 +2,7 @@
 
 #include "core/session/Config.h"
 #include "core/db/DbValues.h"
+#include "core/db/Query.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/print/TemplatePrint.h"
 #include "core/modules/dm_data.h"
@@ -55,20 +56,23 @@ QvReport::Report &TdmDatalocal::ReportLocal()
 
 int TdmDatalocal::count_partes_kit(int nID)
 {
-    QSqlQuery q = dmData->mainQuery();
-    q.prepare(QStringLiteral("select count(*) from DOCUMENTS_KIT where ID_DOC = ?"));
-    q.addBindValue(nID);
-    if (!q.exec() || !q.next())
+    // A ticket being put together prints without the kit parts it cannot count.
+    try {
+        return qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select count(*) from DOCUMENTS_KIT where ID_DOC = ?"),
+                             {nID});
+    } catch (const qv::DbError &) {
         return 0;
-    return q.value(0).toInt();
+    }
 }
 
 bool TdmDatalocal::print_partskitsnote()
 {
-    QSqlQuery q = dmData->mainQuery();
-    if (!q.exec(QStringLiteral("select B_SHOWPARTS_KIT from CONFIG where ID = 1")) || !q.next())
+    // As above: a switch that cannot be read prints the note without its kit parts.
+    try {
+        return qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select B_SHOWPARTS_KIT from CONFIG where ID = 1")) == 1;
+    } catch (const qv::DbError &) {
         return false;
-    return q.value(0).toInt() == 1;
+    }
 }
 
 void TdmDatalocal::printHoja_de_endrada(int nID)
@@ -176,12 +180,7 @@ QvReport::Pipeline TdmDatalocal::sqlDetailOrden(int nID)
 QvReport::Pipeline TdmDatalocal::sqlPricesVenta1()
 {
     QSqlDatabase db = dmData->dbQXV2();
-    bool taxIncluded = false;
-    {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("select TAX_INCLUDED from CONFIG where ID = 1")) && q.next())
-            taxIncluded = q.value(0).toInt() == 1;
-    }
+    const bool taxIncluded = qv::scalarInt(db, QStringLiteral("select TAX_INCLUDED from CONFIG where ID = 1")) == 1;
     // Main price first, then the others by price definition.
     std::map<int, std::vector<QVariant>> prices;
     {

@@ -4,7 +4,7 @@
 #include "core/db/DbValues.h"
 #include "core/session/Shift.h"
 #include "core/seams/SpanishMessageDialog.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 
 #include <QMutexLocker>
 #include <QSqlQuery>
@@ -44,7 +44,7 @@ bool TdmData::Validate_clave(const QString &nClave, const QString &nUser)
     const int id = employeeForCredentials(nUser, nClave);
     if (id == 0)
         return false;
-    QSqlQuery q = qv::runQuery(dbQXV2(), QStringLiteral("select uprivs, b_ptv, name from cat_employees where id = ?"), {id});
+    QSqlQuery q = qv::run(dbQXV2(), QStringLiteral("select uprivs, b_ptv, name from cat_employees where id = ?"), {id});
     if (!q.next())
         return false;
     FBPTV = q.value(1).toInt() == 1;
@@ -86,7 +86,7 @@ bool TdmData::validate_turno()
 
 QString TdmData::username(int nID)
 {
-    QSqlQuery q = qv::runQuery(dbQXV2(), QStringLiteral("select e.name from cat_employees e where e.id = ?"), {nID});
+    QSqlQuery q = qv::run(dbQXV2(), QStringLiteral("select e.name from cat_employees e where e.id = ?"), {nID});
     return q.next() ? qv::dbText(q.value(0)) : QString();
 }
 

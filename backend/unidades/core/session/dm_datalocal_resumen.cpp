@@ -3,7 +3,7 @@
 #include "core/session/Config.h"
 #include "core/db/DbValues.h"
 #include "RawPrinter.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/print/TemplatePrint.h"
 #include "report.h"
 #include "core/modules/dm_data.h"
@@ -16,7 +16,7 @@ namespace {
 
 QSqlQuery runMain(const QString &sql, const QVariantList &values)
 {
-    return qv::runQuery(dmData->dbQXV2(), sql, values);
+    return qv::run(dmData->dbQXV2(), sql, values);
 }
 
 qv::Currency sum(const QString &sql, const QVariantList &values)

@@ -1,6 +1,7 @@
 #include "core/settings/CompanyRecord.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/Query.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -93,12 +94,9 @@ bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *r, bool withKey)
 Problem validateCompany(const QSqlDatabase &db, const CompanyRow &row)
 {
     if (row.bDefault == 1) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select count(bdefault) num from cat_company where bdefault = 1 and id <> ?"));
-        q.addBindValue(row.id);
-        if (!q.exec() || !q.next())
-            throw DbError(q.lastError().text().toStdString());
-        if (q.value(0).toInt() > 0)
+        if (scalarInt(db, QStringLiteral("select count(bdefault) num from cat_company where bdefault = 1 and id <> ?"),
+                      {row.id})
+            > 0)
             return Problem::SecondMain;
     }
     if (row.rfc.trimmed().isEmpty() || row.nombre.trimmed().isEmpty() || row.cp.trimmed().isEmpty())

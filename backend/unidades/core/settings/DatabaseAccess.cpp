@@ -2,6 +2,7 @@
 
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/db/DbValues.h"
+#include "core/db/Query.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/modules/dm_data.h"
 
@@ -97,12 +98,9 @@ std::vector<Attachment> listAttachments(const QSqlDatabase &db)
 
 int otherAttachmentCount(const QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select count(*) from mon$attachments a where a.mon$attachment_id <> current_connection "
-                               "and coalesce(a.mon$system_flag, 0) = 0"))
-        || !q.next())
-        throw DbError(q.lastError().text().toStdString());
-    return q.value(0).toInt();
+    return scalarInt(db, QStringLiteral("select count(*) from mon$attachments a "
+                                        "where a.mon$attachment_id <> current_connection "
+                                        "and coalesce(a.mon$system_flag, 0) = 0"));
 }
 
 QString stateText(int state)

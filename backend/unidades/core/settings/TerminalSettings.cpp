@@ -1,6 +1,7 @@
 #include "core/settings/TerminalSettings.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/Query.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -230,14 +231,8 @@ SqlScript saveTemplateScript(int idInternal, const QByteArray &xml)
 
 QByteArray serverTemplate(const QSqlDatabase &main, int idInternal)
 {
-    QSqlQuery q(main);
-    q.prepare(QStringLiteral("select report from reports where id_internal = ? order by id"));
-    q.addBindValue(idInternal);
-    if (!q.exec())
-        throw DbError(q.lastError().text().toStdString());
-    if (!q.next())
-        return {};
-    const QVariant v = q.value(0);
+    const QVariant v =
+        scalar(main, QStringLiteral("select report from reports where id_internal = ? order by id"), {idInternal});
     return v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
 }
 

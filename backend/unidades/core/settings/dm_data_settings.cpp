@@ -4,7 +4,7 @@
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/db/DbValues.h"
 #include "core/secrets/InstallationSettings.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,11 +44,6 @@ QVariant column(const QSqlRecord &rec, const char *name)
     if (i < 0)
         throw Unreadable{};
     return rec.value(i);
-}
-
-int runInt(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    return qv::scalar(db, sql, values).toInt();
 }
 
 } // namespace
@@ -178,12 +173,12 @@ void TdmData::read_dataBillsconexion()
 
 int TdmData::readMainInt(const QString &sql, const QVariantList &values)
 {
-    return runInt(dbQXV2(), sql, values);
+    return qv::scalarInt(dbQXV2(), sql, values);
 }
 
 int TdmData::readLocalInt(const QString &sql, const QVariantList &values)
 {
-    return runInt(dbLocal(), sql, values);
+    return qv::scalarInt(dbLocal(), sql, values);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/db/DbValues.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/seams/SpanishMessageDialog.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/settings/DatabaseAccess.h"
 
@@ -16,18 +16,16 @@
 
 namespace {
 
-int localInt(const QString &sql, const QVariantList &values = {})
+// The station's own switches answer 0 when the terminal's file cannot be read:
+// start-up and the windows that ask go on without the file, as they do when it
+// is missing altogether.
+int stationInt(const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q = dmData->localQuery();
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
-}
-
-int mainInt(const QString &sql, const QVariantList &values = {})
-{
-    return qv::scalar(dmData->dbQXV2(), sql, values).toInt();
+    try {
+        return qv::scalarInt(dmData->dbLocal(), sql, values);
+    } catch (const qv::DbError &) {
+        return 0;
+    }
 }
 
 // The program file name of a running process: its executable, or the first
@@ -52,49 +50,53 @@ QStringList processNames(const QString &pidDir)
 
 int TdmDatalocal::Size_font_cajero()
 {
-    return localInt(QStringLiteral("select coalesce(NO_LETRAS_M_CAJERO, 0) from config where id = 1"));
+    return stationInt(QStringLiteral("select coalesce(NO_LETRAS_M_CAJERO, 0) from config where id = 1"));
 }
 
 int TdmDatalocal::width_panelptv()
 {
-    return localInt(QStringLiteral("select coalesce(widthPanelPTV, 0) from config where id = ?"), {dmData->FID_BD});
+    return stationInt(QStringLiteral("select coalesce(widthPanelPTV, 0) from config where id = ?"), {dmData->FID_BD});
 }
 
 bool TdmDatalocal::modogrid()
 {
-    return localInt(QStringLiteral("select coalesce(bmodogrid, 0) from config where id = ?"), {dmData->FID_BD}) == 1;
+    return stationInt(QStringLiteral("select coalesce(bmodogrid, 0) from config where id = ?"), {dmData->FID_BD}) == 1;
 }
 
 bool TdmDatalocal::validate_respaldo()
 {
-    return localInt(QStringLiteral("select coalesce(b_respaldar, 0) from config where id = ?"), {dmData->FID_BD}) == 1;
+    return stationInt(QStringLiteral("select coalesce(b_respaldar, 0) from config where id = ?"), {dmData->FID_BD}) == 1;
 }
 
 int TdmDatalocal::numberBD()
 {
-    return localInt(QStringLiteral("select count(*) from config"));
+    return stationInt(QStringLiteral("select count(*) from config"));
 }
 
 bool TdmDatalocal::activate_shownotasqty()
 {
-    return mainInt(QStringLiteral("select coalesce(B_SHOWNOTASQTY, 0) from config where id = 1")) == 1;
+    return qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select coalesce(B_SHOWNOTASQTY, 0) from config where id = 1"))
+        == 1;
 }
 
 bool TdmDatalocal::viewDatacostoscompraventa()
 {
-    return mainInt(QStringLiteral("select coalesce(B_SHOWDATACOSTO, 0) from config where id = 1")) == 1;
+    return qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select coalesce(B_SHOWDATACOSTO, 0) from config where id = 1"))
+        == 1;
 }
 
 bool TdmDatalocal::viewPreciospanelproductos()
 {
-    return mainInt(QStringLiteral("select coalesce(B_VIEW_PRECIOS, 0) from cat_employees where id = ?"),
-                   {dmData->FIdUser}) == 1;
+    return qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select coalesce(B_VIEW_PRECIOS, 0) from cat_employees where id = ?"),
+                         {dmData->FIdUser})
+        == 1;
 }
 
 bool TdmDatalocal::activarBuscadorpordesc()
 {
-    return mainInt(QStringLiteral("select coalesce(b_search_desc, 0) from cat_employees where id = ?"),
-                   {dmData->FIdUser}) == 1;
+    return qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select coalesce(b_search_desc, 0) from cat_employees where id = ?"),
+                         {dmData->FIdUser})
+        == 1;
 }
 
 int TdmDatalocal::count_conexbd_notmi()

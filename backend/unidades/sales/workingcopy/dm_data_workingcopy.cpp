@@ -5,8 +5,9 @@
 
 #include "core/modules/dm_data.h"
 
+#include "core/db/Columns.h"
 #include "core/db/DbValues.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/modules/ProductStockSql.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -29,10 +30,10 @@ void TdmData::ClearTempParts()
 
 bool TdmData::validateExistencia(int nTipoDoc, int nIdProd, double nQty, int nIDLote)
 {
-    QSqlQuery p = qv::runQuery(dbQXV2(),
-                               QStringLiteral("select p.inv_qty, p.f_is_kit, p.f_virtual, ") + qv::netStockSql()
-                                   + QStringLiteral(" qty_real from products p where p.id = ?"),
-                               {nIdProd});
+    QSqlQuery p = qv::run(dbQXV2(),
+                          QStringLiteral("select p.inv_qty, p.f_is_kit, p.f_virtual, ") + qv::netStockSql()
+                              + QStringLiteral(" qty_real from products p where p.id = ?"),
+                          {nIdProd});
     if (!p.next()) {
         TSpanishDialog::MessageDlg(kNotFound, mtInformation, mbOK);
         return false;
@@ -54,12 +55,12 @@ bool TdmData::validateExistencia(int nTipoDoc, int nIdProd, double nQty, int nID
 
 bool TdmData::validateExistenciaTallas(int nIdTalla, double nQty, int nTipoDoc)
 {
-    QSqlQuery q = qv::runQuery(dbQXV2(),
-                               QStringLiteral("select t.existencia, p.f_virtual, p.f_is_kit, p.id, "
-                                              "coalesce(p.desc_short,'') || ' (Talla : ' || coalesce(t.tallas,'') || ')' "
-                                              "from products_tallascolores t join products p on p.id = t.id_producto "
-                                              "where t.id = ?"),
-                               {nIdTalla});
+    QSqlQuery q = qv::run(dbQXV2(),
+                          QStringLiteral("select t.existencia, p.f_virtual, p.f_is_kit, p.id, "
+                                         "coalesce(p.desc_short,'') || ' (Talla : ' || coalesce(t.tallas,'') || ')' "
+                                         "from products_tallascolores t join products p on p.id = t.id_producto "
+                                         "where t.id = ?"),
+                          {nIdTalla});
     if (!q.next()) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se pudo encontrar el producto  indicado.\r\n\r\n"
                                                   "Por favor intente con otro código."),
@@ -104,12 +105,12 @@ bool TdmData::IsKitAvailable(int nKID, double nQty)
     };
     std::vector<Part> parts;
     {
-        QSqlQuery q = qv::runQuery(dbQXV2(),
-                                   QStringLiteral("select k.id_prod, k.qty, p.f_virtual, ") + qv::netStockSql()
-                                       + QStringLiteral(" qty_real from products_kits k "
-                                                        "left join products p on p.id = k.id_prod "
-                                                        "where k.id_prodmain = ? and k.ntipo = 0"),
-                                   {nKID});
+        QSqlQuery q = qv::run(dbQXV2(),
+                              QStringLiteral("select k.id_prod, k.qty, p.f_virtual, ") + qv::netStockSql()
+                                  + QStringLiteral(" qty_real from products_kits k "
+                                                   "left join products p on p.id = k.id_prod "
+                                                   "where k.id_prodmain = ? and k.ntipo = 0"),
+                              {nKID});
         while (q.next())
             parts.push_back({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toInt() == 1, q.value(3).toDouble()});
     }
@@ -133,57 +134,38 @@ bool TdmData::IsKitAvailable(int nKID, double nQty)
 
 void TdmData::Load_parts(int nId)
 {
-    QSqlQuery q = qv::runQuery(dbQXV2(),
-                               QStringLiteral("select dp.id_prod, dp.seq, dp.code, dp.code_ex, dp.barcode, dp.qty, "
-                                              "dp.qty_sfavor, dp.qty_return, dp.qty_real, dp.desc_short, dp.price, "
-                                              "dp.tax, dp.total, dp.id_status, dp.com_perc, dp.b_talla, dp.id_talla, "
-                                              "dp.unid, p.f_is_kit, p.f_virtual, dp.b_lote, dp.dt_caducidad, "
-                                              "dp.no_lote, dp.id_lote, dp.b_renta_activa "
-                                              "from documents_parts dp left join products p on p.id = dp.id_prod "
-                                              "where dp.id_doc = ? order by dp.seq"),
-                               {nId});
+    using namespace qv::columns;
+    QSqlQuery q = qv::run(dbQXV2(),
+                          QStringLiteral("select ") + selectList(DocumentLineToWorkingCopy)
+                              + QStringLiteral(" from documents_parts dp left join products p on p.id = dp.id_prod "
+                                               "where dp.id_doc = ? order by dp.seq"),
+                          {nId});
     // The copy replaces the whole working copy, components and tax rows included,
     // so nothing of the previous sale attaches to the loaded lines.
     qv::SqlScript script = {{QStringLiteral("delete from parts"), {}},
                             {QStringLiteral("delete from parts_parts"), {}},
                             {QStringLiteral("delete from parts_impuestos"), {}}};
+    const QString insert = insertSql(QStringLiteral("parts"), DocumentLineToWorkingCopy, {QStringLiteral("id")});
     int lineId = 0;
     while (q.next()) {
         ++lineId; // every line gets its own id, the key its tax rows hang on
-        script.append({QStringLiteral("insert into parts (id_prod, seq, code, code_ex, barcode, qty, qty_sfavor, "
-                                      "qty_Return, qty_Real, desc_short, price, tax, total, id_status, com_perc, "
-                                      "b_talla, id_talla, unid, is_kit, f_virtual, b_caducidad, dt_caducidad, "
-                                      "NO_LOTE, id_lote, B_TARIFARENTA, id) "
-                                      "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                       {q.value(0).toInt(), q.value(1).toInt(), qv::dbText(q.value(2)), qv::dbText(q.value(3)),
-                        qv::dbText(q.value(4)), q.value(5).toDouble(), q.value(6).toDouble(), q.value(7).toDouble(),
-                        q.value(8).toDouble(), qv::dbText(q.value(9)), qv::Currency::fromVariant(q.value(10)).toSql(),
-                        qv::Currency::fromVariant(q.value(11)).toSql(), qv::Currency::fromVariant(q.value(12)).toSql(),
-                        q.value(13).toInt(), q.value(14).toDouble(), q.value(15).toInt(), q.value(16).toInt(),
-                        qv::dbText(q.value(17)), q.value(18).toInt() == 1 ? 1 : 0, q.value(19).toInt(),
-                        q.value(20).toInt(), q.value(21).isNull() ? QVariant() : QVariant(q.value(21).toDate()),
-                        qv::dbText(q.value(22)), q.value(23).toInt(), q.value(24).toInt(), lineId}});
+        script.append({insert, values(q, DocumentLineToWorkingCopy) << lineId});
     }
     executeScriptLocal(script);
 }
 
 int TdmData::CopyKitPartsToLocal(int AID)
 {
-    QSqlQuery q = qv::runQuery(dbQXV2(),
-                               QStringLiteral("select id_prod, qty, name_desc, ntipo, b_custom, unitario, precio, "
-                                              "NO_FRAC_UNIDAD, qty_agranel, qty_presentacion, unidad "
-                                              "from products_kits where id_prodmain = ? order by id"),
-                               {AID});
+    using namespace qv::columns;
+    QSqlQuery q = qv::run(dbQXV2(),
+                          QStringLiteral("select ") + selectList(KitPartToEditor)
+                              + QStringLiteral(" from products_kits where id_prodmain = ? order by id"),
+                          {AID});
     qv::SqlScript script = {{QStringLiteral("delete from kit_parts;"), {}}};
+    const QString insert = insertSql(QStringLiteral("kit_parts"), KitPartToEditor);
     int count = 0;
     while (q.next()) {
-        script.append({QStringLiteral("insert into kit_parts (id_prod, qty, name_desc, nTipo, b_custom, unitario, "
-                                      "precio, NO_FRAC_UNIDAD, qty_agranel, qty_presentacion, unidad) "
-                                      "values (?,?,?,?,?,?,?,?,?,?,?)"),
-                       {q.value(0).toInt(), q.value(1).toDouble(), qv::dbText(q.value(2)), q.value(3).toInt(),
-                        q.value(4).toInt(), qv::Currency::fromVariant(q.value(5)).toSql(),
-                        qv::Currency::fromVariant(q.value(6)).toSql(), q.value(7).toInt(), q.value(8).toDouble(),
-                        q.value(9).toDouble(), qv::dbText(q.value(10))}});
+        script.append({insert, values(q, KitPartToEditor)});
         ++count;
     }
     if (!executeScriptLocal(script))
@@ -193,22 +175,17 @@ int TdmData::CopyKitPartsToLocal(int AID)
 
 int TdmData::CopyPricesToLocal(int AID)
 {
-    QSqlQuery q = qv::runQuery(dbQXV2(),
-                               QStringLiteral("select id_product, id_pdef, price_name, percent, price, is_main, id_cat, "
-                                              "b_concat, VALUE_INC, VALIDATE_QTY, b_comparativo, b_tarifarenta "
-                                              "from products_prices where id_product = ? order by id"),
-                               {AID});
+    using namespace qv::columns;
+    QSqlQuery q = qv::run(dbQXV2(),
+                          QStringLiteral("select ") + selectList(PriceToShadow)
+                              + QStringLiteral(" from products_prices where id_product = ? order by id"),
+                          {AID});
     qv::SqlScript script = {{QStringLiteral("delete from prices_shadow"), {}}};
+    const QString insert = insertSql(QStringLiteral("prices_shadow"), PriceToShadow, {QStringLiteral("id")});
     int count = 0;
     while (q.next()) {
         ++count; // the shadow table starts empty: its highest id + 1 is the running count
-        script.append({QStringLiteral("insert into prices_shadow (id, id_product, id_pdef, price_name, percent, price, "
-                                      "is_main, id_cat, b_concat, value_inc, validate_qty, b_comparativo, "
-                                      "b_tarifarenta) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                       {count, q.value(0).toInt(), q.value(1).toInt(), qv::dbText(q.value(2)), q.value(3).toDouble(),
-                        q.value(4).toDouble(), q.value(5).toInt(), q.value(6).toInt(), q.value(7).toInt(),
-                        qv::Currency::fromVariant(q.value(8)).toSql(), q.value(9).toInt(), q.value(10).toInt(),
-                        q.value(11).toInt()}});
+        script.append({insert, values(q, PriceToShadow) << count});
     }
     if (!executeScriptLocal(script))
         return 0;

@@ -6,7 +6,7 @@
 
 #include "core/db/DbValues.h"
 #include "core/money/MoneyText.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 
 #include <QSqlQuery>
@@ -180,17 +180,17 @@ QString TdmDatalocal::last_datosfolio()
                        .toInt();
     if (id <= 0)
         return result;
-    QSqlQuery doc = qv::runQuery(dmData->dbQXV2(),
-                                 QStringLiteral("select doc_no, amount_total from documents where id = ?"), {id});
+    QSqlQuery doc = qv::run(dmData->dbQXV2(),
+                            QStringLiteral("select doc_no, amount_total from documents where id = ?"), {id});
     if (!doc.next())
         return result;
     const QString docNo = qv::dbText(doc.value(0));
     const qv::Currency total = qv::Currency::fromVariant(doc.value(1));
-    QSqlQuery pay = qv::runQuery(dmData->dbQXV2(),
-                                 QStringLiteral("select coalesce(sum(recibido),0), coalesce(sum(cambio),0) "
-                                                "from documents_cred_payment where id_doc = ? and st_pago = 0 "
-                                                "and ID_FORMAPAGO = 0"),
-                                 {id});
+    QSqlQuery pay = qv::run(dmData->dbQXV2(),
+                            QStringLiteral("select coalesce(sum(recibido),0), coalesce(sum(cambio),0) "
+                                           "from documents_cred_payment where id_doc = ? and st_pago = 0 "
+                                           "and ID_FORMAPAGO = 0"),
+                            {id});
     qv::Currency received, change;
     if (pay.next()) {
         received = qv::Currency::fromVariant(pay.value(0));

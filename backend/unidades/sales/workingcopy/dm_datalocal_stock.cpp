@@ -7,7 +7,7 @@
 #include "core/db/DbValues.h"
 #include "core/modules/ProductStockSql.h"
 #include "core/seams/SpanishMessageDialog.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 
 #include <QSqlQuery>
@@ -32,8 +32,8 @@ bool TdmDatalocal::validate_existencia_Local()
 
     std::vector<PartLine> lines;
     {
-        QSqlQuery q = qv::runQuery(dmData->dbLocal(),
-                                   QStringLiteral("select seq, id_prod, is_kit, id_type_inv from parts order by seq"));
+        QSqlQuery q = qv::run(dmData->dbLocal(),
+                              QStringLiteral("select seq, id_prod, is_kit, id_type_inv from parts order by seq"));
         while (q.next())
             lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt() != 0, q.value(3).toInt()});
     }
@@ -43,7 +43,7 @@ bool TdmDatalocal::validate_existencia_Local()
 
     auto productPasses = [&](int productId) {
         const double need = suma_productos_parts(productId) + suma_partes_producto(productId);
-        QSqlQuery p = qv::runQuery(dmData->dbQXV2(), productSql, {productId});
+        QSqlQuery p = qv::run(dmData->dbQXV2(), productSql, {productId});
         if (!p.next() || p.value(1).toInt() == 1)
             return true;
         const double stock = mesas ? p.value(3).toDouble() : p.value(0).toDouble();
@@ -64,10 +64,10 @@ bool TdmDatalocal::validate_existencia_Local()
             ok = productPasses(line.idProd);
         } else {
             std::vector<int> components;
-            QSqlQuery c = qv::runQuery(dmData->dbLocal(),
-                                       QStringLiteral("select id_producto from parts_parts "
-                                                      "where (id_producto > 0) and (seq = ?)"),
-                                       {line.seq});
+            QSqlQuery c = qv::run(dmData->dbLocal(),
+                                  QStringLiteral("select id_producto from parts_parts "
+                                                 "where (id_producto > 0) and (seq = ?)"),
+                                  {line.seq});
             while (c.next())
                 components.push_back(c.value(0).toInt());
             for (int component : components) {
@@ -95,11 +95,11 @@ bool TdmDatalocal::validate_lotes(int nTipoDoc)
     };
     std::vector<Group> groups;
     {
-        QSqlQuery q = qv::runQuery(dmData->dbLocal(),
-                                   QStringLiteral("select id_prod,desc_short,b_caducidad,id_lote,b_talla,id_talla,"
-                                                  "coalesce(sum(qty),0) suma from parts "
-                                                  "where f_virtual = 0 and id_prod > 0 "
-                                                  "group by id_prod,desc_short,b_caducidad,id_lote,b_talla,id_talla"));
+        QSqlQuery q = qv::run(dmData->dbLocal(),
+                              QStringLiteral("select id_prod,desc_short,b_caducidad,id_lote,b_talla,id_talla,"
+                                             "coalesce(sum(qty),0) suma from parts "
+                                             "where f_virtual = 0 and id_prod > 0 "
+                                             "group by id_prod,desc_short,b_caducidad,id_lote,b_talla,id_talla"));
         while (q.next())
             groups.push_back({q.value(0).toInt(), qv::dbText(q.value(1)), q.value(2).toInt(), q.value(3).toInt(),
                               q.value(4).toInt(), q.value(5).toInt(), q.value(6).toDouble()});
@@ -137,8 +137,8 @@ bool TdmDatalocal::validar_prods_prov_QVTE()
     };
     std::vector<Drawn> drawn;
     {
-        QSqlQuery q = qv::runQuery(dmData->dbLocal(),
-                                   QStringLiteral("select id_prod,id_type_inv,qty from parts where id_type_inv > 0"));
+        QSqlQuery q = qv::run(dmData->dbLocal(),
+                              QStringLiteral("select id_prod,id_type_inv,qty from parts where id_type_inv > 0"));
         while (q.next())
             drawn.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
     }

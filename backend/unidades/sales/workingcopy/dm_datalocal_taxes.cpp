@@ -4,7 +4,7 @@
 #include "core/modules/dm_datalocal.h"
 
 #include "core/db/DbValues.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "sales/workingcopy/TaxCascade.h"
 #include "core/modules/dm_data.h"
 
@@ -37,7 +37,7 @@ std::vector<qv::CascadeTax> productTaxes(int productId, bool nonExemptOnly, TaxO
     case TaxOrder::KindAsc: sql += QStringLiteral(" order by t.tipo asc, i.id"); break;
     case TaxOrder::IdDesc: sql += QStringLiteral(" order by t.id desc, i.id"); break;
     }
-    QSqlQuery q = qv::runQuery(dmData->dbQXV2(), sql, {productId});
+    QSqlQuery q = qv::run(dmData->dbQXV2(), sql, {productId});
     std::vector<qv::CascadeTax> taxes;
     while (q.next()) {
         qv::CascadeTax t;
