@@ -1,5 +1,6 @@
 // The two script runners and the key helpers against real databases.
 
+#include "TestDb.h"
 #include "TestEnv.h"
 #include "core/modules/dm_data.h"
 
@@ -17,6 +18,7 @@ protected:
         qvtest::CoreTest::SetUp();
         ASSERT_TRUE(qvtest::runIsql(folder->mainDatabase(),
                                     "create table T_SCRIPT (ID integer not null primary key, TXT varchar(100));\n"
+                                    "create table T_TEXT (ID integer, S varchar(5), C char(5));\n"
                                     "create generator GEN_T_SCRIPT_ID;\ncommit;\n"));
         connectMain();
         QSqlQuery q = dmData->localQuery();
@@ -178,4 +180,47 @@ TEST_F(ScriptRunner, RunScriptOptions)
 
     EXPECT_THROW(qv::scalar(db, "select NO_SUCH from T_SCRIPT"), qv::DbError);
     EXPECT_EQ(qv::scalarInt(db, "select ID from T_SCRIPT where ID = ?", {404}), 0);
+}
+
+// A text one character too long for its column is refused before it is bound,
+// with the table and column named. What the Firebird driver does alone, seen on
+// this machine: six 4-byte characters bound to a VARCHAR(5) are stored as five
+// without an error (the driver cuts the text to the column's 20 bytes), while
+// six 1-byte ones are refused without naming the column.
+TEST_F(ScriptRunner, TextLongerThanItsColumnIsRefusedByName)
+{
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, four bytes in UTF-8
+    QSqlDatabase db = dmData->dbQXV2();
+    {
+        QSqlQuery raw(db);
+        raw.prepare("insert into T_TEXT (ID, S) values (?, ?)");
+        raw.addBindValue(99);
+        raw.addBindValue(face.repeated(6));
+        ASSERT_TRUE(raw.exec()) << "the driver alone takes the text";
+        EXPECT_EQ(qvtest::mainValue("select char_length(S) from T_TEXT where ID = 99").toInt(), 5) << "and cuts it";
+    }
+
+    EXPECT_TRUE(dmData->executeScript({{"insert into T_TEXT (ID, S) values (?, ?)", {1, face.repeated(5)}}}));
+    EXPECT_EQ(qvtest::mainValue("select S from T_TEXT where ID = 1").toString(), face.repeated(5));
+
+    EXPECT_FALSE(dmData->executeScript({{"insert into T_TEXT (ID, S) values (?, ?)", {2, face.repeated(6)}}}));
+    EXPECT_TRUE(dmData->lastScriptError().contains("T_TEXT.S")) << qPrintable(dmData->lastScriptError());
+    EXPECT_EQ(qvtest::mainValue("select count(*) from T_TEXT where ID = 2").toInt(), 0);
+
+    EXPECT_FALSE(dmData->executeScript({{"update T_TEXT set S = ? where ID = ?", {face.repeated(5) + "a", 1}}}));
+    EXPECT_TRUE(dmData->lastScriptError().contains("T_TEXT.S"));
+    EXPECT_EQ(qvtest::mainValue("select S from T_TEXT where ID = 1").toString(), face.repeated(5));
+
+    try {
+        qv::run(db, "insert into T_TEXT (ID, C) values (?, ?)", {3, "abcdef"});
+        ADD_FAILURE() << "a six-letter text went into CHAR(5)";
+    } catch (const qv::DbError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("T_TEXT.C")) << e.what();
+    }
+    EXPECT_THROW(dmData->insertReturning("insert into T_TEXT (ID, S) values (?, ?)", {4, face.repeated(6)}, "ID"),
+                 qv::DbError);
+
+    // Texts that are only compared are not measured, nor are texts of the terminal's file.
+    EXPECT_NO_THROW(qv::run(db, "update T_TEXT set ID = ID where S = ?", {face.repeated(9)}));
+    EXPECT_TRUE(dmData->executeScriptLocal({{"insert into t_local (id, txt) values (?, ?)", {1, face.repeated(300)}}}));
 }

@@ -11,6 +11,12 @@
 //   and the first-run wizard all run their lists through it; the options say who
 //   holds the transaction, what "COMMIT WORK" does and whether an UPDATE must
 //   change a row.
+// - Before binding, a text bound straight to a column of a main-database table
+//   (INSERT ... VALUES, UPDATE ... SET) is measured in characters against the
+//   column, and a longer one is refused with an error that names table and
+//   column. The Firebird driver would otherwise cut a text of 4-byte characters
+//   to the column's size in bytes without a word. Column sizes are read from the
+//   system tables once per connection and table.
 
 #include "core/db/SqlScript.h"
 
@@ -21,8 +27,8 @@
 
 namespace qv {
 
-// Prepares, binds and runs; throws DbError when either fails. The query is
-// forward-only, positioned before its first row.
+// Prepares, binds and runs; throws DbError when either fails or a text is too
+// long for its column. The query is forward-only, positioned before its first row.
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // The first column of the first row; an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
@@ -53,5 +59,9 @@ struct ScriptOptions {
 // kept then but what a "COMMIT WORK" made permanent; without, the caller's
 // transaction holds whatever ran and is only good for rollback.
 bool runScript(QSqlDatabase &db, const SqlScript &script, const ScriptOptions &options, QString *error = nullptr);
+
+// Forgets the column sizes read on `db`'s connection (a reconnect, a change of
+// the tables).
+void forgetColumnSizes(const QSqlDatabase &db);
 
 } // namespace qv

@@ -164,6 +164,7 @@ bool TdmData::conectar_BD(int nIDL)
     QSqlDatabase db = dbQXV2();
     if (db.isOpen())
         db.close();
+    qv::forgetColumnSizes(db);
 
     FStrOrigenData = qv::dbText(row.value(QStringLiteral("name_terminal")));
     const QString host = qv::dbText(row.value(QStringLiteral("db_host"))).trimmed();
