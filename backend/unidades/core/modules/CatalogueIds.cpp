@@ -1,7 +1,7 @@
 #include "core/modules/CatalogueIds.h"
 
 #include "core/db/SqlScript.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 
 namespace qv::catalogue {
 

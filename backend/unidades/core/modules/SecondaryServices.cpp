@@ -1,7 +1,7 @@
 #include "core/modules/SecondaryServices.h"
 
 #include "core/db/DbValues.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 
 #include <QFile>
 #include <nlohmann/json.hpp>
@@ -25,11 +25,11 @@ QString dateMismatchMessage(const QDate &server, const QDate &local, const QLoca
 
 QString customPrinter(const QSqlDatabase &main, int areaId, int userId)
 {
-    QSqlQuery q = runQuery(main,
-                           QStringLiteral("select u.no_printer, a.print_name, a.print_name2 from tbl_app_pinteruser u "
-                                          "join cat_print_area a on a.id = u.id_area "
-                                          "where u.id_area = ? and u.id_user = ?"),
-                           {areaId, userId});
+    QSqlQuery q = run(main,
+                      QStringLiteral("select u.no_printer, a.print_name, a.print_name2 from tbl_app_pinteruser u "
+                                     "join cat_print_area a on a.id = u.id_area "
+                                     "where u.id_area = ? and u.id_user = ?"),
+                      {areaId, userId});
     if (!q.next())
         return {};
     switch (q.value(0).toInt()) {
@@ -72,11 +72,11 @@ RentalCheck checkRental(const QSqlDatabase &main, int productId, const QDate &da
 
 PurchaseItems purchaseItems(const QSqlDatabase &main, int esperaId)
 {
-    QSqlQuery q = runQuery(main,
-                           QStringLiteral("select coalesce(sum(case when b_estatus_existencia = 0 then 1 else 0 end), 0), "
-                                          "coalesce(sum(case when b_estatus_existencia = 2 then 1 else 0 end), 0) "
-                                          "from tbl_espera_items where id_espera = ?"),
-                           {esperaId});
+    QSqlQuery q = run(main,
+                      QStringLiteral("select coalesce(sum(case when b_estatus_existencia = 0 then 1 else 0 end), 0), "
+                                     "coalesce(sum(case when b_estatus_existencia = 2 then 1 else 0 end), 0) "
+                                     "from tbl_espera_items where id_espera = ?"),
+                      {esperaId});
     PurchaseItems p;
     if (q.next()) {
         p.unchecked = q.value(0).toInt();
@@ -104,10 +104,10 @@ SqlScript purchaseToBuyScript(int esperaId)
 SqlScript kitPartsToLocalScript(const QSqlDatabase &main, const QSqlDatabase &local, int esperaId)
 {
     int next = scalar(local, QStringLiteral("select coalesce(max(id), 0) from parts_parts")).toInt();
-    QSqlQuery q = runQuery(main,
-                           QStringLiteral("select seq, qty, ntipo, desc_, id_producto, b_print, unitario, precio, "
-                                          "no_frac_unidad from tbl_espera_items_kit where id_espera = ? order by seq"),
-                           {esperaId});
+    QSqlQuery q = run(main,
+                      QStringLiteral("select seq, qty, ntipo, desc_, id_producto, b_print, unitario, precio, "
+                                     "no_frac_unidad from tbl_espera_items_kit where id_espera = ? order by seq"),
+                      {esperaId});
     SqlScript script;
     while (q.next()) {
         script.append({QStringLiteral("insert into parts_parts (id, seq, qty, tipo, desc_, id_producto, b_print, "

@@ -1,7 +1,7 @@
 #include "core/modules/dm_datapermisos.h"
 
 #include "core/db/DbValues.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/modules/PreloadedCatalogue.h"
 #include "core/modules/SecondaryServices.h"
 #include "core/modules/dm_data.h"
@@ -207,9 +207,9 @@ qv::Currency TdmdataPermisos::montoComision(int idProducto)
 
 bool TdmdataPermisos::select_productos_renta(int idEspera, const QDate &date)
 {
-    QSqlQuery q = qv::runQuery(dmData->dbLocal(),
-                               QStringLiteral("select id_prod, sum(qty) from parts where b_tarifarenta = 1 "
-                                              "group by id_prod order by min(seq)"));
+    QSqlQuery q = qv::run(dmData->dbLocal(),
+                          QStringLiteral("select id_prod, sum(qty) from parts where b_tarifarenta = 1 "
+                                         "group by id_prod order by min(seq)"));
     while (q.next())
         if (!validate_prods_renta(q.value(0).toInt(), idEspera, date, q.value(1).toDouble()))
             return false;

@@ -1,7 +1,7 @@
 #include "sales/pickers/ProductPicker.h"
 
 #include "core/db/DbValues.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/modules/ProductStockSql.h"
 
 #include <QSqlQuery>
@@ -58,7 +58,7 @@ std::vector<SaleProductRow> saleProductPage(const QSqlDatabase &db, const SalePr
                  search.text);
     sql += QStringLiteral(" order by p.id");
 
-    QSqlQuery q = runQuery(db, sql, values);
+    QSqlQuery q = run(db, sql, values);
     std::vector<SaleProductRow> rows;
     while (q.next()) {
         SaleProductRow r;
@@ -92,12 +92,12 @@ std::vector<SaleProductRow> saleProductPage(const QSqlDatabase &db, const SalePr
 
 Currency saleDisplayPrice(const QSqlDatabase &db, int productId, bool taxIncluded)
 {
-    QSqlQuery q = runQuery(db,
-                           QStringLiteral("select first 1 p.price, t.perc from products_prices p "
-                                          "join products pr on pr.id = p.id_product "
-                                          "left join cat_taxes t on t.id = pr.id_tax "
-                                          "where p.id_product = ? and p.is_main = 1"),
-                           {productId});
+    QSqlQuery q = run(db,
+                      QStringLiteral("select first 1 p.price, t.perc from products_prices p "
+                                     "join products pr on pr.id = p.id_product "
+                                     "left join cat_taxes t on t.id = pr.id_tax "
+                                     "where p.id_product = ? and p.is_main = 1"),
+                      {productId});
     if (!q.next())
         return Currency();
     const Currency price = Currency::fromVariant(q.value(0));
@@ -159,7 +159,7 @@ std::vector<StockProductRow> stockProductPage(const QSqlDatabase &db, const Stoc
                  filter.text);
     sql += QStringLiteral(" order by b.id");
 
-    QSqlQuery q = runQuery(db, sql, values);
+    QSqlQuery q = run(db, sql, values);
     std::vector<StockProductRow> rows;
     while (q.next()) {
         StockProductRow r;
@@ -195,7 +195,7 @@ Currency averageCost(Currency cost, Currency avg)
 
 std::vector<UnitRow> unitList(const QSqlDatabase &db)
 {
-    QSqlQuery q = runQuery(db, QStringLiteral("select id, name, factor from cat_units order by id"));
+    QSqlQuery q = run(db, QStringLiteral("select id, name, factor from cat_units order by id"));
     std::vector<UnitRow> rows;
     while (q.next())
         rows.push_back({q.value(0).toInt(), dbText(q.value(1)), q.value(2).toDouble()});
