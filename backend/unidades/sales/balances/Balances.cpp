@@ -1,7 +1,7 @@
 #include "sales/balances/Balances.h"
 
 #include "core/db/DbValues.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 
 #include <QSqlQuery>
 
@@ -9,13 +9,13 @@ namespace qv::sales {
 
 std::vector<SaldoRow> loadSaldos(const QSqlDatabase &db, int idCliente, bool ticked)
 {
-    QSqlQuery q = runQuery(db,
-                           QStringLiteral("select s.id, s.fecha, s.monto, e.uid, d.id as id_doc from saldos s "
-                                          "left join documents d on d.id = s.id_doc_generate "
-                                          "left join electronic_bill e on e.id_doc = d.id "
-                                          "where s.f_aplicate = 0 and s.id_tipo in (1, 2) and s.id_cliente = ? "
-                                          "order by s.id"),
-                           {idCliente});
+    QSqlQuery q = run(db,
+                      QStringLiteral("select s.id, s.fecha, s.monto, e.uid, d.id as id_doc from saldos s "
+                                     "left join documents d on d.id = s.id_doc_generate "
+                                     "left join electronic_bill e on e.id_doc = d.id "
+                                     "where s.f_aplicate = 0 and s.id_tipo in (1, 2) and s.id_cliente = ? "
+                                     "order by s.id"),
+                      {idCliente});
     std::vector<SaldoRow> rows;
     while (q.next()) {
         SaldoRow r;

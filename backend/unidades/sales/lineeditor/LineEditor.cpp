@@ -1,7 +1,7 @@
 #include "sales/lineeditor/LineEditor.h"
 
 #include "core/db/DbValues.h"
-#include "core/db/SqlValue.h"
+#include "core/db/Query.h"
 #include "core/money/MoneyText.h"
 #include "core/modules/dm_data.h"
 
@@ -53,7 +53,7 @@ std::vector<KitPart> kitPartsOfLine(const QSqlDatabase &local, int seq, bool hid
     if (hideSupplies)
         sql += QStringLiteral(" and tipo <> 100");
     sql += QStringLiteral(" order by id");
-    QSqlQuery q = runQuery(local, sql, {seq});
+    QSqlQuery q = run(local, sql, {seq});
     std::vector<KitPart> rows;
     while (q.next())
         rows.push_back(readPart(q));
@@ -103,11 +103,11 @@ AddPartResult addProductPart(QSqlDatabase &local, const QSqlDatabase &main, int 
         > 0)
         return AddPartResult::AlreadyListed;
     const Currency unit = productFinalPrice(main, productId);
-    runQuery(local,
-             QStringLiteral("insert into parts_parts(id, seq, qty, tipo, desc_, id_producto, unitario, precio, "
-                            "NO_FRAC_UNIDAD) values (%1, ?, ?, 0, ?, ?, ?, ?, 1)")
-                 .arg(kNextPartId),
-             {seq, qty, desc, productId, unit.toSql(), partPrice(qty, unit).toSql()});
+    run(local,
+        QStringLiteral("insert into parts_parts(id, seq, qty, tipo, desc_, id_producto, unitario, precio, "
+                       "NO_FRAC_UNIDAD) values (%1, ?, ?, 0, ?, ?, ?, ?, 1)")
+            .arg(kNextPartId),
+        {seq, qty, desc, productId, unit.toSql(), partPrice(qty, unit).toSql()});
     return AddPartResult::Added;
 }
 
@@ -115,29 +115,29 @@ void addIngredientParts(QSqlDatabase &local, int seq, const QStringList &names, 
 {
     const QStringList rows = combine ? QStringList{names.join(QStringLiteral(" + "))} : names;
     for (const QString &text : rows)
-        runQuery(local,
-                 QStringLiteral("insert into parts_parts(id, seq, qty, tipo, desc_, id_producto) "
-                                "values (%1, ?, 1, -1, ?, 0)")
-                     .arg(kNextPartId),
-                 {seq, text});
+        run(local,
+            QStringLiteral("insert into parts_parts(id, seq, qty, tipo, desc_, id_producto) "
+                           "values (%1, ?, 1, -1, ?, 0)")
+                .arg(kNextPartId),
+            {seq, text});
 }
 
 void deletePart(QSqlDatabase &local, int id)
 {
-    runQuery(local, QStringLiteral("delete from parts_parts where id = ?"), {id});
+    run(local, QStringLiteral("delete from parts_parts where id = ?"), {id});
 }
 
 void setPartQuantity(QSqlDatabase &local, int id, double qty, int fraction)
 {
     const Currency unit = Currency::fromVariant(
         scalar(local, QStringLiteral("select unitario from parts_parts where id = ?"), {id}));
-    runQuery(local, QStringLiteral("update parts_parts set qty = ?, precio = ?, NO_FRAC_UNIDAD = ? where id = ?"),
-             {qty, partPrice(qty, unit).toSql(), fraction, id});
+    run(local, QStringLiteral("update parts_parts set qty = ?, precio = ?, NO_FRAC_UNIDAD = ? where id = ?"),
+        {qty, partPrice(qty, unit).toSql(), fraction, id});
 }
 
 void setPartNotes(QSqlDatabase &local, int id, const QString &notes)
 {
-    runQuery(local, QStringLiteral("update parts_parts set notas_ = ? where id = ?"), {notes, id});
+    run(local, QStringLiteral("update parts_parts set notas_ = ? where id = ?"), {notes, id});
 }
 
 QString moneyText(Currency amount, int decimals)
@@ -179,11 +179,11 @@ std::vector<PriceLevel> priceLevels(const QSqlDatabase &main, int productId)
 {
     const bool included = taxIncludedInSalePrices(main);
     const double perc = included ? 0.0 : singleTaxPercent(main, productId);
-    QSqlQuery q = runQuery(main,
-                           QStringLiteral("select id_pdef, price_name, percent, price, b_concat, value_inc, "
-                                          "validate_qty, b_tarifarenta from products_prices "
-                                          "where id_product = ? and coalesce(b_comparativo, 0) = 0 order by id"),
-                           {productId});
+    QSqlQuery q = run(main,
+                      QStringLiteral("select id_pdef, price_name, percent, price, b_concat, value_inc, "
+                                     "validate_qty, b_tarifarenta from products_prices "
+                                     "where id_product = ? and coalesce(b_comparativo, 0) = 0 order by id"),
+                      {productId});
     std::vector<PriceLevel> rows;
     while (q.next()) {
         PriceLevel p;
