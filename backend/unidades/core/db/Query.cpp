@@ -37,62 +37,58 @@ int skipQuoted(const QString &s, int i)
     return i;
 }
 
-int placeholdersBefore(const QString &s, int end)
-{
-    int n = 0;
-    for (int i = 0; i < end;) {
-        if (s[i] == QLatin1Char('\'') || s[i] == QLatin1Char('"')) {
-            i = skipQuoted(s, i);
-            continue;
-        }
-        if (s[i] == QLatin1Char('?'))
-            ++n;
-        ++i;
-    }
-    return n;
-}
-
-// The index of the ")" closing the "(" at `open`, -1 when there is none.
-int closingParen(const QString &s, int open)
+// Walks s[from, to) outside quoted texts and identifiers, calling step(i, depth)
+// at each character with the parenthesis depth before it; the index of the first
+// step that answers true, -1 when none does.
+template <typename Step>
+int walk(const QString &s, int from, int to, Step step)
 {
     int depth = 0;
-    for (int i = open; i < s.size();) {
-        const QChar c = s[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            i = skipQuoted(s, i);
-            continue;
-        }
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')') && --depth == 0)
-            return i;
-        ++i;
-    }
-    return -1;
-}
-
-// Spans [from, to) of the comma-separated items of s[from, to) at depth 0.
-QList<std::pair<int, int>> items(const QString &s, int from, int to)
-{
-    QList<std::pair<int, int>> out;
-    int depth = 0;
-    int start = from;
     for (int i = from; i < to;) {
         const QChar c = s[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             i = skipQuoted(s, i);
             continue;
         }
+        if (step(i, depth))
+            return i;
         if (c == QLatin1Char('('))
             ++depth;
         else if (c == QLatin1Char(')'))
             --depth;
-        else if (c == QLatin1Char(',') && depth == 0) {
+        ++i;
+    }
+    return -1;
+}
+
+int placeholdersBefore(const QString &s, int end)
+{
+    int n = 0;
+    walk(s, 0, end, [&](int i, int) {
+        n += s[i] == QLatin1Char('?') ? 1 : 0;
+        return false;
+    });
+    return n;
+}
+
+// The index of the ")" closing the "(" at `open`, -1 when there is none.
+int closingParen(const QString &s, int open)
+{
+    return walk(s, open, int(s.size()), [&](int i, int depth) { return s[i] == QLatin1Char(')') && depth == 1; });
+}
+
+// Spans [from, to) of the comma-separated items of s[from, to) at depth 0.
+QList<std::pair<int, int>> items(const QString &s, int from, int to)
+{
+    QList<std::pair<int, int>> out;
+    int start = from;
+    walk(s, from, to, [&](int i, int depth) {
+        if (s[i] == QLatin1Char(',') && depth == 0) {
             out.append({start, i});
             start = i + 1;
         }
-        ++i;
-    }
+        return false;
+    });
     out.append({start, to});
     return out;
 }
@@ -165,22 +161,11 @@ StatementTarget targetOf(const QString &sql)
     if (const auto m = update.match(sql); m.hasMatch()) {
         const int from = m.capturedEnd();
         // The SET list ends at the first WHERE or RETURNING outside parentheses and quotes.
-        int to = sql.size();
-        int depth = 0;
-        for (int i = from; i < sql.size() && to == sql.size();) {
-            const QChar c = sql[i];
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                i = skipQuoted(sql, i);
-                continue;
-            }
-            if (c == QLatin1Char('('))
-                ++depth;
-            else if (c == QLatin1Char(')'))
-                --depth;
-            else if (depth == 0 && (keywordAt(sql, i, QLatin1String("where")) || keywordAt(sql, i, QLatin1String("returning"))))
-                to = i;
-            ++i;
-        }
+        const int end = walk(sql, from, int(sql.size()), [&](int i, int depth) {
+            return depth == 0
+                && (keywordAt(sql, i, QLatin1String("where")) || keywordAt(sql, i, QLatin1String("returning")));
+        });
+        const int to = end < 0 ? int(sql.size()) : end;
         t.table = identifier(m.captured(1));
         for (const auto &item : items(sql, from, to)) {
             int eq = -1;
