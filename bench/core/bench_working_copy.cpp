@@ -130,6 +130,23 @@ void BM_AddProductThroughServices(benchmark::State &state)
 }
 BENCHMARK(BM_AddProductThroughServices)->Unit(benchmark::kMicrosecond);
 
+// The raw add's first statements on the terminal's file: the new line's seq and
+// id, and the quantities of the product the working copy already holds.
+std::pair<int, int> newLineKeys(QSqlQuery &l)
+{
+    mustRun(l, "select coalesce(max(seq),0) + 1 from parts");
+    l.next();
+    const int seq = l.value(0).toInt();
+    mustRun(l, "select coalesce(max(id),0) + 1 from parts");
+    l.next();
+    const int id = l.value(0).toInt();
+    mustRun(l, "select coalesce(sum(qty),0) from parts where id_prod = ?", {Product});
+    mustRun(l, "select coalesce(sum(pp.qty * p.qty),0) from parts_parts pp join parts p on p.seq = pp.seq "
+               "where pp.id_producto = ?",
+            {Product});
+    return {seq, id};
+}
+
 void BM_AddProductPlainSql(benchmark::State &state)
 {
     fixture();
@@ -137,16 +154,7 @@ void BM_AddProductPlainSql(benchmark::State &state)
     QSqlDatabase main = dmData->dbQXV2();
     timed(state, "add/plain", [&] {
         QSqlQuery l(local);
-        mustRun(l, "select coalesce(max(seq),0) + 1 from parts");
-        l.next();
-        const int seq = l.value(0).toInt();
-        mustRun(l, "select coalesce(max(id),0) + 1 from parts");
-        l.next();
-        const int id = l.value(0).toInt();
-        mustRun(l, "select coalesce(sum(qty),0) from parts where id_prod = ?", {Product});
-        mustRun(l, "select coalesce(sum(pp.qty * p.qty),0) from parts_parts pp join parts p on p.seq = pp.seq "
-                   "where pp.id_producto = ?",
-                {Product});
+        const auto [seq, id] = newLineKeys(l);
         QSqlQuery m(main);
         mustRun(m, "select t.perc from PRODUCTS_IMPUESTOS I left join cat_taxes T on t.id = i.id_tax "
                    "where i.id_producto = ? and t.b_exento = 0 order by t.tipo desc",
@@ -203,16 +211,7 @@ void BM_AddProductTerminalFileAlone(benchmark::State &state)
     }
     timed(state, "add/terminal file", [&] {
         QSqlQuery l(local);
-        mustRun(l, "select coalesce(max(seq),0) + 1 from parts");
-        l.next();
-        const int seq = l.value(0).toInt();
-        mustRun(l, "select coalesce(max(id),0) + 1 from parts");
-        l.next();
-        const int id = l.value(0).toInt();
-        mustRun(l, "select coalesce(sum(qty),0) from parts where id_prod = ?", {Product});
-        mustRun(l, "select coalesce(sum(pp.qty * p.qty),0) from parts_parts pp join parts p on p.seq = pp.seq "
-                   "where pp.id_producto = ?",
-                {Product});
+        const auto [seq, id] = newLineKeys(l);
         double b = 100, tax = 0;
         for (const Tax &t : taxes) {
             const double amount = b * t.perc / 100;

@@ -15,7 +15,7 @@ struct Line {
 };
 enum class LineColumn { Id, Name, Amount, Count };
 
-qv::ui::RowTableModel<Line, LineColumn>::Specs lineSpecs()
+qv::ui::RowTableModel<Line, LineColumn>::Columns lineColumns()
 {
     return {{{QStringLiteral("Id"), [](const Line &l) { return QVariant(l.id); }},
              {QStringLiteral("Nombre"), [](const Line &l) { return QVariant(l.name); }},
@@ -26,7 +26,7 @@ qv::ui::RowTableModel<Line, LineColumn>::Specs lineSpecs()
 // A refill replaces every row in one reset, and each cell shows its column of its row.
 TEST(RowTableModel, LoadReplacesRowsAndCellsFollowTheColumns)
 {
-    qv::ui::RowTableModel<Line, LineColumn> model(lineSpecs());
+    qv::ui::RowTableModel<Line, LineColumn> model(lineColumns());
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.load({{1, QStringLiteral("Uno"), qv::Currency::fromRaw(150000)},
                 {2, QStringLiteral("Dos"), qv::Currency::fromRaw(5)}});
@@ -52,7 +52,7 @@ namespace {
 // starting after the last row it holds; a short page ends the rows.
 TEST(RowTableModel, PagedRowsComeOnePageAtATime)
 {
-    qv::ui::RowTableModel<Line, LineColumn> model(lineSpecs());
+    qv::ui::RowTableModel<Line, LineColumn> model(lineColumns());
     std::vector<int> askedAfter;
     model.loadPaged(
         [&askedAfter](const Line *last) {

@@ -3,7 +3,7 @@
 // named by an enum class of the grid.
 //
 // A grid declares its row struct, `enum class Column { ..., Count }` and one
-// `ColumnSpec` per column (its caption and how a row shows in it); the model
+// `GridColumn` per column (its caption and how a row shows in it); the model
 // owns the rows and is refilled by `load()`. Reading the rows is the grid's
 // data-module member or rules function, so the grid's content is tested
 // without the window. In-memory copies of datasets for reports stay in
@@ -25,7 +25,7 @@
 namespace qv::ui {
 
 template <typename Row>
-struct ColumnSpec {
+struct GridColumn {
     QString caption;
     std::function<QVariant(const Row &)> display;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -35,10 +35,10 @@ template <typename Row, typename Column>
 class RowTableModel : public QAbstractTableModel {
 public:
     static constexpr int kColumns = int(Column::Count);
-    using Specs = std::array<ColumnSpec<Row>, kColumns>;
+    using Columns = std::array<GridColumn<Row>, kColumns>;
 
-    explicit RowTableModel(Specs specs, QObject *parent = nullptr)
-        : QAbstractTableModel(parent), m_specs(std::move(specs))
+    explicit RowTableModel(Columns columns, QObject *parent = nullptr)
+        : QAbstractTableModel(parent), m_columns(std::move(columns))
     {
     }
 
@@ -99,23 +99,23 @@ public:
     {
         if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumns)
             return {};
-        const ColumnSpec<Row> &spec = m_specs[std::size_t(index.column())];
+        const GridColumn<Row> &column = m_columns[std::size_t(index.column())];
         if (role == Qt::DisplayRole)
-            return spec.display(m_rows[std::size_t(index.row())]);
+            return column.display(m_rows[std::size_t(index.row())]);
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(spec.alignment);
+            return QVariant::fromValue(column.alignment);
         return {};
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kColumns)
-            return m_specs[std::size_t(section)].caption;
+            return m_columns[std::size_t(section)].caption;
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
 private:
-    Specs m_specs;
+    Columns m_columns;
     std::vector<Row> m_rows;
     PageSource m_next;
     int m_pageSize = 0;

@@ -19,7 +19,7 @@ QString money2(qv::Currency c)
     return qv::lineeditor::moneyText(c.roundTo(-2), 2);
 }
 
-TfrmListprice::Model::Specs specs(bool lot)
+TfrmListprice::Model::Columns priceColumns(bool lot)
 {
     return {{{QStringLiteral("Nombre"), [](const PriceLevel &p) { return QVariant(p.priceName); }},
              {lot ? QStringLiteral("Precio Lote") : QStringLiteral("Precio"),
@@ -32,7 +32,7 @@ TfrmListprice::Model::Specs specs(bool lot)
 } // namespace
 
 TfrmListprice::TfrmListprice(QWidget *parent)
-    : QDialog(parent), m_prices(new Model(specs(false), this)), m_lot(new Model(specs(true), this))
+    : QDialog(parent), m_prices(new Model(priceColumns(false), this)), m_lot(new Model(priceColumns(true), this))
 {
     setWindowTitle(QStringLiteral("Lista de precios"));
     resize(520, 360);

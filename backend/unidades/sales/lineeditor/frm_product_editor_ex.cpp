@@ -27,7 +27,7 @@ namespace {
 
 QString money5(qv::Currency c) { return qv::lineeditor::moneyText(c, 5); }
 
-TfrmProductEditorEx::Model::Specs partColumns()
+TfrmProductEditorEx::Model::Columns partColumns()
 {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     return {{{QStringLiteral("Cantidad"), [](const KitPart &p) { return QVariant(QString::number(p.qty, 'f', 5)); },

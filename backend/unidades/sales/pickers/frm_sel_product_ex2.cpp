@@ -27,7 +27,7 @@ using qv::ui::named;
 
 namespace {
 
-TfrmSelectProductEx2::Model::Specs columnSpecs()
+TfrmSelectProductEx2::Model::Columns columnSpecs()
 {
     using R = SaleProductRow;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;

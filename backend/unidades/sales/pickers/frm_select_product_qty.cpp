@@ -28,7 +28,7 @@ using qv::ui::named;
 
 namespace {
 
-TfrmSelectProductQty::Model::Specs columnSpecs()
+TfrmSelectProductQty::Model::Columns columnSpecs()
 {
     using R = StockProductRow;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
