@@ -1,0 +1,498 @@
+#include "cfdi/CfdiXml.h"
+
+#include "core/db/DbValues.h"
+#include "core/db/Query.h"
+#include "core/modules/dm_data.h"
+#include "ssl/Sello.h"
+
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+namespace qv::cfdi {
+
+QString cantidadText(double qty)
+{
+    QString s = QString::number(qty, 'f', 6);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+namespace {
+
+// Sets the rounding digit back to two decimals when the build ends, however it ends.
+struct DigitsGuard {
+    int *digits;
+    ~DigitsGuard()
+    {
+        if (digits)
+            *digits = -2;
+    }
+};
+
+struct Traslado {
+    Dec6 base;
+    QString impuesto, tipoFactor, tasa;
+    Dec6 importe;
+    bool exento = false;
+};
+
+struct Retencion {
+    Dec6 base;
+    QString impuesto, tipoFactor, tasa;
+    Dec6 importe;
+};
+
+struct Concepto {
+    QString claveProdServ, noIdentificacion, cantidad, claveUnidad, unidad, descripcion;
+    Dec6 valorUnitario, importe, descuento;
+    QString objetoImp;
+    std::vector<Traslado> traslados;
+    std::vector<Retencion> retenciones;
+    QString cuentaPredial;
+    bool hasPredial = false;
+};
+
+struct RetentionTax {
+    QString impuesto, tipoFactor, tasa;
+    Dec6 rate;
+};
+
+Dec6 rateOf(const QString &text, bool *ok)
+{
+    return Dec6::fromText(text.trimmed(), ok);
+}
+
+// The document rows: one per (Impuesto, TipoFactor, TasaOCuota), exempt ones per
+// (Impuesto, "Exento"), retentions per Impuesto.
+FilaImpuesto &rowFor(std::vector<FilaImpuesto> &rows, const QString &clave, const QString &factor, const QString &tasa)
+{
+    for (FilaImpuesto &r : rows)
+        if (r.clave == clave && r.factor == factor && r.tasa_cuota == tasa)
+            return r;
+    rows.push_back({clave, factor, tasa, {}, {}});
+    return rows.back();
+}
+
+FilaImpuesto &retentionRowFor(std::vector<FilaImpuesto> &rows, const RetentionTax &t)
+{
+    for (FilaImpuesto &r : rows)
+        if (r.clave == t.impuesto)
+            return r;
+    rows.push_back({t.impuesto, t.tipoFactor, t.tasa, {}, {}});
+    return rows.back();
+}
+
+bool isExento(const QString &factor)
+{
+    return factor.trimmed().compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0;
+}
+
+class Writer {
+public:
+    explicit Writer(QByteArray *out) : w(out) { w.setAutoFormatting(false); }
+    void start(const char *name) { w.writeStartElement(QLatin1String(name)); }
+    void end() { w.writeEndElement(); }
+    // Optional attributes that are empty are left out.
+    void attr(const char *name, const QString &value)
+    {
+        const QString v = CfdiValue(value);
+        if (!v.trimmed().isEmpty())
+            w.writeAttribute(QLatin1String(name), v);
+    }
+    QXmlStreamWriter w;
+};
+
+} // namespace
+
+ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
+{
+    if (!ctx.certificado)
+        throw FacturaError(QStringLiteral("No se han leído el certificado y la llave."));
+    DigitsGuard guard{ctx.FNO_DIGITS};
+    const bool six = ctx.multiImpuesto || a.bMaxPrecicion;
+    const int lineDigit = six ? -6 : -2;
+    if (ctx.FNO_DIGITS)
+        *ctx.FNO_DIGITS = lineDigit;
+    const int lineDecimals = six ? 6 : 2;
+    auto lineRound = [&](double v) { return Dec6::fromDouble(v, lineDigit); };
+    auto lineText = [&](Dec6 v) { return v.roundTo(lineDigit).toString(lineDecimals); };
+    auto docText = [](Dec6 v) { return v.roundTo(-2).toString(2); };
+    const bool discountMode = a.cDescuento > Currency();
+
+    // Issuer and receiver.
+    QSqlQuery company = qv::run(ctx.main,
+                                QStringLiteral("select c.rfc, c.nombre, c.cp, sr.clave clave_regimen, "
+                                               "coalesce(c.serie_factura,'') serie from cat_company c "
+                                               "left join sat_regimenfiscal sr on sr.id = c.id_regimenfiscal "
+                                               "where c.id = ?"),
+                                {ctx.idCompany});
+    if (!company.next())
+        throw FacturaError(QStringLiteral("No se encontraron los datos de la empresa."));
+    const QString emRfc = qv::text(company, QStringLiteral("rfc"));
+    const QString emNombre = qv::text(company, QStringLiteral("nombre"));
+    const QString emCp = qv::text(company, QStringLiteral("cp")).trimmed();
+    const QString emRegimen = qv::text(company, QStringLiteral("clave_regimen"));
+    const QString serie = qv::text(company, QStringLiteral("serie")).trimmed();
+
+    QSqlQuery client = qv::run(ctx.main,
+                               QStringLiteral("select c.rfc, c.name, c.codepost, r.clave clv_regimen, c.id_retisr "
+                                              "from cat_clients c left join sat_regimenfiscal r on r.id = c.id_regimenfiscal "
+                                              "where c.id = ?"),
+                               {a.nIDCliente});
+    if (!client.next())
+        throw FacturaError(QStringLiteral("No se encontraron los datos del cliente."));
+    const QString reRfc = qv::text(client, QStringLiteral("rfc")).trimmed();
+    const QString reNombre = qv::text(client, QStringLiteral("name"));
+    const QString reCp = qv::text(client, QStringLiteral("codepost")).trimmed();
+    const QString reRegimen = qv::text(client, QStringLiteral("clv_regimen"));
+    const int idRetIsr = qv::text(client, QStringLiteral("id_retisr")).trimmed().toInt();
+
+    // Retention taxes: the client's ISR and the caller's IVA; an id of 0 or blank is none.
+    std::vector<RetentionTax> retentionTaxes;
+    QVariantList ids;
+    for (int id : {idRetIsr, a.nIDRetIVA})
+        if (id > 0)
+            ids << id;
+    if (!ids.isEmpty()) {
+        const QString where = ids.size() == 1 ? QStringLiteral("id = ?") : QStringLiteral("id in (?, ?)");
+        QSqlQuery rq = qv::run(ctx.main,
+                               QStringLiteral("select clave, factor, valor_tasa from cat_taxes where ") + where +
+                                   QStringLiteral(" order by clave, id"),
+                               ids);
+        while (rq.next()) {
+            RetentionTax t{qv::text(rq, QStringLiteral("clave")).trimmed(), qv::text(rq, QStringLiteral("factor")).trimmed(),
+                           qv::text(rq, QStringLiteral("valor_tasa")).trimmed(), {}};
+            bool ok = false;
+            t.rate = rateOf(t.tasa, &ok);
+            if (!ok)
+                throw FacturaError(QStringLiteral("La tasa de la retención no es un número: ") + t.tasa);
+            retentionTaxes.push_back(t);
+        }
+    }
+
+    ResultadoCfdi result;
+    std::vector<Concepto> conceptos;
+    Dec6 sumImporteNeto;
+    bool nonExemptSeen = false;
+
+    QSqlQuery lines = qv::run(ctx.local,
+                              QStringLiteral("select id, qty, desc_short, unid, code, clv_unidad, clv_producto, "
+                                             "unitario_neto, importe_neto, monto_desc, clv_iva, factor_iva, "
+                                             "tasa_cuota_iva, B_CUENTA_PREDIAL, NO_CUENTA_PREDIAL, B_OBJIMP_ "
+                                             "from parts order by seq"));
+    while (lines.next()) {
+        const auto num = [&](const char *c) { return lines.value(QLatin1String(c)).toDouble(); };
+        const auto txt = [&](const char *c) { return qv::text(lines, QLatin1String(c)); };
+        Concepto k;
+        k.claveProdServ = txt("clv_producto");
+        k.noIdentificacion = txt("code");
+        k.cantidad = cantidadText(num("qty"));
+        k.claveUnidad = txt("clv_unidad");
+        k.unidad = txt("unid");
+        k.descripcion = txt("desc_short");
+        k.valorUnitario = lineRound(num("unitario_neto"));
+        const Dec6 importe6 = Dec6::fromDouble(num("importe_neto"));
+        const Dec6 desc6 = Dec6::fromDouble(num("monto_desc"));
+        k.importe = importe6.roundTo(lineDigit);
+        k.descuento = desc6.roundTo(lineDigit);
+        sumImporteNeto += importe6;
+        const QString obj = txt("B_OBJIMP_").trimmed();
+        k.objetoImp = obj.isEmpty() ? QStringLiteral("02") : obj;
+        const Dec6 b = (discountMode ? importe6 - desc6 : importe6).roundTo(lineDigit);
+
+        if (k.objetoImp == QLatin1String("02")) {
+            Dec6 retentionBase = b;
+            auto addTraslado = [&](Traslado t) {
+                if (t.exento) {
+                    FilaImpuesto &r = rowFor(result.memTraslado, t.impuesto, QStringLiteral("Exento"), QStringLiteral("-1"));
+                    r.base += t.base;
+                    r.sumaIva += t.importe;
+                } else {
+                    nonExemptSeen = true;
+                    FilaImpuesto &r = rowFor(result.memTraslado, t.impuesto, t.tipoFactor, t.tasa);
+                    r.base += t.base;
+                    r.sumaIva += t.importe;
+                }
+                k.traslados.push_back(t);
+            };
+            if (ctx.multiImpuesto) {
+                QSqlQuery tq = qv::run(ctx.local,
+                                       QStringLiteral("select impuesto, tipofactor, tasaocuota, importe, base "
+                                                      "from parts_impuestos where id_parts = ? order by order_ desc, id"),
+                                       {lines.value(QStringLiteral("id"))});
+                bool baseTaken = false;
+                while (tq.next()) {
+                    Traslado t;
+                    t.impuesto = qv::text(tq, QStringLiteral("impuesto")).trimmed();
+                    t.tipoFactor = qv::text(tq, QStringLiteral("tipofactor")).trimmed();
+                    t.tasa = qv::text(tq, QStringLiteral("tasaocuota")).trimmed();
+                    t.base = lineRound(tq.value(QStringLiteral("base")).toDouble());
+                    t.exento = isExento(t.tipoFactor);
+                    t.importe = t.exento ? Dec6() : lineRound(tq.value(QStringLiteral("importe")).toDouble());
+                    if (!baseTaken && t.base > Dec6() &&
+                        (t.impuesto == QLatin1String("002") || t.impuesto == QLatin1String("003"))) {
+                        retentionBase = t.base;
+                        baseTaken = true;
+                    }
+                    addTraslado(t);
+                }
+            } else {
+                Traslado t;
+                t.impuesto = txt("clv_iva").trimmed();
+                t.tipoFactor = txt("factor_iva").trimmed();
+                t.tasa = txt("tasa_cuota_iva").trimmed();
+                t.exento = isExento(t.tipoFactor);
+                t.base = b;
+                if (!t.exento) {
+                    bool ok = false;
+                    const Dec6 rate = rateOf(t.tasa, &ok);
+                    t.importe = ok ? ((importe6 - desc6) * rate).roundTo(lineDigit) : Dec6();
+                }
+                addTraslado(t);
+            }
+            for (const RetentionTax &rt : retentionTaxes) {
+                Retencion r{retentionBase, rt.impuesto, rt.tipoFactor, rt.tasa, (retentionBase * rt.rate).roundTo(lineDigit)};
+                FilaImpuesto &row = retentionRowFor(result.memRetenciones, rt);
+                row.base += r.base;
+                row.sumaIva += r.importe;
+                k.retenciones.push_back(r);
+            }
+        }
+        if (lines.value(QStringLiteral("B_CUENTA_PREDIAL")).toInt() == 1) {
+            k.hasPredial = true;
+            k.cuentaPredial = txt("NO_CUENTA_PREDIAL");
+        }
+        conceptos.push_back(std::move(k));
+    }
+
+    // Document amounts.
+    const Dec6 subTotal = ctx.multiImpuesto
+                              ? Dec6::fromDouble(TdmData::FnRound(sumImporteNeto.toDouble(), -2), -2)
+                              : Dec6::fromCurrency(a.cSubTotalNeto).roundTo(-2);
+    const Dec6 descuento = Dec6::fromCurrency(a.cDescuento).roundTo(-2);
+    Dec6 totalTrasladados;
+    for (const FilaImpuesto &r : result.memTraslado)
+        if (r.tasa_cuota != QLatin1String("-1"))
+            totalTrasladados += r.sumaIva.roundTo(-2);
+    Dec6 totalRetenidos;
+    for (const FilaImpuesto &r : result.memRetenciones)
+        totalRetenidos += r.sumaIva.roundTo(-2);
+    const Dec6 total = (subTotal - (discountMode ? descuento : Dec6()) + totalTrasladados - totalRetenidos).roundTo(-2);
+
+    const QString fecha = (a.bChangetime ? QDateTime(a.dtDate, a.dtTime) : ctx.now)
+                              .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QString folio = a.nNoFolio.trimmed();
+    const QString metodo = a.strMetodopago.trimmed();
+    const bool related = !a.claveRelacion.trimmed().isEmpty();
+
+    // The original chain, in the SAT's order.
+    CadenaOriginal c;
+    c.add(QStringLiteral("4.0")).add(serie).add(folio).add(fecha).add(a.strFormaPago).add(ctx.certificado->FNoCertificado_F);
+    c.add(a.strCondicionpago).add(subTotal.toString(2));
+    if (discountMode)
+        c.add(descuento.toString(2));
+    c.add(QStringLiteral("MXN")).add(total.toString(2)).add(a.strTipoDocumento).add(QStringLiteral("01")).add(metodo).add(emCp);
+    if (related) {
+        c.add(a.claveRelacion.trimmed());
+        for (const QString &u : a.strUuidRelacionados)
+            c.add(u);
+    }
+    c.add(emRfc).add(emNombre).add(emRegimen);
+    c.add(reRfc).add(reNombre).add(reCp).add(reRegimen).add(a.strClaveUsoCDFI);
+    for (const Concepto &k : conceptos) {
+        c.add(k.claveProdServ).add(k.noIdentificacion).add(k.cantidad).add(k.claveUnidad).add(k.unidad).add(k.descripcion);
+        c.add(lineText(k.valorUnitario)).add(lineText(k.importe));
+        if (discountMode)
+            c.add(lineText(k.descuento));
+        c.add(k.objetoImp);
+        for (const Traslado &t : k.traslados) {
+            c.add(lineText(t.base)).add(t.impuesto).add(t.tipoFactor);
+            if (!t.exento)
+                c.add(t.tasa).add(lineText(t.importe));
+        }
+        for (const Retencion &r : k.retenciones)
+            c.add(lineText(r.base)).add(r.impuesto).add(r.tipoFactor).add(r.tasa).add(lineText(r.importe));
+        if (k.hasPredial)
+            c.add(k.cuentaPredial);
+    }
+    if (totalRetenidos > Dec6()) {
+        for (const FilaImpuesto &r : result.memRetenciones)
+            c.add(r.clave).add(docText(r.sumaIva));
+        c.add(docText(totalRetenidos));
+    }
+    for (const FilaImpuesto &r : result.memTraslado) {
+        c.add(docText(r.base)).add(r.clave).add(r.factor);
+        if (r.tasa_cuota != QLatin1String("-1"))
+            c.add(r.tasa_cuota).add(docText(r.sumaIva));
+    }
+    if (nonExemptSeen)
+        c.add(docText(totalTrasladados));
+    result.cadena = c.finished();
+    result.sello = SellarCadenaOriginal(result.cadena, ctx.llave, ctx.certificado->certificadoDer, ctx.PATH_TMP);
+
+    // The XML.
+    Writer x(&result.xml);
+    x.w.writeStartDocument(QStringLiteral("1.0"));
+    x.start("cfdi:Comprobante");
+    x.w.writeAttribute(QStringLiteral("xmlns:cfdi"), QLatin1String(CfdiNamespace));
+    x.w.writeAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
+    x.w.writeAttribute(QStringLiteral("xsi:schemaLocation"), QLatin1String(CfdiSchemaLocation));
+    x.attr("Version", QStringLiteral("4.0"));
+    x.attr("Serie", serie);
+    x.attr("Folio", folio);
+    x.attr("Fecha", fecha);
+    x.attr("Sello", QString::fromLatin1(result.sello));
+    x.attr("FormaPago", a.strFormaPago);
+    x.attr("NoCertificado", ctx.certificado->FNoCertificado_F);
+    x.attr("Certificado", ctx.certificado->FCertificado_F);
+    x.attr("CondicionesDePago", a.strCondicionpago);
+    x.attr("SubTotal", subTotal.toString(2));
+    if (discountMode)
+        x.attr("Descuento", descuento.toString(2));
+    x.attr("Moneda", QStringLiteral("MXN"));
+    x.attr("Total", total.toString(2));
+    x.attr("TipoDeComprobante", a.strTipoDocumento);
+    x.attr("Exportacion", QStringLiteral("01"));
+    x.attr("MetodoPago", metodo);
+    x.attr("LugarExpedicion", emCp);
+    if (related) {
+        x.start("cfdi:CfdiRelacionados");
+        x.attr("TipoRelacion", a.claveRelacion.trimmed());
+        for (const QString &u : a.strUuidRelacionados) {
+            x.start("cfdi:CfdiRelacionado");
+            x.attr("UUID", u);
+            x.end();
+        }
+        x.end();
+    }
+    x.start("cfdi:Emisor");
+    x.attr("Rfc", emRfc);
+    x.attr("Nombre", emNombre);
+    x.attr("RegimenFiscal", emRegimen);
+    x.end();
+    x.start("cfdi:Receptor");
+    x.attr("Rfc", reRfc);
+    x.attr("Nombre", reNombre);
+    x.attr("DomicilioFiscalReceptor", reCp);
+    x.attr("RegimenFiscalReceptor", reRegimen);
+    x.attr("UsoCFDI", a.strClaveUsoCDFI);
+    x.end();
+    x.start("cfdi:Conceptos");
+    for (const Concepto &k : conceptos) {
+        x.start("cfdi:Concepto");
+        x.attr("ClaveProdServ", k.claveProdServ);
+        x.attr("NoIdentificacion", k.noIdentificacion);
+        x.attr("Cantidad", k.cantidad);
+        x.attr("ClaveUnidad", k.claveUnidad);
+        x.attr("Unidad", k.unidad);
+        x.attr("Descripcion", k.descripcion);
+        x.attr("ValorUnitario", lineText(k.valorUnitario));
+        x.attr("Importe", lineText(k.importe));
+        if (discountMode)
+            x.attr("Descuento", lineText(k.descuento));
+        x.attr("ObjetoImp", k.objetoImp);
+        if (!k.traslados.empty() || !k.retenciones.empty()) {
+            x.start("cfdi:Impuestos");
+            if (!k.traslados.empty()) {
+                x.start("cfdi:Traslados");
+                for (const Traslado &t : k.traslados) {
+                    x.start("cfdi:Traslado");
+                    x.attr("Base", lineText(t.base));
+                    x.attr("Impuesto", t.impuesto);
+                    x.attr("TipoFactor", t.tipoFactor);
+                    if (!t.exento) {
+                        x.attr("TasaOCuota", t.tasa);
+                        x.attr("Importe", lineText(t.importe));
+                    }
+                    x.end();
+                }
+                x.end();
+            }
+            if (!k.retenciones.empty()) {
+                x.start("cfdi:Retenciones");
+                for (const Retencion &r : k.retenciones) {
+                    x.start("cfdi:Retencion");
+                    x.attr("Base", lineText(r.base));
+                    x.attr("Impuesto", r.impuesto);
+                    x.attr("TipoFactor", r.tipoFactor);
+                    x.attr("TasaOCuota", r.tasa);
+                    x.attr("Importe", lineText(r.importe));
+                    x.end();
+                }
+                x.end();
+            }
+            x.end();
+        }
+        if (k.hasPredial) {
+            x.start("cfdi:CuentaPredial");
+            x.attr("Numero", k.cuentaPredial);
+            x.end();
+        }
+        x.end();
+    }
+    x.end();
+    x.start("cfdi:Impuestos");
+    if (totalRetenidos > Dec6())
+        x.attr("TotalImpuestosRetenidos", docText(totalRetenidos));
+    if (nonExemptSeen)
+        x.attr("TotalImpuestosTrasladados", docText(totalTrasladados));
+    if (totalRetenidos > Dec6()) {
+        x.start("cfdi:Retenciones");
+        for (const FilaImpuesto &r : result.memRetenciones) {
+            x.start("cfdi:Retencion");
+            x.attr("Impuesto", r.clave);
+            x.attr("Importe", docText(r.sumaIva));
+            x.end();
+        }
+        x.end();
+    }
+    if (!result.memTraslado.empty()) {
+        x.start("cfdi:Traslados");
+        for (const FilaImpuesto &r : result.memTraslado) {
+            x.start("cfdi:Traslado");
+            x.attr("Base", docText(r.base));
+            x.attr("Impuesto", r.clave);
+            x.attr("TipoFactor", r.factor);
+            if (r.tasa_cuota != QLatin1String("-1")) {
+                x.attr("TasaOCuota", r.tasa_cuota);
+                x.attr("Importe", docText(r.sumaIva));
+            }
+            x.end();
+        }
+        x.end();
+    }
+    x.end();
+    x.end();
+    x.w.writeEndDocument();
+    if (x.w.hasError())
+        throw FacturaError(QStringLiteral("No se pudo escribir el XML de la factura."));
+
+    result.path = ctx.PATH_TMP + QLatin1String(InvoiceFileName);
+    QSaveFile file(result.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(result.xml) != result.xml.size() || !file.commit())
+        throw FacturaError(QStringLiteral("No se pudo escribir el archivo: ") + result.path);
+    return result;
+}
+
+ResultadoCfdi create_xml(TdmData &dm, CertificadoEmpresa &cert, const ArgumentosCfdi &args)
+{
+    ContextoCfdi ctx;
+    ctx.main = dm.dbQXV2();
+    ctx.local = dm.dbLocal();
+    ctx.idCompany = dm.FIDCompany;
+    ctx.FNO_DIGITS = &dm.FNO_DIGITS;
+    ctx.multiImpuesto = dm.multi_impuesto_activado();
+    ctx.certificado = &cert;
+    ctx.llave = companyKey(ctx.main, dm.FIDCompany, dm.FRutaFileKey);
+    ctx.PATH_TMP = dm.PATH_TMP;
+    ResultadoCfdi r = create_xml(ctx, args);
+    cert.fSelloDigitalCalculado_F = r.sello;
+    return r;
+}
+
+} // namespace qv::cfdi
