@@ -6,6 +6,7 @@
 // terminal's file commits without a forced write, see core/db/TerminalFile.h).
 
 #include "BenchProgramFolder.h"
+#include "BenchTiming.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 
@@ -25,14 +26,9 @@ constexpr int Product = 1;
 constexpr int Lines = 500;
 constexpr int Catalogue = 100000;
 
-void mustRun(QSqlQuery &q, const QString &sql, const QVariantList &values = {})
-{
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
+using qvbench::means;
+using qvbench::mustRun;
+using qvbench::timed;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -88,28 +84,6 @@ Fixture &fixture()
 {
     static Fixture f;
     return f;
-}
-
-// Mean time per operation of each benchmark, for the ratios printed at the end.
-std::map<std::string, double> &means()
-{
-    static std::map<std::string, double> m;
-    return m;
-}
-
-template <typename Op>
-void timed(benchmark::State &state, const char *name, Op op)
-{
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        op();
-        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-        ++n;
-    }
-    if (n > 0)
-        means()[name] = total / double(n);
 }
 
 void BM_AddProductThroughServices(benchmark::State &state)

@@ -5,6 +5,7 @@
 // at the end.
 
 #include "BenchProgramFolder.h"
+#include "BenchTiming.h"
 #include "cfdi/CfdiXml.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
@@ -34,12 +35,11 @@ QString satDir()
 void mustRun(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    qvbench::mustRun(q, sql, values);
 }
+
+using qvbench::means;
+using qvbench::timed;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -100,27 +100,6 @@ Fixture &fixture()
 {
     static Fixture f;
     return f;
-}
-
-std::map<std::string, double> &means()
-{
-    static std::map<std::string, double> m;
-    return m;
-}
-
-template <typename Op>
-void timed(benchmark::State &state, const char *name, Op op)
-{
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        op();
-        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-        ++n;
-    }
-    if (n > 0)
-        means()[name] = total / double(n);
 }
 
 void BM_SealInProcess(benchmark::State &state)

@@ -3,6 +3,7 @@
 // certificate), certificates made on the spot for the refusals, and a connected
 // program folder with the test company, a client and working-copy lines.
 
+#include "cfdi/CfdiXml.h"
 #include "core/modules/dm_data.h"
 #include "ssl/CertificadoEmpresa.h"
 #include "test_working_copy_fixture.h"
@@ -197,6 +198,19 @@ protected:
                              "total, B_OBJIMP_) values (?,?,?,?,?,?, 'PIEZA', 'H87', '01010101', ?,?,?,?,?,?,?,0,?,?)"),
               {l.seq, l.seq, l.seq, QStringLiteral("C%1").arg(l.seq), l.qty, l.desc, l.unit, amount, l.discount, l.clvIva,
                l.factor, l.rate, l.unit, amount, l.objImp.isNull() ? QVariant() : QVariant(l.objImp)});
+    }
+    // A paid invoice to the fixture's client.
+    static qv::cfdi::ArgumentosCfdi invoice(qv::Currency subtotal, qv::Currency discount = {})
+    {
+        qv::cfdi::ArgumentosCfdi a;
+        a.nIDCliente = 50;
+        a.nNoFolio = QStringLiteral("15");
+        a.strFormaPago = QStringLiteral("01");
+        a.strClaveUsoCDFI = QStringLiteral("G03");
+        a.strMetodopago = QStringLiteral("PUE");
+        a.cSubTotalNeto = subtotal;
+        a.cDescuento = discount;
+        return a;
     }
     QString work;
 };

@@ -32,18 +32,6 @@ protected:
                             "values (91, 'RET IVA', '002', 10.6667, '0.106667', 'Tasa', 3, 1)"));
     }
     ResultadoCfdi build(const ArgumentosCfdi &a) { return create_xml(*dmData, cert, a); }
-    ArgumentosCfdi invoice(Currency subtotal, Currency discount = {})
-    {
-        ArgumentosCfdi a;
-        a.nIDCliente = 50;
-        a.nNoFolio = QStringLiteral("15");
-        a.strFormaPago = QStringLiteral("01");
-        a.strClaveUsoCDFI = QStringLiteral("G03");
-        a.strMetodopago = QStringLiteral("PUE");
-        a.cSubTotalNeto = subtotal;
-        a.cDescuento = discount;
-        return a;
-    }
     // Schema, chain and seal of a written document; its parsed root.
     QDomElement check(const ResultadoCfdi &r)
     {

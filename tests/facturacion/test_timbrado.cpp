@@ -95,14 +95,7 @@ protected:
 
         ASSERT_TRUE(generate_data_certificado(dmData->dbQXV2(), dmData->FIDCompany, satCer(), satKey(), certificado));
         addCfdiLine({1, 2, 50, QStringLiteral("Cable \"USB\" 1/2 m")});
-        ArgumentosCfdi args;
-        args.nIDCliente = 50;
-        args.nNoFolio = QStringLiteral("21");
-        args.strFormaPago = QStringLiteral("01");
-        args.strClaveUsoCDFI = QStringLiteral("G03");
-        args.strMetodopago = QStringLiteral("PUE");
-        args.cSubTotalNeto = qv::Currency::fromUnits(100);
-        sealed = create_xml(*dmData, certificado, args);
+        sealed = create_xml(*dmData, certificado, invoice(qv::Currency::fromUnits(100)));
     }
     void TearDown() override
     {
@@ -189,7 +182,7 @@ TEST_F(Timbrado, StampedInvoiceIsKeptAndStored)
     f.strRutapdf = map.value(QStringLiteral("rutaPDF"));
     f.strFolderMain = map.value(QStringLiteral("rutaFolder"));
     f.uuid = map.value(QStringLiteral("uuid"));
-    f.strFolio = QStringLiteral("21");
+    f.strFolio = QStringLiteral("15");
     f.nIDCliente = 50;
     f.cadenaQR = map.value(QStringLiteral("cadenaQR"));
     const int id = insertBillEctronic(*dmData, f);

@@ -92,6 +92,20 @@ bool isExento(const QString &factor)
     return factor.trimmed().compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0;
 }
 
+// An element's attributes in the order the XML writes them and the chain reads them.
+using Attrs = std::vector<std::pair<const char *, QString>>;
+
+Attrs trasladoAttrs(const QString &base, const QString &impuesto, const QString &factor, const QString &tasa,
+                    const QString &importe, bool exento)
+{
+    Attrs a{{"Base", base}, {"Impuesto", impuesto}, {"TipoFactor", factor}};
+    if (!exento) {
+        a.push_back({"TasaOCuota", tasa});
+        a.push_back({"Importe", importe});
+    }
+    return a;
+}
+
 class Writer {
 public:
     explicit Writer(QByteArray *out) : w(out) { w.setAutoFormatting(false); }
@@ -104,8 +118,26 @@ public:
         if (!v.trimmed().isEmpty())
             w.writeAttribute(QLatin1String(name), v);
     }
+    void attrs(const Attrs &list)
+    {
+        for (const auto &[name, value] : list)
+            attr(name, value);
+    }
+    // An element without children.
+    void element(const char *name, const Attrs &list)
+    {
+        start(name);
+        attrs(list);
+        end();
+    }
     QXmlStreamWriter w;
 };
+
+void addAll(CadenaOriginal &c, const Attrs &list)
+{
+    for (const auto &[name, value] : list)
+        c.add(value);
+}
 
 } // namespace
 
@@ -290,6 +322,32 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
     const QString metodo = a.strMetodopago.trimmed();
     const bool related = !a.claveRelacion.trimmed().isEmpty();
 
+    // Every element's attributes, once for the chain and the XML.
+    const Attrs emisor{{"Rfc", emRfc}, {"Nombre", emNombre}, {"RegimenFiscal", emRegimen}};
+    const Attrs receptor{{"Rfc", reRfc}, {"Nombre", reNombre}, {"DomicilioFiscalReceptor", reCp},
+                         {"RegimenFiscalReceptor", reRegimen}, {"UsoCFDI", a.strClaveUsoCDFI}};
+    auto conceptoAttrs = [&](const Concepto &k) {
+        Attrs at{{"ClaveProdServ", k.claveProdServ}, {"NoIdentificacion", k.noIdentificacion}, {"Cantidad", k.cantidad},
+                 {"ClaveUnidad", k.claveUnidad},     {"Unidad", k.unidad},                     {"Descripcion", k.descripcion},
+                 {"ValorUnitario", lineText(k.valorUnitario)}, {"Importe", lineText(k.importe)}};
+        if (discountMode)
+            at.push_back({"Descuento", lineText(k.descuento)});
+        at.push_back({"ObjetoImp", k.objetoImp});
+        return at;
+    };
+    auto lineTraslado = [&](const Traslado &t) {
+        return trasladoAttrs(lineText(t.base), t.impuesto, t.tipoFactor, t.tasa, lineText(t.importe), t.exento);
+    };
+    auto lineRetencion = [&](const Retencion &r) {
+        return Attrs{{"Base", lineText(r.base)}, {"Impuesto", r.impuesto}, {"TipoFactor", r.tipoFactor},
+                     {"TasaOCuota", r.tasa}, {"Importe", lineText(r.importe)}};
+    };
+    auto docTraslado = [&](const FilaImpuesto &r) {
+        const bool exento = r.tasa_cuota == QLatin1String("-1");
+        return trasladoAttrs(docText(r.base), r.clave, r.factor, r.tasa_cuota, docText(r.sumaIva), exento);
+    };
+    auto docRetencion = [&](const FilaImpuesto &r) { return Attrs{{"Impuesto", r.clave}, {"Importe", docText(r.sumaIva)}}; };
+
     // The original chain, in the SAT's order.
     CadenaOriginal c;
     c.add(QStringLiteral("4.0")).add(serie).add(folio).add(fecha).add(a.strFormaPago).add(ctx.certificado->FNoCertificado_F);
@@ -302,34 +360,24 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
         for (const QString &u : a.strUuidRelacionados)
             c.add(u);
     }
-    c.add(emRfc).add(emNombre).add(emRegimen);
-    c.add(reRfc).add(reNombre).add(reCp).add(reRegimen).add(a.strClaveUsoCDFI);
+    addAll(c, emisor);
+    addAll(c, receptor);
     for (const Concepto &k : conceptos) {
-        c.add(k.claveProdServ).add(k.noIdentificacion).add(k.cantidad).add(k.claveUnidad).add(k.unidad).add(k.descripcion);
-        c.add(lineText(k.valorUnitario)).add(lineText(k.importe));
-        if (discountMode)
-            c.add(lineText(k.descuento));
-        c.add(k.objetoImp);
-        for (const Traslado &t : k.traslados) {
-            c.add(lineText(t.base)).add(t.impuesto).add(t.tipoFactor);
-            if (!t.exento)
-                c.add(t.tasa).add(lineText(t.importe));
-        }
+        addAll(c, conceptoAttrs(k));
+        for (const Traslado &t : k.traslados)
+            addAll(c, lineTraslado(t));
         for (const Retencion &r : k.retenciones)
-            c.add(lineText(r.base)).add(r.impuesto).add(r.tipoFactor).add(r.tasa).add(lineText(r.importe));
+            addAll(c, lineRetencion(r));
         if (k.hasPredial)
             c.add(k.cuentaPredial);
     }
     if (totalRetenidos > Dec6()) {
         for (const FilaImpuesto &r : result.memRetenciones)
-            c.add(r.clave).add(docText(r.sumaIva));
+            addAll(c, docRetencion(r));
         c.add(docText(totalRetenidos));
     }
-    for (const FilaImpuesto &r : result.memTraslado) {
-        c.add(docText(r.base)).add(r.clave).add(r.factor);
-        if (r.tasa_cuota != QLatin1String("-1"))
-            c.add(r.tasa_cuota).add(docText(r.sumaIva));
-    }
+    for (const FilaImpuesto &r : result.memTraslado)
+        addAll(c, docTraslado(r));
     if (nonExemptSeen)
         c.add(docText(totalTrasladados));
     result.cadena = c.finished();
@@ -363,76 +411,34 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
     if (related) {
         x.start("cfdi:CfdiRelacionados");
         x.attr("TipoRelacion", a.claveRelacion.trimmed());
-        for (const QString &u : a.strUuidRelacionados) {
-            x.start("cfdi:CfdiRelacionado");
-            x.attr("UUID", u);
-            x.end();
-        }
+        for (const QString &u : a.strUuidRelacionados)
+            x.element("cfdi:CfdiRelacionado", {{"UUID", u}});
         x.end();
     }
-    x.start("cfdi:Emisor");
-    x.attr("Rfc", emRfc);
-    x.attr("Nombre", emNombre);
-    x.attr("RegimenFiscal", emRegimen);
-    x.end();
-    x.start("cfdi:Receptor");
-    x.attr("Rfc", reRfc);
-    x.attr("Nombre", reNombre);
-    x.attr("DomicilioFiscalReceptor", reCp);
-    x.attr("RegimenFiscalReceptor", reRegimen);
-    x.attr("UsoCFDI", a.strClaveUsoCDFI);
-    x.end();
+    x.element("cfdi:Emisor", emisor);
+    x.element("cfdi:Receptor", receptor);
     x.start("cfdi:Conceptos");
     for (const Concepto &k : conceptos) {
         x.start("cfdi:Concepto");
-        x.attr("ClaveProdServ", k.claveProdServ);
-        x.attr("NoIdentificacion", k.noIdentificacion);
-        x.attr("Cantidad", k.cantidad);
-        x.attr("ClaveUnidad", k.claveUnidad);
-        x.attr("Unidad", k.unidad);
-        x.attr("Descripcion", k.descripcion);
-        x.attr("ValorUnitario", lineText(k.valorUnitario));
-        x.attr("Importe", lineText(k.importe));
-        if (discountMode)
-            x.attr("Descuento", lineText(k.descuento));
-        x.attr("ObjetoImp", k.objetoImp);
+        x.attrs(conceptoAttrs(k));
         if (!k.traslados.empty() || !k.retenciones.empty()) {
             x.start("cfdi:Impuestos");
             if (!k.traslados.empty()) {
                 x.start("cfdi:Traslados");
-                for (const Traslado &t : k.traslados) {
-                    x.start("cfdi:Traslado");
-                    x.attr("Base", lineText(t.base));
-                    x.attr("Impuesto", t.impuesto);
-                    x.attr("TipoFactor", t.tipoFactor);
-                    if (!t.exento) {
-                        x.attr("TasaOCuota", t.tasa);
-                        x.attr("Importe", lineText(t.importe));
-                    }
-                    x.end();
-                }
+                for (const Traslado &t : k.traslados)
+                    x.element("cfdi:Traslado", lineTraslado(t));
                 x.end();
             }
             if (!k.retenciones.empty()) {
                 x.start("cfdi:Retenciones");
-                for (const Retencion &r : k.retenciones) {
-                    x.start("cfdi:Retencion");
-                    x.attr("Base", lineText(r.base));
-                    x.attr("Impuesto", r.impuesto);
-                    x.attr("TipoFactor", r.tipoFactor);
-                    x.attr("TasaOCuota", r.tasa);
-                    x.attr("Importe", lineText(r.importe));
-                    x.end();
-                }
+                for (const Retencion &r : k.retenciones)
+                    x.element("cfdi:Retencion", lineRetencion(r));
                 x.end();
             }
             x.end();
         }
-        if (k.hasPredial) {
-            x.start("cfdi:CuentaPredial");
-            x.attr("Numero", k.cuentaPredial);
-            x.end();
-        }
+        if (k.hasPredial)
+            x.element("cfdi:CuentaPredial", {{"Numero", k.cuentaPredial}});
         x.end();
     }
     x.end();
@@ -443,27 +449,14 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
         x.attr("TotalImpuestosTrasladados", docText(totalTrasladados));
     if (totalRetenidos > Dec6()) {
         x.start("cfdi:Retenciones");
-        for (const FilaImpuesto &r : result.memRetenciones) {
-            x.start("cfdi:Retencion");
-            x.attr("Impuesto", r.clave);
-            x.attr("Importe", docText(r.sumaIva));
-            x.end();
-        }
+        for (const FilaImpuesto &r : result.memRetenciones)
+            x.element("cfdi:Retencion", docRetencion(r));
         x.end();
     }
     if (!result.memTraslado.empty()) {
         x.start("cfdi:Traslados");
-        for (const FilaImpuesto &r : result.memTraslado) {
-            x.start("cfdi:Traslado");
-            x.attr("Base", docText(r.base));
-            x.attr("Impuesto", r.clave);
-            x.attr("TipoFactor", r.factor);
-            if (r.tasa_cuota != QLatin1String("-1")) {
-                x.attr("TasaOCuota", r.tasa_cuota);
-                x.attr("Importe", docText(r.sumaIva));
-            }
-            x.end();
-        }
+        for (const FilaImpuesto &r : result.memTraslado)
+            x.element("cfdi:Traslado", docTraslado(r));
         x.end();
     }
     x.end();

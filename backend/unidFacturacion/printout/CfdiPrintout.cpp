@@ -88,6 +88,30 @@ void insertRow(const QSqlDatabase &local, const char *table, const QList<QPair<c
             bound);
 }
 
+// One printout line: the columns of tblxmlitems in their order.
+struct ItemRow {
+    QVariant id_prod;
+    QString code, code_ex, barcode;
+    double qty = 0;
+    QString desc_short;
+    Currency price, tax, total;
+    QString unid, marca;
+    Currency subtotal, unitario_neto, importe_neto, monto_desc;
+    QString clv_producto, clv_unidad, obs_, list_series, impuestos, no_cuenta_predial;
+};
+
+void insertItem(const QSqlDatabase &local, const ItemRow &r)
+{
+    insertRow(local, "tblxmlitems",
+              {{"id_prod", r.id_prod}, {"code", r.code}, {"code_ex", r.code_ex}, {"barcode", r.barcode}, {"qty", r.qty},
+               {"desc_short", r.desc_short}, {"price", r.price.toSql()}, {"tax", r.tax.toSql()}, {"total", r.total.toSql()},
+               {"unid", r.unid}, {"marca", r.marca}, {"subtotal", r.subtotal.toSql()},
+               {"unitario_neto", r.unitario_neto.toSql()}, {"importe_neto", r.importe_neto.toSql()},
+               {"monto_desc", r.monto_desc.toSql()}, {"clv_producto", r.clv_producto}, {"clv_unidad", r.clv_unidad},
+               {"obs_", r.obs_}, {"list_series", r.list_series}, {"impuestos", r.impuestos},
+               {"no_cuenta_predial", r.no_cuenta_predial}});
+}
+
 QString nonBlank(const QString &piece, const QString &label)
 {
     return piece.trimmed().isEmpty() ? QString() : label + piece;
@@ -351,16 +375,22 @@ QString GeneratePDFFromXML(TdmData &dm, const ImpresionCfdi &p)
             QDomElement second = k.firstChildElement();
             if (!second.isNull())
                 second = second.nextSiblingElement();
-            insertRow(local, "tblxmlitems",
-                      {{"id_prod", ++n}, {"code", code}, {"code_ex", code}, {"barcode", code},
-                       {"qty", attr(k, "Cantidad").toDouble()}, {"desc_short", attr(k, "Descripcion")},
-                       {"price", Currency().toSql()}, {"tax", Currency().toSql()}, {"total", Currency().toSql()},
-                       {"unid", hasAttr(k, "Unidad") ? attr(k, "Unidad") : attr(k, "ClaveUnidad")}, {"marca", QString()},
-                       {"subtotal", Currency().toSql()}, {"unitario_neto", decimal(attr(k, "ValorUnitario")).toSql()},
-                       {"importe_neto", decimal(attr(k, "Importe")).toSql()},
-                       {"monto_desc", decimal(attr(k, "Descuento")).toSql()}, {"clv_producto", attr(k, "ClaveProdServ")},
-                       {"clv_unidad", attr(k, "ClaveUnidad")}, {"obs_", obs}, {"list_series", series},
-                       {"impuestos", impuestos}, {"no_cuenta_predial", attr(second, "Numero")}});
+            ItemRow row;
+            row.id_prod = ++n;
+            row.code = row.code_ex = row.barcode = code;
+            row.qty = attr(k, "Cantidad").toDouble();
+            row.desc_short = attr(k, "Descripcion");
+            row.unid = hasAttr(k, "Unidad") ? attr(k, "Unidad") : attr(k, "ClaveUnidad");
+            row.unitario_neto = decimal(attr(k, "ValorUnitario"));
+            row.importe_neto = decimal(attr(k, "Importe"));
+            row.monto_desc = decimal(attr(k, "Descuento"));
+            row.clv_producto = attr(k, "ClaveProdServ");
+            row.clv_unidad = attr(k, "ClaveUnidad");
+            row.obs_ = obs;
+            row.list_series = series;
+            row.impuestos = impuestos;
+            row.no_cuenta_predial = attr(second, "Numero");
+            insertItem(local, row);
         }
     } else {
         QSqlQuery q = qv::run(local, QStringLiteral("select id_prod, code, code_ex, barcode, qty, desc_short, price, tax, "
@@ -372,16 +402,12 @@ QString GeneratePDFFromXML(TdmData &dm, const ImpresionCfdi &p)
             const auto m = [&](const char *c) { return Currency::fromVariant(q.value(QLatin1String(c))); };
             const bool exempt = t("B_OBJIMP_").trimmed() == QLatin1String("03");
             const double qty = q.value(QStringLiteral("qty")).toDouble();
-            insertRow(local, "tblxmlitems",
-                      {{"id_prod", q.value(0)}, {"code", t("code")}, {"code_ex", t("code_ex")}, {"barcode", t("barcode")},
-                       {"qty", qty}, {"desc_short", t("desc_short")}, {"price", m("price").toSql()},
-                       {"tax", m("tax").toSql()}, {"total", m("total").toSql()}, {"unid", t("unid")}, {"marca", t("marca")},
-                       {"subtotal", (m("price") * Currency::fromDouble(qty)).toSql()},
-                       {"unitario_neto", (exempt ? m("total") : m("unitario_neto")).toSql()},
-                       {"importe_neto", (exempt ? m("total") : m("importe_neto")).toSql()},
-                       {"monto_desc", m("monto_desc").toSql()}, {"clv_producto", t("clv_producto")},
-                       {"clv_unidad", t("clv_unidad")}, {"obs_", t("obs_")}, {"list_series", t("no_serial")},
-                       {"impuestos", t("impuestos")}, {"no_cuenta_predial", t("NO_CUENTA_PREDIAL")}});
+            ItemRow row{q.value(0), t("code"), t("code_ex"), t("barcode"), qty, t("desc_short"), m("price"), m("tax"),
+                        m("total"), t("unid"), t("marca"), m("price") * Currency::fromDouble(qty),
+                        exempt ? m("total") : m("unitario_neto"), exempt ? m("total") : m("importe_neto"),
+                        m("monto_desc"), t("clv_producto"), t("clv_unidad"), t("obs_"), t("no_serial"),
+                        t("impuestos"), t("NO_CUENTA_PREDIAL")};
+            insertItem(local, row);
         }
     }
     if (taxRows == 0)

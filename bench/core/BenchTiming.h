@@ -1,0 +1,50 @@
+#pragma once
+// What the benchmarks share: a statement that must run, and each benchmark's mean
+// time per operation kept by name for the ratios they print at the end.
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <map>
+#include <string>
+
+namespace qvbench {
+
+// Prepares, binds and runs; stops the run when the statement fails.
+inline void mustRun(QSqlQuery &q, const QString &sql, const QVariantList &values = {})
+{
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+// Mean time per operation of each benchmark, in microseconds.
+inline std::map<std::string, double> &means()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+
+// Runs `op` once per iteration and keeps its mean time under `name`.
+template <typename Op>
+void timed(benchmark::State &state, const char *name, Op op)
+{
+    double total = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        op();
+        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+    }
+    if (n > 0)
+        means()[name] = total / double(n);
+}
+
+} // namespace qvbench
