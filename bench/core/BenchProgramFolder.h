@@ -3,6 +3,8 @@
 // main and local databases made from the schema, as a fresh installation has.
 // Dialogs go to the log, so a benchmark never waits on a message box.
 
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
 #include "core/seams/UiPort.h"
 #include "core/db/DbSetup.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -29,5 +31,25 @@ inline void prepareProgramFolder(const QString &path)
         return int(mrOk);
     };
 }
+
+// The main and local data modules over the prepared folder, connected to data source 1.
+struct DataModules {
+    DataModules()
+    {
+        dmData = new TdmData;
+        dmDatalocal = new TdmDatalocal;
+        if (!dmData->conectar_BD(1))
+            qFatal("no connection");
+    }
+    ~DataModules()
+    {
+        delete dmDatalocal;
+        dmDatalocal = nullptr;
+        delete dmData;
+        dmData = nullptr;
+    }
+    DataModules(const DataModules &) = delete;
+    DataModules &operator=(const DataModules &) = delete;
+};
 
 } // namespace qvbench

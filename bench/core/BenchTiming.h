@@ -2,6 +2,7 @@
 // What the benchmarks share: a statement that must run, and each benchmark's mean
 // time per operation kept by name for the ratios they print at the end.
 
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,6 +46,16 @@ void timed(benchmark::State &state, const char *name, Op op)
     }
     if (n > 0)
         means()[name] = total / double(n);
+}
+
+// Runs the benchmarks the command line asks for under an offscreen application.
+inline void runBenchmarks(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
 }
 
 } // namespace qvbench

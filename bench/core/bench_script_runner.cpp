@@ -3,6 +3,7 @@
 // the same statements run directly through QSqlQuery in one transaction.
 
 #include "BenchProgramFolder.h"
+#include "BenchTiming.h"
 #include "core/modules/dm_data.h"
 
 #include <QGuiApplication>
@@ -98,10 +99,6 @@ BENCHMARK(BM_SaleThroughPlainQueries)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    qvbench::runBenchmarks(argc, argv);
     return 0;
 }

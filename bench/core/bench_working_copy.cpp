@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -32,13 +33,11 @@ using qvbench::timed;
 
 struct Fixture {
     QTemporaryDir dir;
+    std::unique_ptr<qvbench::DataModules> modules;
     Fixture()
     {
         qvbench::prepareProgramFolder(dir.path());
-        dmData = new TdmData;
-        dmDatalocal = new TdmDatalocal;
-        if (!dmData->conectar_BD(1))
-            qFatal("no connection");
+        modules = std::make_unique<qvbench::DataModules>();
 
         QSqlDatabase db = dmData->dbQXV2();
         db.transaction();
@@ -70,13 +69,6 @@ struct Fixture {
                         {seq, seq, Product});
         }
         local.commit();
-    }
-    ~Fixture()
-    {
-        delete dmDatalocal;
-        dmDatalocal = nullptr;
-        delete dmData;
-        dmData = nullptr;
     }
 };
 
@@ -249,11 +241,7 @@ BENCHMARK(BM_BarcodeLookupPlainSql)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    qvbench::runBenchmarks(argc, argv);
     for (const char *op : {"add", "barcode"}) {
         const auto &m = means();
         const auto s = m.find(std::string(op) + "/service");

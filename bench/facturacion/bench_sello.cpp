@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -43,6 +44,7 @@ using qvbench::timed;
 
 struct Fixture {
     QTemporaryDir dir;
+    std::unique_ptr<qvbench::DataModules> modules;
     QTemporaryDir keys;
     qv::cfdi::CertificadoEmpresa cert;
     qv::cfdi::ArgumentosCfdi args;
@@ -51,10 +53,7 @@ struct Fixture {
     Fixture()
     {
         qvbench::prepareProgramFolder(dir.path());
-        dmData = new TdmData;
-        dmDatalocal = new TdmDatalocal;
-        if (!dmData->conectar_BD(1))
-            qFatal("no connection");
+        modules = std::make_unique<qvbench::DataModules>();
         const QSqlDatabase db = dmData->dbQXV2();
         mustRun(db, "update cat_company set rfc = 'EKU9003173C9', nombre = 'ESCUELA KEMPER URGATE', cp = '42501', "
                     "id_regimenfiscal = 1, clave_key = '12345678a' where id = ?",
@@ -86,13 +85,6 @@ struct Fixture {
         QFile f(keys.path() + "/cadenaoriginal.txt");
         f.open(QIODevice::WriteOnly);
         f.write(chain.toUtf8());
-    }
-    ~Fixture()
-    {
-        delete dmDatalocal;
-        dmDatalocal = nullptr;
-        delete dmData;
-        dmData = nullptr;
     }
 };
 
@@ -136,11 +128,7 @@ BENCHMARK(BM_BuildXmlChainAndSeal)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    qvbench::runBenchmarks(argc, argv);
     const auto &m = means();
     const auto in = m.find("seal/in process"), cli = m.find("seal/openssl process"), build = m.find("build");
     if (in != m.end() && cli != m.end() && in->second > 0)
