@@ -79,3 +79,91 @@ TEST(RowTableModel, PagedRowsComeOnePageAtATime)
 }
 
 } // namespace
+
+namespace {
+
+struct Setting {
+    QString name;
+    int order = 0;
+    bool on = false;
+};
+enum class SettingColumn { Name, Order, On, Count };
+
+qv::ui::RowTableModel<Setting, SettingColumn>::Columns settingColumns()
+{
+    return {{{QStringLiteral("Nombre"), [](const Setting &s) { return QVariant(s.name); }},
+             {QStringLiteral("Orden"), [](const Setting &s) { return QVariant(s.order); }, Qt::AlignRight,
+              [](Setting &s, const QVariant &v) {
+                  bool ok = false;
+                  const int order = v.toInt(&ok);
+                  if (ok)
+                      s.order = order;
+                  return ok;
+              }},
+             {QStringLiteral("Activo"), [](const Setting &) { return QVariant(); }, Qt::AlignCenter,
+              [](Setting &s, const QVariant &v) {
+                  s.on = v.toBool();
+                  return true;
+              },
+              [](const Setting &s) { return s.on; }}}};
+}
+
+// Only columns with an edit take values, each through its own role: typed text
+// into an editable column, a check state into a check column; a refused value
+// leaves the row and sends no change.
+TEST(RowTableModel, EditableAndCheckColumnsChangeTheirRowOnly)
+{
+    qv::ui::RowTableModel<Setting, SettingColumn> model(settingColumns());
+    model.load({{QStringLiteral("Uno"), 1, false}, {QStringLiteral("Dos"), 2, true}});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const QModelIndex name = model.index(0, int(SettingColumn::Name));
+    const QModelIndex order = model.index(0, int(SettingColumn::Order));
+    const QModelIndex on = model.index(0, int(SettingColumn::On));
+
+    EXPECT_FALSE(model.flags(name) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+    EXPECT_TRUE(model.flags(order) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(order) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(model.flags(on) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model.flags(on) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.data(order, Qt::CheckStateRole).isValid());
+    EXPECT_EQ(model.data(model.index(1, int(SettingColumn::On)), Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    EXPECT_FALSE(model.setData(name, QStringLiteral("Otro")));
+    EXPECT_FALSE(model.setData(order, QStringLiteral("x")));
+    EXPECT_FALSE(model.setData(order, 5, Qt::CheckStateRole));
+    EXPECT_FALSE(model.setData(on, true, Qt::EditRole));
+    EXPECT_EQ(changed.count(), 0);
+
+    EXPECT_EQ(model.data(order, Qt::EditRole).toInt(), 1);
+    EXPECT_TRUE(model.setData(order, QStringLiteral("7")));
+    EXPECT_TRUE(model.setData(on, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(model.row(0).order, 7);
+    EXPECT_TRUE(model.row(0).on);
+    EXPECT_EQ(model.data(on, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(model.setData(on, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(model.row(0).on);
+    EXPECT_TRUE(model.row(1).on);
+    EXPECT_EQ(model.row(1).order, 2);
+}
+
+// Rows added and dropped one at a time keep the others in place; a row that is
+// not there is not dropped.
+TEST(RowTableModel, AppendAndRemoveOneRow)
+{
+    qv::ui::RowTableModel<Setting, SettingColumn> model(settingColumns());
+    model.load({{QStringLiteral("Uno")}, {QStringLiteral("Dos")}});
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    model.append({QStringLiteral("Tres")});
+    EXPECT_FALSE(model.removeAt(3));
+    EXPECT_FALSE(model.removeAt(-1));
+    EXPECT_TRUE(model.removeAt(0));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.row(0).name, "Dos");
+    EXPECT_EQ(model.row(1).name, "Tres");
+}
+
+} // namespace

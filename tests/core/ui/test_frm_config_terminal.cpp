@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSerialPort>
-#include <QSqlTableModel>
 #include <QAction>
 #include <QTemporaryDir>
 #include <QThread>
@@ -330,10 +329,11 @@ TEST_F(TicketFormats, CashCutGroupingSavesThroughTheNavigator)
     connectMain();
     Tfrmconfigformatocortecaja w;
     w.show();
-    QSqlTableModel *m = w.model();
+    using Column = Tfrmconfigformatocortecaja::Column;
+    auto *m = w.model();
     ASSERT_EQ(m->rowCount(), 5);
-    EXPECT_EQ(m->headerData(m->fieldIndex("NAME"), Qt::Horizontal).toString(), "Campo de agrupación");
-    ASSERT_TRUE(m->setData(m->index(2, m->fieldIndex("ACTIVO")), 1));
+    EXPECT_EQ(m->headerData(int(Column::Nombre), Qt::Horizontal).toString(), "Campo de agrupación");
+    ASSERT_TRUE(m->setData(m->index(2, int(Column::Activo)), Qt::Checked, Qt::CheckStateRole));
     w.findChild<QAction *>("actPost")->trigger();
     EXPECT_EQ(qvtest::mainInt("select activo from tbl_agrupacion_corte where id = 3"), 1);
 }

@@ -9,7 +9,7 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 
 using qv::access::TerminalMode;
 using qvtest::child;
@@ -152,7 +152,7 @@ TEST_F(DatabaseAccess, AttachmentsListAndDesactivarForAdministratorsOnly)
         w.show();
         ASSERT_EQ(w.attachments().size(), 1u);
         EXPECT_TRUE(w.attachments()[0].own);
-        EXPECT_EQ(w.grid()->item(0, 3)->text(), "Usuario Actual");
+        EXPECT_EQ(w.grid()->model()->index(0, 3).data().toString(), "Usuario Actual");
         EXPECT_FALSE(child<QWidget>(&w, "cmdDesactivar")->isVisible());
         w.cmdDesactivarClick();
         EXPECT_TRUE(messages->asked.empty());

@@ -1,5 +1,9 @@
 #include "core/settings/ConfigGeneral.h"
 
+#include "core/db/DbValues.h"
+#include "core/db/Query.h"
+#include "core/settings/RowReads.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -181,19 +185,41 @@ SqlScript mainPriceScript(int priceDefinitionId)
     return script;
 }
 
+std::vector<CompanyListRow> listCompanies(const QSqlDatabase &db)
+{
+    return readRows(run(db, QStringLiteral("select id, nombre, rfc from cat_company order by id")),
+                    [](const QSqlQuery &q) {
+                        return CompanyListRow{q.value(0).toInt(), dbText(q.value(1)), dbText(q.value(2))};
+                    });
+}
+
+namespace {
+const char *priceColumns = "select id, name, percent, is_main, f_autocreate, b_comparativo from price_definitions";
+
+PriceDefinitionRow priceFrom(const QSqlQuery &q)
+{
+    return {q.value(0).toInt(), dbText(q.value(1)), q.value(2).toDouble(), q.value(3).toInt(), q.value(4).toInt(),
+            q.value(5).toInt()};
+}
+} // namespace
+
+std::vector<PriceDefinitionRow> listPriceDefinitions(const QSqlDatabase &db)
+{
+    return readRows(run(db, QLatin1String(priceColumns) + QStringLiteral(" order by id")), priceFrom);
+}
+
+bool readPriceDefinition(const QSqlDatabase &db, int id, PriceDefinitionRow *row)
+{
+    return readFirstRow(run(db, QLatin1String(priceColumns) + QStringLiteral(" where id = ?"), {id}), priceFrom, row);
+}
+
 int firstPriceWithoutMain(const QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select id, is_main from price_definitions order by id")))
-        throw DbError(q.lastError().text().toStdString());
-    int first = 0;
-    while (q.next()) {
-        if (q.value(1).toInt() == 1)
+    const std::vector<PriceDefinitionRow> rows = listPriceDefinitions(db);
+    for (const PriceDefinitionRow &p : rows)
+        if (p.isMain == 1)
             return 0;
-        if (first == 0)
-            first = q.value(0).toInt();
-    }
-    return first;
+    return rows.empty() ? 0 : rows.front().id;
 }
 
 } // namespace qv::config

@@ -68,6 +68,26 @@ SqlScript saveGeneralScript(const GeneralValues &values);
 // values: TAX_INCLUDED_COMPRA, TAX_INCLUDED or PERCENT_G_WITHTAX.
 bool needsPriceRecalculation(const GeneralValues &loaded, const GeneralValues &saved);
 
+// A row of the company grid.
+struct CompanyListRow {
+    int id = 0;
+    QString nombre, rfc;
+};
+// CAT_COMPANY by id; throws qv::DbError.
+std::vector<CompanyListRow> listCompanies(const QSqlDatabase &db);
+
+// A general price list as PRICE_DEFINITIONS holds it.
+struct PriceDefinitionRow {
+    int id = 0;
+    QString name;
+    double percent = 0;
+    int isMain = 0, fAutocreate = 0, bComparativo = 0;
+};
+// PRICE_DEFINITIONS by id; throws qv::DbError.
+std::vector<PriceDefinitionRow> listPriceDefinitions(const QSqlDatabase &db);
+// The price list `id`; false when there is none. Throws qv::DbError.
+bool readPriceDefinition(const QSqlDatabase &db, int id, PriceDefinitionRow *row);
+
 // Makes one price list the main sale price and clears every other one.
 SqlScript mainPriceScript(int priceDefinitionId);
 // The first price list (by ID) when there are lists and none is main; 0 otherwise.

@@ -74,13 +74,11 @@ bool writeTerminalConnectionFile(const QSqlDatabase &local, int id, const QStrin
 
 std::vector<Attachment> listAttachments(const QSqlDatabase &db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral(
-            "select a.mon$attachment_id, a.mon$state, a.mon$timestamp, a.mon$remote_process, "
-            "a.mon$remote_protocol, a.mon$remote_address, "
-            "iif(a.mon$attachment_id = current_connection, 1, 0) "
-            "from mon$attachments a where coalesce(a.mon$system_flag, 0) = 0 order by a.mon$attachment_id")))
-        throw DbError(q.lastError().text().toStdString());
+    QSqlQuery q = run(db, QStringLiteral("select a.mon$attachment_id, a.mon$state, a.mon$timestamp, "
+                                         "a.mon$remote_process, a.mon$remote_protocol, a.mon$remote_address, "
+                                         "iif(a.mon$attachment_id = current_connection, 1, 0) "
+                                         "from mon$attachments a where coalesce(a.mon$system_flag, 0) = 0 "
+                                         "order by a.mon$attachment_id"));
     std::vector<Attachment> list;
     while (q.next()) {
         Attachment a;

@@ -2,6 +2,7 @@
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/settings/RowReads.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,26 +96,13 @@ const char *hardwareColumns = "select n_tipo, b_use, str_port, n_velocidad, n_da
 
 std::vector<HardwareRow> listHardware(const QSqlDatabase &local)
 {
-    QSqlQuery q(local);
-    std::vector<HardwareRow> rows;
-    if (!q.exec(QLatin1String(hardwareColumns) + QStringLiteral(" order by n_tipo")))
-        throw DbError(q.lastError().text().toStdString());
-    while (q.next())
-        rows.push_back(hardwareFrom(q));
-    return rows;
+    return readRows(run(local, QLatin1String(hardwareColumns) + QStringLiteral(" order by n_tipo")), hardwareFrom);
 }
 
 bool readHardware(const QSqlDatabase &local, int tipo, HardwareRow *row)
 {
-    QSqlQuery q(local);
-    q.prepare(QLatin1String(hardwareColumns) + QStringLiteral(" where n_tipo = ?"));
-    q.addBindValue(tipo);
-    if (!q.exec())
-        throw DbError(q.lastError().text().toStdString());
-    if (!q.next())
-        return false;
-    *row = hardwareFrom(q);
-    return true;
+    return readFirstRow(run(local, QLatin1String(hardwareColumns) + QStringLiteral(" where n_tipo = ?"), {tipo}),
+                        hardwareFrom, row);
 }
 
 SqlScript savePortScript(int tipo, const serial::LineSettings &s)
@@ -149,13 +137,10 @@ DeviceRequest prepareDevice(const QSqlDatabase &local, int tipo)
 
 std::vector<OtherPrinter> listOtherPrinters(const QSqlDatabase &local)
 {
-    QSqlQuery q(local);
-    std::vector<OtherPrinter> rows;
-    if (!q.exec(QStringLiteral("select id, name_print, activate from config_otherprint order by id")))
-        throw DbError(q.lastError().text().toStdString());
-    while (q.next())
-        rows.push_back({q.value(0).toInt(), dbText(q.value(1)), q.value(2).toInt()});
-    return rows;
+    return readRows(run(local, QStringLiteral("select id, name_print, activate from config_otherprint order by id")),
+                    [](const QSqlQuery &q) {
+                        return OtherPrinter{q.value(0).toInt(), dbText(q.value(1)), q.value(2).toInt()};
+                    });
 }
 
 SqlScript saveOtherPrinterScript(const OtherPrinter &p)
@@ -196,26 +181,13 @@ const char *copyColumns = "select rowid, id_internal, name, type_print, head_tic
 
 std::vector<ReportCopy> listReportCopies(const QSqlDatabase &local)
 {
-    QSqlQuery q(local);
-    std::vector<ReportCopy> rows;
-    if (!q.exec(QLatin1String(copyColumns) + QStringLiteral(" order by id_internal")))
-        throw DbError(q.lastError().text().toStdString());
-    while (q.next())
-        rows.push_back(copyFrom(q));
-    return rows;
+    return readRows(run(local, QLatin1String(copyColumns) + QStringLiteral(" order by id_internal")), copyFrom);
 }
 
 bool readReportCopy(const QSqlDatabase &local, int idInternal, ReportCopy *row)
 {
-    QSqlQuery q(local);
-    q.prepare(QLatin1String(copyColumns) + QStringLiteral(" where id_internal = ?"));
-    q.addBindValue(idInternal);
-    if (!q.exec())
-        throw DbError(q.lastError().text().toStdString());
-    if (!q.next())
-        return false;
-    *row = copyFrom(q);
-    return true;
+    return readFirstRow(run(local, QLatin1String(copyColumns) + QStringLiteral(" where id_internal = ?"), {idInternal}),
+                        copyFrom, row);
 }
 
 SqlScript saveFormatScript(int idInternal, int typePrint, const QString &head, const QString &foot)

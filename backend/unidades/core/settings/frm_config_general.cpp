@@ -22,10 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -86,7 +82,10 @@ TfrmConfigG::TfrmConfigG(QWidget *parent) : QDialog(parent)
     empresa->setObjectName(QStringLiteral("tsEmpresa"));
     auto *el = new QVBoxLayout(empresa);
     m_companies = makeGrid(empresa, QStringLiteral("grdCompanies"));
-    m_companyModel = new QSqlQueryModel(this);
+    m_companyModel = new CompanyModel(
+        {{{QStringLiteral("Nombre"), [](const qv::config::CompanyListRow &c) { return QVariant(c.nombre); }},
+          {QStringLiteral("R.F.C."), [](const qv::config::CompanyListRow &c) { return QVariant(c.rfc); }}}},
+        this);
     m_companies->setModel(m_companyModel);
     el->addWidget(m_companies);
     auto *editCompany = makeButton(empresa, QStringLiteral("cmdEditar"), QStringLiteral("&Editar"));
@@ -117,7 +116,14 @@ TfrmConfigG::TfrmConfigG(QWidget *parent) : QDialog(parent)
     precios->setObjectName(QStringLiteral("tsPrecios"));
     auto *pl = new QVBoxLayout(precios);
     m_prices = makeGrid(precios, QStringLiteral("grdPrices"));
-    m_priceModel = new QSqlQueryModel(this);
+    using qv::config::PriceDefinitionRow;
+    m_priceModel = new PriceModel(
+        {{{QStringLiteral("NAME"), [](const PriceDefinitionRow &p) { return QVariant(p.name); }},
+          {QStringLiteral("%"), [](const PriceDefinitionRow &p) { return QVariant(p.percent); }},
+          {QStringLiteral("IS_MAIN"), [](const PriceDefinitionRow &p) { return QVariant(p.isMain); }},
+          {QStringLiteral("F_AUTOCREATE"), [](const PriceDefinitionRow &p) { return QVariant(p.fAutocreate); }},
+          {QStringLiteral("Comparativo"), [](const PriceDefinitionRow &p) { return QVariant(p.bComparativo); }}}},
+        this);
     m_prices->setModel(m_priceModel);
     pl->addWidget(m_prices);
     auto *pb = new QHBoxLayout;
@@ -320,34 +326,33 @@ void TfrmConfigG::showEvent(QShowEvent *event)
 
 void TfrmConfigG::reloadCompanies()
 {
-    m_companyModel->setQuery(QStringLiteral("select id, nombre, rfc from cat_company order by id"), dmData->dbQXV2());
-    m_companyModel->setHeaderData(1, Qt::Horizontal, QStringLiteral("Nombre"));
-    m_companyModel->setHeaderData(2, Qt::Horizontal, QStringLiteral("R.F.C."));
-    m_companies->hideColumn(0);
+    try {
+        m_companyModel->load(qv::config::listCompanies(dmData->dbQXV2()));
+    } catch (const qv::DbError &) {
+        m_companyModel->load({});
+    }
     if (m_companyModel->rowCount() > 0 && !m_companies->currentIndex().isValid())
         m_companies->selectRow(0);
 }
 
 void TfrmConfigG::reloadPrices()
 {
-    m_priceModel->setQuery(QStringLiteral("select id, name, percent, is_main, f_autocreate, b_comparativo "
-                                          "from price_definitions order by id"),
-                           dmData->dbQXV2());
-    const char *headers[] = {"ID", "NAME", "%", "IS_MAIN", "F_AUTOCREATE", "Comparativo"};
-    for (int c = 0; c < 6; ++c)
-        m_priceModel->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(headers[c]));
-    m_prices->hideColumn(0);
+    try {
+        m_priceModel->load(qv::config::listPriceDefinitions(dmData->dbQXV2()));
+    } catch (const qv::DbError &) {
+        m_priceModel->load({});
+    }
     if (m_priceModel->rowCount() > 0)
         m_prices->selectRow(0);
 }
 
-int TfrmConfigG::currentId(QTableView *view, QSqlQueryModel *model) const
+template <typename Model>
+int TfrmConfigG::currentId(const QTableView *view, const Model *model)
 {
-    const QModelIndex current = view->currentIndex();
     if (model->rowCount() == 0)
         return 0;
-    const int row = current.isValid() ? current.row() : 0;
-    return model->data(model->index(row, 0)).toInt();
+    const QModelIndex current = view->currentIndex();
+    return model->row(current.isValid() ? current.row() : 0).id;
 }
 
 void TfrmConfigG::cmdGuardarClick()
@@ -423,15 +428,14 @@ void TfrmConfigG::editPrice(int tag)
         return;
     TPriceDefinition row;
     if (tag == 1) {
-        const int id = currentId(m_prices, m_priceModel);
-        QSqlQuery q = dmData->mainQuery();
-        q.prepare(QStringLiteral("select id, name, percent, is_main, f_autocreate, b_comparativo "
-                                 "from price_definitions where id = ?"));
-        q.addBindValue(id);
-        if (!q.exec() || !q.next())
+        qv::config::PriceDefinitionRow stored;
+        try {
+            if (!qv::config::readPriceDefinition(dmData->dbQXV2(), currentId(m_prices, m_priceModel), &stored))
+                return;
+        } catch (const qv::DbError &) {
             return;
-        row = {q.value(0).toInt(), qv::dbText(q.value(1)), q.value(2).toDouble(), q.value(3).toInt(),
-               q.value(4).toInt(), q.value(5).toInt()};
+        }
+        row = {stored.id, stored.name, stored.percent, stored.isMain, stored.fAutocreate, stored.bComparativo};
     }
     bool isMain = false;
     if (!editor(this, tag, row, isMain)) {

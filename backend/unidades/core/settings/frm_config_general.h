@@ -5,6 +5,7 @@
 // by their own buttons at once.
 
 #include "core/settings/ConfigGeneral.h"
+#include "core/ui/RowTableModel.h"
 
 #include <QDialog>
 #include <QMap>
@@ -15,7 +16,6 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QSqlQueryModel;
 class QTabWidget;
 class QTableView;
 
@@ -33,6 +33,11 @@ class TfrmConfigG : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmConfigG(QWidget *parent = nullptr);
+
+    enum class CompanyColumn { Nombre, Rfc, Count };
+    enum class PriceColumn { Name, Percent, IsMain, FAutocreate, Comparativo, Count };
+    using CompanyModel = qv::ui::RowTableModel<qv::config::CompanyListRow, CompanyColumn>;
+    using PriceModel = qv::ui::RowTableModel<qv::config::PriceDefinitionRow, PriceColumn>;
 
     bool FB_RecalculatePrice = false;
     int FTAX_CostoInclude = 0;
@@ -61,13 +66,15 @@ private:
     void reloadCompanies();
     void reloadPrices();
     void editPrice(int tag);
-    int currentId(QTableView *view, QSqlQueryModel *model) const;
+    // The id of the view's current row, the first row without one; 0 without rows.
+    template <typename Model>
+    static int currentId(const QTableView *view, const Model *model);
 
     QTabWidget *m_pages = nullptr;
     QTableView *m_companies = nullptr;
-    QSqlQueryModel *m_companyModel = nullptr;
+    CompanyModel *m_companyModel = nullptr;
     QTableView *m_prices = nullptr;
-    QSqlQueryModel *m_priceModel = nullptr;
+    PriceModel *m_priceModel = nullptr;
     QLineEdit *m_pcName = nullptr;
     QLineEdit *m_dbPath = nullptr;
     QPushButton *m_save = nullptr;

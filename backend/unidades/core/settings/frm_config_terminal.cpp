@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace qv::terminal;
@@ -29,10 +29,10 @@ using qv::ui::named;
 using qv::ui::okCancelRow;
 
 namespace {
-QTableWidget *grid(const char *name, const QStringList &headers)
+QTableView *grid(const char *name, QAbstractItemModel *model)
 {
-    auto *g = named(new QTableWidget(0, int(headers.size())), name);
-    g->setHorizontalHeaderLabels(headers);
+    auto *g = named(new QTableView, name);
+    g->setModel(model);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -41,11 +41,10 @@ QTableWidget *grid(const char *name, const QStringList &headers)
     return g;
 }
 
-QTableWidgetItem *cell(const QString &text, const QVariant &key = {})
+int currentRow(const QTableView *view)
 {
-    auto *item = new QTableWidgetItem(text);
-    item->setData(Qt::UserRole, key);
-    return item;
+    const QModelIndex current = view->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 void setPrinterBox(QComboBox *box, const QStringList &printers)
@@ -146,7 +145,15 @@ TfrmConfig::TfrmConfig(QWidget *parent) : QDialog(parent)
     auto *inner = named(new QTabWidget, "pcPrinters");
     auto *formats = new QWidget;
     auto *fl = new QVBoxLayout(formats);
-    m_formats = grid("grdFormatos", {QStringLiteral("Fomatos de tickets"), QStringLiteral("Formato usado")});
+    m_formatRows = new FormatModel(
+        {{{QStringLiteral("Fomatos de tickets"), [](const ReportCopy &c) { return QVariant(c.name); }},
+          {QStringLiteral("Formato usado"),
+           [](const ReportCopy &c) {
+               const QStringList &kinds = formatKindNames();
+               return QVariant(c.typePrint >= 0 && c.typePrint < kinds.size() ? kinds[c.typePrint] : QString());
+           }}}},
+        this);
+    m_formats = grid("grdFormatos", m_formatRows);
     fl->addWidget(m_formats);
     auto *fb = new QHBoxLayout;
     auto *download = button("cmdDescargar", QStringLiteral("Decargar plantilla"));
@@ -160,7 +167,14 @@ TfrmConfig::TfrmConfig(QWidget *parent) : QDialog(parent)
     inner->addTab(formats, QStringLiteral("Personalizar ticket por terminal"));
     auto *others = new QWidget;
     auto *ol = new QVBoxLayout(others);
-    m_others = grid("grdOtherPrint", {QStringLiteral("Impresora"), QStringLiteral("Activo")});
+    m_otherRows = new OtherModel(
+        {{{QStringLiteral("Impresora"), [](const OtherPrinter &p) { return QVariant(p.name); }},
+          {QStringLiteral("Activo"),
+           [](const OtherPrinter &p) {
+               return QVariant(p.active == 1 ? QStringLiteral("Sí") : QStringLiteral("No"));
+           }}}},
+        this);
+    m_others = grid("grdOtherPrint", m_otherRows);
     ol->addWidget(m_others);
     auto *ob = new QHBoxLayout;
     auto *add = button("cmdAgregar", QStringLiteral("Agregar"));
@@ -222,13 +236,28 @@ TfrmConfig::TfrmConfig(QWidget *parent) : QDialog(parent)
     // Dispositivos
     auto *devices = named(new QWidget, "tabDispositivos");
     auto *dl = new QVBoxLayout(devices);
-    m_devices = grid("grdDevices", {QStringLiteral("Usar"), QStringLiteral("Puerto"), QStringLiteral("Comando"),
-                                    QStringLiteral("Dispositivo")});
-    connect(m_devices, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (m_fillingDevices || item->column() != 0)
-            return;
-        dmData->executeScriptLocal(saveUseScript(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked ? 1 : 0));
-    });
+    // "Usar" is the one cell edited in place, and it is saved at once.
+    m_deviceRows = new DeviceModel(
+        {{{QStringLiteral("Usar"), [](const HardwareRow &) { return QVariant(); }, Qt::AlignLeft | Qt::AlignVCenter,
+           [](HardwareRow &h, const QVariant &on) {
+               h.use = on.toBool() ? 1 : 0;
+               return true;
+           },
+           [](const HardwareRow &h) { return h.use == 1; }},
+          {QStringLiteral("Puerto"), [](const HardwareRow &h) { return QVariant(h.port); }},
+          {QStringLiteral("Comando"), [](const HardwareRow &h) { return QVariant(h.send); }},
+          {QStringLiteral("Dispositivo"), [](const HardwareRow &h) { return QVariant(h.name); }}}},
+        this);
+    m_devices = grid("grdDevices", m_deviceRows);
+    connect(m_deviceRows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &first, const QModelIndex &last) {
+                if (first.column() > int(DeviceColumn::Usar))
+                    return;
+                for (int r = first.row(); r <= last.row(); ++r) {
+                    const HardwareRow &h = m_deviceRows->row(r);
+                    dmData->executeScriptLocal(saveUseScript(h.tipo, h.use));
+                }
+            });
     dl->addWidget(m_devices);
     auto *db = new QHBoxLayout;
     auto *editPort = button("cmdEditarPuerto", QStringLiteral("Editar puerto"));
@@ -336,80 +365,55 @@ void TfrmConfig::browseFile(QLineEdit *edit, const QString &filter)
 
 void TfrmConfig::reloadFormats(int idInternal)
 {
-    m_formats->setRowCount(0);
     std::vector<ReportCopy> rows;
     try {
         rows = listReportCopies(dmData->dbLocal());
     } catch (const qv::DbError &) {
     }
-    for (const ReportCopy &c : rows) {
-        const int r = m_formats->rowCount();
-        m_formats->insertRow(r);
-        m_formats->setItem(r, 0, cell(c.name, c.idInternal));
-        const QStringList &kinds = formatKindNames();
-        m_formats->setItem(r, 1, cell(c.typePrint >= 0 && c.typePrint < kinds.size() ? kinds[c.typePrint] : QString()));
-        if (!c.idInternal.isNull() && c.idInternal.toInt() == idInternal)
+    m_formatRows->load(std::move(rows));
+    for (int r = 0; r < m_formatRows->rowCount(); ++r) {
+        const QVariant &id = m_formatRows->row(r).idInternal;
+        if (!id.isNull() && id.toInt() == idInternal)
             m_formats->selectRow(r);
     }
-    if (m_formats->rowCount() > 0 && m_formats->currentRow() < 0)
+    if (m_formatRows->rowCount() > 0 && currentRow(m_formats) < 0)
         m_formats->selectRow(0);
 }
 
 void TfrmConfig::reloadOtherPrinters()
 {
-    m_others->setRowCount(0);
     std::vector<OtherPrinter> rows;
     try {
         rows = listOtherPrinters(dmData->dbLocal());
     } catch (const qv::DbError &) {
     }
-    for (const OtherPrinter &p : rows) {
-        const int r = m_others->rowCount();
-        m_others->insertRow(r);
-        m_others->setItem(r, 0, cell(p.name, p.id));
-        m_others->setItem(r, 1, cell(p.active == 1 ? QStringLiteral("Sí") : QStringLiteral("No"), p.active));
-    }
-    if (m_others->rowCount() > 0)
+    m_otherRows->load(std::move(rows));
+    if (m_otherRows->rowCount() > 0)
         m_others->selectRow(0);
 }
 
 void TfrmConfig::reloadDevices(int tipo)
 {
-    m_fillingDevices = true;
-    m_devices->setRowCount(0);
     std::vector<HardwareRow> rows;
     try {
         rows = listHardware(dmData->dbLocal());
     } catch (const qv::DbError &) {
     }
-    for (const HardwareRow &h : rows) {
-        const int r = m_devices->rowCount();
-        m_devices->insertRow(r);
-        auto *use = cell(QString(), h.tipo);
-        use->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        use->setCheckState(h.use == 1 ? Qt::Checked : Qt::Unchecked);
-        m_devices->setItem(r, 0, use);
-        m_devices->setItem(r, 1, cell(h.port));
-        m_devices->setItem(r, 2, cell(h.send));
-        m_devices->setItem(r, 3, cell(h.name));
-    }
-    m_fillingDevices = false;
-    if (m_devices->rowCount() > 0)
-        selectDevice(tipo < 0 ? rows.front().tipo : tipo);
+    m_deviceRows->load(std::move(rows));
+    if (m_deviceRows->rowCount() > 0)
+        selectDevice(tipo < 0 ? m_deviceRows->row(0).tipo : tipo);
 }
 
 int TfrmConfig::currentDevice() const
 {
-    const int r = m_devices->currentRow();
-    if (r < 0)
-        return -1;
-    return m_devices->item(r, 0)->data(Qt::UserRole).toInt();
+    const int r = currentRow(m_devices);
+    return r < 0 ? -1 : m_deviceRows->row(r).tipo;
 }
 
 void TfrmConfig::selectDevice(int tipo)
 {
-    for (int r = 0; r < m_devices->rowCount(); ++r)
-        if (m_devices->item(r, 0)->data(Qt::UserRole).toInt() == tipo)
+    for (int r = 0; r < m_deviceRows->rowCount(); ++r)
+        if (m_deviceRows->row(r).tipo == tipo)
             m_devices->selectRow(r);
 }
 
@@ -439,11 +443,11 @@ void TfrmConfig::cmdOkClick()
 
 void TfrmConfig::cmdDescargarClick()
 {
-    const int r = m_formats->currentRow();
+    const int r = currentRow(m_formats);
     if (r < 0)
         return;
-    const QVariant id = m_formats->item(r, 0)->data(Qt::UserRole);
-    const QString name = m_formats->item(r, 0)->text();
+    const QVariant id = m_formatRows->row(r).idInternal;
+    const QString name = m_formatRows->row(r).name;
     if (TSpanishDialog::MessageDlg(QStringLiteral("¿Está seguro de descargar el formato ") + name
                                        + QStringLiteral(" del servidor?"),
                                    mtConfirmation, mbYes | mbNo) != mrYes) {
@@ -467,10 +471,10 @@ void TfrmConfig::cmdDescargarClick()
 
 void TfrmConfig::cmdEditarPlantillaClick()
 {
-    const int r = m_formats->currentRow();
+    const int r = currentRow(m_formats);
     if (r < 0)
         return;
-    const QVariant id = m_formats->item(r, 0)->data(Qt::UserRole);
+    const QVariant id = m_formatRows->row(r).idInternal;
     if (id.isNull())
         return; // a copy without a number cannot be chosen by number
     TfrmEditorReports editor(this);
@@ -500,19 +504,18 @@ void TfrmConfig::cmdAgregarClick()
 
 void TfrmConfig::cmdEditarPrintClick()
 {
-    const int r = m_others->currentRow();
+    const int r = currentRow(m_others);
     if (r < 0)
         return;
-    editOtherPrinter({m_others->item(r, 0)->data(Qt::UserRole).toInt(), m_others->item(r, 0)->text(),
-                      m_others->item(r, 1)->data(Qt::UserRole).toInt()});
+    editOtherPrinter(m_otherRows->row(r));
 }
 
 void TfrmConfig::cmdEliminarClick()
 {
-    const int r = m_others->currentRow();
+    const int r = currentRow(m_others);
     if (r < 0)
         return;
-    dmData->executeScriptLocal(deleteOtherPrinterScript(m_others->item(r, 0)->data(Qt::UserRole).toInt()));
+    dmData->executeScriptLocal(deleteOtherPrinterScript(m_otherRows->row(r).id));
     reloadOtherPrinters();
 }
 

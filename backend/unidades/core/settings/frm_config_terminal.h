@@ -7,6 +7,7 @@
 // command of one serial device).
 
 #include "core/settings/TerminalSettings.h"
+#include "core/ui/RowTableModel.h"
 
 #include <QDialog>
 #include <QSerialPort>
@@ -18,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QWidget;
 
 class Tfrmeditorprint : public QDialog {
@@ -47,6 +48,13 @@ class TfrmConfig : public QDialog {
 public:
     explicit TfrmConfig(QWidget *parent = nullptr);
     ~TfrmConfig() override;
+
+    enum class FormatColumn { Formato, Usado, Count };
+    enum class OtherColumn { Impresora, Activo, Count };
+    enum class DeviceColumn { Usar, Puerto, Comando, Dispositivo, Count };
+    using FormatModel = qv::ui::RowTableModel<qv::terminal::ReportCopy, FormatColumn>;
+    using OtherModel = qv::ui::RowTableModel<qv::terminal::OtherPrinter, OtherColumn>;
+    using DeviceModel = qv::ui::RowTableModel<qv::terminal::HardwareRow, DeviceColumn>;
 
     int FrestarChar = 0;
     // Replaces the printer list of the three printer boxes (the installed CUPS queues by default).
@@ -86,12 +94,14 @@ private:
     QComboBox *m_tickets = nullptr, *m_reports = nullptr, *m_marbs = nullptr;
     QCheckBox *m_prevTicket = nullptr, *m_prevReport = nullptr, *m_prevMarbs = nullptr;
     QCheckBox *m_comandero = nullptr, *m_teclado = nullptr, *m_notif = nullptr;
-    QTableWidget *m_formats = nullptr, *m_others = nullptr, *m_devices = nullptr;
+    QTableView *m_formats = nullptr, *m_others = nullptr, *m_devices = nullptr;
+    FormatModel *m_formatRows = nullptr;
+    OtherModel *m_otherRows = nullptr;
+    DeviceModel *m_deviceRows = nullptr;
     QWidget *m_rutas = nullptr;
     QLineEdit *m_key = nullptr, *m_cer = nullptr, *m_fact = nullptr, *m_croquis = nullptr;
     QCheckBox *m_server = nullptr, *m_respaldo = nullptr, *m_grid = nullptr, *m_servicio = nullptr;
     QLineEdit *m_read = nullptr;
     QPushButton *m_limpiar = nullptr;
     QSerialPort m_port;
-    bool m_fillingDevices = false;
 };

@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using qv::access::TerminalMode;
@@ -171,10 +171,22 @@ TfrmSelectConexiones::TfrmSelectConexiones(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Conexiones a la base de datos"));
     resize(820, 420);
     auto *l = new QVBoxLayout(this);
-    m_grid = named(new QTableWidget(0, 7), "tvConex");
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Estatus"), QStringLiteral("Inicio Ejecución"),
-                                       QStringLiteral("Usuario"), QStringLiteral("Proceso"), QStringLiteral("Protocolo"),
-                                       QStringLiteral("Conectado")});
+    using qv::access::Attachment;
+    m_rows = new Model(
+        {{{QStringLiteral("ID"), [](const Attachment &a) { return QVariant(QString::number(a.id)); }},
+          {QStringLiteral("Estatus"), [](const Attachment &a) { return QVariant(qv::access::stateText(a.state)); }},
+          {QStringLiteral("Inicio Ejecución"),
+           [](const Attachment &a) { return QVariant(a.started.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))); }},
+          {QStringLiteral("Usuario"),
+           [](const Attachment &a) {
+               return QVariant(a.own ? QStringLiteral("Usuario Actual") : QStringLiteral("Usuarios Red"));
+           }},
+          {QStringLiteral("Proceso"), [](const Attachment &a) { return QVariant(a.process); }},
+          {QStringLiteral("Protocolo"), [](const Attachment &a) { return QVariant(a.protocol); }},
+          {QStringLiteral("Conectado"), [](const Attachment &a) { return QVariant(a.address); }}}},
+        this);
+    m_grid = named(new QTableView, "tvConex");
+    m_grid->setModel(m_rows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -197,32 +209,21 @@ void TfrmSelectConexiones::showEvent(QShowEvent *event)
 void TfrmSelectConexiones::reload()
 {
     try {
-        m_rows = qv::access::listAttachments(dmData->dbQXV2());
+        m_rows->load(qv::access::listAttachments(dmData->dbQXV2()));
     } catch (const qv::DbError &e) {
         TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
         return;
     }
-    m_grid->setRowCount(0);
-    for (const auto &a : m_rows) {
-        const int r = m_grid->rowCount();
-        m_grid->insertRow(r);
-        const QStringList cells = {QString::number(a.id), qv::access::stateText(a.state),
-                                   a.started.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
-                                   a.own ? QStringLiteral("Usuario Actual") : QStringLiteral("Usuarios Red"), a.process,
-                                   a.protocol, a.address};
-        for (int c = 0; c < cells.size(); ++c)
-            m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
-    }
-    if (!m_rows.empty())
+    if (m_rows->rowCount() > 0)
         m_grid->selectRow(0);
 }
 
 void TfrmSelectConexiones::cmdDesactivarClick()
 {
-    const int r = m_grid->currentRow();
-    if (r < 0 || r >= int(m_rows.size()) || !dmData->VerifyAccess(1))
+    const int r = m_grid->currentIndex().row();
+    if (r < 0 || r >= m_rows->rowCount() || !dmData->VerifyAccess(1))
         return;
-    const qv::access::Attachment a = m_rows[size_t(r)];
+    const qv::access::Attachment a = m_rows->row(r);
     QString question = QStringLiteral("¿Está seguro de desactivar la conexión seleccionada?");
     if (a.own)
         question = QStringLiteral("La conexión seleccionada es la de esta terminal; al desactivarla se perderá la "

@@ -6,6 +6,7 @@
 // attachments of the main database and lets an administrator drop one.
 
 #include "core/settings/DatabaseAccess.h"
+#include "core/ui/RowTableModel.h"
 
 #include <QDialog>
 
@@ -13,7 +14,7 @@ class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 class TfrmconfigPathBD : public QDialog {
     Q_OBJECT
@@ -45,16 +46,20 @@ class TfrmSelectConexiones : public QDialog {
 public:
     explicit TfrmSelectConexiones(QWidget *parent = nullptr);
 
+    enum class Column { Id, Estatus, Inicio, Usuario, Proceso, Protocolo, Conectado, Count };
+    using Model = qv::ui::RowTableModel<qv::access::Attachment, Column>;
+
     void reload();
     void cmdDesactivarClick();
-    const std::vector<qv::access::Attachment> &attachments() const { return m_rows; }
-    QTableWidget *grid() const { return m_grid; }
+    const std::vector<qv::access::Attachment> &attachments() const { return m_rows->rows(); }
+    QTableView *grid() const { return m_grid; }
+    Model *model() const { return m_rows; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QTableWidget *m_grid = nullptr;
+    QTableView *m_grid = nullptr;
     QPushButton *m_drop = nullptr;
-    std::vector<qv::access::Attachment> m_rows;
+    Model *m_rows = nullptr;
 };

@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlTableModel>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -105,14 +103,34 @@ void TfrmEditorReports::cmdEditReportClick()
 
 Tfrmconfigformatocortecaja::Tfrmconfigformatocortecaja(QWidget *parent) : QDialog(parent)
 {
+    using qv::config::CutGroupingRow;
     setObjectName(QStringLiteral("frmconfigformatocortecaja"));
     setWindowTitle(QStringLiteral("Configuración"));
     resize(480, 360);
     auto *l = new QVBoxLayout(this);
-    m_model = new QSqlTableModel(this, dmData->dbQXV2());
-    m_model->setTable(QStringLiteral("TBL_AGRUPACION_CORTE"));
-    m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    m_model->setSort(0, Qt::AscendingOrder);
+    // The order is typed, the active state is a check; the name comes with the row.
+    m_model = new Model({{{QStringLiteral("Orden agrup"), [](const CutGroupingRow &r) { return r.id; },
+                           Qt::AlignRight | Qt::AlignVCenter,
+                           [](CutGroupingRow &r, const QVariant &typed) {
+                               bool ok = false;
+                               const int id = typed.toString().trimmed().toInt(&ok);
+                               if (!ok)
+                                   return false;
+                               r.id = id;
+                               r.changed = true;
+                               return true;
+                           }},
+                          {QStringLiteral("Campo de agrupación"),
+                           [](const CutGroupingRow &r) { return QVariant(r.name); }},
+                          {QStringLiteral("Activo"), [](const CutGroupingRow &) { return QVariant(); },
+                           Qt::AlignLeft | Qt::AlignVCenter,
+                           [](CutGroupingRow &r, const QVariant &on) {
+                               r.activo = on.toBool() ? 1 : 0;
+                               r.changed = true;
+                               return true;
+                           },
+                           [](const CutGroupingRow &r) { return r.activo == 1; }}}},
+                        this);
     auto *nav = named(new QToolBar, "DBNavigator1");
     m_view = named(new QTableView, "grdAgrupacion");
     m_view->setModel(m_model);
@@ -124,22 +142,25 @@ Tfrmconfigformatocortecaja::Tfrmconfigformatocortecaja(QWidget *parent) : QDialo
         connect(a, &QAction::triggered, this, fn);
     };
     act("actInsert", QStringLiteral("Insertar"), [this] {
-        m_model->insertRow(m_model->rowCount());
+        m_model->append(CutGroupingRow{});
         m_view->selectRow(m_model->rowCount() - 1);
     });
     act("actDelete", QStringLiteral("Eliminar"), [this] {
-        if (m_view->currentIndex().isValid() && m_model->removeRow(m_view->currentIndex().row()))
-            m_model->submitAll();
+        const QModelIndex current = m_view->currentIndex();
+        if (!current.isValid())
+            return;
+        const QVariant stored = m_model->row(current.row()).loadedId;
+        if (!stored.isNull())
+            m_removed.push_back(stored);
+        m_model->removeAt(current.row());
+        save();
     });
     act("actEdit", QStringLiteral("Editar"), [this] {
         if (m_view->currentIndex().isValid())
             m_view->edit(m_view->currentIndex());
     });
-    act("actPost", QStringLiteral("Guardar"), [this] {
-        if (!m_model->submitAll())
-            TSpanishDialog::MessageDlg(m_model->lastError().text(), mtError, mbOK);
-    });
-    act("actCancel", QStringLiteral("Cancelar"), [this] { m_model->revertAll(); });
+    act("actPost", QStringLiteral("Guardar"), [this] { save(); });
+    act("actCancel", QStringLiteral("Cancelar"), [this] { reload(); });
     l->addWidget(nav);
     l->addWidget(m_view);
 }
@@ -147,15 +168,29 @@ Tfrmconfigformatocortecaja::Tfrmconfigformatocortecaja(QWidget *parent) : QDialo
 void Tfrmconfigformatocortecaja::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_model->select();
-    const int id = m_model->fieldIndex(QStringLiteral("ID"));
-    const int name = m_model->fieldIndex(QStringLiteral("NAME"));
-    const int activo = m_model->fieldIndex(QStringLiteral("ACTIVO"));
-    m_model->setHeaderData(id, Qt::Horizontal, QStringLiteral("Orden agrup"));
-    m_model->setHeaderData(name, Qt::Horizontal, QStringLiteral("Campo de agrupación"));
-    m_model->setHeaderData(activo, Qt::Horizontal, QStringLiteral("Activo"));
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_view->setColumnHidden(c, c != id && c != name && c != activo);
+    reload();
+}
+
+void Tfrmconfigformatocortecaja::reload()
+{
+    m_removed.clear();
+    try {
+        m_model->load(qv::config::listCutGroupings(dmData->dbQXV2()));
+    } catch (const qv::DbError &e) {
+        m_model->load({});
+        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+    }
+}
+
+bool Tfrmconfigformatocortecaja::save()
+{
+    QString error;
+    if (!qv::config::saveCutGroupings(dmData->dbQXV2(), m_model->rows(), m_removed, &error)) {
+        TSpanishDialog::MessageDlg(error, mtError, mbOK);
+        return false;
+    }
+    reload();
+    return true;
 }
 
 TfrmEditorcaja::TfrmEditorcaja(QWidget *parent) : QDialog(parent)

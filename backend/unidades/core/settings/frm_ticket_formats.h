@@ -6,6 +6,8 @@
 // TfrmEditorRespaldo (where a backup goes).
 
 #include "core/money/Currency.h"
+#include "core/settings/CashCutGrouping.h"
+#include "core/ui/RowTableModel.h"
 
 #include <QDialog>
 
@@ -13,7 +15,6 @@ class QComboBox;
 class QDoubleSpinBox;
 class QPlainTextEdit;
 class QPushButton;
-class QSqlTableModel;
 class QTableView;
 
 class TfrmEditorReports : public QDialog {
@@ -39,14 +40,21 @@ class Tfrmconfigformatocortecaja : public QDialog {
     Q_OBJECT
 public:
     explicit Tfrmconfigformatocortecaja(QWidget *parent = nullptr);
-    QSqlTableModel *model() const { return m_model; }
+
+    enum class Column { Orden, Nombre, Activo, Count };
+    using Model = qv::ui::RowTableModel<qv::config::CutGroupingRow, Column>;
+    Model *model() const { return m_model; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QSqlTableModel *m_model = nullptr;
+    void reload();
+    // Stores the held changes; false (said to the user) when the database refused them.
+    bool save();
+    Model *m_model = nullptr;
     QTableView *m_view = nullptr;
+    std::vector<QVariant> m_removed; // IDs of stored rows deleted in the grid
 };
 
 class TfrmEditorcaja : public QDialog {

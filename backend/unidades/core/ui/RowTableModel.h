@@ -12,6 +12,11 @@
 // A grid over a large table gives the model a page source instead: the view
 // asks for the next page only when it scrolls to the last row held
 // (canFetchMore/fetchMore), so opening it reads one page, not the table.
+//
+// A column the user edits in place has an `edit` that takes the typed value
+// into the row (false refuses it); a column with `checked` shows a check box
+// and its `edit` receives the new state as a bool. An accepted edit changes
+// the held row and emits dataChanged; storing it is the window's business.
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -29,6 +34,8 @@ struct GridColumn {
     QString caption;
     std::function<QVariant(const Row &)> display;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    std::function<bool(Row &, const QVariant &)> edit = {};
+    std::function<bool(const Row &)> checked = {};
 };
 
 template <typename Row, typename Column>
@@ -86,6 +93,26 @@ public:
         endInsertRows();
     }
 
+    // Adds one row after the last.
+    void append(Row row)
+    {
+        const int at = int(m_rows.size());
+        beginInsertRows(QModelIndex(), at, at);
+        m_rows.push_back(std::move(row));
+        endInsertRows();
+    }
+
+    // Drops the row `index`; false when there is none.
+    bool removeAt(int index)
+    {
+        if (index < 0 || index >= int(m_rows.size()))
+            return false;
+        beginRemoveRows(QModelIndex(), index, index);
+        m_rows.erase(m_rows.begin() + index);
+        endRemoveRows();
+        return true;
+    }
+
     const std::vector<Row> &rows() const { return m_rows; }
     const Row &row(int index) const { return m_rows.at(std::size_t(index)); }
 
@@ -100,11 +127,41 @@ public:
         if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumns)
             return {};
         const GridColumn<Row> &column = m_columns[std::size_t(index.column())];
-        if (role == Qt::DisplayRole)
-            return column.display(m_rows[std::size_t(index.row())]);
+        const Row &row = m_rows[std::size_t(index.row())];
+        if (role == Qt::CheckStateRole && column.checked)
+            return column.checked(row) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole || (role == Qt::EditRole && column.edit && !column.checked))
+            return column.display(row);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(column.alignment);
         return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (!index.isValid() || index.column() >= kColumns)
+            return f;
+        const GridColumn<Row> &column = m_columns[std::size_t(index.column())];
+        if (column.edit && column.checked)
+            f |= Qt::ItemIsUserCheckable;
+        else if (column.edit)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
+    {
+        if (!index.isValid() || index.row() >= rowCount() || index.column() >= kColumns)
+            return false;
+        const GridColumn<Row> &column = m_columns[std::size_t(index.column())];
+        if (!column.edit || role != (column.checked ? Qt::CheckStateRole : Qt::EditRole))
+            return false;
+        const QVariant taken = column.checked ? QVariant(value.toInt() == Qt::Checked) : value;
+        if (!column.edit(m_rows[std::size_t(index.row())], taken))
+            return false;
+        emit dataChanged(index, index, {role});
+        return true;
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
