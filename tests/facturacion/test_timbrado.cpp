@@ -292,3 +292,18 @@ TEST_F(Timbrado, AccessFileRoundTripsOwnerOnly)
     EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     EXPECT_FALSE(readFile(file).contains(Token));
 }
+
+// A stamped XML that can be written nowhere: the UUID is named and the reply kept.
+TEST_F(Timbrado, UnwritableStampKeepsTheReplyAndNamesTheUuid)
+{
+    const QString uuid = QLatin1String(StampUuid);
+    for (const QString &base : {responseFolder, TdmData::programFolder()})
+        ASSERT_TRUE(QDir().mkpath(base + uuid + QLatin1Char('/') + uuid + QStringLiteral(".xml")));
+    const QMap<QString, QString> map = stampIt(url);
+    EXPECT_EQ(map.value(QStringLiteral("uuid")), uuid);
+    EXPECT_TRUE(map.value(QStringLiteral("rutaXML")).isEmpty());
+    ASSERT_FALSE(messages->asked.empty());
+    EXPECT_TRUE(messages->last().contains(uuid));
+    EXPECT_TRUE(readFile(work + QStringLiteral("Response.txt")).contains(StampUuid));
+    EXPECT_EQ(response.size(), 1);
+}
