@@ -93,13 +93,13 @@ void addDescriptions(TCompareRun &run, TDbObj *object)
         }
     } else if (auto *p = dynamic_cast<TPrcData *>(object)) {
         if (!p->Description.isEmpty()) {
-            run.sql.AddDescription(p->Description, ObjProcedure, QString(), p->Name);
+            run.sql.AddDescription(p->Description, p->objectKind(), QString(), p->Name);
             run.commit();
         }
         for (TObjList<TFldData> *params : {&p->InputParams, &p->OutputParams})
             for (TFldData *param : *params)
                 if (!param->Description.isEmpty()) {
-                    run.sql.AddDescription(param->Description, ObjParameter, param->Name, p->Name);
+                    run.sql.AddDescription(param->Description, p->parameterKind(), param->Name, p->Name);
                     run.commit();
                 }
     }
@@ -151,7 +151,7 @@ void ScriptCreate(TCompareRun &run, TDbObj *object)
     CreatePrerequisites(run, object);
     if (!object->IsDone()) {
         if (auto *p = dynamic_cast<TPrcData *>(object)) {
-            run.add(p->GetCreateStatement(), StmtProcedure, ActCreate, ObjProcedure, p->Name);
+            run.add(p->GetCreateStatement(), StmtProcedure, ActCreate, p->objectKind(), p->Name);
         } else if (auto *t = dynamic_cast<TTrgData *>(object)) {
             run.add(t->GetCreateStatement(), StmtTrigger, ActCreate, ObjTrigger, t->Name);
             t->SavedBody = t->Body;
@@ -220,7 +220,7 @@ void DropDependants(TCompareRun &run, TDbObj *object)
                 if (EmptyProcedure(run, p)) {
                     run.comment(QStringLiteral("Empty ") + p->Name + QStringLiteral(" for drop ")
                                 + columnCaption(field));
-                    run.add(p->EmptyAlterText(), StmtProcedure, script::ActAlter, ObjProcedure, p->Name);
+                    run.add(p->EmptyAlterText(), StmtProcedure, script::ActAlter, p->objectKind(), p->Name);
                     run.commit();
                 }
                 l->Active = false;
@@ -273,7 +273,7 @@ void DropDependants(TCompareRun &run, TDbObj *object)
 
         if (auto *p = dynamic_cast<TPrcData *>(user)) {
             if (EmptyProcedure(run, p)) {
-                run.add(p->GetAlterText(), StmtProcedure, ActEmptyBody, ObjProcedure, p->Name);
+                run.add(p->GetAlterText(), StmtProcedure, ActEmptyBody, p->objectKind(), p->Name);
                 run.commit();
             }
         } else if (auto *c = dynamic_cast<TFldData *>(user)) {
@@ -291,7 +291,14 @@ void DropDependants(TCompareRun &run, TDbObj *object)
         } else if (auto *v = dynamic_cast<TViwData *>(user)) {
             ScriptDrop(run, v);
         } else if (auto *t = dynamic_cast<TTblData *>(user)) {
-            ScriptDrop(run, t);
+            // Through a computed column ("TABLE > COLUMN"): only that column goes.
+            TFldData *computed = l->Indirect && l->ViaTable == t
+                                     ? t->Fields.find(l->Name.section(QStringLiteral(" > "), 1))
+                                     : nullptr;
+            if (computed && computed->isComputed())
+                ScriptDrop(run, computed);
+            else
+                ScriptDrop(run, t);
         } else if (auto *trg = dynamic_cast<TTrgData *>(user)) {
             EmptyTrigger(run, trg, ActEmptyBody);
         }
@@ -341,8 +348,10 @@ void CreatePrerequisites(TCompareRun &run, TDbObj *object)
             ScriptCreate(run, t);
         } else if (auto *p = dynamic_cast<TPrcData *>(used)) {
             if (!run.target.Procedures().contains(p->Name)) {
-                run.add(p->EmptyCreateText(), StmtProcedure, ActCreateEmpty, ObjProcedure, p->Name);
+                run.add(p->EmptyCreateText(), StmtProcedure, ActCreateEmpty, p->objectKind(), p->Name);
                 run.commit();
+                // The body written later keeps the parameters, and with them their comments.
+                addDescriptions(run, p);
                 p->Done = true;
                 p->RestoreBody = true;
             }

@@ -10,7 +10,7 @@ namespace {
 
 void alterEmpty(TCompareRun &run, TPrcData *p, int action)
 {
-    run.add(p->GetAlterText(), StmtProcedure, action, ObjProcedure, p->Name);
+    run.add(p->GetAlterText(), StmtProcedure, action, p->objectKind(), p->Name);
     run.commit();
 }
 
@@ -37,7 +37,7 @@ void DropProcedures(TCompareRun &run)
         before.open();
         if (!t->hasEmptyBody()) {
             t->Body = t->emptyBody();
-            run.add(t->EmptyAlterText(), StmtProcedure, ActEmptyBeforeDrop, ObjProcedure, t->Name);
+            run.add(t->EmptyAlterText(), StmtProcedure, ActEmptyBeforeDrop, t->objectKind(), t->Name);
             run.commit();
         }
         for (auto &l : t->Uses)
@@ -62,17 +62,17 @@ void CreateEmptyProcedures(TCompareRun &run)
         if (m->Done || live(run.target.Procedures(), m->Name))
             continue;
         section.open();
-        run.add(m->EmptyCreateText(), StmtProcedure, ActCreateEmpty, ObjProcedure, m->Name);
+        run.add(m->EmptyCreateText(), StmtProcedure, ActCreateEmpty, m->objectKind(), m->Name);
         m->RestoreBody = true;
         m->Done = true;
         if (run.descriptions()) {
             if (!m->Description.isEmpty())
-                run.sql.AddDescription(m->Description, ObjProcedure, QString(), m->Name);
+                run.sql.AddDescription(m->Description, m->objectKind(), QString(), m->Name);
             // The body written later keeps the parameters, and with them these.
             for (TObjList<TFldData> *params : {&m->InputParams, &m->OutputParams})
                 for (TFldData *param : *params)
                     if (!param->Description.isEmpty())
-                        run.sql.AddDescription(param->Description, ObjParameter, param->Name, m->Name);
+                        run.sql.AddDescription(param->Description, m->parameterKind(), param->Name, m->Name);
         }
         run.commit();
     }
@@ -109,7 +109,7 @@ void AlterProcedures(TCompareRun &run)
         if (!calledByProcedures)
             continue;
         run.comment(QStringLiteral("Alter empty procedure ") + m->Name + QStringLiteral(" with new param-list"));
-        run.add(m->EmptyAlterText(), StmtProcedure, ActEmptyBody, ObjProcedure, m->Name);
+        run.add(m->EmptyAlterText(), StmtProcedure, ActEmptyBody, m->objectKind(), m->Name);
         run.commit();
     }
 
@@ -145,24 +145,24 @@ void AlterProcedures(TCompareRun &run)
                     if (!l->Target->IsDone())
                         ScriptCreate(run, l->Target);
                 } else if (auto *used = dynamic_cast<TPrcData *>(l->Target); used && paramsDiffer(run, used->Name)) {
-                    run.add(used->GetAlterText(), StmtProcedure, ActAlter, ObjProcedure, used->Name);
+                    run.add(used->GetAlterText(), StmtProcedure, ActAlter, used->objectKind(), used->Name);
                     run.commit();
                 }
             }
-            run.add(m->GetAlterText(), StmtProcedure, ActAlter, ObjProcedure, m->Name);
+            run.add(m->GetAlterText(), StmtProcedure, ActAlter, m->objectKind(), m->Name);
             m->RestoreBody = false;
             m->Done = true;
             run.commit();
         }
         if (t && run.descriptions()) {
             if (m->Description != t->Description)
-                run.sql.AddDescription(m->Description, ObjProcedure, QString(), m->Name);
+                run.sql.AddDescription(m->Description, m->objectKind(), QString(), m->Name);
             for (auto lists : {std::pair{&m->InputParams, &t->InputParams}, std::pair{&m->OutputParams, &t->OutputParams}})
                 for (TFldData *mp : *lists.first) {
                     // A parameter new to the target comes without a description.
                     const TFldData *tp = lists.second->find(mp->Name);
                     if (tp ? tp->Description != mp->Description : !mp->Description.isEmpty())
-                        run.sql.AddDescription(mp->Description, ObjParameter, mp->Name, m->Name);
+                        run.sql.AddDescription(mp->Description, m->parameterKind(), mp->Name, m->Name);
                 }
         }
     }
@@ -171,7 +171,7 @@ void AlterProcedures(TCompareRun &run)
     for (TPrcData *m : run.master.Procedures()) {
         if (!m->RestoreBody || !live(run.target.Procedures(), m->Name))
             continue;
-        run.add(m->GetAlterText(), StmtProcedure, ActRestoreBody, ObjProcedure, m->Name);
+        run.add(m->GetAlterText(), StmtProcedure, ActRestoreBody, m->objectKind(), m->Name);
         log(QStringLiteral("Restore procedure body: ") + m->Name);
         run.commit();
         m->RestoreBody = false;

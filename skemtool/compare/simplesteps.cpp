@@ -20,6 +20,121 @@ void ScriptDatabaseCharSet(TCompareRun &run)
     run.commit();
 }
 
+void ScriptDatabaseDescription(TCompareRun &run)
+{
+    if (!run.descriptions() || run.master.Description == run.target.Description)
+        return;
+    run.sql.AddDescription(run.master.Description, ObjDatabase, QString(), QString());
+    run.commit();
+}
+
+// Collations
+
+namespace {
+
+bool sameCollation(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// What in the target still names the collation (none of it scripted for dropping).
+QString collationUser(TCompareRun &run, const QString &collation)
+{
+    for (TDmnData *d : run.target.Domains())
+        if (!d->Dropped && sameCollation(d->Body->Collation, collation))
+            return QStringLiteral("domain ") + d->Name;
+    for (TTblData *t : run.target.Tables()) {
+        if (t->Dropped)
+            continue;
+        for (TFldData *f : t->Fields)
+            if (!f->Dropped && sameCollation(f->Collation, collation))
+                return QStringLiteral("column ") + t->Name + QLatin1Char('.') + f->Name;
+    }
+    for (TPrcData *p : run.target.Procedures()) {
+        if (p->Dropped)
+            continue;
+        for (const TObjList<TFldData> *params : {&p->InputParams, &p->OutputParams})
+            for (TFldData *f : *params)
+                if (sameCollation(f->Collation, collation))
+                    return (p->IsFunction ? QStringLiteral("function ") : QStringLiteral("procedure ")) + p->Name;
+        if (p->Result && sameCollation(p->Result->Collation, collation))
+            return QStringLiteral("function ") + p->Name;
+    }
+    return QString();
+}
+
+void describeCollation(TCompareRun &run, const TColData *c)
+{
+    if (run.descriptions() && !c->Description.isEmpty()) {
+        run.sql.AddDescription(c->Description, ObjCollation, QString(), c->Name);
+        run.commit();
+    }
+}
+
+} // namespace
+
+// Before the domains and tables that use them: new collations, and changed ones
+// that nothing of the target uses (the server has no ALTER COLLATION).
+void CreateCollations(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Create Collation... */"));
+    for (TColData *m : run.master.Collations()) {
+        TColData *t = run.target.Collations().find(m->Name);
+        if (t && m->GetCreateText() == t->GetCreateText()) {
+            if (run.descriptions() && m->Description != t->Description) {
+                section.open();
+                run.sql.AddDescription(m->Description, ObjCollation, QString(), m->Name);
+                run.commit();
+            }
+            continue;
+        }
+        section.open();
+        if (t) {
+            run.note(QStringLiteral("COLLATION difference: ") + m->Name);
+            run.note(QStringLiteral("  [Master]: ") + m->GetCreateText());
+            run.note(QStringLiteral("  [Target]: ") + t->GetCreateText());
+            const QString user = collationUser(run, t->Name);
+            if (!user.isEmpty()) {
+                run.comment(QStringLiteral("Not changed: collation ") + m->Name + QStringLiteral(" is used by ") + user
+                            + QStringLiteral("; the server cannot alter a collation in use"));
+                run.note(QStringLiteral("  Not changed: in use by ") + user);
+                t->Done = true;
+                continue;
+            }
+            run.add(t->GetDropText(), StmtStatement, ActDrop, ObjCollation, t->Name);
+            run.commit();
+            t->Dropped = true;
+        }
+        run.add(m->GetCreateText(), StmtStatement, ActCreate, ObjCollation, m->Name);
+        run.commit();
+        describeCollation(run, m);
+        m->Done = true;
+    }
+    section.close();
+}
+
+// After the domains, tables and routines that used them are gone.
+void DropCollations(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Drop Collation... */"));
+    for (TColData *t : run.target.Collations()) {
+        if (t->Dropped || run.master.Collations().contains(t->Name))
+            continue;
+        section.open();
+        const QString user = collationUser(run, t->Name);
+        if (!user.isEmpty()) {
+            run.comment(QStringLiteral("Not dropped: collation ") + t->Name + QStringLiteral(" is still used by ")
+                        + user);
+            run.note(QStringLiteral("-- Collation: ") + t->Name + QStringLiteral(" not dropped, used by ") + user);
+            continue;
+        }
+        run.add(t->GetDropText(), StmtStatement, ActDrop, ObjCollation, t->Name);
+        run.commit();
+        t->Dropped = true;
+    }
+    section.close();
+}
+
 // Domains
 
 void DropDomains(TCompareRun &run)
@@ -195,7 +310,7 @@ void AlterFunctions(TCompareRun &run)
                 if (auto *p = dynamic_cast<TPrcData *>(l->Target); p && run.target.Procedures().contains(p->Name)) {
                     EmptyProcedure(run, p);
                     run.comment(QStringLiteral("Empty dependent procedure body before Function Alter (Drop/Create)"));
-                    run.add(p->GetAlterText(), StmtProcedure, ActNone, ObjProcedure, p->Name);
+                    run.add(p->GetAlterText(), StmtProcedure, ActNone, p->objectKind(), p->Name);
                     run.commit();
                 } else if (auto *trg = dynamic_cast<TTrgData *>(l->Target);
                            trg && run.target.Triggers().contains(trg->Name)) {
@@ -230,10 +345,20 @@ void CreateGenerators(TCompareRun &run)
 {
     Section section(run, QStringLiteral("/* Create Generator... */"));
     for (TGnrData *g : run.master.Generators()) {
-        if (run.target.Generators().contains(g->Name))
+        const TGnrData *t = run.target.Generators().find(g->Name);
+        if (t) {
+            if (run.descriptions() && g->Description != t->Description) {
+                section.open();
+                run.sql.AddDescription(g->Description, ObjGenerator, QString(), g->Name);
+            }
             continue;
+        }
         section.open();
         run.add(g->GetCreateText(), StmtStatement, ActCreate, ObjGenerator, g->Name);
+        if (run.descriptions() && !g->Description.isEmpty()) {
+            run.commit();
+            run.sql.AddDescription(g->Description, ObjGenerator, QString(), g->Name);
+        }
     }
     if (section.isOpen())
         run.commit();
@@ -352,11 +477,18 @@ void CreateRoles(TCompareRun &run)
 {
     Section section(run, QStringLiteral("/* Create Role */"));
     for (TRolData *r : run.master.Roles()) {
-        if (run.target.Roles().contains(r->Name))
+        const TRolData *t = run.target.Roles().find(r->Name);
+        if (t && (!run.descriptions() || r->Description == t->Description))
             continue;
         section.open();
-        run.add(r->GetCreateText(), StmtStatement, ActCreate, ObjRole, r->Name);
-        run.commit();
+        if (!t) {
+            run.add(r->GetCreateText(), StmtStatement, ActCreate, ObjRole, r->Name);
+            run.commit();
+        }
+        if (run.descriptions() && (t || !r->Description.isEmpty())) {
+            run.sql.AddDescription(r->Description, ObjRole, QString(), r->Name);
+            run.commit();
+        }
     }
     section.close();
 }

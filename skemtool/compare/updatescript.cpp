@@ -10,6 +10,7 @@ void BuildUpdateScript(TCompareRun &run, const std::function<void(TCompareRun &)
     if (writeHeader)
         writeHeader(run);
     ScriptDatabaseCharSet(run);
+    ScriptDatabaseDescription(run);
 
     const std::uint16_t constraints = MaskPrimaryKeys | MaskForeignKeys | MaskUniques | MaskChecks;
     struct Step
@@ -28,6 +29,7 @@ void BuildUpdateScript(TCompareRun &run, const std::function<void(TCompareRun &)
         {MaskExceptions, DropExceptions},
         {MaskDomains, DropDomains},
         {MaskFunctions, DropFunctions},
+        {MaskDomains, CreateCollations},
         {MaskDomains, CreateDomains},
         {MaskDomains, AlterDomains},
         {MaskFunctions, DeclareFunctions},
@@ -47,6 +49,7 @@ void BuildUpdateScript(TCompareRun &run, const std::function<void(TCompareRun &)
         {MaskTriggers, CreateTriggers},
         {MaskTriggers, AlterTriggers},
         {MaskGenerators, DropGenerators},
+        {MaskDomains, DropCollations},
         {MaskGrants, RevokeGrants},
         {MaskRoles, CreateRoles},
         {MaskRoles, DropRoles},

@@ -1,6 +1,6 @@
 #pragma once
-// The update script: the table pre-pass, the database character set and the 33
-// ordered steps, each under its mask bit.
+// The update script: the table pre-pass, the database character set and comment,
+// and the ordered steps, each under its mask bit.
 
 #include "comparerun.h"
 
@@ -14,6 +14,7 @@ void BuildUpdateScript(TCompareRun &run, const std::function<void(TCompareRun &)
 
 void TablePrePass(TCompareRun &run);
 void ScriptDatabaseCharSet(TCompareRun &run);
+void ScriptDatabaseDescription(TCompareRun &run);
 
 // Steps in run order.
 void DropConstraints(TCompareRun &run);            // 1
@@ -26,6 +27,8 @@ void DropTables(TCompareRun &run);                 // 7 (columns, then tables)
 void DropExceptions(TCompareRun &run);             // 8
 void DropDomains(TCompareRun &run);                // 9
 void DropFunctions(TCompareRun &run);              // 10
+void CreateCollations(TCompareRun &run);           // before the domains
+void DropCollations(TCompareRun &run);             // after every other drop and alter
 void CreateDomains(TCompareRun &run);              // 11
 void AlterDomains(TCompareRun &run);               // 12
 void DeclareFunctions(TCompareRun &run);           // 13

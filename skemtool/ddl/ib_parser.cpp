@@ -527,16 +527,50 @@ void TIbParser::readDescribe()
     endStatement();
 }
 
+template<class T>
+void TIbParser::replaceEarlier(TObjList<T> &list, T &fresh)
+{
+    const int i = m_replace == Replacing::None ? -1 : list.indexOf(fresh.Name);
+    if (i < 0)
+        return;
+    // CREATE OR ALTER keeps the object and its comment; RECREATE drops both.
+    if (m_replace == Replacing::CreateOrAlter && fresh.Description.isEmpty())
+        fresh.Description = list.at(i)->Description;
+    list.removeAt(i);
+}
+
+void TIbParser::dropEarlierTable(const QString &name)
+{
+    const int i = Target->Tables().indexOf(name);
+    if (i < 0)
+        return;
+    // The server drops the table's keys, checks, indices and triggers with it.
+    std::vector<TCtrData *> constraints;
+    for (TCtrData *c : Target->Constraints())
+        if (QString::compare(c->TableName, name, Qt::CaseInsensitive) == 0)
+            constraints.push_back(c);
+    for (TCtrData *c : constraints)
+        Target->removeConstraint(c);
+    for (int k = Target->Indexes().count() - 1; k >= 0; --k)
+        if (QString::compare(Target->Indexes().at(k)->TableName, name, Qt::CaseInsensitive) == 0)
+            Target->Indexes().removeAt(k);
+    for (int k = Target->Triggers().count() - 1; k >= 0; --k)
+        if (QString::compare(Target->Triggers().at(k)->RelationName, name, Qt::CaseInsensitive) == 0)
+            Target->Triggers().removeAt(k);
+    Target->Tables().removeAt(i);
+}
+
 void TIbParser::readCreate()
 {
     // RECREATE and CREATE OR ALTER replace what an earlier statement made.
-    bool replace = Token == KwRecreate;
+    m_replace = Token == KwRecreate ? Replacing::Recreate : Replacing::None;
     NextToken();
     if (Token == KwOr) {
         NextThenExpect(KwAlter);
         NextToken();
-        replace = true;
+        m_replace = Replacing::CreateOrAlter;
     }
+    const bool replace = m_replace != Replacing::None;
     switch (Token) {
     case KwUnique:
     case KwAsc:
@@ -548,16 +582,12 @@ void TIbParser::readCreate()
         auto generator = std::make_unique<TGnrData>();
         generator->Name = nameThenNext();
         skipStatement(); // START WITH, INCREMENT BY: values, not metadata
+        replaceEarlier(Target->Generators(), *generator);
         if (!Target->Generators().contains(generator->Name))
             Target->add(std::move(generator));
         return;
     }
-    case KwCollation: {
-        NextToken();
-        log(QStringLiteral("Not compared: collation ") + ReadName());
-        skipStatement();
-        return;
-    }
+    case KwCollation: readCollation(); return;
     case KwException: {
         NextToken();
         auto exception = std::make_unique<TExcData>();
@@ -568,10 +598,12 @@ void TIbParser::readCreate()
             NextToken();
         }
         endStatement();
+        replaceEarlier(Target->Exceptions(), *exception);
         Target->add(std::move(exception));
         return;
     }
     case KwProcedure: readProcedure(replace ? Replace::CreateOrAlter : Replace::Create); return;
+    case KwFunction: readProcedure(replace ? Replace::CreateOrAlter : Replace::Create, true); return;
     case KwTrigger: readTrigger(); return;
     case KwDomain: readDomain(); return;
     case KwView: readView(); return;
@@ -601,12 +633,70 @@ void TIbParser::readCreate()
     }
 }
 
+void TIbParser::readCollation()
+{
+    // CREATE COLLATION name FOR charset FROM [EXTERNAL ('base') | base]
+    //   [NO PAD | PAD SPACE] [CASE [IN]SENSITIVE] [ACCENT [IN]SENSITIVE] ['attributes']
+    NextToken();
+    auto collation = std::make_unique<TColData>();
+    collation->Name = nameThenNext();
+    ExpectThenNext(KwFor);
+    collation->CharSet = nameThenNext().toUpper();
+    if (Token != TokIdent || TokenText.toUpper() != QLatin1String("FROM")) {
+        Error(QStringLiteral("Missing: FROM"));
+        skipStatement();
+        return;
+    }
+    NextToken();
+    if (Token == KwExternal) {
+        NextThenExpect(TokLParen);
+        NextThenExpect(TokString);
+        collation->BaseCollation = plainString();
+        NextThenExpect(TokRParen);
+        NextToken();
+    } else {
+        collation->BaseCollation = nameThenNext();
+    }
+    // An attribute left out is the base collation's; the server's own tool
+    // writes every attribute that is set.
+    collation->Attributes = 0;
+    while (Token != TokTerm && Token != TokEof) {
+        if (Token == TokString) {
+            collation->SpecificAttributes = TColData::withoutVersion(plainString());
+            NextToken();
+            continue;
+        }
+        const QString word = TokenText.toUpper();
+        NextToken();
+        const QString second = TokenText.toUpper();
+        const bool insensitive = second == QLatin1String("INSENSITIVE");
+        if (word == QLatin1String("PAD") && second == QLatin1String("SPACE")) {
+            collation->Attributes |= TColData::PadSpace;
+        } else if (word == QLatin1String("NO") && second == QLatin1String("PAD")) {
+            collation->Attributes &= ~TColData::PadSpace;
+        } else if ((word == QLatin1String("CASE") || word == QLatin1String("ACCENT"))
+                   && (insensitive || second == QLatin1String("SENSITIVE"))) {
+            const int bit = word == QLatin1String("CASE") ? TColData::CaseInsensitive : TColData::AccentInsensitive;
+            collation->Attributes = insensitive ? (collation->Attributes | bit) : (collation->Attributes & ~bit);
+        } else {
+            Error(QStringLiteral("Missing: collation attribute"));
+            skipStatement();
+            return;
+        }
+        NextToken();
+    }
+    endStatement();
+    replaceEarlier(Target->Collations(), *collation);
+    Target->add(std::move(collation));
+}
+
 void TIbParser::readAlter()
 {
     NextToken();
     switch (Token) {
     case KwIndex: readAlterIndex(); return;
     case KwProcedure: readProcedure(Replace::Alter); return;
+    case KwFunction: readProcedure(Replace::Alter, true); return;
     case KwTrigger: readAlterTrigger(); return;
     case KwTable: readAlterTable(); return;
     case KwDomain: readAlterDomain(); return;
@@ -1098,6 +1188,8 @@ void TIbParser::readTable(bool global)
         table->TemporaryType = TTblData::TempDeleteRows;
     }
     endStatement();
+    if (m_replace == Replacing::Recreate)
+        dropEarlierTable(table->Name);
     Target->add(std::move(table));
 }
 
@@ -1356,6 +1448,7 @@ void TIbParser::readView()
     }
     view->Source = ReadBody();
     endStatement();
+    replaceEarlier(Target->Views(), *view);
     Target->add(std::move(view));
 }
 
@@ -1374,18 +1467,27 @@ void TIbParser::readParams(TObjList<TFldData> &, TPrcData &procedure, bool outpu
     }
 }
 
-void TIbParser::readProcedure(Replace mode)
+void TIbParser::readProcedure(Replace mode, bool function)
 {
     NextToken();
     const QString name = nameThenNext();
     std::unique_ptr<TPrcData> fresh;
     TPrcData *procedure = nullptr;
+    // Functions share the list of procedures: a name held by the other kind is not compared.
+    if (const TPrcData *other = Target->Procedures().find(name); other && other->IsFunction != function) {
+        log(QStringLiteral("Not compared: ") + (function ? QStringLiteral("PSQL function ") : QStringLiteral("procedure "))
+            + name + QStringLiteral(" (a ") + (function ? QStringLiteral("procedure") : QStringLiteral("function"))
+            + QStringLiteral(" has its name)"));
+        skipStatement();
+        return;
+    }
     const bool alter = mode == Replace::Alter
                        || (mode == Replace::CreateOrAlter && Target->Procedures().contains(name));
     if (alter) {
         procedure = Target->Procedures().find(name);
         if (!procedure) {
-            Error(QStringLiteral("ALTER'ed procedure not CREATE"));
+            Error(function ? QStringLiteral("ALTER'ed function not CREATE")
+                           : QStringLiteral("ALTER'ed procedure not CREATE"));
             skipStatement();
             return;
         }
@@ -1393,14 +1495,33 @@ void TIbParser::readProcedure(Replace mode)
     } else {
         fresh = std::make_unique<TPrcData>();
         fresh->Name = name;
+        fresh->IsFunction = function;
         procedure = fresh.get();
     }
     if (Token == TokLParen) {
         NextToken();
-        readParams(procedure->InputParams, *procedure, false);
+        if (Token != TokRParen)
+            readParams(procedure->InputParams, *procedure, false);
         ExpectThenNext(TokRParen);
     }
-    if (Token == KwReturns) {
+    if (function) {
+        Expect(KwReturns);
+        NextToken();
+        auto result = std::make_unique<TFldData>();
+        if (!readType(*result, TypeContext::Parameter)) {
+            Error(QStringLiteral("Missing: field type"));
+            skipStatement();
+            return;
+        }
+        readAttributes(*result, TypeContext::Parameter, nullptr);
+        finishField(*result, TypeContext::Parameter);
+        result->Parent = procedure;
+        procedure->Result = std::move(result);
+        if (Token == TokIdent && TokenText.toUpper() == QLatin1String("DETERMINISTIC")) {
+            procedure->Deterministic = true;
+            NextToken();
+        }
+    } else if (Token == KwReturns) {
         NextThenExpect(TokLParen);
         NextToken();
         readParams(procedure->OutputParams, *procedure, true);
@@ -1439,17 +1560,28 @@ void TIbParser::readAlterDomain()
 
 void TIbParser::readComment()
 {
-    // COMMENT ON <kind> <name> IS '<text>' | NULL
+    // COMMENT ON <kind> [<name>[.<sub>]] IS '<text>' | NULL
     NextThenExpect(KwOn);
     NextToken();
-    const int kind = Token;
+    int kind = Token;
     const QString kindWord = TokenText.toUpper();
     NextToken();
-    const QString first = nameThenNext();
-    QString second;
-    if (Token == TokDot) {
+    // "PROCEDURE PARAMETER", "FUNCTION PARAMETER", "EXTERNAL FUNCTION".
+    if ((kind == KwProcedure || kind == KwFunction) && Token == KwParameter) {
+        kind = KwParameter;
         NextToken();
-        second = nameThenNext();
+    } else if (kind == KwExternal && Token == KwFunction) {
+        kind = KwFunction;
+        NextToken();
+    }
+    QString first;
+    QString second;
+    if (kind != KwDatabase) {
+        first = nameThenNext();
+        if (Token == TokDot) {
+            NextToken();
+            second = nameThenNext();
+        }
     }
     TDbObj *object = nullptr;
     TDbObj *body = nullptr;
@@ -1467,6 +1599,10 @@ void TIbParser::readComment()
             object = d;
             body = d->Body.get();
         }
+    } else if (kind == KwFunction) {
+        object = Target->Functions().find(first);
+        if (TPrcData *p = Target->Procedures().find(first); !object && p && p->IsFunction)
+            object = p;
     } else {
         switch (kind) {
         case KwTable: object = Target->Tables().find(first); break;
@@ -1475,8 +1611,11 @@ void TIbParser::readComment()
         case KwTrigger: object = Target->Triggers().find(first); break;
         case KwException: object = Target->Exceptions().find(first); break;
         case KwIndex: object = Target->Indexes().find(first); break;
-        case KwFunction: object = Target->Functions().find(first); break;
-        default: break; // the database, roles, generators: not compared
+        case KwRole: object = Target->Roles().find(first); break;
+        case KwSequence:
+        case KwGenerator: object = Target->Generators().find(first); break;
+        case KwCollation: object = Target->Collations().find(first); break;
+        default: break;
         }
     }
     if (Token != TokIdent || TokenText.toUpper() != QLatin1String("IS")) {
@@ -1495,6 +1634,8 @@ void TIbParser::readComment()
     for (TDbObj *o : {object, body})
         if (o)
             o->SetDescription(text);
+    if (kind == KwDatabase)
+        Target->Description = text.replace(QLatin1String("''"), QLatin1String("'"));
     endStatement();
 }
 
@@ -1505,9 +1646,26 @@ bool TIbParser::readTriggerEvents(TTrgData &trigger)
         before = true;
     } else if (Token == KwAfter) {
         before = false;
+    } else if (Token == KwOn && trigger.RelationName.isEmpty()) {
+        before = true;
     } else {
         Error(QStringLiteral("Missing: BEFORE / AFTER"));
         return false;
+    }
+    if (trigger.RelationName.isEmpty()) {
+        // A database or DDL trigger: its event is words up to POSITION or AS.
+        QString words = TokenText;
+        NextToken();
+        while (Token != KwPosition && Token != KwAs && Token != TokTerm && Token != TokEof) {
+            words += QLatin1Char(' ') + TokenText;
+            NextToken();
+        }
+        trigger.TriggerType = TTrgData::databaseEventType(words);
+        if (trigger.TriggerType == 0) {
+            Error(QStringLiteral("Missing: database or DDL trigger event"));
+            return false;
+        }
+        return true;
     }
     NextToken();
     QList<int> events;
@@ -1541,8 +1699,11 @@ void TIbParser::readTrigger()
     NextToken();
     auto trigger = std::make_unique<TTrgData>();
     trigger->Name = nameThenNext();
-    ExpectThenNext(KwFor);
-    trigger->RelationName = nameThenNext();
+    // Without FOR: a trigger of the database (connections, transactions, DDL).
+    if (Token == KwFor) {
+        NextToken();
+        trigger->RelationName = nameThenNext();
+    }
     if (Token == KwActive || Token == KwInactive) {
         trigger->TriggerActive = Token == KwActive;
         NextToken();
@@ -1566,6 +1727,7 @@ void TIbParser::readTrigger()
     }
     trigger->InitialBody = trigger->Body;
     endStatement();
+    replaceEarlier(Target->Triggers(), *trigger);
     Target->add(std::move(trigger));
 }
 

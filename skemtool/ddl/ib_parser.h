@@ -90,6 +90,7 @@ private:
     void readCreate();
     void readAlter();
     void readDatabase();
+    void readCollation();
     void readDomain();
     // `global`: CREATE GLOBAL TEMPORARY TABLE.
     void readTable(bool global = false);
@@ -101,7 +102,8 @@ private:
     void readIndex();
     void readView();
     enum class Replace { Create, Alter, CreateOrAlter };
-    void readProcedure(Replace mode);
+    // `function`: CREATE FUNCTION, held as a procedure with its result type.
+    void readProcedure(Replace mode, bool function = false);
     void readComment();
     void readAlterDomain();
     void readTrigger();
@@ -119,7 +121,15 @@ private:
     void readParams(model::TObjList<model::TFldData> &list, model::TPrcData &procedure, bool output);
     bool readTriggerEvents(model::TTrgData &trigger);
 
+    // RECREATE and CREATE OR ALTER put the new object in the place of an earlier
+    // one of that name.
+    template<class T>
+    void replaceEarlier(model::TObjList<T> &list, T &fresh);
+    void dropEarlierTable(const QString &name);
+
     model::TTblData *m_creating = nullptr; // the table of the CREATE TABLE being read
+    enum class Replacing { None, Recreate, CreateOrAlter };
+    Replacing m_replace = Replacing::None;
 };
 
 } // namespace skem::ddl

@@ -250,10 +250,8 @@ void Extractor::extractFunctions()
         const QString functionName = name(*q, "RDB$FUNCTION_NAME");
         if (hasColumn(*q, "RDB$PACKAGE_NAME") && !q->isNull(QStringLiteral("RDB$PACKAGE_NAME")))
             continue; // listed with its package
-        if (hasColumn(*q, "RDB$LEGACY_FLAG") && q->integer(QStringLiteral("RDB$LEGACY_FLAG")) != 1) {
-            log(QStringLiteral("Not compared: PSQL function ") + functionName);
-            continue;
-        }
+        if (hasColumn(*q, "RDB$LEGACY_FLAG") && q->integer(QStringLiteral("RDB$LEGACY_FLAG")) != 1)
+            continue; // a PSQL function, read with the procedures
         auto udf = std::make_unique<TUdfData>();
         udf->Name = functionName;
         udf->EntryPoint = name(*q, "RDB$ENTRYPOINT");
@@ -298,11 +296,24 @@ void Extractor::extractFunctions()
 void Extractor::extractDomains()
 {
     {
-        auto collations = query(QStringLiteral("select RDB$COLLATION_NAME from RDB$COLLATIONS where RDB$SYSTEM_FLAG = 0 "
-                                               "order by RDB$COLLATION_NAME"));
+        log(QStringLiteral("Extract collations..."));
+        auto collations = query(QStringLiteral(
+            "select C.RDB$COLLATION_NAME, C.RDB$BASE_COLLATION_NAME, C.RDB$COLLATION_ATTRIBUTES, C.RDB$DESCRIPTION, "
+            "C.RDB$SPECIFIC_ATTRIBUTES, S.RDB$CHARACTER_SET_NAME from RDB$COLLATIONS C join RDB$CHARACTER_SETS S on "
+            "S.RDB$CHARACTER_SET_ID = C.RDB$CHARACTER_SET_ID where C.RDB$SYSTEM_FLAG = 0 order by C.RDB$COLLATION_NAME"));
         collations->execute();
-        while (collations->next())
-            log(QStringLiteral("Not compared: collation ") + name(*collations, "RDB$COLLATION_NAME"));
+        while (collations->next()) {
+            auto collation = std::make_unique<TColData>();
+            collation->Name = name(*collations, "RDB$COLLATION_NAME");
+            collation->CharSet = name(*collations, "RDB$CHARACTER_SET_NAME");
+            collation->BaseCollation = name(*collations, "RDB$BASE_COLLATION_NAME");
+            collation->Attributes = int(collations->integer(QStringLiteral("RDB$COLLATION_ATTRIBUTES")));
+            collation->SpecificAttributes =
+                TColData::withoutVersion(collations->text(QStringLiteral("RDB$SPECIFIC_ATTRIBUTES")));
+            collation->Description = collations->text(QStringLiteral("RDB$DESCRIPTION"));
+            TColData *kept = m_objs.add(std::move(collation));
+            fullLog(QStringLiteral("---") + kept->Name);
+        }
     }
     log(QStringLiteral("Extract domains..."));
     auto q = query(QStringLiteral(
@@ -463,6 +474,7 @@ void Extractor::extractGenerators()
     while (q->next()) {
         auto generator = std::make_unique<TGnrData>();
         generator->Name = name(*q, "RDB$GENERATOR_NAME");
+        generator->Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
         TGnrData *kept = m_objs.add(std::move(generator));
         fullLog(QStringLiteral("---") + kept->Name);
     }
@@ -493,6 +505,30 @@ void Extractor::extractProcedures()
         TPrcData *kept = m_objs.add(std::move(procedure));
         fullLog(QStringLiteral("---") + kept->Name);
     }
+    const bool psqlFunctions = m_ods >= 12;
+    if (psqlFunctions) {
+        log(QStringLiteral("Extract PSQL functions..."));
+        auto functions = query(QStringLiteral("select * from rdb$functions where (rdb$system_flag <> 1 or rdb$system_flag "
+                                              "is null) and rdb$legacy_flag = 0 and rdb$package_name is null "
+                                              "order by rdb$function_name"));
+        functions->execute();
+        while (functions->next()) {
+            auto function = std::make_unique<TPrcData>();
+            function->IsFunction = true;
+            function->Name = name(*functions, "RDB$FUNCTION_NAME");
+            if (m_objs.Procedures().contains(function->Name)) {
+                log(QStringLiteral("Not compared: PSQL function ") + function->Name
+                    + QStringLiteral(" (a procedure has its name)"));
+                continue;
+            }
+            function->Description = functions->text(QStringLiteral("RDB$DESCRIPTION"));
+            function->Body = crlfBody(functions->text(QStringLiteral("RDB$FUNCTION_SOURCE")));
+            function->InitialBody = function->Body;
+            function->Deterministic = functions->integer(QStringLiteral("RDB$DETERMINISTIC_FLAG")) == 1;
+            TPrcData *kept = m_objs.add(std::move(function));
+            fullLog(QStringLiteral("---") + kept->Name);
+        }
+    }
 
     log(QStringLiteral("Extract procedure params..."));
     // A parameter is read whole: its domain (or "TYPE OF"), default, NOT NULL and
@@ -516,49 +552,64 @@ void Extractor::extractProcedures()
                                "and C1.Rdb$Collation_ID=%1) F_Collation_Name,\n"
                                "(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2\n"
                                "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) F_Character_Set_Name\n"
-                               "from rdb$procedure_parameters P, rdb$fields F\n"
-                               "where P.rdb$procedure_name=:NAME and F.rdb$field_name=P.rdb$field_source\n")
+                               "from %2 P, rdb$fields F\n"
+                               "where P.%3=:NAME and F.rdb$field_name=P.rdb$field_source\n")
                     .arg(collationId);
     if (withPackages())
         paramSql += QStringLiteral("and P.rdb$package_name is null\n");
-    paramSql += QStringLiteral("Order by P.rdb$parameter_type, P.rdb$parameter_number");
-    auto params = query(paramSql);
+    auto paramsOfProcedures =
+        query(paramSql.arg(QStringLiteral("rdb$procedure_parameters"), QStringLiteral("rdb$procedure_name"))
+              + QStringLiteral("Order by P.rdb$parameter_type, P.rdb$parameter_number"));
+    // A function's arguments under the names of procedure parameters; its result
+    // (position 0) comes as the one output.
+    std::unique_ptr<Statement> arguments;
+    if (psqlFunctions)
+        arguments = query(QString(paramSql)
+                              .replace(QStringLiteral("select P.*,"),
+                                       QStringLiteral("select P.*, P.RDB$ARGUMENT_NAME RDB$PARAMETER_NAME,\n"
+                                                      "P.RDB$ARGUMENT_MECHANISM RDB$PARAMETER_MECHANISM,\n"
+                                                      "iif(P.RDB$ARGUMENT_POSITION = 0, 1, 0) RDB$PARAMETER_TYPE,"))
+                              .arg(QStringLiteral("rdb$function_arguments"), QStringLiteral("rdb$function_name"))
+                          + QStringLiteral("Order by P.rdb$argument_position"));
     static const TypeColumns columns{"F_FLD_TYPE",     "F_FLD_LENGTH",     "F_CHAR_LENGTH",  "F_FLD_SCALE",
                                      "F_FLD_SUB_TYPE", "F_SEGMENT_LENGTH", "F_FLD_PRECISION"};
-    auto optionalText = [&](const char *column) {
-        return hasColumn(*params, column) && !params->isNull(QLatin1String(column)) ? name(*params, column)
-                                                                                      : QString();
-    };
     for (TPrcData *procedure : m_objs.Procedures()) {
-        params->bind(QStringLiteral("NAME"), procedure->Name);
-        params->execute();
-        while (params->next()) {
+        Statement &params = procedure->IsFunction ? *arguments : *paramsOfProcedures;
+        auto optionalText = [this, &params](const char *column) {
+            return hasColumn(params, column) && !params.isNull(QLatin1String(column)) ? name(params, column)
+                                                                                      : QString();
+        };
+        params.bind(QStringLiteral("NAME"), procedure->Name);
+        params.execute();
+        while (params.next()) {
             auto param = std::make_unique<TFldData>();
-            param->Name = name(*params, "RDB$PARAMETER_NAME");
-            if (!params->isNull(QStringLiteral("RDB$DESCRIPTION")))
-                param->Description = params->text(QStringLiteral("RDB$DESCRIPTION"));
-            readType(*params, *param, columns);
-            param->SetCharSet(int(params->integer(QStringLiteral("F_CHARACTER_SET_ID"))),
-                              name(*params, "F_CHARACTER_SET_NAME"), name(*params, "F_COLLATION_NAME"),
-                              int(params->integer(QStringLiteral("F_COLLATION_ID"))));
-            const QString source = name(*params, "F_FLD_NAME");
+            param->Name = name(params, "RDB$PARAMETER_NAME");
+            if (!params.isNull(QStringLiteral("RDB$DESCRIPTION")))
+                param->Description = params.text(QStringLiteral("RDB$DESCRIPTION"));
+            readType(params, *param, columns);
+            param->SetCharSet(int(params.integer(QStringLiteral("F_CHARACTER_SET_ID"))),
+                              name(params, "F_CHARACTER_SET_NAME"), name(params, "F_COLLATION_NAME"),
+                              int(params.integer(QStringLiteral("F_COLLATION_ID"))));
+            const QString source = name(params, "F_FLD_NAME");
             if (!source.startsWith(QLatin1String("RDB$"))) {
                 param->DomainName = source;
                 param->DomainIndex = m_objs.Domains().indexOf(source);
                 param->FieldType = FtDomain;
                 // A domain's own collation comes with the domain.
-                if (!hasColumn(*params, "RDB$COLLATION_ID") || params->isNull(QStringLiteral("RDB$COLLATION_ID")))
+                if (!hasColumn(params, "RDB$COLLATION_ID") || params.isNull(QStringLiteral("RDB$COLLATION_ID")))
                     param->Collation.clear();
             }
-            param->TypeOf = hasColumn(*params, "RDB$PARAMETER_MECHANISM")
-                            && params->integer(QStringLiteral("RDB$PARAMETER_MECHANISM")) == 1;
+            param->TypeOf = hasColumn(params, "RDB$PARAMETER_MECHANISM")
+                            && params.integer(QStringLiteral("RDB$PARAMETER_MECHANISM")) == 1;
             param->TypeOfTable = optionalText("RDB$RELATION_NAME");
             if (!param->TypeOfTable.isEmpty())
                 param->TypeOfField = optionalText("RDB$FIELD_NAME");
             param->DefaultSource = StripDefault(optionalText("RDB$DEFAULT_SOURCE"));
-            param->Nullable = !hasColumn(*params, "RDB$NULL_FLAG") || params->integer(QStringLiteral("RDB$NULL_FLAG")) == 0;
-            if (params->integer(QStringLiteral("RDB$PARAMETER_TYPE")) == 0)
+            param->Nullable = !hasColumn(params, "RDB$NULL_FLAG") || params.integer(QStringLiteral("RDB$NULL_FLAG")) == 0;
+            if (params.integer(QStringLiteral("RDB$PARAMETER_TYPE")) == 0)
                 procedure->addInput(std::move(param));
+            else if (procedure->IsFunction)
+                procedure->Result = std::move(param);
             else
                 procedure->addOutput(std::move(param));
         }
@@ -575,7 +626,8 @@ void Extractor::extractTriggers()
     q->execute();
     while (q->next()) {
         const QString triggerName = name(*q, "RDB$TRIGGER_NAME");
-        if (q->isNull(QStringLiteral("RDB$RELATION_NAME"))) {
+        const qint64 type = q->integer(QStringLiteral("RDB$TRIGGER_TYPE"));
+        if (q->isNull(QStringLiteral("RDB$RELATION_NAME")) && TTrgData::eventText(type).isEmpty()) {
             log(QStringLiteral("Not compared: database trigger ") + triggerName);
             continue;
         }
@@ -587,7 +639,7 @@ void Extractor::extractTriggers()
         trigger->Body = crlfBody(q->text(QStringLiteral("RDB$TRIGGER_SOURCE")));
         trigger->InitialBody = trigger->Body;
         trigger->TriggerActive = q->integer(QStringLiteral("RDB$TRIGGER_INACTIVE")) == 0;
-        trigger->TriggerType = int(q->integer(QStringLiteral("RDB$TRIGGER_TYPE")));
+        trigger->TriggerType = type;
         TTrgData *kept = m_objs.add(std::move(trigger));
         fullLog(QStringLiteral("---") + kept->Name);
     }
@@ -826,6 +878,7 @@ void Extractor::extractRoles()
         auto role = std::make_unique<TRolData>();
         role->Name = name(*q, "RDB$ROLE_NAME");
         role->Owner = name(*q, "RDB$OWNER_NAME");
+        role->Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
         TRolData *kept = m_objs.add(std::move(role));
         fullLog(QStringLiteral("--- ") + kept->Name);
     }
@@ -990,11 +1043,20 @@ TDbObj *Extractor::findByType(int type, const QString &objectName)
     case DepTable: return m_objs.Tables().find(objectName);
     case DepView: return m_objs.Views().find(objectName);
     case DepTrigger: return m_objs.Triggers().find(objectName);
-    case DepProcedure: return m_objs.Procedures().find(objectName);
+    case DepProcedure: {
+        TPrcData *procedure = m_objs.Procedures().find(objectName);
+        return procedure && !procedure->IsFunction ? procedure : nullptr;
+    }
     case DepExpressionIndex: return m_objs.Indexes().find(objectName);
     case DepException: return m_objs.Exceptions().find(objectName);
     case DepGenerator: return m_objs.Generators().find(objectName);
-    case DepFunction: return m_objs.Functions().find(objectName);
+    case DepFunction: {
+        // An external function, else a PSQL one (held with the procedures).
+        if (TDbObj *udf = m_objs.Functions().find(objectName))
+            return udf;
+        TPrcData *function = m_objs.Procedures().find(objectName);
+        return function && function->IsFunction ? function : nullptr;
+    }
     default: return nullptr;
     }
 }
@@ -1182,10 +1244,12 @@ QString StripDefault(const QString &source)
 
 void ReadDbCharSet(Statement &statement, TObjs &objs)
 {
-    statement.prepare(QStringLiteral("select RDB$CHARACTER_SET_NAME from Rdb$DataBase"));
+    statement.prepare(QStringLiteral("select RDB$CHARACTER_SET_NAME, RDB$DESCRIPTION from Rdb$DataBase"));
     statement.execute();
-    if (statement.next())
+    if (statement.next()) {
         objs.CharacterSet = statement.value(0).toString().trimmed();
+        objs.Description = statement.text(QStringLiteral("RDB$DESCRIPTION"));
+    }
     statement.close();
 }
 

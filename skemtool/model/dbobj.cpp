@@ -19,6 +19,7 @@ int objectKindOf(int dataKind)
     case KindFunction: return ObjFunction;
     case KindRole: return ObjRole;
     case KindGrant: return ObjGrant;
+    case KindCollation: return ObjCollation;
     default: return ObjNone;
     }
 }

@@ -33,6 +33,7 @@ enum DataKind : int {
     KindFunction = 109,
     KindRole = 110,
     KindGrant = 111,
+    KindCollation = 112,
     KindConstraint = 150,
     KindUseInList = 210,
     KindUseOfList = 211,
@@ -76,6 +77,10 @@ enum StatementObjectKind : int {
     ObjCheck = 16,
     ObjRole = 17,
     ObjGrant = 18,
+    ObjPsqlFunction = 19,
+    ObjFunctionParameter = 20,
+    ObjCollation = 21,
+    ObjDatabase = 22,
 };
 
 // The statement object kind of a data kind (0 when none).

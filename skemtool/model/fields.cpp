@@ -150,7 +150,15 @@ QString TFldData::TypeText() const
 
 QString TFldData::ParamText() const
 {
-    QString text = QuoteName(Name) + QLatin1Char(' ');
+    QString text = QuoteName(Name) + QLatin1Char(' ') + ParamTypeText();
+    if (!DefaultSource.isEmpty())
+        text += QStringLiteral(" = ") + EndSource(DefaultText());
+    return text;
+}
+
+QString TFldData::ParamTypeText() const
+{
+    QString text;
     if (!TypeOfTable.isEmpty())
         text += QStringLiteral("TYPE OF COLUMN ") + QuoteName(TypeOfTable) + QLatin1Char('.') + QuoteName(TypeOfField);
     else if (isDomainBased())
@@ -164,8 +172,6 @@ QString TFldData::ParamText() const
         text += QStringLiteral(" NOT NULL");
     if (!Collation.isEmpty())
         text += QStringLiteral(" COLLATE ") + Collation;
-    if (!DefaultSource.isEmpty())
-        text += QStringLiteral(" = ") + EndSource(DefaultText());
     return text;
 }
 

@@ -99,6 +99,8 @@ public:
     // A procedure parameter's definition, in the order the server reads it:
     // name, type, NOT NULL, COLLATE, DEFAULT.
     QString ParamText() const;
+    // The same without the name and the default: a function's result type.
+    QString ParamTypeText() const;
     // "ALTER TABLE t ADD <definition>;"
     QString GetCreateStatement() const override;
     QString GetDropText() const override;

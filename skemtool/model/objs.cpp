@@ -29,6 +29,7 @@ SKEM_ADD_BY_NAME(TGnrData, m_generators)
 SKEM_ADD_BY_NAME(TIdxData, m_indexes)
 SKEM_ADD_BY_NAME(TViwData, m_views)
 SKEM_ADD_BY_NAME(TRolData, m_roles)
+SKEM_ADD_BY_NAME(TColData, m_collations)
 #undef SKEM_ADD_BY_NAME
 
 TGntData *TObjs::add(std::unique_ptr<TGntData> object)
@@ -97,10 +98,12 @@ void TObjs::Clear()
     m_views.clear();
     m_roles.clear();
     m_grants.clear();
+    m_collations.clear();
     ScriptLines.clear();
     Dialect = 0;
     DatabaseFile.clear();
     CharacterSet.clear();
+    Description.clear();
     ClientNames.clear();
     PageSize = 0;
     UserName = QStringLiteral("SYSDBA");
@@ -138,6 +141,8 @@ void TObjs::BuildScript()
                           : QString());
     out << QString();
 
+    for (TColData *c : m_collations)
+        out << c->GetCreateText() << QString();
     for (TUdfData *f : m_functions)
         out << f->GetCreateText() << QString();
     out << QString();

@@ -41,6 +41,7 @@ public:
 
     QString DatabaseFile;
     QString CharacterSet;
+    QString Description; // the database's own comment
     QString ClientNames;
     int PageSize = 0;
     QString UserName;
@@ -67,6 +68,7 @@ public:
     TObjList<TViwData> &Views() { return checked(m_views); }
     TObjList<TRolData> &Roles() { return checked(m_roles); }
     TObjList<TGntData> &Grants() { return checked(m_grants); }
+    TObjList<TColData> &Collations() { return checked(m_collations); }
     QStringList ScriptLines;
 
     // Adders keyed by name (constraints and grants by KeyText); each returns the
@@ -82,6 +84,7 @@ public:
     TViwData *add(std::unique_ptr<TViwData> object);
     TRolData *add(std::unique_ptr<TRolData> object);
     TGntData *add(std::unique_ptr<TGntData> object);
+    TColData *add(std::unique_ptr<TColData> object);
     // Also files the constraint in the list of its type.
     TCtrData *add(std::unique_ptr<TCtrData> object);
     // Takes a constraint out of `Constraints` and its type list. The object lives
@@ -131,6 +134,7 @@ private:
     TObjList<TViwData> m_views;
     TObjList<TRolData> m_roles;
     TObjList<TGntData> m_grants;
+    TObjList<TColData> m_collations;
     std::vector<std::unique_ptr<TCtrData>> m_removed;
 };
 

@@ -4,6 +4,7 @@ namespace skem::model {
 
 const QString TPrcData::EmptyBody = QStringLiteral(" BEGIN EXIT; END");
 const QString TPrcData::SelectableEmptyBody = QStringLiteral(" BEGIN IF (1 = 0) THEN SUSPEND; EXIT; END");
+const QString TPrcData::FunctionEmptyBody = QStringLiteral(" BEGIN RETURN NULL; END");
 
 TFldData *TPrcData::addInput(std::unique_ptr<TFldData> param)
 {
@@ -27,6 +28,13 @@ QString TPrcData::ParamList() const
         defs << p->ParamText();
     if (!defs.isEmpty())
         text += QLatin1Char('(') + defs.join(QLatin1String(",\r\n")) + QLatin1Char(')') + CRLF;
+    if (IsFunction) {
+        if (Result)
+            text += QStringLiteral(" RETURNS ") + Result->ParamTypeText() + CRLF;
+        if (Deterministic)
+            text += QStringLiteral(" DETERMINISTIC") + CRLF;
+        return text;
+    }
     defs.clear();
     for (TFldData *p : OutputParams)
         defs << p->ParamText();
@@ -35,44 +43,54 @@ QString TPrcData::ParamList() const
     return text;
 }
 
+QString TPrcData::textWith(const char *verb, const QString &body) const
+{
+    return QLatin1String(verb) + (IsFunction ? QStringLiteral(" FUNCTION ") : QStringLiteral(" PROCEDURE "))
+           + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF + body;
+}
+
 QString TPrcData::GetCreateText() const
 {
-    return QStringLiteral("CREATE PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF + Body;
+    return textWith("CREATE", Body);
 }
 
 QString TPrcData::GetInitialCreateText() const
 {
-    return QStringLiteral("CREATE PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF
-           + (InitialBody.isEmpty() ? Body : InitialBody);
+    return textWith("CREATE", InitialBody.isEmpty() ? Body : InitialBody);
 }
 
 QString TPrcData::GetAlterText() const
 {
-    return QStringLiteral("ALTER PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF + Body;
+    return textWith("ALTER", Body);
 }
 
 QString TPrcData::InitialAlterText() const
 {
-    return QStringLiteral("ALTER PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF
-           + (InitialBody.isEmpty() ? Body : InitialBody);
+    return textWith("ALTER", InitialBody.isEmpty() ? Body : InitialBody);
 }
 
 QString TPrcData::EmptyCreateText() const
 {
-    return QStringLiteral("CREATE PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF
-           + emptyBody();
+    return textWith("CREATE", emptyBody());
 }
 
 QString TPrcData::EmptyAlterText() const
 {
-    return QStringLiteral("ALTER PROCEDURE ") + QuoteName(Name) + ParamList() + QStringLiteral(" AS") + CRLF
-           + emptyBody();
+    return textWith("ALTER", emptyBody());
+}
+
+QString TPrcData::GetDropText() const
+{
+    return (IsFunction ? QStringLiteral("DROP FUNCTION ") : QStringLiteral("DROP PROCEDURE ")) + QuoteName(Name)
+           + QLatin1Char(';');
 }
 
 void TPrcData::ClearParams()
 {
     InputParams.clear();
     OutputParams.clear();
+    Result.reset();
+    Deterministic = false;
 }
 
 } // namespace skem::model

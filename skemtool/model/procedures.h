@@ -4,6 +4,11 @@
 // back at the end of a run (RestoreBody). A procedure with output parameters gets
 // SelectableEmptyBody, so that callers selecting from it still compile; it returns
 // no rows.
+//
+// A PSQL function (CREATE FUNCTION) is held as a procedure with IsFunction set
+// and its result type in Result: it is emptied, created, altered and dropped by
+// the same rules, in the same list (names of procedures and functions of one
+// database seldom meet; a function whose name a procedure holds is not compared).
 
 #include "fields.h"
 
@@ -19,6 +24,11 @@ public:
     }
     static const QString EmptyBody;
     static const QString SelectableEmptyBody;
+    static const QString FunctionEmptyBody;
+
+    bool IsFunction = false;
+    std::unique_ptr<TFldData> Result; // of a function: the type after RETURNS
+    bool Deterministic = false;
 
     QString Body;        // after AS, as stored
     QString InitialBody; // as first read
@@ -39,8 +49,19 @@ public:
     QString EmptyAlterText() const;
     void ClearParams();
     // The placeholder body of this procedure.
-    const QString &emptyBody() const { return OutputParams.isEmpty() ? EmptyBody : SelectableEmptyBody; }
+    const QString &emptyBody() const
+    {
+        return IsFunction ? FunctionEmptyBody : OutputParams.isEmpty() ? EmptyBody : SelectableEmptyBody;
+    }
+    QString GetDropText() const override;
+    // Statement object kinds of the routine and of its parameters (descriptions, captions).
+    int objectKind() const { return IsFunction ? ObjPsqlFunction : ObjProcedure; }
+    int parameterKind() const { return IsFunction ? ObjFunctionParameter : ObjParameter; }
     bool hasEmptyBody() const { return Body.trimmed() == emptyBody().trimmed(); }
+
+private:
+    // "CREATE PROCEDURE name(...) RETURNS(...) AS" + CRLF + body, and the like.
+    QString textWith(const char *verb, const QString &body) const;
 };
 
 } // namespace skem::model

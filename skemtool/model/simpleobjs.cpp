@@ -1,5 +1,7 @@
 #include "simpleobjs.h"
 
+#include <QStringList>
+
 namespace skem::model {
 
 QString TDmnData::GetCreateText() const
@@ -56,6 +58,34 @@ QString TUdfData::GetCreateText() const
     text += CRLF + QStringLiteral("ENTRY_POINT ") + QuoteLiteral(EntryPoint) + QStringLiteral(" MODULE_NAME ")
             + QuoteLiteral(ModuleName) + QLatin1Char(';');
     return text;
+}
+
+QString TColData::withoutVersion(const QString &specificAttributes)
+{
+    QStringList kept;
+    for (const QString &item : specificAttributes.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!item.trimmed().startsWith(QLatin1String("COLL-VERSION="), Qt::CaseInsensitive))
+            kept << item.trimmed();
+    return kept.join(QLatin1Char(';'));
+}
+
+QString TColData::GetCreateText() const
+{
+    QString text = QStringLiteral("CREATE COLLATION ") + QuoteName(Name) + QStringLiteral(" FOR ") + CharSet
+                   + QStringLiteral(" FROM EXTERNAL (") + QuoteLiteral(BaseCollation) + QLatin1Char(')');
+    text += (Attributes & PadSpace) ? QStringLiteral(" PAD SPACE") : QStringLiteral(" NO PAD");
+    // Every attribute stated: one left out would be the base collation's.
+    text += (Attributes & CaseInsensitive) ? QStringLiteral(" CASE INSENSITIVE") : QStringLiteral(" CASE SENSITIVE");
+    text += (Attributes & AccentInsensitive) ? QStringLiteral(" ACCENT INSENSITIVE")
+                                              : QStringLiteral(" ACCENT SENSITIVE");
+    if (!SpecificAttributes.isEmpty())
+        text += QLatin1Char(' ') + QuoteLiteral(SpecificAttributes);
+    return text + QLatin1Char(';');
+}
+
+QString TColData::GetDropText() const
+{
+    return QStringLiteral("DROP COLLATION ") + QuoteName(Name) + QLatin1Char(';');
 }
 
 } // namespace skem::model

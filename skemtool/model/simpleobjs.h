@@ -1,5 +1,5 @@
 #pragma once
-// Domains, generators, exceptions and external functions.
+// Domains, generators, exceptions, external functions and user collations.
 
 #include "fields.h"
 
@@ -50,6 +50,23 @@ public:
 
     TFldData *addArgument(std::unique_ptr<TFldData> argument);
     QString GetCreateText() const override;
+};
+
+// A collation of the database's own, made FROM a collation of its character set.
+class TColData : public TDbObj
+{
+public:
+    TColData() : TDbObj(KindCollation) { ImageIndex = 0; }
+    enum Attribute : int { PadSpace = 1, CaseInsensitive = 2, AccentInsensitive = 4 };
+    QString CharSet;
+    QString BaseCollation;
+    int Attributes = 0;
+    // "NAME=VALUE;..." without COLL-VERSION, which the server sets by its own library.
+    QString SpecificAttributes;
+
+    static QString withoutVersion(const QString &specificAttributes);
+    QString GetCreateText() const override;
+    QString GetDropText() const override;
 };
 
 } // namespace skem::model

@@ -66,6 +66,13 @@ QString TSQLExec::DescriptionText(const QString &description, int objectKind, co
     case model::ObjDomain: target = QStringLiteral("DOMAIN ") + QuoteName(objectName); break;
     case model::ObjGenerator: target = QStringLiteral("SEQUENCE ") + QuoteName(objectName); break;
     case model::ObjRole: target = QStringLiteral("ROLE ") + QuoteName(objectName); break;
+    case model::ObjPsqlFunction: target = QStringLiteral("FUNCTION ") + QuoteName(objectName); break;
+    case model::ObjCollation: target = QStringLiteral("COLLATION ") + QuoteName(objectName); break;
+    case model::ObjDatabase: target = QStringLiteral("DATABASE"); break;
+    case model::ObjFunctionParameter:
+        target = QStringLiteral("FUNCTION PARAMETER ") + QuoteName(objectName) + QLatin1Char('.')
+                 + QuoteName(subName);
+        break;
     case model::ObjField:
         target = QStringLiteral("COLUMN ") + QuoteName(objectName) + QLatin1Char('.') + QuoteName(subName);
         break;

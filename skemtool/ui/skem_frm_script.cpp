@@ -188,7 +188,7 @@ void TSKEMForm::ShowStatementTree()
     }
     using namespace model;
     const struct { const char *caption; int image; std::vector<int> kinds; } groups[] = {
-        {"Domains", 0, {ObjDomain}},          {"Functions", 6, {ObjFunction}},
+        {"Domains", 0, {ObjDomain}},          {"Functions", 6, {ObjFunction, ObjPsqlFunction}},
         {"Tables", 1, {ObjTable, ObjField}},  {"Views", 2, {ObjView}},
         {"Generators", 3, {ObjGenerator}},    {"Exceptions", 7, {ObjException}},
         {"Procedures", 4, {ObjProcedure}},    {"Triggers", 5, {ObjTrigger}},

@@ -435,3 +435,105 @@ TEST_F(DdlReader, SmallStatementsFillTheSet)
         defaults << c->DefaultSource;
     EXPECT_EQ(defaults, (QStringList{"-1", "2.5", "'a''b'", "current_timestamp", "USER", "NULL"}));
 }
+
+// RECREATE and CREATE OR ALTER stand in for what an earlier statement made:
+// the later text wins, CREATE OR ALTER keeps the comment, and RECREATE TABLE
+// takes the old table's keys, indices and triggers with it.
+TEST_F(DdlReader, RecreateAndCreateOrAlterReplaceEarlierObjects)
+{
+    readClean(QStringLiteral(
+        "CREATE TABLE T (A INTEGER NOT NULL, B INTEGER, CONSTRAINT PK_T PRIMARY KEY (A));\r\n"
+        "CREATE INDEX IX_T ON T (B);\r\n"
+        "CREATE VIEW V (X) AS SELECT A FROM T;\r\n"
+        "COMMENT ON VIEW V IS 'kept';\r\n"
+        "CREATE OR ALTER VIEW V (X, Y) AS SELECT A, B FROM T;\r\n"
+        "CREATE EXCEPTION E 'old';\r\n"
+        "CREATE OR ALTER EXCEPTION E 'new';\r\n"
+        "SET TERM ^ ;\r\n"
+        "CREATE TRIGGER TR FOR T BEFORE INSERT POSITION 0 AS BEGIN END^\r\n"
+        "CREATE OR ALTER TRIGGER TR FOR T AFTER UPDATE POSITION 2 AS BEGIN NEW.B = 1; END^\r\n"
+        "CREATE FUNCTION F (A INTEGER) RETURNS INTEGER AS BEGIN RETURN A; END^\r\n"
+        "CREATE OR ALTER FUNCTION F (A INTEGER, B INTEGER) RETURNS BIGINT AS BEGIN RETURN A + B; END^\r\n"
+        "RECREATE TRIGGER TR2 FOR T BEFORE DELETE POSITION 0 AS BEGIN END^\r\n"
+        "SET TERM ; ^\r\n"
+        "RECREATE VIEW V2 AS SELECT A FROM T;\r\n"
+        "RECREATE VIEW V2 AS SELECT B FROM T;\r\n"
+        "RECREATE TABLE T (C VARCHAR(5));\r\n"));
+    const TViwData *v = m_set.Views().find("V");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->ViewColumns.count(), 2);
+    EXPECT_EQ(v->Description, "kept");
+    EXPECT_EQ(m_set.Views().find("V2")->Source, "SELECT B FROM T");
+    EXPECT_EQ(m_set.Exceptions().find("E")->Message, "new");
+    const TPrcData *f = m_set.Procedures().find("F");
+    ASSERT_TRUE(f && f->IsFunction);
+    EXPECT_EQ(f->InputParams.count(), 2);
+    EXPECT_EQ(f->Result->FieldType, FtBigInt);
+    EXPECT_EQ(f->Body, "BEGIN RETURN A + B; END");
+    // The table's triggers, index and key went with RECREATE TABLE.
+    const TTblData *t = m_set.Tables().find("T");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Fields.count(), 1);
+    EXPECT_TRUE(m_set.Triggers().isEmpty());
+    EXPECT_TRUE(m_set.Indexes().isEmpty());
+    EXPECT_TRUE(m_set.Constraints().isEmpty());
+}
+
+// Database and DDL triggers, collations with every attribute, PSQL functions
+// and the comments on the database, roles and sequences are read as written.
+TEST_F(DdlReader, DatabaseTriggersCollationsFunctionsAndCommentsAreRead)
+{
+    readClean(QStringLiteral(
+        "CREATE COLLATION C1 FOR UTF8 FROM EXTERNAL ('UNICODE') PAD SPACE CASE INSENSITIVE "
+        "'COLL-VERSION=153.120;NUMERIC-SORT=1';\r\n"
+        "CREATE COLLATION C2 FOR ISO8859_1 FROM PT_BR NO PAD CASE SENSITIVE ACCENT INSENSITIVE;\r\n"
+        "SET TERM ^ ;\r\n"
+        "CREATE TRIGGER TC ACTIVE ON CONNECT POSITION 0 AS BEGIN END^\r\n"
+        "CREATE TRIGGER TD INACTIVE ON TRANSACTION ROLLBACK POSITION 5 AS BEGIN END^\r\n"
+        "CREATE TRIGGER TL ACTIVE AFTER CREATE TABLE OR DROP VIEW POSITION 0 AS BEGIN END^\r\n"
+        "CREATE TRIGGER TA ACTIVE BEFORE ANY DDL STATEMENT POSITION 0 AS BEGIN END^\r\n"
+        "CREATE FUNCTION F RETURNS VARCHAR(5) CHARACTER SET UTF8 NOT NULL DETERMINISTIC AS BEGIN RETURN 'a'; END^\r\n"
+        "SET TERM ; ^\r\n"
+        "CREATE SEQUENCE S;\r\nCREATE ROLE R;\r\n"
+        "COMMENT ON DATABASE IS 'it''s ours';\r\n"
+        "COMMENT ON GENERATOR S IS 's';\r\nCOMMENT ON ROLE R IS 'r';\r\n"
+        "COMMENT ON FUNCTION F IS 'f';\r\n"));
+    const TColData *c1 = m_set.Collations().find("C1");
+    ASSERT_TRUE(c1);
+    EXPECT_EQ(c1->BaseCollation, "UNICODE");
+    EXPECT_EQ(c1->Attributes, TColData::PadSpace | TColData::CaseInsensitive);
+    EXPECT_EQ(c1->SpecificAttributes, "NUMERIC-SORT=1");
+    const TColData *c2 = m_set.Collations().find("C2");
+    ASSERT_TRUE(c2);
+    EXPECT_EQ(c2->Attributes, TColData::AccentInsensitive);
+    EXPECT_EQ(c2->GetCreateText(), "CREATE COLLATION \"C2\" FOR ISO8859_1 FROM EXTERNAL ('PT_BR') NO PAD "
+                                   "CASE SENSITIVE ACCENT INSENSITIVE;");
+    struct Case
+    {
+        const char *name;
+        qint64 type;
+        const char *header;
+    } triggers[] = {
+        {"TC", 8192, "ACTIVE ON CONNECT POSITION 0"},
+        {"TD", 8196, "INACTIVE ON TRANSACTION ROLLBACK POSITION 5"},
+        {"TL", 16384 + 2 + (1 << 21) + 1, "ACTIVE AFTER CREATE TABLE OR DROP VIEW POSITION 0"},
+        {"TA", 9223372036854767614LL, "ACTIVE BEFORE ANY DDL STATEMENT POSITION 0"},
+    };
+    for (const Case &c : triggers) {
+        const TTrgData *t = m_set.Triggers().find(c.name);
+        ASSERT_TRUE(t) << c.name;
+        EXPECT_EQ(t->TriggerType, c.type) << c.name;
+        EXPECT_TRUE(t->RelationName.isEmpty());
+        EXPECT_TRUE(t->GetCreateText().contains(c.header)) << t->GetCreateText().toStdString();
+        EXPECT_FALSE(t->GetCreateText().contains(" FOR ")) << c.name;
+    }
+    const TPrcData *f = m_set.Procedures().find("F");
+    ASSERT_TRUE(f && f->IsFunction && f->Deterministic);
+    EXPECT_FALSE(f->Result->Nullable);
+    EXPECT_EQ(f->Description, "f");
+    EXPECT_TRUE(f->GetCreateText().startsWith("CREATE FUNCTION \"F\" RETURNS VARCHAR(5) CHARACTER SET UTF8 NOT NULL"))
+        << f->GetCreateText().toStdString();
+    EXPECT_EQ(m_set.Description, "it's ours");
+    EXPECT_EQ(m_set.Generators().find("S")->Description, "s");
+    EXPECT_EQ(m_set.Roles().find("R")->Description, "r");
+}

@@ -159,13 +159,16 @@ TEST_F(ExtractMetadataTest, EveryObjectKindOfTheDdlIsRead)
     EXPECT_EQ(names(m_objs.Exceptions()), QStringList{"E_NO_STOCK"});
     EXPECT_EQ(names(m_objs.Tables()), (QStringList{"CUSTOMERS", "ORDERS"}));
     EXPECT_EQ(names(m_objs.Views()), QStringList{"V_BIG_ORDERS"});
-    EXPECT_EQ(names(m_objs.Procedures()), QStringList{"P_ADD_ORDER"});
-    EXPECT_EQ(names(m_objs.Triggers()), (QStringList{"T_CUSTOMERS_BIU", "T_ORDERS_AU", "T_ORDERS_BI"}));
+    EXPECT_EQ(names(m_objs.Procedures()), (QStringList{"F_PSQL", "P_ADD_ORDER"}));
+    EXPECT_TRUE(m_objs.Procedures().find("F_PSQL")->IsFunction);
+    EXPECT_EQ(m_objs.Procedures().find("F_PSQL")->Result->FieldType, FtInteger);
+    EXPECT_EQ(names(m_objs.Triggers()), (QStringList{"T_CUSTOMERS_BIU", "T_ON_CONNECT", "T_ORDERS_AU", "T_ORDERS_BI"}));
+    EXPECT_EQ(m_objs.Triggers().find("T_ON_CONNECT")->TriggerType, TTrgData::DatabaseTriggerBase);
     EXPECT_EQ(names(m_objs.Indexes()),
               (QStringList{"IX_CUSTOMERS_NAME", "IX_ORDERS_DESC", "IX_ORDERS_EXPR", "IX_ORDERS_PRICE"}));
     EXPECT_EQ(names(m_objs.Roles()), QStringList{"R_CLERK"});
-    for (const char *line : {"Not compared: package PK_TOOLS", "Not compared: PSQL function F_PSQL",
-                             "Not compared: database trigger T_ON_CONNECT", "---G_ORDERS", "--- R_CLERK"})
+    for (const char *line : {"Not compared: package PK_TOOLS", "---T_ON_CONNECT", "---G_ORDERS",
+                             "--- R_CLERK"})
         EXPECT_EQ(m_log.count(line), 1) << line;
 
     const TFldData &positive = *m_objs.Domains().find("D_POSITIVE")->Body;
@@ -334,7 +337,7 @@ TEST_F(ExtractMetadataTest, MaskedKindsAreNotRead)
     EXPECT_EQ(m_objs.Grants().count(), 0);
     EXPECT_EQ(m_objs.Constraints().count(), 0);
     EXPECT_EQ(m_objs.Tables().count(), 2);
-    EXPECT_EQ(m_objs.Triggers().count(), 3);
+    EXPECT_EQ(m_objs.Triggers().count(), 4);
     EXPECT_FALSE(m_log.contains("Extract indices..."));
 }
 

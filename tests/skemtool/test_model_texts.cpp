@@ -40,22 +40,34 @@ TEST(ModelTexts, SplitDatabaseNameByConnectionForm)
     }
 }
 
-// Trigger types follow the server's rule, so every phase and event list round-trips.
+// Trigger types follow the server's rule, so every phase and event list round-trips;
+// database and DDL trigger codes (as the server stores them) read back from their text.
 TEST(ModelTexts, TriggerTypesEncodeAndDecodeByTheServerRule)
 {
     struct Case
     {
-        int code;
+        qint64 code;
         const char *text;
     } cases[] = {
         {1, "BEFORE INSERT"}, {2, "AFTER INSERT"}, {3, "BEFORE UPDATE"}, {4, "AFTER UPDATE"},
         {5, "BEFORE DELETE"}, {6, "AFTER DELETE"}, {17, "BEFORE INSERT OR UPDATE"},
         {18, "AFTER INSERT OR UPDATE"}, {25, "BEFORE INSERT OR DELETE"}, {28, "AFTER UPDATE OR DELETE"},
         {113, "BEFORE INSERT OR UPDATE OR DELETE"}, {114, "AFTER INSERT OR UPDATE OR DELETE"},
-        {0, ""}, {8192, ""},
+        {0, ""}, {128, ""},
+        {8192, "ON CONNECT"}, {8193, "ON DISCONNECT"}, {8194, "ON TRANSACTION START"},
+        {8195, "ON TRANSACTION COMMIT"}, {8196, "ON TRANSACTION ROLLBACK"}, {8197, ""},
+        {16390, "BEFORE CREATE TABLE OR ALTER TABLE"}, {16384 + 65536 + 1, "AFTER CREATE EXCEPTION"},
+        {16384 + (qint64(1) << 47), "BEFORE DROP MAPPING"},
+        {9223372036854767614LL, "BEFORE ANY DDL STATEMENT"}, {9223372036854767615LL, "AFTER ANY DDL STATEMENT"},
+        {16384 + 8192 + 2, ""}, {16384, ""},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(TTrgData::eventText(c.code), QString(c.text)) << c.code;
+        if (c.code >= TTrgData::DatabaseTriggerBase && *c.text)
+            EXPECT_EQ(TTrgData::databaseEventType(QString(c.text)), c.code) << c.text;
+    }
+    EXPECT_EQ(TTrgData::databaseEventType("BEFORE CREATE TABLE OR CREATE TABLE"), 0);
+    EXPECT_EQ(TTrgData::databaseEventType("ON LOGIN"), 0);
     EXPECT_EQ(TTrgData::encodeType(true, {EventInsert, EventUpdate}), 17);
     EXPECT_EQ(TTrgData::encodeType(false, {EventUpdate, EventDelete}), 28);
     EXPECT_EQ(TTrgData::encodeType(true, {EventInsert, EventInsert}), 0);

@@ -314,3 +314,114 @@ TEST_F(UpdateFaults, DroppingTargetOnlyDataIsAnnounced)
     EXPECT_TRUE(notes.contains("Data loss: column T.OLD_NOTE")) << notes.toStdString();
     EXPECT_TRUE(notes.contains("Data loss: table GONE")) << notes.toStdString();
 }
+
+namespace {
+
+// Collations, PSQL functions and database triggers with what depends on them:
+// a domain and columns on the collation; a computed column, a view and a
+// procedure on the function; comments on the database, a sequence and a role.
+const char *const kRoutinesMaster = R"(
+CREATE COLLATION CI_UTF8 FOR UTF8 FROM UNICODE CASE INSENSITIVE;
+CREATE DOMAIN D_CODE AS VARCHAR(10) COLLATE CI_UTF8;
+SET TERM ^ ;
+CREATE FUNCTION F_TAX (A NUMERIC(12,2) NOT NULL, RATE NUMERIC(5,2) = 16) RETURNS NUMERIC(18,2) DETERMINISTIC AS
+BEGIN
+  RETURN A * (100 + RATE) / 100;
+END^
+SET TERM ; ^
+CREATE TABLE ITEMS (ID INTEGER NOT NULL, PRICE NUMERIC(12,2), GROSS COMPUTED BY (F_TAX(PRICE)),
+                    CODE D_CODE, NAME VARCHAR(20) COLLATE CI_UTF8);
+CREATE VIEW V_GROSS (ID, GROSS) AS SELECT ID, F_TAX(PRICE) FROM ITEMS;
+SET TERM ^ ;
+CREATE PROCEDURE P_TOTAL RETURNS (T NUMERIC(18,2)) AS
+BEGIN
+  SELECT SUM(F_TAX(PRICE)) FROM ITEMS INTO :T;
+  SUSPEND;
+END^
+CREATE TRIGGER TR_CONNECT ACTIVE ON CONNECT POSITION 0 AS DECLARE N INTEGER; BEGIN N = 1; END^
+CREATE TRIGGER TR_DDL ACTIVE AFTER CREATE TABLE OR DROP VIEW POSITION 3 AS BEGIN END^
+SET TERM ; ^
+CREATE SEQUENCE S_TICKET;
+CREATE ROLE CASHIER;
+COMMENT ON DATABASE IS 'till data';
+COMMENT ON SEQUENCE S_TICKET IS 'ticket numbers';
+COMMENT ON ROLE CASHIER IS 'front desk';
+COMMENT ON FUNCTION F_TAX IS 'with VAT';
+COMMENT ON COLLATION CI_UTF8 IS 'codes';
+)";
+
+// An older shape: another function body and default, a function, collation and
+// database triggers the master no longer has, each with users of its own.
+const char *const kRoutinesTarget = R"(
+CREATE COLLATION C_OLD FOR UTF8 FROM UNICODE NO PAD;
+CREATE DOMAIN D_OLD AS VARCHAR(5) COLLATE C_OLD;
+CREATE TABLE OLDT (NOTE VARCHAR(5) COLLATE C_OLD, K D_OLD);
+SET TERM ^ ;
+CREATE FUNCTION F_TAX (A NUMERIC(12,2) NOT NULL, RATE NUMERIC(5,2) = 15) RETURNS NUMERIC(18,2) DETERMINISTIC AS
+BEGIN
+  RETURN A * (100 + RATE) / 100 + 0;
+END^
+CREATE FUNCTION F_OLD (A INTEGER) RETURNS INTEGER AS BEGIN RETURN A; END^
+SET TERM ; ^
+CREATE TABLE ITEMS (ID INTEGER NOT NULL, PRICE NUMERIC(12,2), GROSS COMPUTED BY (F_TAX(PRICE)),
+                    OLDV COMPUTED BY (F_OLD(ID)));
+CREATE VIEW V_OLD (X) AS SELECT F_OLD(ID) FROM ITEMS;
+SET TERM ^ ;
+CREATE PROCEDURE P_OLD RETURNS (X INTEGER) AS BEGIN X = F_OLD(1); SUSPEND; END^
+CREATE TRIGGER TR_CONNECT ACTIVE ON CONNECT POSITION 0 AS BEGIN END^
+CREATE TRIGGER TR_TX ACTIVE ON TRANSACTION COMMIT POSITION 0 AS BEGIN END^
+CREATE TRIGGER TR_DDL ACTIVE BEFORE ANY DDL STATEMENT POSITION 0 AS BEGIN END^
+SET TERM ; ^
+CREATE SEQUENCE S_TICKET;
+CREATE ROLE CASHIER;
+COMMENT ON DATABASE IS 'old';
+INSERT INTO ITEMS (ID, PRICE) VALUES (1, 10);
+)";
+
+QString serverScript(const QString &path)
+{
+    QProcess isql;
+    isql.start("isql-fb", {"-x", path});
+    isql.waitForFinished(120000);
+    return QString::fromUtf8(isql.readAllStandardOutput());
+}
+
+} // namespace
+
+// Into an empty database the collation comes before its domain and columns, the
+// function before the column, view and procedure that call it; the server's own
+// script of the master reads back as the master.
+TEST_F(UpdateFaults, CollationsFunctionsAndDatabaseTriggersArriveBeforeTheirUsers)
+{
+    skemtest::TestDatabase master(QString::fromUtf8(kRoutinesMaster));
+    ASSERT_TRUE(master.ok()) << master.error().toStdString();
+    skemtest::TestDatabase target;
+    ASSERT_TRUE(target.ok()) << target.error().toStdString();
+    expectUpdateReachesMaster(master, target);
+    EXPECT_EQ(rows(target.path(), "SELECT COUNT(*) FROM RDB$COLLATIONS WHERE RDB$COLLATION_NAME = 'CI_UTF8'"),
+              QStringList{"1"});
+
+    ScriptCompare fromScript(serverScript(master.path()), master.path());
+    for (const auto &e : fromScript.errors)
+        ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+    EXPECT_FALSE(fromScript.sql.HasChanges) << fromScript.script().toStdString();
+    const TPrcData *tax = fromScript.master.Procedures().find("F_TAX");
+    ASSERT_TRUE(tax && tax->IsFunction);
+    EXPECT_EQ(tax->Description, "with VAT");
+    EXPECT_EQ(fromScript.master.Description, "till data");
+    EXPECT_EQ(fromScript.master.Roles().find("CASHIER")->Description, "front desk");
+    EXPECT_EQ(fromScript.master.Generators().find("S_TICKET")->Description, "ticket numbers");
+}
+
+// A changed function, trigger event and comment are altered in place; what only
+// the target has goes after its users: the view, computed column and procedure
+// before the function, the domain and column before the collation. Rows stay.
+TEST_F(UpdateFaults, ChangedAndTargetOnlyRoutinesAndCollationsReachTheMaster)
+{
+    skemtest::TestDatabase master(QString::fromUtf8(kRoutinesMaster));
+    ASSERT_TRUE(master.ok()) << master.error().toStdString();
+    skemtest::TestDatabase target(QString::fromUtf8(kRoutinesTarget));
+    ASSERT_TRUE(target.ok()) << target.error().toStdString();
+    expectUpdateReachesMaster(master, target);
+    EXPECT_EQ(rows(target.path(), "SELECT ID, GROSS FROM ITEMS"), QStringList{"1|11.6"});
+}
