@@ -107,6 +107,99 @@ void TablePrePass(TCompareRun &run)
     }
 }
 
+namespace {
+
+bool sameName(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// What of the target, other than the table's own triggers and keys, still uses
+// the table or one of its columns.
+QString tableUser(TCompareRun &run, TTblData *t)
+{
+    auto ownPart = [t](const TDbObj *user) {
+        if (auto *trg = dynamic_cast<const TTrgData *>(user))
+            return sameName(trg->RelationName, t->Name);
+        if (auto *c = dynamic_cast<const TCtrData *>(user))
+            return sameName(c->TableName, t->Name);
+        if (auto *f = dynamic_cast<const TFldData *>(user))
+            return sameName(f->TableName, t->Name);
+        return user == t;
+    };
+    std::vector<const std::vector<std::unique_ptr<TDependObj>> *> lists{&t->UsedIn};
+    for (TFldData *f : t->Fields)
+        lists.push_back(&f->UsedIn);
+    for (const auto *links : lists)
+        for (const auto &l : *links)
+            if (l->Active && l->Target && !l->Target->Dropped && !ownPart(l->Target))
+                return l->Target->Name.isEmpty() ? l->Name : l->Target->Name;
+    for (TCtrData *k : run.target.ForeignKeys())
+        if (!k->Dropped && sameName(k->RefTable, t->Name) && !sameName(k->TableName, t->Name))
+            return k->TableName;
+    return QString();
+}
+
+} // namespace
+
+// A global temporary table that changes between ON COMMIT DELETE and PRESERVE
+// ROWS holds no rows of its own to keep, so it is made again (RECREATE) when
+// nothing else uses it; its indices, keys, triggers, comments and grants then
+// come from the master like those of a new table. A permanent table never
+// changes kind: its rows would go.
+void RecreateTemporaryTables(TCompareRun &run)
+{
+    Section section(run, QStringLiteral("/* Recreate Temporary Table... */"));
+    for (TTblData *m : run.master.Tables()) {
+        TTblData *t = live(run.target.Tables(), m->Name);
+        if (!t || m->TemporaryType == t->TemporaryType || m->TemporaryType == 0 || t->TemporaryType == 0)
+            continue;
+        section.open();
+        const QString user = tableUser(run, t);
+        if (!user.isEmpty()) {
+            run.note(QStringLiteral("-- Table: ") + m->Name + QStringLiteral(" [Temporary table difference] not made: ")
+                     + QStringLiteral("used by ") + user);
+            run.comment(QStringLiteral("Not changed: temporary table ") + m->Name + QStringLiteral(" is used by ") + user
+                        + QStringLiteral("; it is made again only when nothing else uses it"));
+            continue;
+        }
+        run.note(QStringLiteral("-- Table: ") + m->Name + QStringLiteral(" [Temporary table difference] made again"));
+        run.add(QStringLiteral("RE") + m->GetCreateStatement(), StmtStatement, ActCreate, ObjTable, m->Name);
+        run.commit();
+        // The server dropped the old table with its own indices, keys and triggers.
+        t->Dropped = true;
+        for (TFldData *f : t->Fields)
+            f->Dropped = true;
+        for (TIdxData *i : run.target.Indexes())
+            if (sameName(i->TableName, t->Name))
+                i->Dropped = true;
+        for (TTrgData *trg : run.target.Triggers())
+            if (sameName(trg->RelationName, t->Name))
+                trg->Dropped = true;
+        std::vector<TCtrData *> keys;
+        for (TCtrData *c : run.target.Constraints())
+            if (sameName(c->TableName, t->Name))
+                keys.push_back(c);
+        for (TCtrData *c : keys)
+            run.target.removeConstraint(c);
+        m->Unchanged = true;
+        for (TFldData *f : m->Fields) {
+            f->InTarget = true;
+            f->Done = !f->isComputed();
+        }
+        if (run.descriptions() && !m->Description.isEmpty())
+            run.sql.AddDescription(m->Description, ObjTable, QString(), m->Name);
+        for (TFldData *f : m->Fields) {
+            if (f->isComputed())
+                ScriptCreate(run, f);
+            if (run.descriptions() && !f->Description.isEmpty())
+                run.sql.AddDescription(f->Description, ObjField, f->Name, m->Name);
+        }
+        run.commit();
+    }
+    section.close();
+}
+
 void DropTables(TCompareRun &run)
 {
     Section fields(run, QStringLiteral("/* Drop Fields on Table... */"));
@@ -179,12 +272,12 @@ void AlterTables(TCompareRun &run)
             continue;
         if (run.descriptions() && m->Description != t->Description)
             run.sql.AddDescription(m->Description, ObjTable, QString(), m->Name);
-        if (m->TemporaryType != t->TemporaryType) {
-            // A table's kind (permanent, temporary for a transaction or a
-            // connection) is fixed when the server creates it.
+        if (m->TemporaryType != t->TemporaryType && (m->TemporaryType == 0 || t->TemporaryType == 0)) {
+            // Between permanent and temporary the server has no DDL, and making the
+            // table again would lose a permanent table's rows.
             run.note(QStringLiteral("-- Table: ") + m->Name + QStringLiteral(" [Temporary table difference]"));
-            run.comment(QStringLiteral("Not changed: the server cannot change the kind of table ") + m->Name
-                        + QStringLiteral(" (permanent or global temporary, ON COMMIT) in place"));
+            run.comment(QStringLiteral("Not changed: the server cannot turn table ") + m->Name
+                        + QStringLiteral(" between permanent and global temporary in place"));
         }
         for (TFldData *f : m->Fields) {
             if (f->InTarget)
@@ -295,7 +388,8 @@ void AlterTables(TCompareRun &run)
             if (m->Identity != t->Identity && !m->isComputed()) {
                 run.note(head + QStringLiteral(" [Identity difference] > Master: ")
                          + (m->Identity ? QStringLiteral("IDENTITY") : QStringLiteral("no identity")));
-                comment(QStringLiteral("Not changed: the server cannot change the identity of ") + mt->Name
+                // The server has no DDL to add or drop an identity (RESTART only moves its counter).
+                comment(QStringLiteral("Not changed: the server cannot add or drop the identity of ") + mt->Name
                         + QLatin1Char('.') + m->Name + QStringLiteral(" in place"));
             }
             if (m->Collation != t->Collation && !m->isComputed()) {

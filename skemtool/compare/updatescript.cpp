@@ -33,6 +33,7 @@ void BuildUpdateScript(TCompareRun &run, const std::function<void(TCompareRun &)
         {MaskDomains, CreateDomains},
         {MaskDomains, AlterDomains},
         {MaskFunctions, DeclareFunctions},
+        {MaskTables, RecreateTemporaryTables},
         {MaskTables, CreateTables},
         {MaskProcedures, CreateEmptyProcedures},
         {MaskTables, AlterTables},

@@ -32,6 +32,7 @@ void DropCollations(TCompareRun &run);             // after every other drop and
 void CreateDomains(TCompareRun &run);              // 11
 void AlterDomains(TCompareRun &run);               // 12
 void DeclareFunctions(TCompareRun &run);           // 13
+void RecreateTemporaryTables(TCompareRun &run);    // global temporary tables of another ON COMMIT kind
 void CreateTables(TCompareRun &run);               // 14
 void CreateEmptyProcedures(TCompareRun &run);      // 15
 void AlterTables(TCompareRun &run);                // 16

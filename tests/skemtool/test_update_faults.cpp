@@ -425,3 +425,41 @@ TEST_F(UpdateFaults, ChangedAndTargetOnlyRoutinesAndCollationsReachTheMaster)
     expectUpdateReachesMaster(master, target);
     EXPECT_EQ(rows(target.path(), "SELECT ID, GROSS FROM ITEMS"), QStringList{"1|11.6"});
 }
+
+// A temporary table that changes between ON COMMIT DELETE and PRESERVE ROWS is
+// made again with its key, index, trigger, comment and grant; one that a view
+// still reads keeps its kind and the script says why.
+TEST_F(UpdateFaults, TemporaryTableKindChangesOnlyWhereNothingUsesTheTable)
+{
+    const QString shape = QStringLiteral(
+        "CREATE GLOBAL TEMPORARY TABLE TMP_CART (ID INTEGER NOT NULL, QTY INTEGER, TWICE COMPUTED BY (QTY * 2),\n"
+        "  CONSTRAINT PK_TMP_CART PRIMARY KEY (ID)) ON COMMIT %1 ROWS;\n"
+        "CREATE INDEX IX_TMP_CART_QTY ON TMP_CART (QTY);\n"
+        "SET TERM ^ ;\n"
+        "CREATE TRIGGER TMP_CART_BI FOR TMP_CART ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.QTY = 1; END^\n"
+        "SET TERM ; ^\n"
+        "COMMENT ON TABLE TMP_CART IS 'cart';\n"
+        "CREATE ROLE CASHIER;\n"
+        "GRANT SELECT ON TMP_CART TO ROLE CASHIER;\n"
+        "CREATE GLOBAL TEMPORARY TABLE TMP_READ (ID INTEGER) ON COMMIT %1 ROWS;\n"
+        "CREATE VIEW V_READ (ID) AS SELECT ID FROM TMP_READ;\n");
+    skemtest::TestDatabase master(shape.arg("PRESERVE"));
+    ASSERT_TRUE(master.ok()) << master.error().toStdString();
+    skemtest::TestDatabase target(shape.arg("DELETE"));
+    ASSERT_TRUE(target.ok()) << target.error().toStdString();
+
+    Compare first(master.path(), target.path());
+    const QString script = first.script();
+    EXPECT_TRUE(script.contains("RECREATE GLOBAL TEMPORARY TABLE \"TMP_CART\"")) << script.toStdString();
+    EXPECT_FALSE(script.contains("TABLE \"TMP_READ\"")) << script.toStdString();
+    EXPECT_TRUE(script.contains("Not changed: temporary table TMP_READ is used by V_READ")) << script.toStdString();
+    const std::vector<Failure> failures = runOnTarget(first.sql, first.target);
+    EXPECT_TRUE(failures.empty()) << describe(failures) << script.toStdString();
+
+    const QString kinds = "SELECT TRIM(RDB$RELATION_NAME), RDB$RELATION_TYPE FROM RDB$RELATIONS "
+                          "WHERE RDB$RELATION_NAME STARTING WITH 'TMP_' ORDER BY 1";
+    EXPECT_EQ(rows(target.path(), kinds), (QStringList{"TMP_CART|4", "TMP_READ|5"}));
+    QStringList updated = serverShape(target.path());
+    updated.replaceInStrings("TMP_READ(ID INTEGER) ON COMMIT DELETE ROWS", "TMP_READ(ID INTEGER) ON COMMIT PRESERVE ROWS");
+    EXPECT_EQ(skemtest::shapeDifference(updated, serverShape(master.path())), std::string()) << script.toStdString();
+}
