@@ -63,6 +63,20 @@ QString collationUser(TCompareRun &run, const QString &collation)
     return QString();
 }
 
+// A target collation that something still uses stays: the script and the
+// compare log say what holds it, and `what` the server could not do.
+bool keptInUse(TCompareRun &run, TColData *t, const QString &what)
+{
+    const QString user = collationUser(run, t->Name);
+    if (user.isEmpty())
+        return false;
+    run.comment(QStringLiteral("Not ") + what + QStringLiteral(": collation ") + t->Name + QStringLiteral(" is used by ")
+                + user);
+    run.note(QStringLiteral("-- Collation: ") + t->Name + QStringLiteral(" not ") + what + QStringLiteral(", used by ")
+             + user);
+    return true;
+}
+
 void describeCollation(TCompareRun &run, const TColData *c)
 {
     if (run.descriptions() && !c->Description.isEmpty()) {
@@ -93,14 +107,9 @@ void CreateCollations(TCompareRun &run)
             run.note(QStringLiteral("COLLATION difference: ") + m->Name);
             run.note(QStringLiteral("  [Master]: ") + m->GetCreateText());
             run.note(QStringLiteral("  [Target]: ") + t->GetCreateText());
-            const QString user = collationUser(run, t->Name);
-            if (!user.isEmpty()) {
-                run.comment(QStringLiteral("Not changed: collation ") + m->Name + QStringLiteral(" is used by ") + user
-                            + QStringLiteral("; the server cannot alter a collation in use"));
-                run.note(QStringLiteral("  Not changed: in use by ") + user);
-                t->Done = true;
+            // The server has no ALTER COLLATION.
+            if (keptInUse(run, t, QStringLiteral("changed")))
                 continue;
-            }
             run.add(t->GetDropText(), StmtStatement, ActDrop, ObjCollation, t->Name);
             run.commit();
             t->Dropped = true;
@@ -121,13 +130,8 @@ void DropCollations(TCompareRun &run)
         if (t->Dropped || run.master.Collations().contains(t->Name))
             continue;
         section.open();
-        const QString user = collationUser(run, t->Name);
-        if (!user.isEmpty()) {
-            run.comment(QStringLiteral("Not dropped: collation ") + t->Name + QStringLiteral(" is still used by ")
-                        + user);
-            run.note(QStringLiteral("-- Collation: ") + t->Name + QStringLiteral(" not dropped, used by ") + user);
+        if (keptInUse(run, t, QStringLiteral("dropped")))
             continue;
-        }
         run.add(t->GetDropText(), StmtStatement, ActDrop, ObjCollation, t->Name);
         run.commit();
         t->Dropped = true;

@@ -463,3 +463,31 @@ TEST_F(UpdateFaults, TemporaryTableKindChangesOnlyWhereNothingUsesTheTable)
     updated.replaceInStrings("TMP_READ(ID INTEGER) ON COMMIT DELETE ROWS", "TMP_READ(ID INTEGER) ON COMMIT PRESERVE ROWS");
     EXPECT_EQ(skemtest::shapeDifference(updated, serverShape(master.path())), std::string()) << script.toStdString();
 }
+
+// The server has no ALTER COLLATION: a changed collation that nothing uses is
+// dropped and made again; one a column uses stays and the script says so.
+TEST_F(UpdateFaults, AChangedCollationInUseStaysAndIsReported)
+{
+    const QString shape = QStringLiteral("CREATE COLLATION C_USED FOR UTF8 FROM UNICODE %1;\n"
+                                         "CREATE COLLATION C_FREE FOR UTF8 FROM UNICODE %1;\n"
+                                         "CREATE TABLE T (A VARCHAR(5) COLLATE C_USED);\n"
+                                         "INSERT INTO T VALUES ('a');\n");
+    skemtest::TestDatabase master(shape.arg("CASE INSENSITIVE"));
+    ASSERT_TRUE(master.ok()) << master.error().toStdString();
+    skemtest::TestDatabase target(shape.arg("NO PAD"));
+    ASSERT_TRUE(target.ok()) << target.error().toStdString();
+
+    Compare first(master.path(), target.path());
+    const QString script = first.script();
+    EXPECT_TRUE(script.contains("DROP COLLATION \"C_FREE\"")) << script.toStdString();
+    EXPECT_FALSE(script.contains("DROP COLLATION \"C_USED\"")) << script.toStdString();
+    EXPECT_TRUE(script.contains("Not changed: collation C_USED is used by column T.A")) << script.toStdString();
+    const std::vector<Failure> failures = runOnTarget(first.sql, first.target);
+    EXPECT_TRUE(failures.empty()) << describe(failures) << script.toStdString();
+
+    Compare second(master.path(), target.path());
+    const QString notes = second.diffLines.join('\n');
+    EXPECT_TRUE(notes.contains("C_USED not changed, used by column T.A")) << notes.toStdString();
+    EXPECT_FALSE(notes.contains("C_FREE")) << notes.toStdString();
+    EXPECT_EQ(rows(target.path(), "SELECT A FROM T"), QStringList{"a"});
+}
