@@ -14,9 +14,11 @@
 #include "core/ui/QvApplication.h"
 #include "core/ui/WidgetUiPort.h"
 #include "core/ui/frm_splash.h"
+#include "inventory/entries/frm_in_editor.h"
 #include "main/frm_main.h"
 #include "sales/quantity/frm_CatidadCovert.h"
 #include "sales/quantity/frm_Qty.h"
+#include "sales/selection/frm_selection_dialogs.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -54,6 +56,9 @@ int main(int argc, char *argv[])
         qty = dlg.spnQty->value();
         return true;
     };
+
+    qv::coreSeams().selectPrinter = qv::selection::ui::selectPrinter;
+    qv::coreSeams().openInventoryEntry = [] { return qv::inventory::ui::runEntryModule(nullptr); };
 
     qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!guard.acquired()) {

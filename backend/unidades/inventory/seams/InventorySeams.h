@@ -1,0 +1,35 @@
+#pragma once
+// Calls from the inventory unit to pieces other units build. backend/main.cpp
+// is the only place that installs them; tests set their own. Each member names
+// its caller, the unit that installs it, and what happens while it is unset.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace qv {
+
+struct InventorySeams {
+    // TfrmInEditor after a saved entry: the sale prices of the products whose
+    // cost changed (f_update_prices = 1), only new ones, no progress bar.
+    // Installed by sales (the price recalculation). Unset: the products stay
+    // marked and are recalculated by the next run of the recalculation.
+    std::function<void()> recalculatePrices;
+    // TfrmInEditor "Proveedores", "Catálogos", "Productos" and "Nuevo".
+    // Installed by products. Unset: the buttons are disabled.
+    std::function<void(QWidget *parent)> openSupplierAdmin;
+    std::function<void(QWidget *parent)> openCatalogueManager;
+    std::function<void(QWidget *parent)> openProductAdmin;
+    // A new product prefilled from a line; the saved product's id, 0 when cancelled.
+    struct NewProduct {
+        QString code, codeEx, barcode, desc, claveProdSat;
+        double cost = 0;
+        int unit = 0, supplier = 0;
+    };
+    std::function<int(QWidget *parent, const NewProduct &prefill)> createProduct;
+};
+
+InventorySeams &inventorySeams();
+
+} // namespace qv

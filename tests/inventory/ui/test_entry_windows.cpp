@@ -1,0 +1,183 @@
+// The entry editor driven as a user would: scans, grouping, a lot, a size,
+// deleted rows and the save; then the labels of an entry printed to PDF.
+
+#include "../../sales/ui/sale_dialog_helpers.h"
+#include "../inventory_fixture.h"
+#include "inventory/entries/EntrySave.h"
+#include "inventory/entries/frm_entry_dialogs.h"
+#include "inventory/entries/frm_in_editor.h"
+#include "inventory/labels/frm_Generatecodebar.h"
+#include "core/seams/UiPort.h"
+#include "core/session/Config.h"
+
+#include "report.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace qv::inventory;
+
+namespace {
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class EntryWindows : public qvtest::EntryFixture {
+protected:
+    void SetUp() override
+    {
+        EntryFixture::SetUp();
+        main(QStringLiteral("update cat_employees set b_manual_in = 1 where id = 1"));
+        if (!mainValue(QStringLiteral("select id from cat_employees where id = 1")).isValid())
+            main(QStringLiteral("insert into cat_employees (id, name, username, b_manual_in) values (1, 'ADMIN', 'admin', 1)"));
+        dmData->SetLoginData(1, 1);
+        dmData->FIdUser = 1;
+        dmData->FViewDataCosto = true;
+        main(QStringLiteral("insert into cat_in_desc (id, name, b_entrada) values (1, 'AJUSTE', 0)"));
+        addTax16();
+        // Costs typed with tax, sale prices kept without it.
+        AppConfig.FTaxIncludedCosto = 1;
+        AppConfig.FTaxIncluded = 0;
+        setConfig(QStringLiteral("tax_included"), 0);
+        qv::uiPort().previewReport = [this](const QvReport::Report &r, const QString &, int, QString *) {
+            previews << QDir(qvtest::outputFolder()).filePath(QStringLiteral("entrada-%1.pdf").arg(previews.size()));
+            return r.printToPdf(previews.back());
+        };
+        qv::uiPort().printReport = [this](const QvReport::Report &r, const QString &, int, QString *) {
+            prints << QDir(qvtest::outputFolder()).filePath(QStringLiteral("etiquetas-%1.pdf").arg(prints.size()));
+            return r.printToPdf(prints.back());
+        };
+    }
+    void TearDown() override
+    {
+        qv::uiPort().previewReport = nullptr;
+        qv::uiPort().printReport = nullptr;
+        EntryFixture::TearDown();
+    }
+    void scan(TfrmInEditor &w, const char *code)
+    {
+        w.cxedcodebar->setText(QString::fromLatin1(code));
+        QTest::keyClick(w.cxedcodebar, Qt::Key_Return);
+    }
+    QStringList previews, prints;
+};
+
+// Scanned twice, not grouped, a lot, a size, two rows deleted, saved.
+TEST_F(EntryWindows, EditorCapturesAndSaves)
+{
+    product(10, 4, "116");
+    main(QStringLiteral("update products set barcode = 'B10' where id = 10"));
+    product(11, 0, "50", 1, QStringLiteral("b_lote = 1, barcode = 'B11'"));
+    product(12, 0, "20", 1, QStringLiteral("b_tallas_colores = 1, barcode = 'B12'"));
+    main(QStringLiteral("insert into products_tallascolores (id, id_producto, desc_, tallas, existencia) values (5, 12, 'AZUL', 'CH', 1)"));
+
+    TfrmInEditor w;
+    qvtest::showActive(&w);
+    ASSERT_TRUE(w.pnManual->isVisible());
+    scan(w, "B10");
+    scan(w, "B10");
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(w.model()->rows()[0].qty, 2);
+    w.chNotGroup->setChecked(true);
+    scan(w, "B10");
+    EXPECT_EQ(w.model()->rowCount(), 2);
+
+    qvtest::answerNextModal([](QWidget *d) {
+        auto *lot = static_cast<TfrmEditorlote *>(d);
+        lot->edLote->setText(QStringLiteral("L-77"));
+        lot->chCaducidad->setChecked(true);
+        lot->dtCaducidad->setDate(QDate(2027, 5, 1));
+        lot->spnQty->setValue(6);
+        lot->cmdOkClick();
+    });
+    scan(w, "B11");
+    ASSERT_EQ(w.model()->rowCount(), 3);
+    EXPECT_EQ(w.model()->rows()[2].NO_LOTE, QStringLiteral("L-77"));
+    EXPECT_DOUBLE_EQ(w.model()->rows()[2].qty, 6);
+
+    qvtest::answerNextModal([](QWidget *d) { qvtest::find<QPushButton>(d, "cmdOk")->click(); });
+    scan(w, "B12");
+    ASSERT_EQ(w.model()->rowCount(), 4);
+    EXPECT_EQ(w.model()->rows()[3].id_talla, 5);
+    EXPECT_TRUE(w.model()->rows()[3].desc_short.endsWith(QStringLiteral("(Color : AZUL Talla : CH)")));
+
+    // The second B10 line and the size line go.
+    w.tvItems->selectionModel()->clearSelection();
+    w.tvItems->selectionModel()->select(w.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w.tvItems->selectionModel()->select(w.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w.cmdRemoveItem->click();
+    ASSERT_EQ(w.model()->rowCount(), 2);
+    EXPECT_EQ(w.edTotal->text(), QStringLiteral("532.00")); // 2 x 116 + 6 x 50
+    w.grab().save(QDir(qvtest::outputFolder()).filePath(QStringLiteral("entrada-de-producto.png")));
+
+    w.lucbType->setCurrentIndex(0);
+    w.cmdPrint->click();
+    ASSERT_GT(w.FID, 0) << qPrintable(messages->last());
+    EXPECT_TRUE(messages->saw(QStringLiteral("Operación finalizada con éxito.")));
+    EXPECT_DOUBLE_EQ(product(10, "inv_qty").toDouble(), 6);
+    EXPECT_DOUBLE_EQ(product(11, "inv_qty").toDouble(), 6);
+    EXPECT_EQ(localValue(QStringLiteral("select count(*) from in_items")).toInt(), 0);
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(pdfText(previews[0]).contains(QStringLiteral("ENTRADA DE ALMACÉN")));
+}
+
+// Tag 100: a label per unit, none for half a unit, one set per main price.
+TEST_F(EntryWindows, LabelsOfAnEntryPrinted)
+{
+    product(20, 0, "10");
+    product(21, 0, "10", 1, QStringLiteral("f_is_weighted = 1"));
+    product(22, 0, "10");
+    main(QStringLiteral("update products set desc_short = 'TORNILLO' where id = 20"));
+    for (const auto &[p, def, name, price] : {std::tuple{20, 1, "PUBLICO", "100"}, std::tuple{21, 1, "PUBLICO", "5"},
+                                             std::tuple{22, 1, "PUBLICO", "50"}, std::tuple{22, 2, "MAYOREO", "40"}})
+        main(QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (?,?,?,?,1)"),
+             {p, def, QString::fromLatin1(name), QString::fromLatin1(price)});
+    std::vector<InItem> lines(3);
+    const double qty[] = {3, 0.5, 1};
+    for (int i = 0; i < 3; ++i) {
+        lines[size_t(i)].id = i + 1;
+        lines[size_t(i)].id_prod = 20 + i;
+        lines[size_t(i)].qty = qty[i];
+        lines[size_t(i)].B_RECIBIDO = 1;
+    }
+    EntryHeader h;
+    h.motiveId = 1;
+    h.date = QDate::currentDate();
+    h.userId = 1;
+    const SaveResult saved = saveInventoryEntry(*dmData, h, lines);
+    ASSERT_GT(saved.id, 0) << qPrintable(saved.error);
+
+    AppConfig.FBPrnMarbs = 0;
+    TfrmGeneratecodebar labels;
+    labels.FIDEntrada = saved.id;
+    labels.Tag = 100;
+    qvtest::showActive(&labels);
+    EXPECT_FALSE(labels.pnCapture->isVisible());
+    ASSERT_EQ(labels.model()->rowCount(), 5);
+    EXPECT_EQ(labels.lbCount->text(), QStringLiteral("2 Productos agregados"));
+    EXPECT_EQ(labels.model()->rows()[0].price.toString(2), QStringLiteral("116.00"));
+    labels.grab().save(QDir(qvtest::outputFolder()).filePath(QStringLiteral("generador-de-codigos.png")));
+    labels.cmdOk->click();
+    EXPECT_EQ(labels.FIDReport, 50);
+    ASSERT_EQ(prints.size(), 1);
+    const QString text = pdfText(prints[0]);
+    EXPECT_EQ(text.count(QStringLiteral("TORNILLO")), 3);
+    EXPECT_EQ(text.count(QStringLiteral("$58.00")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("$46.40")), 1);
+}
+
+} // namespace
