@@ -4,6 +4,7 @@
 #include "inventory/entries/EntrySave.h"
 #include "inventory_fixture.h"
 
+#include <QRandomGenerator>
 #include <QThread>
 #include <atomic>
 
@@ -47,6 +48,7 @@ TEST_F(EntrySaveServer, ConcurrentEntriesOfOneProduct)
                 const SaveResult r = saveInventoryEntry(db, h, entry(2));
                 otherSaved += r.id > 0 ? 1 : 0;
                 otherConflicts += r.attempts - 1;
+                QThread::msleep(QRandomGenerator::global()->bounded(20));
             }
             db.close();
         }
@@ -58,6 +60,8 @@ TEST_F(EntrySaveServer, ConcurrentEntriesOfOneProduct)
         const SaveResult r = saveInventoryEntry(*dmData, h, entry(1));
         saved += r.id > 0 ? 1 : 0;
         conflicts += r.attempts - 1;
+        // Tills do not save back to back: a pause now and then lets the other one in.
+        QThread::msleep(QRandomGenerator::global()->bounded(20));
     }
     other->wait();
     EXPECT_EQ(saved, Saves);

@@ -135,6 +135,31 @@ TEST_F(EntryWindows, EditorCapturesAndSaves)
     EXPECT_TRUE(pdfText(previews[0]).contains(QStringLiteral("ENTRADA DE ALMACÉN")));
 }
 
+// The search pane finds by description; its pick asks quantity and cost, tax taken off the net cost.
+TEST_F(EntryWindows, SearchPaneAddsThePickedProduct)
+{
+    product(30, 2, "100");
+    main(QStringLiteral("update products set desc_short = 'CLAVO GALVANIZADO' where id = 30"));
+    TfrmInEditor w;
+    qvtest::showActive(&w);
+    w.cxButton1->click();
+    ASSERT_TRUE(w.pnSearch->isVisible());
+    w.edSearch->setText(QStringLiteral("galva"));
+    QTest::keyClick(w.edSearch, Qt::Key_Return);
+    ASSERT_EQ(w.tvSearch->model()->rowCount(), 1);
+    EXPECT_EQ(w.lbCostoSearch->text(), QStringLiteral("Costo : 116.0000"));
+    qvtest::answerNextModal([](QWidget *d) {
+        auto *q = static_cast<TfrmQtyentradas *>(d);
+        EXPECT_DOUBLE_EQ(q->edCosto->value(), 116);
+        q->spnQty->setValue(4);
+        q->accept();
+    });
+    w.cmdAtras->click();
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(w.model()->rows()[0].qty, 4);
+    EXPECT_EQ(w.model()->rows()[0].price_orig.toString(2), QStringLiteral("116.00"));
+}
+
 // Tag 100: a label per unit, none for half a unit, one set per main price.
 TEST_F(EntryWindows, LabelsOfAnEntryPrinted)
 {
@@ -178,6 +203,29 @@ TEST_F(EntryWindows, LabelsOfAnEntryPrinted)
     EXPECT_EQ(text.count(QStringLiteral("TORNILLO")), 3);
     EXPECT_EQ(text.count(QStringLiteral("$58.00")), 1);
     EXPECT_EQ(text.count(QStringLiteral("$46.40")), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EntryWindows, EveryWindowFitsTheScreen)
+{
+    TfrmInEditor a;
+    TfrmEditorlote b;
+    TfrmQtyentradas c;
+    TfrmcalculadorIn d;
+    TfrmeditorInprecios e;
+    TfrmGeneratecodebar f;
+    TfrmSearchprodcode g;
+    Tfrmfiltercategoria h;
+    TfrmcaducidadCodebar i;
+    TfrmEditorReportes j;
+    for (QDialog *w : std::initializer_list<QDialog *>{&a, &b, &c, &d, &e, &f, &g, &h, &i, &j}) {
+        const QSize s = w->size().expandedTo(w->minimumSizeHint());
+        EXPECT_LE(s.width(), 1024) << qPrintable(w->objectName());
+        EXPECT_LE(s.height(), 768) << qPrintable(w->objectName());
+    }
 }
 
 } // namespace

@@ -181,7 +181,21 @@ TfrmInEditor::TfrmInEditor(QWidget *parent) : QDialog(parent)
     tvSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbCostoSearch = named(new QLabel(QStringLiteral("Costo : ")), "lbCostoSearch");
     cmdAtras = button("cmdAtras", QStringLiteral("<"));
-    search->addWidget(edSearch);
+    auto *searchBar = new QHBoxLayout;
+    auto *searchGo = button("cmdBuscar", QStringLiteral("Buscar"));
+    auto *searchClear = button("cmdLimpiar", QStringLiteral("Limpiar"));
+    auto *searchRefresh = button("cmdRefrescar", QStringLiteral("Refrescar"));
+    searchBar->addWidget(edSearch, 1);
+    searchBar->addWidget(searchGo);
+    searchBar->addWidget(searchClear);
+    searchBar->addWidget(searchRefresh);
+    search->addLayout(searchBar);
+    connect(searchGo, &QPushButton::clicked, this, [this] { filter_producto(edSearch->text()); });
+    connect(searchClear, &QPushButton::clicked, this, [this] {
+        m_searchModel->load({});
+        lbCostoSearch->setText(QStringLiteral("Costo : "));
+    });
+    connect(searchRefresh, &QPushButton::clicked, this, [this] { filter_producto(m_lastSearch); });
     search->addWidget(tvSearch, 1);
     auto *searchFoot = new QHBoxLayout;
     searchFoot->addWidget(lbCostoSearch, 1);
@@ -495,6 +509,7 @@ void TfrmInEditor::filter_producto(const QString &text)
                               "upper(trim(b.barcode)) like ? or upper(trim(b.desc_short)) like ?)");
         values << like << like << like << like;
     }
+    m_lastSearch = text;
     std::vector<SearchRow> rows;
     QSqlQuery q = qv::run(dmData->dbQXV2(), sql + QStringLiteral(" order by b.desc_short"), values);
     while (q.next())

@@ -112,6 +112,7 @@ private:
     Model *m_model;
     bool m_opened = false;
     SearchModel *m_searchModel;
+    QString m_lastSearch;
     QWidget *m_lower = nullptr;
 };
 

@@ -33,17 +33,7 @@ constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
 void info(const QString &text) { TSpanishDialog::MessageDlg(text, mtInformation, mbOK); }
 QVariant dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
-QTableView *grid(QAbstractItemModel *model, const char *name, bool several)
-{
-    auto *view = named(new QTableView, name);
-    view->setModel(model);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(several ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
+using qv::selection::ui::gridView;
 
 } // namespace
 
@@ -80,7 +70,7 @@ TfrmGeneratecodebar::TfrmGeneratecodebar(QWidget *parent) : QDialog(parent)
     capture->addWidget(cmdSearch);
     root->addWidget(pnCapture);
 
-    tvLabels = grid(m_model, "tvLabels", false);
+    tvLabels = gridView(m_model, "tvLabels", false);
     root->addWidget(tvLabels, 1);
 
     auto *row = new QHBoxLayout;
@@ -257,7 +247,7 @@ TfrmSearchprodcode::TfrmSearchprodcode(QWidget *parent) : QDialog(parent)
                           {QStringLiteral("Categoría"), [](const P &p) { return QVariant(p.categoria); }}}},
                         this);
     auto *root = new QVBoxLayout(this);
-    tvProducts = grid(m_model, "tvProducts", true);
+    tvProducts = gridView(m_model, "tvProducts", true);
     root->addWidget(tvProducts, 1);
     auto *row = new QHBoxLayout;
     chTodos = named(new QCheckBox(QStringLiteral("Seleccionar todos")), "chTodos");
@@ -406,7 +396,7 @@ TfrmEditorReportes::TfrmEditorReportes(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Editor de plantillas"));
     auto *root = new QVBoxLayout(this);
     m_model = new QStandardItemModel(0, 1, this);
-    tvReportes = grid(m_model, "tvReportes", false);
+    tvReportes = gridView(m_model, "tvReportes", false);
     root->addWidget(tvReportes, 1);
     auto *row = new QHBoxLayout;
     edReportes = named(new QLineEdit, "edReportes");
@@ -483,6 +473,10 @@ void TfrmEditorReportes::cxButton3Click()
     QvReportUi::DesignerWindow designer(this);
     designer.setTemplateXml(inv::templateXml(dmData->dbQXV2(), id));
     designer.setImageFolder(dmData->PATH_APPLICATION);
+    // The labels collected so far fill the preview.
+    QvReport::PipelineSet data;
+    data.add(inv::labelPipeline(dmData->dbLocal()));
+    designer.setPipelines(data);
     designer.setSaveFunction([id](const QByteArray &xml, QString *error) {
         if (inv::storeTemplateXml(*dmData, id, xml))
             return true;

@@ -26,17 +26,8 @@ namespace sel = qv::selection;
 
 namespace {
 
-QTableView *gridFor(QAbstractItemModel *model, const char *name)
-{
-    auto *view = named(new QTableView, name);
-    view->setModel(model);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
+using qv::selection::ui::gridView;
+using qv::selection::ui::keyedOkCancelRow;
 
 int focusedRow(const QTableView *view)
 {
@@ -67,7 +58,7 @@ TfrmSelectTallasColores::TfrmSelectTallasColores(QWidget *parent) : QDialog(pare
                           {QStringLiteral("Existencia"), [](const R &r) { return right(r.stock, 2); }, Right}}},
                         this);
     auto *root = new QVBoxLayout(this);
-    tvTallas = gridFor(m_model, "tvTallas");
+    tvTallas = gridView(m_model, "tvTallas");
     root->addWidget(tvTallas, 1);
     auto *group = named(new QGroupBox(QStringLiteral("Precio a usar")), "rgPrecio");
     auto *g = new QHBoxLayout(group);
@@ -122,18 +113,8 @@ Tfrmselectprinter::Tfrmselectprinter(QWidget *parent) : QDialog(parent)
     root->addWidget(header);
     lstPrinters = named(new QListWidget, "lstPrinters");
     root->addWidget(lstPrinters, 1);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *ok = button("cmdOk", QStringLiteral("Guardar F1"));
-    auto *cancel = button("cmdCancel", QStringLiteral("Cancelar F2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    root->addLayout(row);
+    keyedOkCancelRow(this, root, [this] { accept(); });
     connect(header, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &QDialog::accept);
-    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &QDialog::reject);
     resize(420, 320);
 }
 
@@ -163,6 +144,33 @@ QStringList Tfrmselectprinter::chosen() const
         if (p.use_ == 1)
             names << p.name;
     return names;
+}
+
+QTableView *qv::selection::ui::gridView(QAbstractItemModel *model, const char *name, bool severalRows)
+{
+    auto *view = named(new QTableView, name);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(severalRows ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+void qv::selection::ui::keyedOkCancelRow(QDialog *dialog, QBoxLayout *layout, const std::function<void()> &ok)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *bOk = button("cmdOk", QStringLiteral("Guardar F1"));
+    auto *bCancel = button("cmdCancel", QStringLiteral("Cancelar F2"));
+    row->addWidget(bOk);
+    row->addWidget(bCancel);
+    layout->addLayout(row);
+    QObject::connect(bOk, &QPushButton::clicked, dialog, ok);
+    QObject::connect(bCancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_F1), dialog), &QShortcut::activated, dialog, ok);
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_F2), dialog), &QShortcut::activated, dialog, &QDialog::reject);
 }
 
 bool qv::selection::ui::selectPrinter(QStringList &printers)
@@ -246,7 +254,7 @@ TfrmSelectdetailDocs::TfrmSelectdetailDocs(QWidget *parent) : QDialog(parent)
     head->addRow(QStringLiteral("Hora :"), lbHora);
     head->addRow(QStringLiteral("Cliente :"), lbCliente);
     root->addLayout(head);
-    tvDetalles = gridFor(m_model, "tvDetalles");
+    tvDetalles = gridView(m_model, "tvDetalles");
     root->addWidget(tvDetalles, 1);
     auto *totalRow = new QHBoxLayout;
     totalRow->addStretch();
@@ -344,7 +352,7 @@ Tfrmlistalotesptv::Tfrmlistalotesptv(QWidget *parent) : QDialog(parent)
     counts->addWidget(lbEnLote);
     counts->addWidget(lbDiferencia);
     root->addLayout(counts);
-    tvLotes = gridFor(m_model, "tvLotes");
+    tvLotes = gridView(m_model, "tvLotes");
     root->addWidget(tvLotes, 1);
 
     pnAjuste = named(new QWidget, "pnAjuste");
@@ -502,17 +510,7 @@ Tfrmlistaingredientes::Tfrmlistaingredientes(QWidget *parent) : QDialog(parent)
     chcombinar = named(new QCheckBox(QStringLiteral(" Combinar ingredientes")), "chcombinar");
     opt->addWidget(chcombinar);
     root->addWidget(pnOptions);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *ok = button("cmdOk", QStringLiteral("Guardar F1"));
-    auto *cancel = button("cmdCancel", QStringLiteral("Cancelar F2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    root->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, &Tfrmlistaingredientes::cmdGuardarClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &Tfrmlistaingredientes::cmdGuardarClick);
-    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &QDialog::reject);
+    keyedOkCancelRow(this, root, [this] { cmdGuardarClick(); });
     resize(420, 420);
 }
 

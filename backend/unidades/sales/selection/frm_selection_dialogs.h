@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -167,7 +168,14 @@ public:
     void cmdSiClick();
 };
 
+class QAbstractItemModel;
+class QBoxLayout;
+
 namespace qv::selection::ui {
 // The printer picker as the core's selectPrinter hook: the chosen names, false when cancelled.
 bool selectPrinter(QStringList &printers);
+// A read-only grid of whole rows, one row or several selectable.
+QTableView *gridView(QAbstractItemModel *model, const char *name, bool severalRows = false);
+// "Guardar F1" running `ok` and "Cancelar F2" rejecting, with their keys, below layout.
+void keyedOkCancelRow(QDialog *dialog, QBoxLayout *layout, const std::function<void()> &ok);
 } // namespace qv::selection::ui
