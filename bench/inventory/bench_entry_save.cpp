@@ -4,19 +4,16 @@
 // printed after the runs.
 
 #include "BenchProgramFolder.h"
+#include "BenchTiming.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "inventory/entries/EntrySave.h"
 
-#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <memory>
 
 namespace {
 
@@ -25,26 +22,17 @@ constexpr int Lines = 500;
 constexpr int Products = 600;
 constexpr int Kit = Products + 1;
 
-void mustRun(QSqlQuery &q, const QString &sql, const QVariantList &values = {})
-{
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
+using qvbench::mustRun;
 
 struct Fixture {
     QTemporaryDir dir;
+    std::unique_ptr<qvbench::DataModules> modules;
     std::vector<InItem> lines;
     qv::inventory::EntryHeader header;
     Fixture()
     {
         qvbench::prepareProgramFolder(dir.path());
-        dmData = new TdmData;
-        dmDatalocal = new TdmDatalocal;
-        if (!dmData->conectar_BD(1))
-            qFatal("no connection");
+        modules = std::make_unique<qvbench::DataModules>();
         QSqlDatabase db = dmData->dbQXV2();
         db.transaction();
         QSqlQuery q(db);
@@ -98,26 +86,7 @@ Fixture &fixture()
     return f;
 }
 
-std::map<std::string, double> &means()
-{
-    static std::map<std::string, double> m;
-    return m;
-}
-
-template <typename Op>
-void timed(benchmark::State &state, const char *name, Op op)
-{
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        op();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++n;
-    }
-    if (n > 0)
-        means()[name] = total / double(n);
-}
+using qvbench::timed;
 
 void BM_SaveEntryThroughService(benchmark::State &state)
 {
@@ -193,16 +162,12 @@ BENCHMARK(BM_SaveEntryRaw)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const auto &m = means();
+    qvbench::runBenchmarks(argc, argv);
+    const auto &m = qvbench::means();
     const auto s = m.find("service");
     const auto r = m.find("raw");
     if (s != m.end() && r != m.end() && r->second > 0)
         std::printf("entry of %d lines: service / raw = %.2f  (%.1f ms / %.1f ms)\n", Lines, s->second / r->second,
-                    s->second, r->second);
+                    s->second / 1000, r->second / 1000);
     return 0;
 }
