@@ -2,6 +2,7 @@
 // modules, then the main window chosen by the terminal's start mode.
 
 #include "cashier/frm_mesas.h"
+#include "cloud/CloudRequest.h"
 #include "cloud/dm_dataremote.h"
 #include "core/firstrun/frm_wizard.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -16,6 +17,8 @@
 #include "core/ui/frm_splash.h"
 #include "inventory/entries/frm_in_editor.h"
 #include "main/frm_main.h"
+#include "products/catalogues/frm_catman.h"
+#include "products/seams/ProductsSeams.h"
 #include "sales/quantity/frm_CatidadCovert.h"
 #include "sales/quantity/frm_Qty.h"
 #include "sales/selection/frm_selection_dialogs.h"
@@ -59,6 +62,13 @@ int main(int argc, char *argv[])
 
     qv::coreSeams().selectPrinter = qv::selection::ui::selectPrinter;
     qv::coreSeams().openInventoryEntry = [] { return qv::inventory::ui::runEntryModule(nullptr); };
+    qv::coreSeams().openCatalogueManager = [](QWidget *parent) {
+        TfrmCatMan catalogues(parent);
+        catalogues.exec();
+    };
+    qv::products::productsSeams().deleteOnlineRecord = [](int id, int kind) {
+        return qv::cloud::delete_registro_online(*dmData, id, kind);
+    };
 
     qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!guard.acquired()) {

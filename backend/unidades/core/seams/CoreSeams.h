@@ -25,8 +25,9 @@ struct CoreSeams {
     // Installed by accounts (the printer picker). Fills the chosen names; false
     // when cancelled. Unset: no extra copies follow a preview.
     std::function<bool(QStringList &printers)> selectPrinter;
-    // TfrmCompanyEditor "Catálogos". Installed by products (the catalogue
-    // manager). Unset: the action is disabled, with a tooltip saying why.
+    // The "Catálogos" buttons (TfrmCompanyEditor, the product picker, ...).
+    // Installed by products: TfrmCatMan, shown modally. Unset: the action is
+    // disabled, with a tooltip saying why.
     std::function<void(QWidget *parent)> openCatalogueManager;
     // TfrmCompanyEditor "Probar clave". Installed by cloud (the branch-key
     // check). True when the service accepts the key. Unset: the button is

@@ -1,0 +1,20 @@
+#pragma once
+// Calls from the products unit up to higher units, installed by backend/main.cpp
+// only; tests set their own and clear them. Each member names its caller, the
+// unit that installs it and what happens while it is not installed.
+
+#include <functional>
+
+namespace qv::products {
+
+struct ProductsSeams {
+    // TfrmCatMan "Eliminar" of an uploaded client category: asks the cloud to
+    // delete record `id` of kind `kind` (3: client category); true only when the
+    // service accepted. Installed by cloud (delete_registro_online). Unset: the
+    // cloud is taken as unreachable and the row stays.
+    std::function<bool(int id, int kind)> deleteOnlineRecord;
+};
+
+ProductsSeams &productsSeams();
+
+} // namespace qv::products
