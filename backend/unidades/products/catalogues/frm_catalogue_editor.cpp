@@ -81,6 +81,9 @@ TfrmCatalogueEditor::TfrmCatalogueEditor(EditorKind kind, QWidget *parent)
         case FieldKind::Lookup:
         case FieldKind::Choice: {
             auto *c = new QComboBox;
+            // Long SAT descriptions must not widen the window past the screen.
+            c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            c->setMinimumContentsLength(24);
             for (const EditorChoice &ch : f.choices)
                 c->addItem(ch.extra.isEmpty() ? ch.text : ch.text + QStringLiteral("  ") + ch.extra, ch.value);
             c->setCurrentIndex(-1);

@@ -1,0 +1,261 @@
+// The catalogue manager, its editors, the employee editor and the supplier
+// editor, driven offscreen by object name.
+
+#include "../products_fixture.h"
+#include "products/catalogues/frm_catalogue_editor.h"
+#include "products/catalogues/frm_catman.h"
+#include "products/employees/frm_emp_editor.h"
+#include "products/suppliers/frm_suppliers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace qv::products;
+using qvtest::mainValue;
+
+namespace {
+
+template <typename W = QPushButton>
+W *child(QWidget *w, const char *name)
+{
+    W *c = w->findChild<W *>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// Runs `handle` on the next modal window that opens (from inside its exec()).
+void onNextModal(std::function<void(QWidget *)> handle, int attempts = 300)
+{
+    QTimer::singleShot(10, [handle, attempts] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            handle(w);
+        else if (attempts > 0)
+            onNextModal(handle, attempts - 1);
+        else
+            ADD_FAILURE() << "no modal window opened";
+    });
+}
+
+void click(QWidget *w, const char *name) { QTest::mouseClick(child(w, name), Qt::LeftButton); }
+
+void typeInto(QWidget *w, const char *name, const QString &text)
+{
+    auto *e = child<QLineEdit>(w, name);
+    e->clear();
+    QTest::keyClicks(e, text);
+}
+
+using CatalogueWindows = qvtest::ProductsTest;
+
+struct ManagerCase {
+    const char *name;
+    int privileges;
+    int active;
+    QString editorCaption; // what "Añadir" opens
+};
+
+// Who sees what: the first shown tab is active and "Añadir" adds there; without
+// either right nothing is active and the buttons are off.
+TEST_F(CatalogueWindows, ManagerActivatesTheFirstTabTheUserMaySee)
+{
+    AppConfig.FUseCat_Marcas = 0;
+    AppConfig.FUseCat_Categoria = 0;
+    const std::vector<ManagerCase> cases = {
+        {"catalogues, brands off", 1 << 17, 4, "Unidad de medida"},
+        {"mechanics with auto parts", 1 << 19, 21, "Editor de mecánicos"},
+        {"neither", 0, -1, {}},
+    };
+    for (const ManagerCase &c : cases) {
+        dmData->SetLoginData(dmData->GetLoggedUser(), c.privileges);
+        TfrmCatMan w;
+        w.show();
+        EXPECT_EQ(w.activeCatalogue(), c.active) << c.name;
+        EXPECT_EQ(child(&w, "cmdAdd")->isEnabled(), c.active >= 0) << c.name;
+        EXPECT_EQ(child(&w, "cmdDelete")->isEnabled(), c.active >= 0) << c.name;
+        if (c.active < 0)
+            continue;
+        QString opened;
+        onNextModal([&opened](QWidget *m) {
+            opened = m->windowTitle();
+            static_cast<QDialog *>(m)->reject();
+        });
+        click(&w, "cmdAdd");
+        EXPECT_EQ(opened, c.editorCaption) << c.name;
+        if (c.active == 4)
+            w.grab().save(qvtest::outputFolder() + "/catalogos.png"); // for a reader to look at
+    }
+}
+
+// A brand added, renamed and deleted through the one-field dialog.
+TEST_F(CatalogueWindows, BrandAddedRenamedAndDeletedThroughTheNameDialog)
+{
+    AppConfig.FUseCat_Marcas = 1;
+    TfrmCatMan w;
+    w.show();
+    ASSERT_EQ(w.activeCatalogue(), 0);
+    onNextModal([](QWidget *m) {
+        typeInto(m, "edElement", "toyota");
+        click(m, "cmdOk");
+    });
+    click(&w, "cmdAdd");
+    ASSERT_EQ(w.model(0)->rowCount(), 1);
+    EXPECT_EQ(w.model(0)->row(0).values.value(0).toString(), "TOYOTA");
+
+    QString shown;
+    onNextModal([&shown](QWidget *m) {
+        shown = child<QLineEdit>(m, "edElement")->text();
+        typeInto(m, "edElement", "lexus");
+        click(m, "cmdOk");
+    });
+    click(&w, "cmdEdit");
+    EXPECT_EQ(shown, "TOYOTA");
+    EXPECT_EQ(mainValue("select name from cat_brands").toString(), "LEXUS");
+
+    messages->answers = {mrYes};
+    click(&w, "cmdDelete");
+    EXPECT_TRUE(messages->saw("¿Está seguro de eliminar el registro seleccionado?"));
+    EXPECT_EQ(w.model(0)->rowCount(), 0);
+    EXPECT_EQ(count("select count(*) from cat_brands"), 0);
+    click(&w, "cmdEdit");
+    EXPECT_EQ(messages->last(), "No hay elementos en la vista seleccionada.");
+}
+
+// A delete the database refuses shows its message and the row stays listed.
+TEST_F(CatalogueWindows, RefusedDeleteShowsTheMessageAndKeepsTheRow)
+{
+    execMain("insert into cat_banks (id, name) values (901, 'BANCO UNO')");
+    refuseWhen("CAT_BANKS", "delete", "1 = 1", "banco en uso");
+    TfrmCatMan w;
+    w.show();
+    w.findChild<QTabWidget *>("gridCatMan")->setCurrentWidget(w.view(15)->parentWidget());
+    ASSERT_EQ(w.activeCatalogue(), 15);
+    messages->answers = {mrYes};
+    click(&w, "cmdDelete");
+    EXPECT_TRUE(messages->last().contains("banco en uso")) << qPrintable(messages->last());
+    EXPECT_EQ(w.model(15)->rowCount(), 1);
+}
+
+// A statement the database refuses keeps the editor open with its message;
+// the dependent look-ups follow the country chosen.
+TEST_F(CatalogueWindows, EditorStaysOpenWhenTheDatabaseRefuses)
+{
+    execMain("insert into cat_countries (id, name) values (901, 'PAIS UNO')");
+    execMain("insert into cat_states (id, id_pais, name) values (901, 901, 'ESTADO UNO')");
+    TfrmCatalogueEditor loc(EditorKind::Localidad);
+    loc.show();
+    auto *country = child<QComboBox>(&loc, "lucbPais");
+    country->setCurrentIndex(country->findData(901));
+    EXPECT_EQ(child<QComboBox>(&loc, "lucbState")->count(), 1);
+
+    TfrmCatalogueEditor state(EditorKind::Estado);
+    state.show();
+    auto *c = child<QComboBox>(&state, "lucbPais");
+    c->setCurrentIndex(c->findData(901));
+    typeInto(&state, "edName", QString(26, QLatin1Char('N')));
+    click(&state, "cmdOk");
+    EXPECT_TRUE(state.isVisible());
+    EXPECT_NE(state.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages->last().contains("CAT_STATES", Qt::CaseInsensitive)) << qPrintable(messages->last());
+    typeInto(&state, "edName", "NUEVO");
+    click(&state, "cmdOk");
+    EXPECT_EQ(state.result(), QDialog::Accepted);
+    EXPECT_EQ(count("select count(*) from cat_states where name = 'NUEVO'"), 1);
+}
+
+// Point-of-sale only empties the rights at once and locks the back office; a
+// non-administrator cannot tick the administrator right.
+TEST_F(CatalogueWindows, EmployeeEditorRightsFollowThePointOfSaleMarkAndTheEditor)
+{
+    TfrmEmpEditor w;
+    w.show();
+    auto *privs = child<QListWidget>(&w, "lstPrivs");
+    privs->item(4)->setCheckState(Qt::Checked);
+    privs->item(17)->setCheckState(Qt::Checked);
+    child<QCheckBox>(&w, "dbPtv")->setChecked(true);
+    EXPECT_EQ(privs->item(4)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(privs->item(17)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(privs->item(4)->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(privs->item(17)->flags() & Qt::ItemIsEnabled);
+    child<QCheckBox>(&w, "dbPtv")->setChecked(false);
+    EXPECT_TRUE(privs->item(4)->flags() & Qt::ItemIsEnabled);
+    EXPECT_EQ(privs->item(4)->checkState(), Qt::Unchecked);
+
+    dmData->SetLoginData(dmData->GetLoggedUser(), 1 << 18);
+    TfrmEmpEditor limited;
+    limited.show();
+    EXPECT_FALSE(child<QListWidget>(&limited, "lstPrivs")->item(0)->flags() & Qt::ItemIsEnabled);
+    EXPECT_FALSE(child<QListWidget>(&limited, "lstPrivs")->item(17)->flags() & Qt::ItemIsEnabled);
+    typeInto(&limited, "edUser", "eva");
+    typeInto(&limited, "edPassword", "clave-eva");
+    click(&limited, "cmdOk");
+    EXPECT_EQ(messages->last(), "Es obligatorio introducir el nombre del empleado.");
+    typeInto(&limited, "edName", "eva");
+    click(&limited, "cmdOk");
+    ASSERT_EQ(limited.result(), QDialog::Accepted);
+    EXPECT_EQ(mainValue("select name from cat_employees where username = 'eva'").toString(), "EVA");
+    EXPECT_TRUE(dmData->Validate_clave("clave-eva", "eva"));
+}
+
+// A staged list is removed only after its question; removed before OK, nothing is written.
+TEST_F(CatalogueWindows, SupplierEditorAsksBeforeRemovingAStagedList)
+{
+    AppConfig.FUsePriceProv = 1;
+    TfrmProvEditor w;
+    w.Tag = 0;
+    w.show();
+    onNextModal([](QWidget *m) {
+        typeInto(m, "edDesc", "menudeo");
+        child<QCheckBox>(m, "chMain")->setChecked(true);
+        click(m, "cmdOk");
+    });
+    click(&w, "cmdAnadir");
+    ASSERT_EQ(w.prices()->rowCount(), 1);
+    EXPECT_EQ(w.prices()->row(0).name, "MENUDEO");
+    messages->answers = {mrNo};
+    click(&w, "cmdEliminar");
+    EXPECT_EQ(messages->last(), "¿Está seguro de eliminar el precio seleccionado?");
+    EXPECT_EQ(w.prices()->rowCount(), 1);
+    messages->answers = {mrYes};
+    click(&w, "cmdEliminar");
+    EXPECT_EQ(w.prices()->rowCount(), 0);
+    click(&w, "cmdOk");
+    EXPECT_EQ(messages->last(), "El Registro Federal de Causantes es un dato requerido.");
+    typeInto(&w, "edRfc", "abc010101xyz");
+    typeInto(&w, "edName", "proveedor nuevo");
+    click(&w, "cmdOk");
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(count("select count(*) from price_forproveedor where id_provedor = ?", {w.FID}), 0);
+    EXPECT_EQ(mainValue("select name from cat_provs where id = ?", {w.FID}).toString(), "PROVEEDOR NUEVO");
+}
+
+// Every window of the unit fits a 1024 x 768 screen.
+TEST_F(CatalogueWindows, WindowsFitTheSmallestScreen)
+{
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.emplace_back(new TfrmCatMan);
+    windows.emplace_back(new TfrmEmpEditor);
+    windows.emplace_back(new TfrmProvAdmin);
+    windows.emplace_back(new TfrmProvEditor);
+    windows.emplace_back(new TfrmEditorpriceprov);
+    for (EditorKind k : {EditorKind::Camion, EditorKind::AreaImpresion, EditorKind::Impuesto, EditorKind::Localidad})
+        windows.emplace_back(createCatalogueEditor(k, nullptr));
+    for (auto &w : windows) {
+        w->setWindowState(Qt::WindowNoState);
+        w->show();
+        EXPECT_LE(w->frameGeometry().width(), 1024) << qPrintable(w->objectName());
+        EXPECT_LE(w->frameGeometry().height(), 768) << qPrintable(w->objectName());
+        EXPECT_LE(w->minimumSizeHint().width(), 1024) << qPrintable(w->objectName());
+        EXPECT_LE(w->minimumSizeHint().height(), 768) << qPrintable(w->objectName());
+    }
+}
+
+} // namespace
