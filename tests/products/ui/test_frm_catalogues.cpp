@@ -1,6 +1,7 @@
 // The catalogue manager, its editors, the employee editor and the supplier
 // editor, driven offscreen by object name.
 
+#include "../../core/ui/test_frm_helpers.h"
 #include "../products_fixture.h"
 #include "products/catalogues/frm_catalogue_editor.h"
 #include "products/catalogues/frm_catman.h"
@@ -22,28 +23,10 @@
 using namespace qv::products;
 using qvtest::mainValue;
 
+using qvtest::child;
+using qvtest::onNextModal;
+
 namespace {
-
-template <typename W = QPushButton>
-W *child(QWidget *w, const char *name)
-{
-    W *c = w->findChild<W *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-// Runs `handle` on the next modal window that opens (from inside its exec()).
-void onNextModal(std::function<void(QWidget *)> handle, int attempts = 300)
-{
-    QTimer::singleShot(10, [handle, attempts] {
-        if (QWidget *w = QApplication::activeModalWidget())
-            handle(w);
-        else if (attempts > 0)
-            onNextModal(handle, attempts - 1);
-        else
-            ADD_FAILURE() << "no modal window opened";
-    });
-}
 
 void click(QWidget *w, const char *name) { QTest::mouseClick(child(w, name), Qt::LeftButton); }
 

@@ -42,9 +42,22 @@ bool mayGrant(int bit, const RightsContext &c)
     return bit != 0 && (c.editorPrivileges & (1 << bit)) != 0;
 }
 
+// The columns of EmployeeRow, in its order: the data, the rights, the photo, the switches.
+QStringList rowColumns();
+
 QString columnList(const QStringList &columns, const QString &suffix)
 {
     return columns.join(suffix);
+}
+
+QStringList rowColumns()
+{
+    QStringList columns = {QStringLiteral("NAME"),      QStringLiteral("ADDRESS"), QStringLiteral("PHONE"),
+                           QStringLiteral("CELLPHONE"), QStringLiteral("EMAIL"),   QStringLiteral("USERNAME"),
+                           QStringLiteral("UPRIVS"),    QStringLiteral("PHOTO")};
+    for (const EmployeeSwitch &s : employeeSwitches())
+        columns << QString::fromLatin1(s.column);
+    return columns;
 }
 
 } // namespace
@@ -156,11 +169,7 @@ int storedRights(int ticked, int original, const RightsContext &context)
 
 bool loadEmployee(TdmData &dm, int id, EmployeeRow &row)
 {
-    QStringList columns = {QStringLiteral("NAME"),  QStringLiteral("ADDRESS"),  QStringLiteral("PHONE"),
-                           QStringLiteral("CELLPHONE"), QStringLiteral("EMAIL"), QStringLiteral("USERNAME"),
-                           QStringLiteral("UPRIVS"), QStringLiteral("PHOTO")};
-    for (const EmployeeSwitch &s : employeeSwitches())
-        columns << QString::fromLatin1(s.column);
+    const QStringList columns = rowColumns();
     QSqlQuery q = run(dm.dbQXV2(),
                       QStringLiteral("select %1 from cat_employees where id = ?").arg(columns.join(QStringLiteral(", "))),
                       {id});
@@ -199,16 +208,12 @@ EmployeeOutcome saveEmployee(TdmData &dm, EmployeeRow row, const QString &typedP
                                                                : QVariant(row.username);
     const QVariant photo = row.photo.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(row.photo);
 
-    QStringList columns = {QStringLiteral("NAME"),     QStringLiteral("ADDRESS"), QStringLiteral("PHONE"),
-                           QStringLiteral("CELLPHONE"), QStringLiteral("EMAIL"),  QStringLiteral("USERNAME"),
-                           QStringLiteral("UPRIVS"),   QStringLiteral("PHOTO")};
+    QStringList columns = rowColumns();
     QVariantList values = {row.name.toUpper(),      row.address.toUpper(), row.phone.toUpper(),
                            row.cellphone.toUpper(), row.email,             username,
                            uprivs,                  photo};
-    for (int i = 0; i < kSwitchCount; ++i) {
-        columns << QString::fromLatin1(switches[std::size_t(i)].column);
+    for (int i = 0; i < kSwitchCount; ++i)
         values << row.switches[std::size_t(i)];
-    }
     if (!typedPassword.isEmpty()) {
         const QString hash = hashPassword(typedPassword);
         if (hash.isEmpty())

@@ -243,22 +243,18 @@ void TfrmProvEditor::showEvent(QShowEvent *event)
                {m_row.idState}, m_row.idCity);
     m_usePrices = AppConfig.FUsePriceProv == 1;
     m_tabs->setTabVisible(m_tabs->indexOf(m_pricesTab), m_usePrices);
-    try {
+    qv::products::ui::guarded([&] {
         // The staging starts empty; with the switch off it stays so and nothing is written.
         FMAXID = resetStaging(*dmData, m_usePrices && Tag == 1 ? FID : 0);
-    } catch (const qv::DbError &e) {
-        qv::products::ui::showRefusal(QString::fromUtf8(e.what()));
-    }
+    });
     refreshPrices();
 }
 
 void TfrmProvEditor::refreshPrices()
 {
-    try {
+    qv::products::ui::guarded([&] {
         m_prices->load(stagedPrices(*dmData));
-    } catch (const qv::DbError &e) {
-        qv::products::ui::showRefusal(QString::fromUtf8(e.what()));
-    }
+    });
     if (m_prices->rowCount() > 0 && !m_priceView->currentIndex().isValid())
         m_priceView->setCurrentIndex(m_prices->index(0, 0));
 }
@@ -276,12 +272,10 @@ void TfrmProvEditor::cmdAnadirClick()
     dlg.FMAX = FMAXID + 1;
     if (dlg.exec() != QDialog::Accepted)
         return;
-    try {
+    qv::products::ui::guarded([&] {
         stageNewPrice(*dmData, dlg.price);
         FMAXID = dlg.FMAX;
-    } catch (const qv::DbError &e) {
-        qv::products::ui::showRefusal(QString::fromUtf8(e.what()));
-    }
+    });
     refreshPrices();
 }
 
@@ -297,11 +291,9 @@ void TfrmProvEditor::cmdEditarClick()
     dlg.setPrice(m_prices->row(m_priceView->currentIndex().row()));
     if (dlg.exec() != QDialog::Accepted)
         return;
-    try {
+    qv::products::ui::guarded([&] {
         stageChangedPrice(*dmData, dlg.price);
-    } catch (const qv::DbError &e) {
-        qv::products::ui::showRefusal(QString::fromUtf8(e.what()));
-    }
+    });
     refreshPrices();
 }
 
@@ -316,11 +308,9 @@ void TfrmProvEditor::cmdEliminarClick()
                                    mbYes | mbNo)
         != mrYes)
         return;
-    try {
+    qv::products::ui::guarded([&] {
         stageRemovedPrice(*dmData, id);
-    } catch (const qv::DbError &e) {
-        qv::products::ui::showRefusal(QString::fromUtf8(e.what()));
-    }
+    });
     m_priceView->setCurrentIndex({});
     refreshPrices();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small widget helpers of the products windows.
 
+#include "core/db/SqlScript.h"
 #include "core/seams/SpanishMessageDialog.h"
 
 #include <QLineEdit>
@@ -22,6 +23,19 @@ inline void showRefusal(const QString &message)
 {
     if (!message.isEmpty())
         TSpanishDialog::MessageDlg(message, mtError, mbOK);
+}
+
+// Runs a read or write of the window; a database error is shown and answers false.
+template <typename F>
+bool guarded(F &&work)
+{
+    try {
+        work();
+        return true;
+    } catch (const qv::DbError &e) {
+        showRefusal(QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 } // namespace qv::products::ui
