@@ -86,7 +86,8 @@ TfrmCatalogueEditor::TfrmCatalogueEditor(EditorKind kind, QWidget *parent)
             c->setMinimumContentsLength(24);
             for (const EditorChoice &ch : f.choices)
                 c->addItem(ch.extra.isEmpty() ? ch.text : ch.text + QStringLiteral("  ") + ch.extra, ch.value);
-            c->setCurrentIndex(-1);
+            // A fixed list starts on its value 0 (a free table, the VAT kind); a look-up on nothing.
+            c->setCurrentIndex(c->findData(0));
             w = c;
             break;
         }
@@ -155,8 +156,6 @@ TfrmCatalogueEditor::TfrmCatalogueEditor(EditorKind kind, QWidget *parent)
                 desc->setText(QStringLiteral("COMPRA A PROVEEDOR"));
         });
     }
-    if (m_spec.kind == EditorKind::Impuesto)
-        setValue(0, 0); // a new tax shows "Iva"
     for (std::size_t i = 0; i < m_spec.fields.size(); ++i)
         if (m_spec.fields[i].kind == FieldKind::Lookup && m_spec.fields[i].dependsOn < 0)
             reloadLookup(int(i));
