@@ -19,6 +19,7 @@
 #include "main/frm_main.h"
 #include "products/catalogues/frm_catman.h"
 #include "products/seams/ProductsSeams.h"
+#include "sales/editor/ui/LineDialogsUi.h"
 #include "sales/quantity/frm_CatidadCovert.h"
 #include "sales/quantity/frm_Qty.h"
 #include "sales/selection/frm_selection_dialogs.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
     qv::products::productsSeams().deleteOnlineRecord = [](int id, int kind) {
         return qv::cloud::delete_registro_online(*dmData, id, kind);
     };
+    // The windows that adding a product to a sale opens.
+    qv::sales::installLineDialogs();
 
     qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!guard.acquired()) {

@@ -200,6 +200,27 @@ public:
     void clear_impuestoslocales(int nIDRelacion);
     int id_partsimpuestoslocal();
 
+    // ---- Adding a product (sales/workingcopy/Insertlocal.cpp) ---------------
+    // Adds product strSearch (nType 0: a barcode; else its id as text) to the
+    // working copy, or raises its line. True when added, and when the open-price
+    // or weighing dialog was cancelled; false after its message when a check
+    // failed, or when the price-level picker, the ingredients or the kit's
+    // options were cancelled or their rows could not be written (the line is
+    // then removed). The dialogs are qv::sales::lineDialogs().
+    bool Insertlocal(int nType, const QString &strSearch, qv::Currency cPercDesc, double nQtyAdquirido,
+                     bool bMultiImpuesto, bool bValidateExistencia);
+    // Ingredient rows of line nSeq for a price's action nTipo; false when cancelled or not written.
+    bool insert_ingrediente(int nSeq, int nTipo, const QString &strDesc, int nQtyL);
+    // Customised slots and components of kit nIDP on line nSeq; false when cancelled or not written.
+    bool insert_partes_kits(int nSeq, int nIDP);
+
+    // ---- Client product lists (sales/workingcopy/ClientProducts.cpp) -------
+    // The client has rows in cat_clients_prods, active or not.
+    bool validate_productos_from_clientes(int nIDC);
+    // Appends the client's active list at the agreed prices, in list order. A
+    // cancelled lot choice (kinds other than 2 and 3) stops the load there.
+    void load_productos_clientes(int nIDC, int nTipoDoc);
+
     // ---- Stock, lot and size checks ----------------------------------------
     // Each check shows its own message and never changes the working copy.
     // True when every line has enough stock; leaves dmData->FSeqParts on the line where it stopped.

@@ -8,6 +8,7 @@
 // core/settings/SerialScale.h; windows of higher units are reached through
 // core/seams/CoreSeams.h.
 
+#include "core/modules/PriceRecalc.h"
 #include "core/money/Currency.h"
 
 #include <QDate>
@@ -84,6 +85,13 @@ public:
     QImage cargarlogotipo();
     // The inventory entry editor; whether an entry was saved.
     bool moduloEntradasInventarios();
+
+    // Sale prices rebuilt from costs (PriceRecalc.h): every product whose price
+    // is not fixed, after the user confirms, or only those whose cost changed.
+    // Nothing happens unless cost data is shown. The progress goes to `bar`
+    // when bShowProgress. A failed batch is reported with its product and
+    // ends the run. Returns the products processed.
+    int recalcular_precios(bool bSoloCambios, bool bShowProgress, const qv::prices::RecalcProgress &bar = {});
 };
 
 extern TdmdataPermisos *dmdataPermisos;

@@ -1,0 +1,206 @@
+#pragma once
+// TfrmDocEditor, the sales document editor: notes, orders, quotations, invoices
+// of notes and layaways are captured here into the terminal's working copy, and
+// parked records are listed and reopened. The mode is the caller's Tag (0 a new
+// sale, 1 the existing document FID, 45 the delivered order FIDEspera); results
+// travel in the public fields. Rules in DocEditor.h; finishing the document is
+// SalesSeams::finishDocument.
+
+#include "core/money/Currency.h"
+#include "core/ui/RowTableModel.h"
+#include "sales/editor/DocEditor.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QWidget;
+
+class TfrmDocEditor : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDocEditor(QWidget *parent = nullptr);
+    ~TfrmDocEditor() override;
+
+    int Tag = 0;
+
+    int FIDMesa = 0;
+    int FIDUserMesa = 0;
+    bool FDisableMesas = false;
+    int FIDRetIsr = 0;
+    int FIDRetIva = 0;
+    bool FBMesas = false;
+    int FIDEspera = 0;
+    qv::Currency FTotalComparativo;
+    bool FMultiImpuesto = false;
+    bool FUserbTimbrar = false;
+    int FNewRegOnline = 0;
+    int FIDUserOnline = 0;
+    int FIDIDOnline = 0;
+    QDate FDateOnline;
+    int FnTipoOper = 0;
+    QString FstrName;
+    bool FViewNotif = false;
+    int FTIPO = 0;
+    int FTipoCliente = 0;
+    bool FBOnlyElectronicbill = false;
+    int FnTypeDocPrev = 0;
+    QStringList FstrListnotas, FstrListPedidos;
+    int FDID = 0, FFOLIODOC_COBRADO = 0, FDType = 0, FDStatus = 0, FDPmtMtd = 0;
+    QDateTime FDDPmt, FDDExpires, FDDDeliver;
+    int FCID = 0;
+    qv::Currency FTSub, FTTax, FTTotal, FSumSubTotalNeto, FSumRentencion, FSumRentencionISR;
+    double FTDescuent = 0;
+    qv::Currency FTax;
+    int FID = 0;
+    qv::Currency Frecibido, Fcambio;
+    int FPMT = 0;
+    QString FNO_CUENTA;
+    QString FCuenta;
+    QString FstrCondicionPago;
+    QString FstrRFC;
+    int FBillPendientes = 0;
+    bool FBCalendarioInv = false;
+
+    // The document kind, payment method and payment form now chosen.
+    int kind() const;
+    int metodoPago() const;
+    int formaPago() const;
+    void setKind(int k);
+    void setMetodoPago(int m);
+    void setFormaPago(int f);
+
+    void calcular_totales();
+    void limpiar_documento();
+    void selectCliente(int nID);
+    void select_pedidos(bool byDate = false, int operFrom = 0, int operTo = 10000, const QDate &dateE = {});
+    bool cargar_dataespera();
+    void cargar_documento(int nID);
+
+    // Actions of the buttons (their handlers).
+    void addCode();
+    void cmdAddClick();
+    void cmdDeleteClick();
+    void cmdUpClick();
+    void cmdDownClick();
+    void cmdConceptClick();
+    void cmdAplicarDescClick();
+    void cmdPercTarjetaClick();
+    void change_existencias(bool edit);
+    void cambiar_cantidad(bool plus);
+    void cmdEraseClick();
+    void select_producto(int productId);
+
+    // The focused line's seq, 0 when none; the seqs of the selected lines.
+    int focusedSeq() const;
+    std::vector<int> selectedSeqs() const;
+    void focusLine(int seq);
+
+    enum class LineColumn { Codigo, Descripcion, Cantidad, Precio, Descuento, Total, Count };
+    struct LineRow {
+        int seq = 0, id = 0, idProd = 0, idTypeInv = 0;
+        QString code, desc;
+        double qty = 0, percDesc = 0;
+        qv::Currency unit, total;
+    };
+    // A grid model whose rows may carry their own colours.
+    template <typename Row, typename Column>
+    class ColouredModel : public qv::ui::RowTableModel<Row, Column> {
+    public:
+        using Base = qv::ui::RowTableModel<Row, Column>;
+        ColouredModel(typename Base::Columns columns, std::function<qv::editor::RowColours(const Row &)> colours,
+                      QObject *parent)
+            : Base(std::move(columns), parent), m_colours(std::move(colours))
+        {
+        }
+        QVariant data(const QModelIndex &index, int role) const override;
+
+    private:
+        std::function<qv::editor::RowColours(const Row &)> m_colours;
+    };
+    using LineModel = ColouredModel<LineRow, LineColumn>;
+    enum class ParkedColumn { Folio, Nombre, Fecha, Usuario, Tipo, FormaPago, Entrega, Count };
+    using ParkedModel = ColouredModel<qv::editor::ParkedRow, ParkedColumn>;
+    enum class SearchColumn { Existencia, Descripcion, Categoria, Grupo1, Grupo2, Proveedor, Count };
+    using SearchModel = qv::ui::RowTableModel<qv::editor::SearchRow, SearchColumn>;
+
+    LineModel *lines() const { return m_lines; }
+    ParkedModel *parked() const { return m_parked; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void done(int r) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void build();
+    void refreshLines(int keepSeq = 0);
+    void aplicateshow(int nDoc);
+    void kindChanged();
+    void metodoChanged();
+    void formaChanged();
+    void billChanged();
+    void retencionChanged();
+    void titulo_documento();
+    void aplicate_factura();
+    void show_fechasdoc(int k, int m);
+    void default_metodopago();
+    void fillFormas(int metodo);
+    void cmdClienteClick();
+    void spnBusquedaClick();
+    void searchFocusedChanged();
+    void showCategory(int idCat, const QString &name);
+    void agregar(bool byId, const QString &code, const QString &notes, bool noPromotion);
+    bool activate_timerShowTemporales() const;
+    void restartTimer();
+    void placeKeyboard(bool top);
+    bool askPercent(double &value, bool &global);
+    qv::editor::AddContext addContext() const;
+
+    bool FBRecuperate = false;
+    int FSeq = 0;
+    bool m_shown = false;
+    bool m_changing = false;
+    bool m_refreshPendiente = false; // the parked-records list refreshes by itself
+    int m_kind = 0;
+
+    QLabel *lbEmpresa, *lbCliente, *lbNameC, *lbNameCat, *lbPrecio, *m_emptyText;
+    QPushButton *cmdCliente, *spnKey, *cmdenvases, *cmdSucursal, *SpeedButton12;
+    QTabWidget *pcOptions;
+    QWidget *pnOptionVenta, *m_tabInfo, *m_tabEspera, *m_tabCards, *m_tabSearch;
+    QComboBox *lucbMetodopago, *lucbPmtMtd, *lucbTipoDocs, *lucbUsoCfdi, *lucbPercretIva;
+    QLineEdit *edCuenta, *edCondicionp, *edCodebar, *edSearch;
+    QCheckBox *chOrdenentrega, *chBill, *chRelacionarfactura, *chSendBill, *chRetencionIva, *chView, *chAsociacion,
+        *chSaldo, *chNoDescontar, *chBuscador;
+    QPlainTextEdit *edMemo;
+    QDateEdit *dtDelivery, *dtExpiration, *dtDateCapture;
+    QWidget *pndtEntrega, *pndtExpira, *pnDtCaptura, *pnKilogramo, *pnSaldo, *pnAdeudo, *pnConfigAgua, *m_captureRow;
+    QGroupBox *gbBillUseCfdi, *gbRetTax;
+    QDoubleSpinBox *spnQty;
+    QTableView *tvParts, *tvTk, *tvSearchprod;
+    QListWidget *cardCategoria, *cardSpeedproductos;
+    QPushButton *cmdAdd, *cmdConcept, *cmdDelete, *cmdPercTarjeta, *cmdAplicarDesc, *cmdUp, *cmdDown, *cmdFirst,
+        *cmdPrev, *cmdNext, *cmdLast, *cmdFinalizar, *cmdCancelar, *cmdClose, *cmdLoad, *cmdPrevio, *cmdErase,
+        *spnBusqueda, *cmdClear, *cmdEditp, *cmdImagenes, *cmdLotes, *cmdProcesar, *spnCategoria;
+    QLabel *edTotal, *edKilogramo, *edQtyT, *edSaldo, *edSaldoValue;
+    QFrame *pnKey;
+    QTimer *timerPendientes;
+    LineModel *m_lines;
+    ParkedModel *m_parked;
+    SearchModel *m_search;
+};

@@ -1,0 +1,100 @@
+#include "sales/editor/ui/LineDialogsUi.h"
+
+#include "sales/lineeditor/frm_Listprice.h"
+#include "sales/lineeditor/frm_editComunprd.h"
+#include "sales/lineeditor/frm_listcuntoming.h"
+#include "sales/lineeditor/frm_product_editor_ex.h"
+#include "sales/pickers/frm_sel_product_ex2.h"
+#include "sales/workingcopy/LineDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+
+namespace qv::sales {
+
+namespace {
+
+QWidget *parentWindow() { return QApplication::activeWindow(); }
+
+} // namespace
+
+void installLineDialogs()
+{
+    LineDialogs &d = lineDialogs();
+    d.openPrice = [](OpenPrice &op) {
+        TfrmeditComunprd dlg(parentWindow());
+        dlg.edText->setText(op.desc);
+        dlg.spnQty->setValue(op.qty);
+        dlg.edTotal->setValue(0);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        op.desc = dlg.edText->text();
+        op.qty = dlg.spnQty->value();
+        op.price = Currency::fromDouble(dlg.edTotal->value());
+        return true;
+    };
+    d.priceLevel = [](ChosenPrice &cp) {
+        TfrmListprice dlg(parentWindow());
+        dlg.Tag = cp.tag;
+        dlg.FidP = cp.productId;
+        dlg.FpriceCostOriginal = cp.costOriginal;
+        dlg.FpriceCostLote = cp.costLote;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        cp.price = dlg.Fprice;
+        cp.name = dlg.FstrPrice;
+        cp.pdef = dlg.FPdef;
+        cp.bConcat = dlg.FbTAction;
+        cp.valueInc = dlg.FcMontoIncremento;
+        cp.validateQty = dlg.FnQtyIng;
+        cp.renta = dlg.FbRenta;
+        return true;
+    };
+    d.extraPrice = [](ExtraPrice &ep) {
+        TfrmProductEditorEx dlg(parentWindow());
+        dlg.Tag = 150;
+        dlg.SetParams(false, true, ep.desc, Currency());
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        ep.desc = dlg.FDesc;
+        ep.price = dlg.FCost;
+        ep.taxIncluded = dlg.chTax->isChecked();
+        return true;
+    };
+    d.pickProduct = [](PickedProduct &pp) {
+        TfrmSelectProductEx2 dlg(parentWindow());
+        dlg.Tag = 100;
+        dlg.FStrDEsc = pp.text;
+        dlg.FQtySearch = pp.qty;
+        if (dlg.exec() != QDialog::Accepted || dlg.FPID <= 0)
+            return false;
+        pp.id = dlg.FPID;
+        pp.qty = dlg.Fqty > 0 ? dlg.Fqty : pp.qty;
+        pp.notes = dlg.FstrNotas;
+        return true;
+    };
+    d.parts.fillSlots = [](std::vector<PartsDialogs::Slot> &slotList) {
+        Tfrmlistcuntoming dlg(parentWindow());
+        for (const auto &s : slotList)
+            dlg.memIng.push_back({s.id, s.desc, s.tipo, s.ing});
+        const auto &pick = lineDialogs().parts.pickIngredients;
+        if (pick)
+            dlg.pickIngredients = [pick](int count, QStringList &chosen) {
+                std::vector<PickedItem> items;
+                if (!pick(count, items))
+                    return false;
+                for (const auto &i : items)
+                    chosen << i.name;
+                return true;
+            };
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        for (size_t i = 0; i < slotList.size() && i < dlg.memIng.size(); ++i)
+            slotList[i].desc = dlg.memIng[i].desc;
+        return true;
+    };
+}
+
+} // namespace qv::sales

@@ -1,0 +1,92 @@
+#pragma once
+// The windows that adding a product may open, as the services call them: the
+// open-price dialog, the price-level picker, the lot list, the size picker,
+// the promotion window, the pending-entries window, the product picker and the
+// pickers of ingredients, components and customised kit slots.
+//
+// The sales windows fill these (installLineDialogs in sales/editor/ui); windows
+// of other units are reached through SalesSeams and copied in here by the same
+// installer. Each returns false when cancelled; an unset member reads as
+// cancelled. Tests set their own.
+
+#include "core/money/Currency.h"
+#include "sales/workingcopy/SaleLine.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace qv::sales {
+
+struct OpenPrice {      // TfrmeditComunprd
+    QString desc;
+    double qty = 1;
+    Currency price;     // taxes included
+};
+struct ChosenPrice {    // TfrmListprice
+    int productId = 0;
+    int tag = 0;        // 245: prices of a lot
+    Currency costOriginal, costLote;
+    Currency price;
+    QString name;
+    int pdef = 0, bConcat = 0, validateQty = 0, renta = 0;
+    Currency valueInc;
+};
+struct ExtraPrice {     // TfrmProductEditorEx asking an open price
+    QString desc;
+    Currency price;
+    bool taxIncluded = false;
+};
+struct LotChoice {      // the lot list
+    int productId = 0;
+    double qty = 0;
+    QString title;
+    QDate date;
+    QString lote, dateText;
+    int idLote = 0;
+    Currency venta, costo;
+    int idProveedor = 0;
+};
+struct SizeChoice {     // the size picker
+    int productId = 0;
+    bool isVirtual = false;
+    double qty = 0;     // stock of the size
+    int idTalla = 0;
+    QString desc;
+    Currency price;
+};
+struct PromoChoice {    // the promotion window
+    int productId = 0;
+    QString desc;
+    double qty = 0;     // in and out
+    int sold = 0;       // product actually sold
+};
+struct PendingChoice {  // a supplier's pending entries
+    int productId = 0;
+    double qty = 0;     // in and out
+    int idProv = 0;
+    double qtyInv = 0;
+};
+struct PickedProduct {  // TfrmSelectProductEx2 in pick mode
+    QString text;
+    double qty = 1;     // in and out
+    int id = 0;
+    QString notes;
+};
+
+struct LineDialogs {
+    std::function<bool(OpenPrice &)> openPrice;
+    std::function<bool(ChosenPrice &)> priceLevel;
+    std::function<bool(ExtraPrice &)> extraPrice;
+    std::function<bool(LotChoice &)> pickLot;
+    std::function<bool(SizeChoice &)> pickSize;
+    std::function<bool(PromoChoice &)> promotion;
+    std::function<bool(PendingChoice &)> pendingEntry;
+    std::function<bool(PickedProduct &)> pickProduct;
+    PartsDialogs parts;
+};
+
+// The dialogs of this process (main thread).
+LineDialogs &lineDialogs();
+
+} // namespace qv::sales

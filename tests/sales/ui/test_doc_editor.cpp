@@ -1,0 +1,249 @@
+// The sales document editor driven as a cashier would: codes scanned into the
+// code box, "*" quantities, a weighed product read from a scale on a
+// pseudo-terminal, a kit with choices, discounts on one line and on all, a card
+// surcharge with two taxes and a kind switch with a dollar line; the totals are
+// checked to the cent in each of the three ways they are computed.
+
+#include "../sale_products.h"
+#include "SerialPair.h"
+#include "sale_dialog_helpers.h"
+#include "core/money/MoneyText.h"
+#include "sales/editor/frm_document_editor.h"
+#include "sales/quantity/frm_Qty.h"
+#include "sales/seams/SalesSeams.h"
+#include "sales/workingcopy/LineDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using qv::Currency;
+using qvtest::find;
+
+namespace {
+
+class DocEditorWindow : public qvtest::PricedSale {
+protected:
+    void SetUp() override
+    {
+        PricedSale::SetUp();
+        main("insert into cat_employees (id, name, b_descuento, b_deltmp) values (5, 'Cajera', 1, 1)");
+        dmData->FIdUser = 5;
+        dmData->SetLoginData(5, 1);
+        setConfig("B_QTY_CODE_BAR", 1);
+        setConfig("B_PERC_COMISION_PAGOTRJ", 1);
+        qv::sales::lineDialogs().parts = {};
+    }
+    void TearDown() override
+    {
+        qv::sales::lineDialogs().parts = {};
+        qv::salesSeams().finishDocument = {};
+        PricedSale::TearDown();
+    }
+    std::unique_ptr<TfrmDocEditor> open()
+    {
+        auto w = std::make_unique<TfrmDocEditor>();
+        qvtest::showActive(w.get());
+        return w;
+    }
+    static void scan(TfrmDocEditor &w, const QString &code)
+    {
+        auto *box = find<QLineEdit>(&w, "edCodebar");
+        box->setFocus();
+        QTest::keyClicks(box, code);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // Answers the percentage dialog of the discount or the surcharge.
+    static void answerPercent(double value, bool global)
+    {
+        qvtest::answerNextModal([value, global](QWidget *m) {
+            auto *qty = qobject_cast<TfrmQty *>(m);
+            ASSERT_NE(qty, nullptr);
+            qty->spnQty->setValue(value);
+            qty->chDescuento->setChecked(global);
+            QTest::keyClick(qty->spnQty, Qt::Key_Return);
+        });
+    }
+    static QString total(TfrmDocEditor &w) { return find<QLabel>(&w, "edTotal")->text(); }
+    static void click(TfrmDocEditor &w, const char *name) { QTest::mouseClick(find<QPushButton>(&w, name), Qt::LeftButton); }
+};
+
+// A whole note with one tax, prices with tax: scans, "*", the scale, a kit with
+// choices, a discount on one line and on all; totals to the cent and a picture.
+TEST_F(DocEditorWindow, CashierCapturesANote)
+{
+    taxIncluded(1);
+    for (int i = 0; i < 7; ++i)
+        priced(10 + i, QStringLiteral("Producto %1").arg(i), 11.6 * (i + 1));
+    priced(30, "Queso", 116);
+    setProduct(30, "f_is_weighted", 1);
+    priced(40, "Combo", 232, 0);
+    setProduct(40, "f_is_kit", 1);
+    priced(41, "Refresco", 10);
+    addKitPart(40, 41, 1);
+    addKitPart(40, 8, 1, 5);
+    qv::sales::lineDialogs().parts.pickCategoryProducts = [](int, int, std::vector<qv::sales::PickedItem> &chosen) {
+        chosen = {{16, QStringLiteral("Producto 6")}};
+        return true;
+    };
+    qvtest::SerialPair pair;
+    local("update config_hardware set b_use = 1, str_port = ?, n_velocidad = 7, str_send = 'P', n_restarchar = 2 "
+          "where n_tipo = 0",
+          {pair.port()});
+
+    auto w = open();
+    EXPECT_EQ(find<QLabel>(w.get(), "lbNameC")->text(), "NOTA DE VENTA");
+    EXPECT_FALSE(find<QPushButton>(w.get(), "cmdFinalizar")->isEnabled());
+    scan(*w, "B10");
+    scan(*w, "b10");          // the same product again: one line of 2
+    scan(*w, "B11*3");        // quantity 3
+    scan(*w, "B12*x");        // not a number: the quantity box (1) stays
+    pair.answer("P", "  1.250kg\r");
+    scan(*w, "B30");
+    scan(*w, "B40");
+    ASSERT_TRUE(messages->asked.empty()) << qPrintable(messages->last());
+    EXPECT_EQ(localValue("select qty from parts where id_prod = 10").toDouble(), 2);
+    EXPECT_EQ(localValue("select qty from parts where id_prod = 11").toDouble(), 3);
+    EXPECT_EQ(localValue("select qty from parts where id_prod = 12").toDouble(), 1);
+    EXPECT_EQ(localValue("select qty from parts where id_prod = 30").toDouble(), 1.25);
+    EXPECT_EQ(localValue("select count(*) from parts_parts where id_producto = 16").toInt(), 1);
+    // 23.20 + 69.60 + 34.80 + 145.00 + 232.00
+    EXPECT_EQ(total(*w), "$504.60");
+    EXPECT_EQ(w->FTTotal, Currency::fromDouble(504.6));
+
+    // 10 % on the focused line (the kit), then 5 % on every line.
+    answerPercent(10, false);
+    click(*w, "cmdAplicarDesc");
+    EXPECT_EQ(total(*w), "$481.40");
+    answerPercent(5, true);
+    click(*w, "cmdAplicarDesc");
+    EXPECT_EQ(w->FTTotal, w->FTSub + w->FTTax);
+    EXPECT_EQ(total(*w), qv::formatMaskMoney(w->FTTotal));
+    EXPECT_EQ(w->FTTotal, Currency::fromDouble(457.33));
+
+    for (int i : {13, 14, 15, 16, 41})
+        scan(*w, QStringLiteral("B%1").arg(i));
+    EXPECT_EQ(find<QTableView>(w.get(), "tvParts")->model()->rowCount(), 10);
+    EXPECT_LE(w->width(), 1024);
+    EXPECT_LE(w->height(), 768);
+    EXPECT_TRUE(w->grab().save(qvtest::outputFolder() + "/doc_editor_10_lines.png"));
+
+    // Closing a plain note keeps its lines for the next opening.
+    w->reject();
+    EXPECT_EQ(lineCount(), 10);
+}
+
+// Several taxes per product: the card surcharge recomputes each line through the
+// cascade and the document's tax is the sum of the lines' tax rows.
+TEST_F(DocEditorWindow, CardSurchargeWithTwoTaxes)
+{
+    setConfig("B_MUTIIMPUESTOS", 1);
+    taxIncluded(0);
+    priced(10, "Licor", 100);
+    giveTax(10, 1);
+    giveTax(10, 2);
+    priced(11, "Botana", 50);
+    giveTax(11, 1);
+    auto w = open();
+    scan(*w, "B10*2");
+    scan(*w, "B11");
+    // 2 x (100 + 25.28) + (50 + 8)
+    EXPECT_EQ(total(*w), "$308.56");
+    click(*w, "cmdPercTarjeta");
+    EXPECT_EQ(messages->last(), "No se ha seleccionado una forma de pago por tarjeta.");
+    find<QComboBox>(w.get(), "lucbPmtMtd")->setCurrentIndex(find<QComboBox>(w.get(), "lucbPmtMtd")->findData(1));
+    answerPercent(5, true);
+    click(*w, "cmdPercTarjeta");
+    const double rows = localValue("select sum(importe) from parts_impuestos").toDouble();
+    EXPECT_EQ(w->FTTax, Currency::fromDouble(rows).roundTo(-2));
+    EXPECT_EQ(w->FTSub, Currency::fromDouble(262.5));
+    EXPECT_EQ(w->FTTotal, Currency::fromDouble(323.99));
+    EXPECT_EQ(total(*w), "$323.99");
+}
+
+// A quotation keeps a dollar product in dollars; switching to a note makes it
+// pesos at the active rate, once; an invoice of notes to the general public
+// totals the notes' saved taxes.
+TEST_F(DocEditorWindow, KindSwitchAndInvoiceOfNotes)
+{
+    taxIncluded(0);
+    main("insert into cat_stmoneda (id, desc_, cambio, status) values (3, 'USD', 17.5, 1)");
+    priced(10, "Importado", 10);
+    setProduct(10, "id_moneda", 3);
+    dmData->FBElectronicBills = true;
+    auto w = open();
+    auto *kind = find<QComboBox>(w.get(), "lucbTipoDocs");
+    kind->setCurrentIndex(kind->findData(3));
+    EXPECT_EQ(find<QLabel>(w.get(), "lbNameC")->text(), "GENERAR COTIZACIÓN");
+    EXPECT_EQ(w->formaPago(), 7);
+    EXPECT_EQ(w->metodoPago(), -1);
+    EXPECT_TRUE(find<QWidget>(w.get(), "pndtExpira")->isVisible());
+    scan(*w, "B10*2");
+    EXPECT_EQ(localValue("select moneda from parts").toString(), "USD");
+    EXPECT_EQ(total(*w), "$23.20");
+    kind->setCurrentIndex(kind->findData(0));
+    EXPECT_EQ(localValue("select moneda from parts").toString(), "MXN");
+    EXPECT_EQ(total(*w), "$406.00");
+    kind->setCurrentIndex(kind->findData(2));
+    EXPECT_EQ(total(*w), "$406.00");
+    EXPECT_TRUE(find<QWidget>(w.get(), "pndtEntrega")->isVisible());
+
+    kind->setCurrentIndex(kind->findData(4));
+    EXPECT_EQ(lineCount(), 0);
+    EXPECT_FALSE(find<QPushButton>(w.get(), "cmdAdd")->isEnabled());
+    EXPECT_EQ(w->FCID, 1);
+    main("insert into documents (id, id_class) values (500, 0)");
+    main("insert into documents_parts (id, id_doc, qty, price, importe_neto, precio_real, tasa_cuota_iva, clv_iva, "
+         "factor_iva) values (1, 500, 1, 100, 100, 116, '0.160000', '002', 'Tasa')");
+    main("insert into documents_parts (id, id_doc, qty, price, importe_neto, precio_real, tasa_cuota_iva, clv_iva, "
+         "factor_iva) values (2, 500, 1, 40, 40, 40, '0.000000', '002', 'Tasa')");
+    addLine({1, 500, 1});
+    local("update parts set importe_neto = 140 where seq = 1");
+    w->calcular_totales();
+    EXPECT_EQ(total(*w), "$156.00");
+    w->reject();
+    EXPECT_EQ(lineCount(), 0); // an invoice of notes empties the copy on closing
+}
+
+// Line keys: keypad "-" on a line of 1 changes nothing; "Subir" with two lines
+// changes nothing; a quantity of 0 is refused with Enter.
+TEST_F(DocEditorWindow, LineKeys)
+{
+    taxIncluded(1);
+    priced(10, "Uno", 10);
+    priced(11, "Dos", 20);
+    auto w = open();
+    scan(*w, "B10");
+    scan(*w, "B11");
+    auto *grid = find<QTableView>(w.get(), "tvParts");
+    grid->selectRow(1);
+    QTest::keyClick(grid, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(localValue("select qty from parts where seq = 2").toDouble(), 1);
+    QTest::keyClick(grid, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(localValue("select qty from parts where seq = 2").toDouble(), 2);
+    EXPECT_EQ(total(*w), "$50.00");
+    QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(localValue("select id_prod from parts where seq = 2").toInt(), 11);
+    auto *qty = find<QDoubleSpinBox>(w.get(), "spnQty");
+    qty->setValue(0);
+    scan(*w, "B10");
+    EXPECT_EQ(messages->last(), "No se ha capturado una cantidad valida de producto.");
+    EXPECT_EQ(localValue("select qty from parts where seq = 1").toDouble(), 1);
+}
+
+// The finish button calls the installed finish, and is off without one.
+TEST_F(DocEditorWindow, FinishGoesThroughItsSeam)
+{
+    int finished = 0;
+    qv::salesSeams().finishDocument = [&finished](TfrmDocEditor &) { ++finished; };
+    auto w = open();
+    EXPECT_TRUE(find<QPushButton>(w.get(), "cmdFinalizar")->isEnabled());
+    QTest::keyClick(w.get(), Qt::Key_F6);
+    EXPECT_EQ(finished, 1);
+}
+
+} // namespace
