@@ -78,6 +78,10 @@ TEST_F(ProductLookup, ProductListFiltersAndCloses)
                                QStringLiteral("o'h"), true);
     ASSERT_EQ(dmData->sqlProdView.rowCount(), 1);
     EXPECT_EQ(dmData->sqlProdView.value(0, "ID").toInt(), 2);
+    // The search box with only a name typed: blank code and barcode match nothing by themselves.
+    dmData->load_viewproductos(true, 0, 0, QStringLiteral("mart"), QString(), true, QString(), QString(), true);
+    ASSERT_EQ(dmData->sqlProdView.rowCount(), 1);
+    EXPECT_EQ(dmData->sqlProdView.value(0, "ID").toInt(), 1);
     dmData->load_viewproductos(false, 0, 0, QString(), QString(), true, QString(), QStringLiteral(" s1 "), false);
     ASSERT_EQ(dmData->sqlProdView.rowCount(), 1);
     EXPECT_EQ(dmData->sqlProdView.value(0, "ID").toInt(), 3);

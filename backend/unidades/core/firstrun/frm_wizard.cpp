@@ -362,6 +362,10 @@ QWidget *Tfrmwizard::buildBilling()
     form->addRow(QStringLiteral("RFC"), edRFC = lineEdit("edRFC", gbBilling));
     form->addRow(QStringLiteral("Razón social"), edRazonSocial = lineEdit("edRazonSocial", gbBilling));
     form->addRow(QStringLiteral("Contraseña CSD"), edPwdCSD = lineEdit("edPwdCSD", gbBilling, true));
+    // The company row's columns: a longer text would be refused at the save.
+    edRFC->setMaxLength(30);
+    edRazonSocial->setMaxLength(200);
+    edPwdCSD->setMaxLength(50);
     auto pathRow = [this](QLineEdit *edit, const char *name, WizardPick kind, int hint) {
         auto *row = new QHBoxLayout;
         auto *b = button(QStringLiteral("..."), name, gbBilling);

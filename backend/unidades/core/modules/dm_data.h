@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAbstractItemModel;
 class QDate;
@@ -33,6 +34,7 @@ class QTime;
 class QImage;
 class QSqlTableModel;
 namespace QvReport { class Pipeline; class Report; }
+namespace qv { struct PrintTarget; }
 
 class TdmData : public QObject {
     Q_OBJECT
@@ -53,7 +55,7 @@ public:
     // The program folder with a trailing separator.
     static QString programFolder();
 
-    // ---- Start-up, paths and connections ----------------------------------
+    // ---- Start-up, paths and connections (core/modules/dm_data.cpp) -----------------------------
     void DataModuleCreate();
     void load_pathsistema();
     // Opens the embedded database; false after its message when the file is
@@ -109,7 +111,7 @@ public:
     QString FBillPw;
     QString FBillUrl;
 
-    // ---- Script runner, generators and scratch queries ---------------------
+    // ---- Script runner, generators and scratch queries (core/modules/dm_data.cpp) ---------------
     // Runs the list in one transaction; false (and nothing kept but what a
     // "COMMIT WORK" made permanent) when any statement fails. The failure goes to
     // the text log; telling the user is the caller's.
@@ -132,7 +134,7 @@ public:
     // Taken by ScriptTransaction; public so a background writer can hold it around a batch.
     QRecursiveMutex &scriptLock() { return m_scriptLock; }
 
-    // ---- Utilities ---------------------------------------------------------
+    // ---- Utilities (core/modules/dm_data_utils.cpp) ---------------------------------------------
     // Appends a dated line to LogEntradas.txt of the program folder; needs no open database.
     static void Bitacora(const QString &strCadena);
     static double FnRound(double AValue, int ADigit);
@@ -146,7 +148,7 @@ public:
     // Rounds money to the program-wide rounding digit, halves to even.
     qv::Currency roundMoney(qv::Currency value) const { return value.roundTo(FNO_DIGITS); }
 
-    // ---- Session and privileges --------------------------------------------
+    // ---- Session and privileges (core/session/dm_data_session.cpp) ------------------------------
     // The login check: clears the whole session first, then looks the user up by
     // user name and checks the typed password against the stored one
     // (core/session/Credentials.h; an old clear-text password is rehashed).
@@ -197,14 +199,7 @@ public:
     // Inverted: true when B_NOT_VIEW_COSTO is 0 or NULL.
     bool ver_precio_costo();
 
-private:
-    bool userSwitch(const char *column);
-    int FUID = 0;
-    int FUPerms = 0;
-
-public:
-
-    // ---- Settings ----------------------------------------------------------
+    // ---- Settings (core/settings/dm_data_settings.cpp) ------------------------------------------
     // Terminal settings of local config row FID_BD into AppConfig (Config.h) and
     // the fields below. False, with the values read so far kept and the server
     // settings untouched, when the row is missing or a value cannot be read.
@@ -275,13 +270,7 @@ public:
     // B_VIRTUALKEY of the station row, and the keyboard program must exist.
     bool virtual_key_active();
 
-private:
-    int readMainInt(const QString &sql, const QVariantList &values = {});
-    int readLocalInt(const QString &sql, const QVariantList &values = {});
-
-public:
-
-    // ---- Company, counters and folios --------------------------------------
+    // ---- Company, counters and folios (core/session/dm_data_company.cpp) ------------------------
     // The company row in use; set from Default_Company at login.
     int FIDCompany = 1;
     // Id of the first CAT_COMPANY row, 0 when there is none.
@@ -305,7 +294,7 @@ public:
     // Throws qv::DbError when it cannot run.
     QSqlQuery sqlDataEmpresa(int id);
 
-    // ---- Stock checks and product look-ups ---------------------------------
+    // ---- Stock checks and product look-ups (dm_data_products.cpp, sales/workingcopy/dm_data_workingcopy.cpp)
     // Stock held by open parked records (kind other than 4) is the sum of their
     // lines of a product plus their kit rows of it times the line's quantity;
     // net stock (`qty_real`) is inv_qty minus that, used while the restaurant
@@ -378,7 +367,7 @@ public:
     // Text of the calculated `type_` of products and services: typeprod 0 or 1, else empty.
     static QString typeProdText(const QVariant &typeprod);
 
-    // ---- Prices, payments and clients --------------------------------------
+    // ---- Prices, payments and clients (core/modules/dm_data_prices.cpp) -------------------------
     // The time modifier of a product's price list in force at the server's time
     // and weekday: the first row covering the time decides; 0 when none applies.
     qv::Currency selectAmountIncremento(int nIDP, int nIDDP);
@@ -406,7 +395,7 @@ public:
     // rights and no usable password; 0 when it could not be created.
     int id_clienteonline(const QString &strName, int nIDOnline);
 
-    // ---- Template printing and cash drawer ---------------------------------
+    // ---- Template printing and cash drawer (core/print/dm_data_print.cpp) -----------------------
     // Templates are found by internal number; the terminal's own copy wins over
     // REPORTS (see TemplatePrint.h). A number found nowhere prints nothing and
     // says "No se encontró el formato de impresión.". Main thread only; one
@@ -437,6 +426,8 @@ public:
 
     // The main report object; the output of the last print.
     QvReport::Report &ppReport();
+    // The report object of the terminal's own copies of templates.
+    QvReport::Report &terminalReport();
 
     struct TemplateSource {
         bool found = false;
@@ -452,6 +443,23 @@ public:
     // Loads a template into a report, clearing its pipelines and band
     // switches. False after telling the user when it is missing or unreadable.
     bool loadTemplate(QvReport::Report &report, const TemplateSource &source);
+
+    // One print of a template, the path every template print takes: the
+    // template of a number (or of a REPORTS name), loaded into the report
+    // object of its source, then the company row unless left out, then the
+    // caller's data.
+    struct TemplateJob {
+        int nIDReport = 0;
+        bool consultTerminal = true;
+        QString byName; // a REPORTS name instead of the number
+        bool withCompany = true;
+        std::vector<QvReport::Pipeline> data;
+    };
+    // The loaded report, nullptr after telling the user that the template is missing.
+    QvReport::Report *prepareTemplate(const TemplateJob &job, TemplateSource *source = nullptr);
+    // Prints a prepared report on its target. A failure is written to the log
+    // and, with `tell`, shown as "No se pudo imprimir en : " and the queue.
+    bool printOnTarget(const QvReport::Report &report, const qv::PrintTarget &target, bool tell);
 
     // Prints on a queue (empty: the default one) or shows the preview, from
     // which the user may print; false with the reason when the print failed.
@@ -480,12 +488,16 @@ public:
     QvReport::Pipeline reportLocalRow(int nIDReport);
 
 private:
+    bool userSwitch(const char *column);
+    int FUID = 0;
+    int FUPerms = 0;
+
+    int readMainInt(const QString &sql, const QVariantList &values = {});
+    int readLocalInt(const QString &sql, const QVariantList &values = {});
+
     struct PrintState;
     std::shared_ptr<PrintState> m_print;
 
-public:
-
-private:
     friend class ScriptTransaction;
     // GEN_ID(strGen, step) of a checked generator name; -1 when no row.
     qint64 generatorValue(const QString &strGen, int step);

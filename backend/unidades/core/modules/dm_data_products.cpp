@@ -171,9 +171,20 @@ void TdmData::load_viewproductos(bool bActivos, int idProv, int idCat, const QSt
     QVariantList values{bActivos ? 1 : 0};
     auto contains = [](const QString &text) { return QStringLiteral("%") + text.trimmed().toUpper() + QStringLiteral("%"); };
     if (bPanel) {
-        sql += QStringLiteral(" and (upper(coalesce(p.desc_short,'')) like ? or upper(coalesce(p.barcode,'')) like ? "
-                              "or upper(coalesce(p.code,'')) like ?)");
-        values << contains(strdesc) << contains(strCodebar) << contains(strCode);
+        // A blank text would match every product and turn the search into the whole list.
+        QStringList any;
+        const std::pair<const char *, const QString *> boxes[] = {
+            {"upper(coalesce(p.desc_short,'')) like ?", &strdesc},
+            {"upper(coalesce(p.barcode,'')) like ?", &strCodebar},
+            {"upper(coalesce(p.code,'')) like ?", &strCode}};
+        for (const auto &[test, text] : boxes) {
+            if (text->trimmed().isEmpty())
+                continue;
+            any << QString::fromLatin1(test);
+            values << contains(*text);
+        }
+        if (!any.isEmpty())
+            sql += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QStringLiteral(")");
     } else {
         if (idProv > 0) {
             sql += QStringLiteral(" and p.id_prov = ?");

@@ -21,7 +21,7 @@ class TdmDatalocal : public QObject {
 public:
     explicit TdmDatalocal(QObject *parent = nullptr);
 
-    // ---- Station switches --------------------------------------------------
+    // ---- Station switches (core/settings/dm_datalocal_station.cpp, core/modules/dm_datalocal.cpp) ----
     // Start mode of the terminal (config row 1, bModoSoftware); 0 without that row.
     int validate_tiposoftware();
     // Document kinds of the sales document editor (id, name): 0 "Nota",
@@ -54,6 +54,7 @@ public:
     void OpenKeyVirtual();
     bool Keyboardrunning();
 
+    // ---- Folio lock (core/session/dm_datalocal_folios.cpp) --------------------------------------
     // Folio lock of company TdmData::FIDCompany for this attachment (FolioLock.h).
     // Call outside any open script transaction: the lock must commit at once.
     // The waits poll every FolioLockPollMs for at most FolioLockMaxWaitMs,
@@ -98,7 +99,7 @@ public:
         bool m_held;
     };
 
-    // ---- Audit log ---------------------------------------------------------
+    // ---- Audit log (core/admin/dm_datalocal_audit.cpp) ------------------------------------------
     // Codes and reason texts: AuditLog.h.
     // Writes one BITACORA row (server timestamp, the logged user, the reason, the
     // action code, the detail, the parked record or 0) with bound values, in a
@@ -113,7 +114,7 @@ public:
     //     Unitario : real price     Total : total"; short lines are dropped.
     static QString reporteItemList(const QString &notas);
 
-    // ---- Daily cash summary ------------------------------------------------
+    // ---- Daily cash summary (core/session/dm_datalocal_resumen.cpp) -----------------------------
     // RESUMEN_DIARIO keeps one row per user and working day (the server's date).
     // Opens today's row of the logged user when there is none.
     void inciar_operaciones();
@@ -145,7 +146,7 @@ public:
     // print or drawer error is logged and leaves the drawer closed.
     void printCajaoper(int nID, bool bReimpresion);
 
-    // ---- Sale working copy and taxes ---------------------------------------
+    // ---- Sale working copy and taxes (sales/workingcopy/dm_datalocal_parts.cpp, dm_datalocal_taxes.cpp) --
     // The working copy is the terminal's one sale in progress: embedded tables
     // `parts` (lines, key `seq`, second key `id`), `parts_parts` (components of a
     // line by `seq`) and `parts_impuestos` (tax rows of a line by `parts.id`).
@@ -221,7 +222,7 @@ public:
     // cancelled lot choice (kinds other than 2 and 3) stops the load there.
     void load_productos_clientes(int nIDC, int nTipoDoc);
 
-    // ---- Stock, lot and size checks ----------------------------------------
+    // ---- Stock, lot and size checks (sales/workingcopy/dm_datalocal_stock.cpp) ------------------
     // Each check shows its own message and never changes the working copy.
     // True when every line has enough stock; leaves dmData->FSeqParts on the line where it stopped.
     bool validate_existencia_Local();
@@ -238,7 +239,7 @@ public:
     bool validar_pagado(int nID);
     bool validate_delete(int nID);
 
-    // ---- Back-office prints ------------------------------------------------
+    // ---- Back-office prints (core/print/dm_datalocal_prints.cpp) --------------------------------
     // Workshop sheets, payment receipts and delivery work orders from their
     // templates (see TdmData's template printing). Main thread only.
 
@@ -272,6 +273,7 @@ public:
     // profit of each price: u_precio_publico, u_precio2, u_precio3, u_precio4.
     QvReport::Pipeline sqlPricesVenta1();
 
+    // ---- Catalogue ids (core/modules/dm_datalocal_catalogue.cpp) --------------------------------
     // Catalogue ids by name (CatalogueIds.h): brand, category and supplier are
     // created when missing (an empty name is "S/D"), the message naming the
     // name when that fails (0); the unit is found by its SAT key only (0 when none).
@@ -281,9 +283,6 @@ public:
     int id_unidad(const QString &clave);
 
 private:
-    std::shared_ptr<QvReport::Report> m_reportLocal;
-
-public:
 };
 
 extern TdmDatalocal *dmDatalocal;

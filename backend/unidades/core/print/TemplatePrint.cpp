@@ -130,4 +130,22 @@ std::optional<Currency> priceProfit(const QVariant &price, const QVariant &cost)
     return p - Currency::fromVariant(cost);
 }
 
+int kitPartCount(const QSqlDatabase &db, int nID)
+{
+    try {
+        return scalarInt(db, QStringLiteral("select count(*) from DOCUMENTS_KIT where ID_DOC = ?"), {nID});
+    } catch (const DbError &) {
+        return 0;
+    }
+}
+
+bool showsKitPartsNote(const QSqlDatabase &db)
+{
+    try {
+        return scalarInt(db, QStringLiteral("select B_SHOWPARTS_KIT from CONFIG where ID = 1")) == 1;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
 } // namespace qv

@@ -59,6 +59,12 @@ PrintTarget ticketTarget(const TConfig &config);
 // The templates whose kit-part band follows the kit setting.
 bool isKitTicket(int nIDReport);
 
+// The kit-part rows a stored document has, and whether tickets show them
+// (CONFIG.B_SHOWPARTS_KIT). Either reads 0 / false when it cannot be read: a
+// ticket then prints without the kit parts it cannot count.
+int kitPartCount(const QSqlDatabase &db, int nID);
+bool showsKitPartsNote(const QSqlDatabase &db);
+
 // The cash drawer's opening codes: decimal byte values separated by ",", blanks
 // and tabs around each ignored ("27, 112,0,25,250" is 1B 70 00 19 FA). Throws
 // PrintError for an item that is not a whole number from 0 to 255.

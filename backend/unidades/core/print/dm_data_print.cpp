@@ -7,7 +7,6 @@
 #include "RawPrinter.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/print/TemplatePrint.h"
-#include "core/modules/dm_datalocal.h"
 #include "report.h"
 #include "core/seams/CoreSeams.h"
 #include "core/seams/UiPort.h"
@@ -17,6 +16,7 @@
 
 struct TdmData::PrintState {
     QvReport::Report report;
+    QvReport::Report terminal;
 };
 
 namespace {
@@ -39,16 +39,11 @@ TdmData::TemplateSource reportsTemplate(QSqlQuery &q)
 }
 
 // The whole document's data, so a ticket or PDF never shows another document's payments.
-void addDocumentPipelines(TdmData &dm, QvReport::Report &report, int nID, int nIDReport, bool kitParts)
+std::vector<QvReport::Pipeline> documentPipelines(TdmData &dm, int nID, int nIDReport, bool kitParts)
 {
-    report.addPipeline(dm.dataEmpresaPipeline(dm.FIDCompany));
-    report.addPipeline(dm.sqlDocPropina(nID));
-    report.addPipeline(dm.sqlDocs(nID));
-    report.addPipeline(dm.sqlDocsitems(nID, kitParts));
-    report.addPipeline(dm.qryFormapago(nID));
-    report.addPipeline(dm.sqlDocsMecanicos(nID));
-    report.addPipeline(dm.sqlDocsVehiculos(nID));
-    report.addPipeline(dm.reportLocalRow(nIDReport));
+    return {dm.sqlDocPropina(nID),          dm.sqlDocs(nID),           dm.sqlDocsitems(nID, kitParts),
+            dm.qryFormapago(nID),           dm.sqlDocsMecanicos(nID), dm.sqlDocsVehiculos(nID),
+            dm.reportLocalRow(nIDReport)};
 }
 
 } // namespace
@@ -58,6 +53,39 @@ QvReport::Report &TdmData::ppReport()
     if (!m_print)
         m_print = std::make_shared<PrintState>();
     return m_print->report;
+}
+
+QvReport::Report &TdmData::terminalReport()
+{
+    ppReport();
+    return m_print->terminal;
+}
+
+QvReport::Report *TdmData::prepareTemplate(const TemplateJob &job, TemplateSource *sourceOut)
+{
+    const TemplateSource source =
+        job.byName.isEmpty() ? findTemplate(job.nIDReport, job.consultTerminal) : findTemplateByName(job.byName);
+    if (sourceOut)
+        *sourceOut = source;
+    QvReport::Report &report = source.terminalCopy ? terminalReport() : ppReport();
+    if (!loadTemplate(report, source))
+        return nullptr;
+    if (job.withCompany)
+        report.addPipeline(dataEmpresaPipeline(FIDCompany));
+    for (const QvReport::Pipeline &p : job.data)
+        report.addPipeline(p);
+    return &report;
+}
+
+bool TdmData::printOnTarget(const QvReport::Report &report, const qv::PrintTarget &target, bool tell)
+{
+    QString error;
+    if (printReportTo(report, target.printer, target.preview, 1, &error))
+        return true;
+    Bitacora(QStringLiteral("Impresión fallida en %1: %2").arg(printerOrDefault(target.printer), error));
+    if (tell)
+        TSpanishDialog::MessageDlg(kPrintFailed + printerOrDefault(target.printer), mtError, mbOK);
+    return false;
 }
 
 TdmData::TemplateSource TdmData::findTemplate(int nIDReport, bool consultTerminal)
@@ -143,28 +171,22 @@ void TdmData::printDocument(int nID, int nIDReport, bool bOtherprint, bool bMult
 {
     // One copy either way: a template carries no copy count to override.
     Q_UNUSED(bMultiprint);
-    const TemplateSource source = findTemplate(nIDReport, true);
-    QvReport::Report &report = source.terminalCopy && dmDatalocal ? dmDatalocal->ReportLocal() : ppReport();
-    if (!loadTemplate(report, source))
+    const bool kitTicket = qv::isKitTicket(nIDReport);
+    TemplateSource source;
+    QvReport::Report *report =
+        prepareTemplate({nIDReport, true, {}, true, documentPipelines(*this, nID, nIDReport, kitTicket)}, &source);
+    if (!report)
         return;
 
-    const bool kitTicket = qv::isKitTicket(nIDReport);
-    addDocumentPipelines(*this, report, nID, nIDReport, kitTicket);
-
-    report.setBandVisible(QStringLiteral("detail"), true);
-    if (kitTicket && report.reportTemplate()->groupCount() > 0 && dmDatalocal
-        && (dmDatalocal->count_partes_kit(nID) < 1 || !dmDatalocal->print_partskitsnote()))
-        report.setBandVisible(QStringLiteral("detail"), false);
+    report->setBandVisible(QStringLiteral("detail"), true);
+    if (kitTicket && report->reportTemplate()->groupCount() > 0
+        && (qv::kitPartCount(dbQXV2(), nID) < 1 || !qv::showsKitPartsNote(dbQXV2())))
+        report->setBandVisible(QStringLiteral("detail"), false);
 
     const qv::PrintTarget target =
-        qv::printTargetFor(nIDReport, source.terminalCopy, AppConfig, report.reportTemplate()->printerName);
-    QString error;
-    if (!printReportTo(report, target.printer, target.preview, 1, &error)) {
-        Bitacora(QStringLiteral("Impresión fallida en %1: %2").arg(printerOrDefault(target.printer), error));
-        // A terminal's copy fails quietly, as it always has; the sale goes on either way.
-        if (!source.terminalCopy)
-            TSpanishDialog::MessageDlg(kPrintFailed + printerOrDefault(target.printer), mtError, mbOK);
-    }
+        qv::printTargetFor(nIDReport, source.terminalCopy, AppConfig, report->reportTemplate()->printerName);
+    // A terminal's copy fails quietly, as it always has; the sale goes on either way.
+    printOnTarget(*report, target, !source.terminalCopy);
 
     if (!bOtherprint || !kitTicket)
         return;
@@ -176,25 +198,20 @@ void TdmData::printDocument(int nID, int nIDReport, bool bOtherprint, bool bMult
     } else {
         printers = activeExtraPrinters();
     }
-    for (const QString &printer : printers) {
-        if (!printReportTo(report, printer, false, 1, &error)) {
-            Bitacora(QStringLiteral("Impresión fallida en %1: %2").arg(printer, error));
-            TSpanishDialog::MessageDlg(kPrintFailed + printer, mtError, mbOK);
+    for (const QString &printer : printers)
+        if (!printOnTarget(*report, {printer, false}, true))
             break;
-        }
-    }
 }
 
 QString TdmData::printToFileSend(int nID, int nIDReport, const QString &strNameFile)
 {
-    QvReport::Report &report = ppReport();
-    if (!loadTemplate(report, findTemplate(nIDReport, false)))
+    QvReport::Report *report = prepareTemplate(
+        {nIDReport, false, {}, true, documentPipelines(*this, nID, nIDReport, qv::isKitTicket(nIDReport))});
+    if (!report)
         return {};
-    addDocumentPipelines(*this, report, nID, nIDReport, qv::isKitTicket(nIDReport));
-
     const QString path = PATH_TMP + QFileInfo(strNameFile).fileName() + QStringLiteral(".pdf");
     QString error;
-    if (!report.printToPdf(path, &error)) {
+    if (!report->printToPdf(path, &error)) {
         Bitacora(QStringLiteral("No se pudo escribir %1: %2").arg(path, error));
         return {};
     }
@@ -219,33 +236,21 @@ void TdmData::printer_codigosBarra(int nIDReporte)
 
 void TdmData::printer_egreso(int nIDDoc)
 {
-    QvReport::Report &report = ppReport();
-    if (!loadTemplate(report, findTemplate(1043, false)))
-        return;
-    report.addPipeline(dataEmpresaPipeline(FIDCompany));
-    report.addPipeline(sqlReciboEgreso(nIDDoc));
-    printReportTo(report, QString(), true);
+    if (QvReport::Report *report = prepareTemplate({1043, false, {}, true, {sqlReciboEgreso(nIDDoc)}}))
+        printOnTarget(*report, {QString(), true}, false);
 }
 
 void TdmData::printer_pagare(int nIDDoc)
 {
-    QvReport::Report &report = ppReport();
-    if (!loadTemplate(report, findTemplate(1032, false)))
-        return;
-    report.addPipeline(dataEmpresaPipeline(FIDCompany));
-    report.addPipeline(sqlDocs(nIDDoc));
-    printReportTo(report, QString(), true);
+    if (QvReport::Report *report = prepareTemplate({1032, false, {}, true, {sqlDocs(nIDDoc)}}))
+        printOnTarget(*report, {QString(), true}, false);
 }
 
 void TdmData::imprimir_salida(int nPID)
 {
-    QvReport::Report &report = ppReport();
-    if (!loadTemplate(report, findTemplateByName(QStringLiteral("Salida"))))
-        return;
-    report.addPipeline(dataEmpresaPipeline(FIDCompany));
-    report.addPipeline(qryOut(nPID));
-    report.addPipeline(qryOutItems(nPID));
-    printReportTo(report, QString(), true);
+    if (QvReport::Report *report =
+            prepareTemplate({0, false, QStringLiteral("Salida"), true, {qryOut(nPID), qryOutItems(nPID)}}))
+        printOnTarget(*report, {QString(), true}, false);
 }
 
 bool TdmData::AbrirCajon(const QString &strImpresora)

@@ -18,22 +18,10 @@ namespace {
 // the ticket printer and by the ticket preview switch.
 void printTicketTemplate(int nIDReport, bool consultTerminal, std::initializer_list<QvReport::Pipeline> data)
 {
-    const TdmData::TemplateSource source = dmData->findTemplate(nIDReport, consultTerminal);
-    QvReport::Report &report = source.terminalCopy ? dmDatalocal->ReportLocal() : dmData->ppReport();
-    if (!dmData->loadTemplate(report, source))
-        return;
-    report.addPipeline(dmData->dataEmpresaPipeline(dmData->FIDCompany));
-    report.addPipeline(dmData->reportLocalRow(nIDReport));
-    for (const QvReport::Pipeline &p : data)
-        report.addPipeline(p);
-    const qv::PrintTarget target = qv::ticketTarget(AppConfig);
-    QString error;
-    if (!dmData->printReportTo(report, target.printer, target.preview, 1, &error)) {
-        dmData->Bitacora(QStringLiteral("Impresión fallida en %1: %2")
-                             .arg(TdmData::printerOrDefault(target.printer), error));
-        TSpanishDialog::MessageDlg(QStringLiteral("No se pudo imprimir en : ") + TdmData::printerOrDefault(target.printer),
-                                   mtError, mbOK);
-    }
+    std::vector<QvReport::Pipeline> all{dmData->reportLocalRow(nIDReport)};
+    all.insert(all.end(), data.begin(), data.end());
+    if (QvReport::Report *report = dmData->prepareTemplate({nIDReport, consultTerminal, {}, true, std::move(all)}))
+        dmData->printOnTarget(*report, qv::ticketTarget(AppConfig), true);
 }
 
 const char *kPaymentColumns =
@@ -49,30 +37,17 @@ const char *kPaymentJoins =
 
 QvReport::Report &TdmDatalocal::ReportLocal()
 {
-    if (!m_reportLocal)
-        m_reportLocal = std::make_shared<QvReport::Report>();
-    return *m_reportLocal;
+    return dmData->terminalReport();
 }
 
 int TdmDatalocal::count_partes_kit(int nID)
 {
-    // A ticket being put together prints without the kit parts it cannot count.
-    try {
-        return qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select count(*) from DOCUMENTS_KIT where ID_DOC = ?"),
-                             {nID});
-    } catch (const qv::DbError &) {
-        return 0;
-    }
+    return qv::kitPartCount(dmData->dbQXV2(), nID);
 }
 
 bool TdmDatalocal::print_partskitsnote()
 {
-    // As above: a switch that cannot be read prints the note without its kit parts.
-    try {
-        return qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select B_SHOWPARTS_KIT from CONFIG where ID = 1")) == 1;
-    } catch (const qv::DbError &) {
-        return false;
-    }
+    return qv::showsKitPartsNote(dmData->dbQXV2());
 }
 
 void TdmDatalocal::printHoja_de_endrada(int nID)
@@ -97,12 +72,9 @@ void TdmDatalocal::printPagosGenerales(int nID)
 
 void TdmDatalocal::print_ordentrabajo(int nID)
 {
-    QvReport::Report &report = dmData->ppReport();
-    if (!dmData->loadTemplate(report, dmData->findTemplate(1018, false)))
-        return;
-    report.addPipeline(sqlMainOrden(nID));
-    report.addPipeline(sqlDetailOrden(nID));
-    dmData->printReportTo(report, QString(), true);
+    if (QvReport::Report *report =
+            dmData->prepareTemplate({1018, false, {}, false, {sqlMainOrden(nID), sqlDetailOrden(nID)}}))
+        dmData->printOnTarget(*report, {QString(), true}, false);
 }
 
 QvReport::Pipeline TdmDatalocal::sqlInTaller(int nID)

@@ -226,24 +226,20 @@ void TdmDatalocal::printCajaoper(int nID, bool bReimpresion)
     const QString printer = QvRawPrint::queueExists(AppConfig.FPrnTickets) ? AppConfig.FPrnTickets : QString();
     bool printed = false;
     try {
-        const TdmData::TemplateSource source = dmData->findTemplate(1027);
-        QvReport::Report &report = source.terminalCopy ? ReportLocal() : dmData->ppReport();
-        if (!dmData->loadTemplate(report, source))
+        QvReport::Report *report = dmData->prepareTemplate(
+            {1027, true, {}, true,
+             {qv::queryPipeline(
+                 dmData->dbQXV2(), QStringLiteral("Caja"),
+                 QStringLiteral("select f.ID, e.NAME as USUARIO, f.DATE_, f.TIME_, f.AMOUNT, f.COMMENT_, "
+                                "case f.b_tipo when 0 then 'Entrada en caja' when 1 then 'Salida en caja' end as TIPO, "
+                                "p.QTY, p.DESC_SHORT, p.PRICE + p.TAX as UNITARIO, p.TOTAL "
+                                "from tbl_fondocaja f left join cat_employees e on e.id = f.id_user "
+                                "left join documents_parts p on p.id_salidaefectivo = f.id "
+                                "where f.id = ? order by p.id"),
+                 {nID})}});
+        if (!report)
             return;
-        report.addPipeline(dmData->dataEmpresaPipeline(dmData->FIDCompany));
-        report.addPipeline(qv::queryPipeline(
-            dmData->dbQXV2(), QStringLiteral("Caja"),
-            QStringLiteral("select f.ID, e.NAME as USUARIO, f.DATE_, f.TIME_, f.AMOUNT, f.COMMENT_, "
-                           "case f.b_tipo when 0 then 'Entrada en caja' when 1 then 'Salida en caja' end as TIPO, "
-                           "p.QTY, p.DESC_SHORT, p.PRICE + p.TAX as UNITARIO, p.TOTAL "
-                           "from tbl_fondocaja f left join cat_employees e on e.id = f.id_user "
-                           "left join documents_parts p on p.id_salidaefectivo = f.id "
-                           "where f.id = ? order by p.id"),
-            {nID}));
-        QString error;
-        printed = dmData->printReportTo(report, printer, AppConfig.FBPrnTickets == 1, 1, &error);
-        if (!printed)
-            dmData->Bitacora(QStringLiteral("No se imprimió el movimiento de caja %1: %2").arg(nID).arg(error));
+        printed = dmData->printOnTarget(*report, {printer, AppConfig.FBPrnTickets == 1}, false);
     } catch (const std::exception &e) {
         dmData->Bitacora(QStringLiteral("No se imprimió el movimiento de caja %1: %2").arg(nID).arg(QString::fromUtf8(e.what())));
         return;

@@ -5,6 +5,7 @@
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "sales/charge/frm_sale_widgets.h"
+#include "sales/tip/frm_editopropina.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,6 +37,16 @@ TfrmCharge::TfrmCharge(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmCharge"));
     setWindowTitle(QStringLiteral("Pantalla de Cobro"));
     setWindowFlag(Qt::FramelessWindowHint);
+    editTip = [](QWidget *parent, qv::Currency saleTotal, qv::sales::ChargeTip &tip) {
+        TfrmEditopropina dlg(parent);
+        dlg.FTotalVenta = saleTotal;
+        dlg.FIDPagPropina = tip.tender;
+        dlg.FTotalPropina = tip.amount;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        tip = {dlg.FIDPagPropina, dlg.FTotalPropina};
+        return true;
+    };
     auto *l = new QVBoxLayout(this);
 
     auto *head = new QHBoxLayout;

@@ -42,8 +42,8 @@ public:
     bool FPrint = false;
 
     // The tip editor opened by "Propina": it gets the sale total and fills the tip,
-    // true when saved. Set by the caller before showing (the sale screens pass the
-    // tip editor window; tests pass their own). Unset: "Propina" is disabled.
+    // true when saved. Starts as the tip editor window (TfrmEditopropina); callers
+    // may replace it. Unset: "Propina" is disabled.
     std::function<bool(QWidget *parent, qv::Currency saleTotal, qv::sales::ChargeTip &tip)> editTip;
 
     void Recalculate();

@@ -21,6 +21,7 @@ TfrmeditComunprd::TfrmeditComunprd(QWidget *parent) : QDialog(parent)
     layout->addWidget(new QLabel(QStringLiteral("Editor de cantidad")));
     auto *form = new QFormLayout;
     edText = named(new QLineEdit, "edText");
+    edText->setMaxLength(1500); // a document line's description
     spnQty = named(new QDoubleSpinBox, "spnQty");
     spnQty->setDecimals(3);
     spnQty->setRange(-1e9, 1e9);

@@ -5,6 +5,7 @@
 #include "core/ui/FormWidgets.h"
 #include "sales/lineeditor/frm_Notasparteskit.h"
 #include "sales/lineeditor/frm_sale_dialog.h"
+#include "sales/pickers/frm_select_product_qty.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,6 +45,13 @@ TfrmProductEditorEx::TfrmProductEditorEx(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Datos adicionales"));
     resize(760, 520);
+    selectProductQty = [this](ProductChoice &choice) {
+        TfrmSelectProductQty picker(this);
+        if (picker.exec() != QDialog::Accepted)
+            return false;
+        choice = {picker.FPID, picker.FQty, picker.FDesc};
+        return true;
+    };
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(qv::ui::heading(QStringLiteral("Datos adicionales")));
 
@@ -51,6 +59,7 @@ TfrmProductEditorEx::TfrmProductEditorEx(QWidget *parent)
     m_dataTab = named(new QWidget, "tabDatos");
     auto *form = new QFormLayout(m_dataTab);
     m_desc = named(new QLineEdit, "edDesc");
+    m_desc->setMaxLength(1500); // a document line's description
     m_cost = named(new QLineEdit, "curCost");
     chTax = named(new QCheckBox(QStringLiteral("Incluye impuestos")), "chTax");
     cbObjImp = named(new QComboBox, "cbObjImp");

@@ -56,6 +56,7 @@ public:
         QString desc;
     };
     // The product picker with a quantity (TfrmSelectProductQty, no tag): true on OK.
+    // Starts as that picker.
     std::function<bool(ProductChoice &)> selectProductQty;
     // The ingredient picker over the whole ingredient catalogue with its options
     // panel: true on OK with the chosen names and whether to combine them in one row.

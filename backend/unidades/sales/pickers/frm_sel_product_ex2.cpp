@@ -1,6 +1,7 @@
 #include "sales/pickers/frm_sel_product_ex2.h"
 
 #include "core/modules/dm_data.h"
+#include "core/modules/dm_datapermisos.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/money/MoneyText.h"
 #include "core/seams/CoreSeams.h"
@@ -8,8 +9,10 @@
 #include "core/session/Config.h"
 #include "core/ui/FormWidgets.h"
 #include "sales/pickers/ui/PickerWidgets.h"
+#include "sales/quantity/frm_Qty.h"
 #include "sales/seams/SalesSeams.h"
 
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -65,6 +68,19 @@ TfrmSelectProductEx2::TfrmSelectProductEx2(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSelectProductEx2"));
     setWindowTitle(QStringLiteral("Seleccione el/los productos"));
     resize(1000, 700);
+    askQuantity = [this](double proposed, QuantityAnswer &answer) {
+        TfrmQty dlg(this);
+        dlg.Tag = 0;
+        dlg.FBBalanza = false;
+        dlg.spnQty->setValue(proposed);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        answer.qty = dlg.spnQty->value();
+        answer.notesShown = dlg.notesShown();
+        answer.notes = dlg.edNotas->text();
+        return true;
+    };
+    weighProduct = [](int) { return dmdataPermisos ? dmdataPermisos->select_productoPesado(0) : 0.0; };
     auto *root = new QVBoxLayout(this);
 
     auto *tools = new QHBoxLayout;

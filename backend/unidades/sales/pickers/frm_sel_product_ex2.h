@@ -43,7 +43,7 @@ public:
 
     // The quantity dialog (TfrmQty with Tag 0, the scale button off), proposing
     // `proposed`. True on OK with the quantity and, when its notes panel was
-    // shown, the notes. Unset: no quantity is asked and the picker stays open.
+    // shown, the notes. Starts as that dialog; unset: the picker stays open.
     struct QuantityAnswer {
         double qty = 0;
         QString notes;
@@ -52,7 +52,7 @@ public:
     std::function<bool(double proposed, QuantityAnswer &answer)> askQuantity;
     // The weight of a product sold by weight, at unit price 0
     // (TdmdataPermisos::select_productoPesado); 0 or below when cancelled.
-    // Unset: reads as cancelled.
+    // Starts as that routine; unset: reads as cancelled.
     std::function<double(int productId)> weighProduct;
 
     // Builds the list for a search text (blank: every product).

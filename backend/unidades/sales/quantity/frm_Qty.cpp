@@ -136,3 +136,8 @@ void TfrmQty::toggleKeyboard()
     keyT->setVisible(keyT->isHidden());
     adjustSize();
 }
+
+bool TfrmQty::notesShown() const
+{
+    return !pncomentario->isHidden();
+}

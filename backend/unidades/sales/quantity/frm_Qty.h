@@ -29,6 +29,8 @@ public:
     // "Guardar" and Enter: the quantity must be accepted (QuantityRules.h).
     void cmdOkClick();
     void cmdBalanzaClick();
+    // Whether the notes panel was shown (its text is then the line's notes).
+    bool notesShown() const;
 
 protected:
     void showEvent(QShowEvent *e) override;
