@@ -183,13 +183,14 @@ TEST_F(ChargeDialog, InvoiceTakesOnlyTheChosenTender)
     w->FTotal = money("100");
     w->FTIPO = 5;
     w->bFactura = true;
+    w->editTip = {};
     w->show();
     for (const char *name : {"edEfectivo", "edTarjetaC", "edTarjetaD", "edCheque", "edVales"})
         EXPECT_FALSE(child<QLineEdit>(w.get(), name)->isEnabled()) << name;
     auto *transfer = child<QLineEdit>(w.get(), "edTransferencia");
     EXPECT_TRUE(transfer->isEnabled());
     EXPECT_EQ(transfer->text(), "100.00");
-    EXPECT_FALSE(child(w.get(), "SpeedButton1")->isEnabled());  // no tip editor given
+    EXPECT_FALSE(child(w.get(), "SpeedButton1")->isEnabled());  // the tip editor taken away
 }
 
 // A picture of the charge dialog with a mixed payment, for a reader of the test output.

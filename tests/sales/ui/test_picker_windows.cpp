@@ -5,6 +5,7 @@
 
 #include "sales/pickers/frm_sel_product_ex2.h"
 #include "sales/pickers/frm_select_product_qty.h"
+#include "sales/quantity/frm_Qty.h"
 #include "core/session/Config.h"
 #include "test_working_copy_fixture.h"
 
@@ -18,6 +19,7 @@
 #include <QTableView>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -65,6 +67,25 @@ TEST_F(PickerWindow, PickOnlyReturnsTheFocusedProduct)
     EXPECT_EQ(w.FSTRP, "Martillo");
     EXPECT_EQ(w.Fqty, 1);
     EXPECT_FALSE(asked);
+}
+
+// Left as it starts, the picker asks the quantity in the quantity dialog and takes what it says.
+TEST_F(PickerWindow, StartsWithTheQuantityDialog)
+{
+    TfrmSelectProductEx2 w;
+    w.show();
+    double shown = 0;
+    QTimer::singleShot(0, [&shown] {
+        auto *qty = qobject_cast<TfrmQty *>(QApplication::activeModalWidget());
+        ASSERT_NE(qty, nullptr);
+        shown = qty->spnQty->value();
+        qty->spnQty->setValue(3);
+        qty->cmdOkClick();
+    });
+    QTest::keyClick(w.grid(), Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(w.Fqty, 3);
 }
 
 // The quantity dialog proposes 1 when nothing above 0 was given; Cancel keeps
