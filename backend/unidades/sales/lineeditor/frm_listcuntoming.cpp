@@ -3,6 +3,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
 #include "sales/lineeditor/frm_sale_dialog.h"
+#include "sales/selection/frm_selection_dialogs.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -20,6 +21,9 @@ Tfrmlistcuntoming::Tfrmlistcuntoming(QWidget *parent)
                         this))
 {
     setWindowTitle(QStringLiteral("Lista de ingredientes personalizados"));
+    pickIngredients = [this](int count, QStringList &chosen) {
+        return qv::selection::ui::pickIngredients(this, count, chosen);
+    };
     resize(560, 360);
     auto *layout = new QVBoxLayout(this);
     m_view = qv::ui::rowGrid(m_model, "grdIngredientes");

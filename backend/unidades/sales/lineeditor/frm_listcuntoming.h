@@ -22,7 +22,7 @@ public:
 
     // The ingredient picker ("Lista de ingredientes") over the ingredient
     // catalogue, for `count` ingredients and no category: true on OK with the
-    // chosen names. Set by the caller; while unset a double click does nothing.
+    // chosen names. Starts as that picker; while unset a double click does nothing.
     std::function<bool(int count, QStringList &chosen)> pickIngredients;
 
     enum class Column { Ingredientes, Tipo, Count };

@@ -6,6 +6,8 @@
 #include "sales/lineeditor/frm_Notasparteskit.h"
 #include "sales/lineeditor/frm_sale_dialog.h"
 #include "sales/pickers/frm_select_product_qty.h"
+#include "sales/selection/frm_selection_dialogs.h"
+#include "core/db/Query.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +53,15 @@ TfrmProductEditorEx::TfrmProductEditorEx(QWidget *parent)
             return false;
         choice = {picker.FPID, picker.FQty, picker.FDesc};
         return true;
+    };
+    pickIngredients = [this](QStringList &names, bool &combine) {
+        int all = 0;
+        try {
+            all = qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select count(id) numero from cat_ingredientes"));
+        } catch (const qv::DbError &) {
+            // The picker then says the list is empty.
+        }
+        return qv::selection::ui::pickIngredients(this, all, names, &combine);
     };
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(qv::ui::heading(QStringLiteral("Datos adicionales")));

@@ -60,6 +60,7 @@ public:
     std::function<bool(ProductChoice &)> selectProductQty;
     // The ingredient picker over the whole ingredient catalogue with its options
     // panel: true on OK with the chosen names and whether to combine them in one row.
+    // Starts as that picker.
     std::function<bool(QStringList &names, bool &combine)> pickIngredients;
     // The kit-part editor: quantity and fraction of a part, true on OK.
     std::function<bool(double &qty, int &fraction)> editPartQuantity;

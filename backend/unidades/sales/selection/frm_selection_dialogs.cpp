@@ -538,6 +538,24 @@ void Tfrmlistaingredientes::cmdGuardarClick()
     accept();
 }
 
+bool qv::selection::ui::pickIngredients(QWidget *parent, int count, QStringList &names, bool *combine)
+{
+    Tfrmlistaingredientes dlg(parent);
+    dlg.Tag = 0;
+    dlg.FIDCount = count;
+    dlg.pnHeader->setText(QStringLiteral("Lista de ingredientes"));
+    dlg.pnOptions->setVisible(combine != nullptr);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    names.clear();
+    for (const sel::Ingredient &i : dlg.memIng)
+        if (i.ticked)
+            names << i.name;
+    if (combine)
+        *combine = dlg.chcombinar->isChecked();
+    return true;
+}
+
 // ---- Invoice cancellation options -------------------------------------------
 
 Tfrmdialogcancelbill::Tfrmdialogcancelbill(QWidget *parent) : QDialog(parent)

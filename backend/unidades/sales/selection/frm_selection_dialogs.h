@@ -174,6 +174,10 @@ class QBoxLayout;
 namespace qv::selection::ui {
 // The printer picker as the core's selectPrinter hook: the chosen names, false when cancelled.
 bool selectPrinter(QStringList &printers);
+// The ingredient picker over the ingredient catalogue, titled "Lista de ingredientes",
+// for up to `count` choices: true on OK with the chosen names. With `combine` its
+// options panel shows and *combine tells whether the names go in one row.
+bool pickIngredients(QWidget *parent, int count, QStringList &names, bool *combine = nullptr);
 // A read-only grid of whole rows, one row or several selectable.
 QTableView *gridView(QAbstractItemModel *model, const char *name, bool severalRows = false);
 // "Guardar F1" running `ok` and "Cancelar F2" rejecting, with their keys, below layout.
