@@ -757,8 +757,9 @@ void TfrmInEditor::cmdPrintClick()
     if (id == 0)
         return;
     inv::clearLines(local);
-    if (const auto &recalculate = qv::inventorySeams().recalculatePrices)
-        recalculate();
+    // Only the products whose cost changed, without a progress bar.
+    if (dmdataPermisos)
+        dmdataPermisos->recalcular_precios(true, false);
     inv::print_entrada(id);
     FID = id;
     qv::ui::saveGridLayout(tvItems, QLatin1String(LayoutKey));

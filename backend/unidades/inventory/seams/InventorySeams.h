@@ -11,11 +11,6 @@ class QWidget;
 namespace qv {
 
 struct InventorySeams {
-    // TfrmInEditor after a saved entry: the sale prices of the products whose
-    // cost changed (f_update_prices = 1), only new ones, no progress bar.
-    // Installed by sales (the price recalculation). Unset: the products stay
-    // marked and are recalculated by the next run of the recalculation.
-    std::function<void()> recalculatePrices;
     // TfrmInEditor "Proveedores", "Catálogos", "Productos" and "Nuevo".
     // Installed by products. Unset: the buttons are disabled.
     std::function<void(QWidget *parent)> openSupplierAdmin;
