@@ -113,7 +113,7 @@ struct MadeCertificate {
     QString key;
 };
 
-struct CertificateSpec {
+struct CertificateShape {
     QString subjectUid = QStringLiteral("AAA010101AAA / XAXX010101000");
     QByteArray serial = "30001000000400002434";
     int daysFrom = -1;  // validity start, days from now
@@ -122,20 +122,20 @@ struct CertificateSpec {
     QString password = QStringLiteral("clave123");
 };
 
-inline MadeCertificate makeCertificate(const QString &folder, const QString &name, const CertificateSpec &spec = {})
+inline MadeCertificate makeCertificate(const QString &folder, const QString &name, const CertificateShape &shape = {})
 {
     EVP_PKEY *key = EVP_RSA_gen(2048);
     X509 *x = X509_new();
     X509_set_version(x, 2);
     ASN1_INTEGER *serial = ASN1_INTEGER_new();
-    ASN1_STRING_set(serial, spec.serial.constData(), int(spec.serial.size()));
+    ASN1_STRING_set(serial, shape.serial.constData(), int(shape.serial.size()));
     X509_set_serialNumber(x, serial);
     ASN1_INTEGER_free(serial);
-    X509_gmtime_adj(X509_getm_notBefore(x), long(spec.daysFrom) * 86400);
-    X509_gmtime_adj(X509_getm_notAfter(x), long(spec.daysTo) * 86400);
+    X509_gmtime_adj(X509_getm_notBefore(x), long(shape.daysFrom) * 86400);
+    X509_gmtime_adj(X509_getm_notAfter(x), long(shape.daysTo) * 86400);
     X509_NAME *n = X509_get_subject_name(x);
     X509_NAME_add_entry_by_txt(n, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("PRUEBA SA DE CV"), -1, -1, 0);
-    const QByteArray uid = spec.subjectUid.toUtf8();
+    const QByteArray uid = shape.subjectUid.toUtf8();
     X509_NAME_add_entry_by_txt(n, "x500UniqueIdentifier", MBSTRING_UTF8,
                                reinterpret_cast<const unsigned char *>(uid.constData()), -1, -1, 0);
     X509_set_issuer_name(x, n);
@@ -143,7 +143,7 @@ inline MadeCertificate makeCertificate(const QString &folder, const QString &nam
     X509V3_CTX ctx;
     X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
     X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, &ctx, NID_key_usage,
-                                              spec.fielUsage ? "digitalSignature,nonRepudiation,dataEncipherment,keyAgreement"
+                                              shape.fielUsage ? "digitalSignature,nonRepudiation,dataEncipherment,keyAgreement"
                                                              : "digitalSignature,nonRepudiation");
     X509_add_ext(x, ext, -1);
     X509_EXTENSION_free(ext);
@@ -153,7 +153,7 @@ inline MadeCertificate makeCertificate(const QString &folder, const QString &nam
     BIO *c = BIO_new_file(made.cer.toLocal8Bit().constData(), "wb");
     i2d_X509_bio(c, x);
     BIO_free(c);
-    const QByteArray pass = spec.password.toUtf8();
+    const QByteArray pass = shape.password.toUtf8();
     BIO *k = BIO_new_file(made.key.toLocal8Bit().constData(), "wb");
     i2d_PKCS8PrivateKey_bio(k, key, EVP_aes_256_cbc(), const_cast<char *>(pass.constData()), int(pass.size()), nullptr, nullptr);
     BIO_free(k);

@@ -88,10 +88,10 @@ void finishPrintArea(const std::vector<QVariant> &values, const EditorContext &,
         set(columns, QStringLiteral("PRINT_NAME2"), QString());
 }
 
-std::vector<EditorSpec> buildSpecs()
+std::vector<EditorDef> buildSpecs()
 {
     const QString country = QStringLiteral("País");
-    std::vector<EditorSpec> s;
+    std::vector<EditorDef> s;
     s.push_back({EditorKind::Localidad, "TfrmEditorloc", QStringLiteral("Editor localidad"), "CAT_LOCS",
                  {lookup("ID_PAIS", "lucbPais", country, kCountries),
                   lookup("ID_EDO", "lucbState", QStringLiteral("Estado"), kStatesOfCountry, 0),
@@ -293,18 +293,18 @@ bool isEmptyValue(const EditorField &f, const QVariant &v)
 
 } // namespace
 
-const EditorSpec &editorSpec(EditorKind kind)
+const EditorDef &editorSpec(EditorKind kind)
 {
-    static const std::vector<EditorSpec> specs = buildSpecs();
-    for (const EditorSpec &s : specs)
+    static const std::vector<EditorDef> defs = buildSpecs();
+    for (const EditorDef &s : defs)
         if (s.kind == kind)
             return s;
-    return specs.front();
+    return defs.front();
 }
 
-QVariant fieldValue(const EditorSpec &spec, int index, const QVariant &raw)
+QVariant fieldValue(const EditorDef &def, int index, const QVariant &raw)
 {
-    const EditorField &f = spec.fields.at(std::size_t(index));
+    const EditorField &f = def.fields.at(std::size_t(index));
     switch (f.kind) {
     case FieldKind::Text:
     case FieldKind::Color:
@@ -328,11 +328,11 @@ QVariant fieldValue(const EditorSpec &spec, int index, const QVariant &raw)
     return raw;
 }
 
-EditorOutcome validateEditor(const QSqlDatabase &db, const EditorSpec &spec, int tag, int fid,
+EditorOutcome validateEditor(const QSqlDatabase &db, const EditorDef &def, int tag, int fid,
                              const std::vector<QVariant> &values)
 {
-    for (const EditorCheck &c : spec.checks) {
-        const EditorField &f = spec.fields.at(std::size_t(c.field));
+    for (const EditorCheck &c : def.checks) {
+        const EditorField &f = def.fields.at(std::size_t(c.field));
         const QVariant &v = values.at(std::size_t(c.field));
         bool refused = false;
         switch (c.rule) {
@@ -349,11 +349,11 @@ EditorOutcome validateEditor(const QSqlDatabase &db, const EditorSpec &spec, int
         if (refused)
             return {false, c.message, c.box, c.field};
     }
-    const DuplicateTest &d = spec.duplicate;
+    const DuplicateTest &d = def.duplicate;
     if (d.rule != DuplicateRule::None) {
-        const QString table = QString::fromLatin1(spec.table);
+        const QString table = QString::fromLatin1(def.table);
         const QString column = QString::fromLatin1(d.column);
-        QString name = fieldValue(spec, d.field, values.at(std::size_t(d.field))).toString();
+        QString name = fieldValue(def, d.field, values.at(std::size_t(d.field))).toString();
         QString sql;
         QVariantList binds;
         if (d.rule == DuplicateRule::BlankInsensitive) {
@@ -379,36 +379,36 @@ EditorOutcome validateEditor(const QSqlDatabase &db, const EditorSpec &spec, int
     return {true};
 }
 
-ColumnValues editorColumns(const EditorSpec &spec, const std::vector<QVariant> &values, const EditorContext &context)
+ColumnValues editorColumns(const EditorDef &def, const std::vector<QVariant> &values, const EditorContext &context)
 {
     ColumnValues columns;
-    for (std::size_t i = 0; i < spec.fields.size(); ++i)
-        if (spec.fields[i].column)
-            columns.emplace_back(QString::fromLatin1(spec.fields[i].column), fieldValue(spec, int(i), values.at(i)));
-    if (spec.finish)
-        spec.finish(values, context, columns);
+    for (std::size_t i = 0; i < def.fields.size(); ++i)
+        if (def.fields[i].column)
+            columns.emplace_back(QString::fromLatin1(def.fields[i].column), fieldValue(def, int(i), values.at(i)));
+    if (def.finish)
+        def.finish(values, context, columns);
     return columns;
 }
 
-EditorOutcome saveEditor(TdmData &dm, const EditorSpec &spec, int tag, int fid, const std::vector<QVariant> &values,
+EditorOutcome saveEditor(TdmData &dm, const EditorDef &def, int tag, int fid, const std::vector<QVariant> &values,
                          const EditorContext &context)
 {
     EditorOutcome outcome;
     try {
-        outcome = validateEditor(dm.dbQXV2(), spec, tag, fid, values);
+        outcome = validateEditor(dm.dbQXV2(), def, tag, fid, values);
     } catch (const DbError &e) {
         return {false, QString::fromUtf8(e.what()), BoxKind::Error, -1, true};
     }
     if (!outcome.ok)
         return outcome;
-    const ColumnValues columns = editorColumns(spec, values, context);
+    const ColumnValues columns = editorColumns(def, values, context);
     QStringList names;
     QVariantList binds;
     for (const auto &c : columns) {
         names << c.first;
         binds << c.second;
     }
-    const QString table = QString::fromLatin1(spec.table);
+    const QString table = QString::fromLatin1(def.table);
     QString sql;
     if (tag == 1) {
         sql = QStringLiteral("update %1 set %2 = ? where id = ?").arg(table, names.join(QStringLiteral(" = ?, ")));
@@ -424,20 +424,20 @@ EditorOutcome saveEditor(TdmData &dm, const EditorSpec &spec, int tag, int fid, 
     return {true};
 }
 
-std::optional<std::vector<QVariant>> loadEditorRow(const QSqlDatabase &db, const EditorSpec &spec, int fid)
+std::optional<std::vector<QVariant>> loadEditorRow(const QSqlDatabase &db, const EditorDef &def, int fid)
 {
     QStringList names;
-    for (const EditorField &f : spec.fields)
+    for (const EditorField &f : def.fields)
         names << QString::fromLatin1(f.column);
     QSqlQuery q = run(db, QStringLiteral("select %1 from %2 where id = ?").arg(names.join(QStringLiteral(", ")),
-                                                                              QString::fromLatin1(spec.table)),
+                                                                              QString::fromLatin1(def.table)),
                       {fid});
     if (!q.next())
         return std::nullopt;
     std::vector<QVariant> values;
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    for (std::size_t i = 0; i < def.fields.size(); ++i) {
         const QVariant v = q.value(int(i));
-        switch (spec.fields[i].kind) {
+        switch (def.fields[i].kind) {
         case FieldKind::Text:
         case FieldKind::Color:
         case FieldKind::Printer:

@@ -2,10 +2,10 @@
 // The small editors of the catalogue manager, described as data.
 //
 // Every editor that keeps a catalogue row with more than a name (localities,
-// taxes, trucks, ...) is one EditorSpec: its controls (each bound to one column),
+// taxes, trucks, ...) is one EditorDef: its controls (each bound to one column),
 // its refusals in the order they run, its duplicate test and, for a few, columns
 // derived from the controls at OK. One window (TfrmCatalogueEditor) shows any
-// spec and one save writes any of them, so the rules below hold for all:
+// def and one save writes any of them, so the rules below hold for all:
 //
 // - every value is bound; a text is upper-cased and trimmed only where its
 //   field says so, and a look-up or check box never set is 0;
@@ -113,7 +113,7 @@ struct EditorContext {
 
 using ColumnValues = std::vector<std::pair<QString, QVariant>>;
 
-struct EditorSpec {
+struct EditorDef {
     EditorKind kind;
     const char *formName; // the window's class and object name
     QString caption;
@@ -125,10 +125,10 @@ struct EditorSpec {
     void (*finish)(const std::vector<QVariant> &values, const EditorContext &context, ColumnValues &columns) = nullptr;
 };
 
-const EditorSpec &editorSpec(EditorKind kind);
+const EditorDef &editorSpec(EditorKind kind);
 
 // The value of field `index` as the save will write it (upper case and trimming applied).
-QVariant fieldValue(const EditorSpec &spec, int index, const QVariant &raw);
+QVariant fieldValue(const EditorDef &def, int index, const QVariant &raw);
 
 struct EditorOutcome {
     bool ok = false;
@@ -139,16 +139,16 @@ struct EditorOutcome {
 };
 
 // The refusals and the duplicate test, in order; ok when none refuses.
-EditorOutcome validateEditor(const QSqlDatabase &db, const EditorSpec &spec, int tag, int fid,
+EditorOutcome validateEditor(const QSqlDatabase &db, const EditorDef &def, int tag, int fid,
                              const std::vector<QVariant> &values);
 // The columns written by OK, derived columns included.
-ColumnValues editorColumns(const EditorSpec &spec, const std::vector<QVariant> &values, const EditorContext &context);
+ColumnValues editorColumns(const EditorDef &def, const std::vector<QVariant> &values, const EditorContext &context);
 // Validates and writes: an insert for tag 0, an update of row `fid` for tag 1 (a row
 // deleted meanwhile updates nothing and is still ok).
-EditorOutcome saveEditor(TdmData &dm, const EditorSpec &spec, int tag, int fid, const std::vector<QVariant> &values,
+EditorOutcome saveEditor(TdmData &dm, const EditorDef &def, int tag, int fid, const std::vector<QVariant> &values,
                          const EditorContext &context = {});
 // The row `fid` as the controls show it; nullopt when it is gone.
-std::optional<std::vector<QVariant>> loadEditorRow(const QSqlDatabase &db, const EditorSpec &spec, int fid);
+std::optional<std::vector<QVariant>> loadEditorRow(const QSqlDatabase &db, const EditorDef &def, int fid);
 
 // One look-up list: id, then the shown columns.
 struct LookupRow {

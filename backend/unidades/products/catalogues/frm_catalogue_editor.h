@@ -1,5 +1,5 @@
 #pragma once
-// The catalogue editors: one window over an EditorSpec (CatalogueEditors.h),
+// The catalogue editors: one window over an EditorDef (CatalogueEditors.h),
 // named after the editor it shows (TfrmEditorloc, TfrmTaxEditor, ...).
 //
 // The caller sets Tag (0 new, 1 edit) and, for an edit, FID, and shows it
@@ -21,7 +21,7 @@ public:
     int Tag = 0;
     int FID = 0;
 
-    const qv::products::EditorSpec &spec() const { return m_spec; }
+    const qv::products::EditorDef &def() const { return m_spec; }
     // The control of field `index`.
     QWidget *control(int index) const { return m_controls.at(std::size_t(index)); }
     std::vector<QVariant> values() const;
@@ -40,7 +40,7 @@ private:
     void reloadLookup(int index);
     void updateEnabled();
 
-    const qv::products::EditorSpec &m_spec;
+    const qv::products::EditorDef &m_spec;
     qv::products::EditorContext m_context;
     std::vector<QWidget *> m_controls;
     bool m_shown = false;
