@@ -46,6 +46,11 @@ struct SalesSeams {
     // TfrmDocEditor "Agregar F2" with "Asociaciones": the association picker;
     // true on OK with the product. Installed by products. Unset: cancelled.
     std::function<bool(QWidget *parent, int &productId)> pickAssociation;
+    // TfrmDocEditor "Opciones": the options menu (TfrmMenuPtv), shown modally;
+    // returns its FTipoAccion, -1 when it was closed without a choice. The
+    // editor runs the action of the code. Installed by cashier. Unset: the
+    // button is disabled.
+    std::function<int(QWidget *parent)> openOptionsMenu;
 };
 
 // The seams of this process (main thread).
