@@ -18,10 +18,13 @@
 #include "inventory/entries/frm_in_editor.h"
 #include "main/frm_main.h"
 #include "products/catalogues/frm_catman.h"
+#include "products/editor/frm_price_editors.h"
+#include "products/editor/frm_product_editor.h"
 #include "products/seams/ProductsSeams.h"
 #include "sales/editor/ui/LineDialogsUi.h"
 #include "sales/quantity/frm_CatidadCovert.h"
 #include "sales/quantity/frm_Qty.h"
+#include "sales/seams/SalesSeams.h"
 #include "sales/selection/frm_selection_dialogs.h"
 
 #include <QApplication>
@@ -67,6 +70,9 @@ int main(int argc, char *argv[])
         TfrmCatMan catalogues(parent);
         catalogues.exec();
     };
+    // The price-list editor of the configuration and the product editor of the sale screens.
+    qv::coreSeams().editPriceList = editPriceDefinition;
+    qv::salesSeams().editProduct = editExistingProduct;
     qv::products::productsSeams().deleteOnlineRecord = [](int id, int kind) {
         return qv::cloud::delete_registro_online(*dmData, id, kind);
     };

@@ -48,14 +48,18 @@ TEST_F(Prices, TimeModifierByWeekdayAndHour)
     EXPECT_EQ(dmData->selectAmountIncremento(1, 4, at("2024-06-03", "14:00:00")), Currency());
 }
 
-// The first modifier covering the time decides, even when its flag for today is 0.
-TEST_F(Prices, FirstCoveringModifierDecides)
+// Another weekday's modifier covering the same time never hides today's; an end of 10:00:00 counts.
+TEST_F(Prices, TodaysModifierIsNotHiddenByAnotherWeekday)
 {
-    main("update products_prices_mods set f_mon = 0, f_tue = 1 where id_m = 1");
+    main("delete from products_prices_mods");
     main("insert into products_prices_mods (id_m, id_p, id_pd, time_from, time_to, f_mon, price_mod) "
-         "values (2, 1, 3, '00:00:00', '23:59:59', 1, 9)");
-    EXPECT_EQ(dmData->selectAmountIncremento(1, 3, at("2024-06-03", "14:00:00")), Currency());
-    EXPECT_EQ(dmData->selectAmountIncremento(1, 3, at("2024-06-03", "16:00:00")), Currency::fromUnits(9));
+         "values (1, 1, 3, '08:00:00', '10:00:00', 1, 2.5)");
+    main("insert into products_prices_mods (id_m, id_p, id_pd, time_from, time_to, f_tue, price_mod) "
+         "values (2, 1, 3, '09:00:00', '10:00:00', 1, 9)");
+    EXPECT_EQ(dmData->selectAmountIncremento(1, 3, at("2024-06-04", "09:00:00")), Currency::fromUnits(9));
+    EXPECT_EQ(dmData->selectAmountIncremento(1, 3, at("2024-06-03", "09:00:00")), *Currency::fromString(u"2.5"));
+    EXPECT_EQ(dmData->selectAmountIncremento(1, 3, at("2024-06-04", "10:00:00")), Currency::fromUnits(9));
+    EXPECT_EQ(dmData->selectAmountIncremento(1, 3, at("2024-06-05", "09:00:00")), Currency());
     // The server clock answers when no time is given.
     EXPECT_NO_THROW(dmData->selectAmountIncremento(1, 3));
 }

@@ -37,19 +37,19 @@ qv::Currency TdmData::selectAmountIncremento(int nIDP, int nIDDP)
 
 qv::Currency TdmData::selectAmountIncremento(int nIDP, int nIDDP, const QDateTime &serverNow)
 {
-    // Overlapping modifiers meet in key order; the first that covers the time decides.
+    // Today's flag is part of the condition, so another weekday's row covering the
+    // same time never hides today's; among today's rows the first key decides.
+    static const char *const dayFlags[] = {"f_sun", "f_mon", "f_tue", "f_wed", "f_thu", "f_fri", "f_sat"};
+    const char *flag = dayFlags[serverNow.date().dayOfWeek() % 7];
     QSqlQuery q = qv::run(dbQXV2(),
-                          QStringLiteral("select first 1 f_sun, f_mon, f_tue, f_wed, f_thu, f_fri, f_sat, "
-                                         "price_mod from products_prices_mods "
+                          QStringLiteral("select first 1 price_mod from products_prices_mods "
                                          "where id_p = ? and id_pd = ? and time_from <= ? and time_to >= ? "
-                                         "order by id_m"),
+                                         "and %1 = 1 order by id_m")
+                              .arg(QLatin1String(flag)),
                           {nIDP, nIDDP, serverNow.time(), serverNow.time()});
     if (!q.next())
         return {};
-    const int weekday = serverNow.date().dayOfWeek() % 7; // 0 Sunday .. 6 Saturday
-    if (q.value(weekday).toInt() != 1)
-        return {};
-    return productPrice(q.value(7).toDouble(), -6);
+    return productPrice(q.value(0).toDouble(), -6);
 }
 
 qv::Currency TdmData::noPreciounicoproducto(int nIDP)

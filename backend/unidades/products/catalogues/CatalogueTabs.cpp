@@ -150,6 +150,7 @@ ModuleSwitches &moduleSwitches()
         m.refaccionaria = ini.value(QStringLiteral("refaccionaria"), 1).toInt() == 1;
         m.taloVex = ini.value(QStringLiteral("talovex"), 1).toInt() == 1;
         m.nube = ini.value(QStringLiteral("nube"), 1).toInt() == 1;
+        m.boutique = ini.value(QStringLiteral("boutique"), 1).toInt() == 1;
         return m;
     }();
     return switches;

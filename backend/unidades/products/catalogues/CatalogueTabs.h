@@ -28,9 +28,10 @@ struct ModuleSwitches {
     bool refaccionaria = true;    // FBRefacionaria: auto parts and workshop
     bool taloVex = true;          // FB_TALO_VEX: delivery module
     bool nube = true;             // FBNubeOrvalisTools: cloud synchronisation
+    bool boutique = true;         // FBoutique: sizes and colours of products
 };
 // The installation's switches: binPTV/instalacion.ini, group "modulos"
-// (refaccionaria, talovex, nube; 1 on, 0 off); a missing key is on. Read once;
+// (refaccionaria, talovex, nube, boutique; 1 on, 0 off); a missing key is on. Read once;
 // tests assign.
 ModuleSwitches &moduleSwitches();
 
