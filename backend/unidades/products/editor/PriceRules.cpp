@@ -11,13 +11,13 @@
 
 namespace qv::products {
 
-namespace {
-
 bool runLocal(const QSqlDatabase &local, const SqlScript &script)
 {
     QSqlDatabase db = local;
     return runScript(db, script, {});
 }
+
+namespace {
 
 // A percentage with eight decimals, as an exact multiplier.
 __int128 percentScaled(double percent)

@@ -10,6 +10,7 @@
 // editor's own; the price-change and look-up screens read the tax settings in
 // their own way.
 
+#include "core/db/SqlScript.h"
 #include "core/money/Currency.h"
 
 #include <QSqlDatabase>
@@ -22,6 +23,9 @@
 class TdmData;
 
 namespace qv::products {
+
+// Runs a statement list on the terminal's file in its own transaction; false when refused.
+bool runLocal(const QSqlDatabase &local, const SqlScript &script);
 
 struct PriceSettings {
     bool multiTax = false;        // several taxes per product

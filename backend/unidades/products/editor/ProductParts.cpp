@@ -2,18 +2,13 @@
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "products/editor/PriceRules.h"
 
 #include <algorithm>
 
 namespace qv::products {
 
 namespace {
-
-bool runLocal(const QSqlDatabase &local, const SqlScript &script)
-{
-    QSqlDatabase db = local;
-    return runScript(db, script, {});
-}
 
 SqlStatement kitRow(int idProd, double qty, int nTipo, const QString &name, int bCustom, Currency unitario = {},
                     Currency precio = {}, const QString &unit = {}, double agranel = 0, double presentacion = 0)

@@ -440,6 +440,14 @@ SqlScript childScript(TdmData &dm, const SaveRequest &req, int id)
     return s;
 }
 
+// A direct stock edit made here ("S/D"): b_update 0 on a new product, 1 with the stock it had.
+SqlStatement stockLog(const TdmData &dm, const ProductRecord &r, int bUpdate, double qtyPrev)
+{
+    return {QStringLiteral("insert into IN_INVENTORI_APP (id_producto, qty, id_user, date_, time_, str_phone, b_update, "
+                           "QTY_PREV) values (?, ?, ?, current_date, current_time, 'S/D', ?, ?)"),
+            {r.id, r.invQty, dm.FIdUser, bUpdate, qtyPrev}};
+}
+
 SqlStatement auditRow(TdmData &dm, const SaveRequest &req)
 {
     const QString desc = req.record.descShort;
@@ -503,10 +511,7 @@ SaveResult saveProduct(TdmData &dm, const SaveRequest &req)
         SqlScript script;
         if (update) {
             if (req.sw.directStock && req.record.bTallas == 0)
-                script.append({QStringLiteral("insert into IN_INVENTORI_APP (id_producto, qty, id_user, date_, time_, "
-                                              "str_phone, b_update, QTY_PREV) values (?, ?, ?, current_date, "
-                                              "current_time, 'S/D', 1, ?)"),
-                               {r.id, r.invQty, dm.FIdUser, req.qtyPrev}});
+                script.append(stockLog(dm, r, 1, req.qtyPrev));
             script.append(productUpdate(r, req.sw));
             if (r.code != req.codeOld || r.barcode != req.barcodeOld)
                 script.append({QStringLiteral("insert into products_code_hist (code_old, barcode_old, code_new, "
@@ -515,10 +520,7 @@ SaveResult saveProduct(TdmData &dm, const SaveRequest &req)
         } else {
             script.append(productInsert(r, req.sw));
             if (req.sw.directStock)
-                script.append({QStringLiteral("insert into IN_INVENTORI_APP (id_producto, qty, id_user, date_, time_, "
-                                              "str_phone, b_update, QTY_PREV) values (?, ?, ?, current_date, "
-                                              "current_time, 'S/D', 0, 0)"),
-                               {r.id, r.invQty, dm.FIdUser}});
+                script.append(stockLog(dm, r, 0, 0));
         }
         script += stagingScript(dm.dbLocal(), r.id, update);
         script += childScript(dm, req, r.id);

@@ -5,6 +5,7 @@
 #include "core/session/Config.h"
 #include "core/settings/frm_config_general.h"
 #include "core/ui/FormWidgets.h"
+#include "products/editor/ui/EditorWidgets.h"
 #include "sales/selection/frm_selection_dialogs.h"
 
 #include <QCheckBox>
@@ -26,23 +27,8 @@ using qv::Currency;
 using qv::ui::button;
 using qv::ui::named;
 namespace pr = qv::products;
-
-namespace {
-
-QDoubleSpinBox *amountBox(const char *name, int decimals, double min = -1e9, double max = 1e9)
-{
-    auto *box = named(new QDoubleSpinBox, name);
-    box->setDecimals(decimals);
-    box->setRange(min, max);
-    return box;
-}
-
-void error(const QString &text)
-{
-    TSpanishDialog::MessageDlg(text, mtError, mbOK);
-}
-
-} // namespace
+using pr::ui::numberBox;
+using pr::ui::say;
 
 // ---- TfrmPriceEditor ------------------------------------------------------------------
 
@@ -54,7 +40,7 @@ TfrmPriceEditor::TfrmPriceEditor(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout;
     edName = named(new QLineEdit, "edName");
     edName->setMaxLength(25);
-    spnPercent = amountBox("spnPercent", 4, -1e6, 1e6);
+    spnPercent = numberBox("spnPercent", 4, -1e6, 1e6);
     chMain = named(new QCheckBox(QStringLiteral("Este es el precio de venta")), "chMain");
     chAuto = named(new QCheckBox(QStringLiteral("Crear automáticamente")), "chAuto");
     chComparativo = named(new QCheckBox(QStringLiteral("Precio comparativo")), "chComparativo");
@@ -100,7 +86,7 @@ void TfrmPriceEditor::showEvent(QShowEvent *e)
 void TfrmPriceEditor::cmdOkClick()
 {
     if (edName->text().trimmed().isEmpty()) {
-        error(QStringLiteral("Todos los campos son obligatorios. Por favor llénelos e intente de nuevo."));
+        say(QStringLiteral("Todos los campos son obligatorios. Por favor llénelos e intente de nuevo."));
         edName->setFocus();
         return;
     }
@@ -132,11 +118,11 @@ TfrmPriceEditorEx::TfrmPriceEditorEx(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout(data);
     edName = named(new QLineEdit, "edName");
     edName->setMaxLength(25);
-    dbspnPerc = amountBox("dbspnPerc", 6, -1e6, 1e6);
-    cedCost = amountBox("cedCost", 6);
+    dbspnPerc = numberBox("dbspnPerc", 6, -1e6, 1e6);
+    cedCost = numberBox("cedCost", 6);
     cedCost->setReadOnly(true);
     cedCost->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    cedFinal = amountBox("cedFinal", 6);
+    cedFinal = numberBox("cedFinal", 6);
     cmdCalc = button("cmdCalc", QStringLiteral("Calcular %"));
     auto *finalRow = new QHBoxLayout;
     finalRow->addWidget(cedFinal, 1);
@@ -160,7 +146,7 @@ TfrmPriceEditorEx::TfrmPriceEditorEx(QWidget *parent) : QDialog(parent)
     cbAccion->addItems({QStringLiteral("Ninguna acción"), QStringLiteral("Usar concepto como ingrediente del producto"),
                         QStringLiteral("Usar catálogo de ingrediente para elegir"),
                         QStringLiteral("Concatenar el precio en descripción ")});
-    edInc = amountBox("edInc", 4);
+    edInc = numberBox("edInc", 4);
     spnQtyIng = named(new QSpinBox, "spnQtyIng");
     spnQtyIng->setRange(0, 1000);
     f2->addRow(QStringLiteral("Acción"), cbAccion);
@@ -242,7 +228,7 @@ void TfrmPriceEditorEx::cmdCalcClick()
     const pr::PercentBasis b = pr::percentBasis(FCostPrice, Currency::fromDouble(cedFinal->value()), tax, s);
     const std::optional<double> pct = pr::profitPercent(b);
     if (!pct) {
-        error(QStringLiteral("El costo debe ser mayor a cero para calcular el porcentaje."));
+        say(QStringLiteral("El costo debe ser mayor a cero para calcular el porcentaje."));
         return;
     }
     if (b.final < b.cost &&
@@ -259,7 +245,7 @@ void TfrmPriceEditorEx::cmdCalcClick()
 void TfrmPriceEditorEx::cmdOkClick()
 {
     if (edName->text().trimmed().isEmpty()) {
-        error(QStringLiteral("Todos los campos son obligatorios."));
+        say(QStringLiteral("Todos los campos son obligatorios."));
         edName->setFocus();
         return;
     }
@@ -371,7 +357,7 @@ void TfrmListmodificadores::cmdDeleteClick()
     if (pr::deleteModifier(dmData->dbLocal(), id))
         reload();
     else
-        error(QStringLiteral("No se finalizo la operación realize de nuevo"));
+        say(QStringLiteral("No se finalizo la operación realize de nuevo"));
 }
 
 // ---- TfrmEditorTimePrices ---------------------------------------------------------------------
@@ -401,7 +387,7 @@ TfrmEditorTimePrices::TfrmEditorTimePrices(QWidget *parent) : QDialog(parent)
     }
     root->addWidget(days);
     auto *f2 = new QFormLayout;
-    edMonto = amountBox("edMonto", 4);
+    edMonto = numberBox("edMonto", 4);
     f2->addRow(QStringLiteral("Incrementar/Decrementar (-)"), edMonto);
     root->addLayout(f2);
     connect(qv::ui::okCancelRow(this, root), &QPushButton::clicked, this, &TfrmEditorTimePrices::cmdOkClick);
@@ -436,11 +422,11 @@ void TfrmEditorTimePrices::cmdOkClick()
     m.amount = Currency::fromDouble(edMonto->value());
     const QString refusal = pr::modifierRefusal(dmData->dbLocal(), m);
     if (!refusal.isEmpty()) {
-        error(refusal);
+        say(refusal);
         return;
     }
     if (!pr::storeModifier(dmData->dbLocal(), m)) {
-        error(QStringLiteral("No se finalizo la operación realize de nuevo"));
+        say(QStringLiteral("No se finalizo la operación realize de nuevo"));
         return;
     }
     FIDM = m.idM;

@@ -3,7 +3,7 @@
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
-#include "products/editor/ui/LookupBox.h"
+#include "products/editor/ui/EditorWidgets.h"
 #include "sales/selection/frm_selection_dialogs.h"
 
 #include <QCheckBox>
@@ -25,33 +25,11 @@ using qv::Currency;
 using qv::ui::button;
 using qv::ui::named;
 namespace pr = qv::products;
+using pr::ui::numberBox;
+using pr::ui::say;
+using pr::ui::textBox;
 
 namespace {
-
-void say(const QString &text, TMsgDlgType kind = mtError)
-{
-    TSpanishDialog::MessageDlg(text, kind, mbOK);
-}
-
-QDoubleSpinBox *numberBox(const char *name, int decimals, double min, double max)
-{
-    auto *box = named(new QDoubleSpinBox, name);
-    box->setDecimals(decimals);
-    box->setRange(min, max);
-    return box;
-}
-
-QLineEdit *upperBox(const char *name, int maxLength)
-{
-    auto *edit = named(new QLineEdit, name);
-    edit->setMaxLength(maxLength);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &t) {
-        const int pos = edit->cursorPosition();
-        edit->setText(t.toUpper());
-        edit->setCursorPosition(pos);
-    });
-    return edit;
-}
 
 QString yesNo(bool b)
 {
@@ -256,9 +234,9 @@ TfrmEditorTallasColores::TfrmEditorTallasColores(QWidget *parent) : QDialog(pare
     edColor = named(new QLineEdit, "edColor");
     edColor->setMaxLength(35);
     edColor->setToolTip(QStringLiteral("El color como número (0xRRGGBB en decimal)"));
-    edClave = upperBox("edClave", 35);
-    edDesc = upperBox("edDesc", 245);
-    edTalla = upperBox("edTalla", 45);
+    edClave = textBox("edClave", 35, true);
+    edDesc = textBox("edDesc", 245, true);
+    edTalla = textBox("edTalla", 45, true);
     edMinorista = numberBox("edMinorista", 4, 0, 1e9);
     edMayorista = numberBox("edMayorista", 4, 0, 1e9);
     edExistencia = numberBox("edExistencia", 2, -1e9, 1e9);
@@ -438,8 +416,8 @@ TfrmrelaProdmodelo::TfrmrelaProdmodelo(QWidget *parent) : QDialog(parent)
     spnyear2 = named(new QSpinBox, "spnyear2");
     for (QSpinBox *s : {spnYear1, spnyear2})
         s->setRange(0, 9999);
-    edOem = upperBox("edOem", 90);
-    edOriginal = upperBox("edOriginal", 90);
+    edOem = textBox("edOem", 90, true);
+    edOriginal = textBox("edOriginal", 90, true);
     form->addRow(QStringLiteral("Marca"), lucbMarca);
     form->addRow(QStringLiteral("Modelo"), lucbModelo);
     form->addRow(QStringLiteral("Del año"), spnYear1);

@@ -14,7 +14,7 @@
 #include "products/editor/SatKeys.h"
 #include "products/editor/frm_price_editors.h"
 #include "products/editor/frm_product_dialogs.h"
-#include "products/editor/ui/LookupBox.h"
+#include "products/editor/ui/EditorWidgets.h"
 #include "products/suppliers/frm_suppliers.h"
 #include "sales/pickers/frm_sel_product_ex2.h"
 #include "sales/pickers/frm_select_product_qty.h"
@@ -49,6 +49,9 @@ namespace pr = qv::products;
 using pr::ui::fillLookup;
 using pr::ui::lookupId;
 using pr::ui::lookupShown;
+using pr::ui::numberBox;
+using pr::ui::say;
+using pr::ui::textBox;
 
 // What the configuration shows, hides or locks, read when the window is set up.
 struct TfrmProductEditor::Settings {
@@ -96,32 +99,6 @@ struct TfrmProductEditor::Settings {
 };
 
 namespace {
-
-void say(const QString &text, TMsgDlgType kind = mtError)
-{
-    TSpanishDialog::MessageDlg(text, kind, mbOK);
-}
-
-QDoubleSpinBox *numberBox(const char *name, int decimals, double min = -1e9, double max = 1e9)
-{
-    auto *box = named(new QDoubleSpinBox, name);
-    box->setDecimals(decimals);
-    box->setRange(min, max);
-    return box;
-}
-
-QLineEdit *textBox(const char *name, int maxLength, bool upper)
-{
-    auto *edit = named(new QLineEdit, name);
-    edit->setMaxLength(maxLength);
-    if (upper)
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &t) {
-            const int pos = edit->cursorPosition();
-            edit->setText(t.toUpper());
-            edit->setCursorPosition(pos);
-        });
-    return edit;
-}
 
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
 {
