@@ -797,6 +797,8 @@ void TfrmProductEditor::SetMode(int mode, int productId)
     } else {
         loadProduct(productId);
     }
+    // The kit tab is open only while "Kit/Paquete/Compuesto" is ticked.
+    pcProductData->setTabEnabled(pcProductData->indexOf(tsKit), cbxIsKit->isChecked());
     refreshPrices();
     refreshKit();
     refreshVariants();
@@ -832,7 +834,6 @@ void TfrmProductEditor::loadProduct(int id)
     spnMax->setValue(r->invMax);
     cbxVirtual->setChecked(r->fVirtual == 1);
     cbxIsKit->setChecked(r->fIsKit == 1);
-    pcProductData->setTabEnabled(pcProductData->indexOf(tsKit), r->fIsKit == 1);
     cbxWeighted->setChecked(r->fIsWeighted == 1);
     cbxCustomPrices->blockSignals(true);
     cbxCustomPrices->setChecked(r->fCustomPrices == 1);
