@@ -58,7 +58,7 @@ TEST_F(PickerProducts, FirstPageOfAHundredThousandProductsReadsOnlyThatPage)
     ASSERT_EQ(first.size(), 200u);
     EXPECT_EQ(first.front().id, 1);
     EXPECT_EQ(first.back().id, 200);
-    EXPECT_LT(read, 100000 / 2) << "the first page read " << read << " records";
+    EXPECT_LT(read, 100000 / 50) << "the first page read " << read << " records";
 
     const std::vector<SaleProductRow> second = qv::sales::saleProductPage(db(), {QString(), true}, 200, 200);
     ASSERT_EQ(second.size(), 200u);
