@@ -2979,3 +2979,6 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- sales documents: the clean-up of emptied lots keeps those a document line still refers to
+CREATE INDEX IX_DOCUMENTS_PARTS_LOTE ON DOCUMENTS_PARTS (ID_LOTE);

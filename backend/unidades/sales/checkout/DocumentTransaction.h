@@ -1,0 +1,191 @@
+#pragma once
+// The one transaction that writes a sales document: the header, its lines with
+// their serial numbers, kit rows and line taxes, the stock, size and lot
+// decrements, the supplier receipts a line consumes, the payments, the applied
+// balances in favour, the tip, the closed workshop sheet, the totals by tax, the
+// audit row, the company counter and the parked record the sale came from.
+//
+// Everything commits together or not at all. The folio lock of the company is
+// taken before the folio is read and released after the commit or rollback; the
+// counter advances inside the transaction, so a till stopped at any point never
+// leaves a saved document behind an unadvanced counter, nor a used folio behind
+// a counter that a later sale would read again. The parked record is deleted in
+// the same transaction and must still be there, so an account can be charged
+// once only. The save opens its own transaction under the script lock and
+// refuses to run inside one another caller holds on the connection.
+//
+// The editor's finish, the charge of a waiting account and the conversion of a
+// parked record into a note fill DocumentInput and call writeDocument. No widget
+// header; every value is bound.
+
+#include "core/money/Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <array>
+#include <optional>
+#include <vector>
+
+class TdmData;
+
+namespace qv::checkout {
+
+// Tender codes of DOCUMENTS_CRED_PAYMENT.ID_FORMAPAGO and DOCUMENTS_PROPINAS.ID_PMT.
+enum Tender { Efectivo = 0, TarjetaCredito = 1, TarjetaDebito = 2, Cheque = 3, Vales = 4, Transferencia = 5 };
+inline constexpr int TenderCount = 6;
+inline constexpr int BalanceTender = 1000;
+
+// One component or ingredient of a kit line, as held in the working copy.
+struct KitRow {
+    int idProducto = 0; // 0 or below: recorded, moves no stock
+    double qty = 0;     // per unit of the line
+    QString desc;
+    int tipo = 0;
+};
+
+// One tax of a line (several taxes per product).
+struct LineTax {
+    Currency importe, base;
+    QString tasaOCuota, tipoFactor, impuesto;
+    int order = 0;
+};
+
+// One DOCUMENTS_PARTS row with what its stock movement needs.
+struct DocumentLine {
+    int seq = 0;
+    int idProd = 0;
+    QString code, codeEx, barcode, claveUnidad, claveProducto, unid;
+    double qty = 0;
+    Currency price, total, tax;
+    QString descShort, descLong;
+    double comPerc = 0;
+    QString marca;
+    Currency unitarioNeto, importeNeto, precioReal, precioComparativo, montoDesc, descIndividual;
+    double percDesc = 0;
+    Currency priceEx;
+    int idMoneda = 1;
+    Currency cambio = Currency::fromUnits(1);
+    QString claveIva, tasaCuotaIva, factorIva;
+    bool talla = false;
+    int idTalla = 0;
+    QString obs;
+    int idTypeInv = 0; // supplier whose pending receipts the line consumes
+    bool serial = false;
+    QString serials;   // numbers separated by "|"
+    QString impuestos;
+    bool prestamo = false;
+    int idTax = 0;
+    QString noLote;
+    bool lote = false; // handled by lots with expiry: the lot's quantity decreases
+    std::optional<QDate> caducidad;
+    int idLote = 0;
+    int idProveedor = 0;
+    int idPrecio = 0;
+    QString strPrecio;
+    QString areaEntrega;
+    bool rentaActiva = false;
+    bool cuentaPredial = false;
+    QString noCuentaPredial;
+    bool isVirtual = false;
+    std::vector<KitRow> kit;
+    std::vector<LineTax> taxes;
+};
+
+// One DOCUMENTS_TOTAL_IMP row.
+struct TaxTotal {
+    Currency importe, base;
+    QString tasaOCuota, tipoFactor, impuesto;
+    bool retencion = false;
+};
+
+struct AppliedBalance {
+    int id = 0;    // SALDOS row
+    int idDoc = 0; // the document that generated it
+};
+
+struct DocumentInput {
+    int company = 0; // 0: TdmData::FIDCompany
+    int kind = 0;    // id_class: 0 note, 2 order, 3 quotation, 5 layaway, 7 layaway delivery
+    int client = 0;
+    int status = 0;
+    int pmtForm = 0;       // id_pmtmtd
+    int paymentMethod = 1; // 1 paid at once, 2 deferred
+    int user = 0;
+    int seller = 0;
+    double sellerPercent = 0;
+    int turno = 0;
+    Currency total, sub, tax, totalComparativo;
+    std::optional<QDate> captureDate; // doc_date; none: the server's current_date
+    QDate paymentDate;                // the terminal's date at the finish
+    QTime time;                       // the terminal's time at the finish
+    QDate expires, delivery;
+    int wordsCurrency = 0; // 0: the highest currency of the lines (1 when none)
+    Currency cambioG = Currency::fromUnits(1);
+    bool stamped = false;
+    int billId = 0;
+    QString uuid;
+    int vehicle = 0, mechanic = 0;
+    QString account; // no_cuenta
+    QString notes;
+    int retention = 0, usoCfdi = 0;
+    int orderInTaller = 0;
+    bool ordenEntrega = false; // goods leave through a delivery order
+    bool stockByOrder = false; // ... and those sales move stock all the same
+    bool noStock = false;      // "No descontar existencias"
+    int idOnline = 0;
+    QDate dateOnline;
+    int tipoServicio = 0; // B_TIPO
+    int mesa = 0, userComanda = 0, chofer = 0;
+    std::optional<QDate> pickupDate;
+    QTime pickupTime;
+
+    std::vector<DocumentLine> lines;
+    std::vector<TaxTotal> taxTotals;
+
+    // Payments, written only for status 1.
+    std::array<Currency, TenderCount> tenders{};
+    Currency balanceAmount;
+    Currency received, change;
+    std::vector<AppliedBalance> balances;
+    int tipTender = 0;
+    Currency tipAmount;
+    int closeWorkshopSheet = 0; // documents_in_taller row whose vehicle leaves
+    int parkedId = 0;           // TBL_ESPERA record to delete with the sale
+    // The audit row (code 26) written with the sale: the text before the folio
+    // and after it; none when both are empty.
+    QString auditBeforeFolio, auditAfterFolio;
+    // The audit row (code 9) of the parked record charged, with its item list.
+    QString parkedAuditReason, parkedAuditDetail;
+};
+
+struct DocumentResult {
+    int id = 0;    // 0: nothing was written
+    int folio = 0;
+    QString error; // the database's text, for the log
+    // Products whose stock the sale decremented, in order, each once (the cloud push).
+    std::vector<int> stockProducts;
+    // The documents that generated the applied balances, comma-separated.
+    QString balanceDocs;
+    bool ok() const { return id > 0; }
+};
+
+// Writes the document on the main connection. A failure rolls back all of it
+// and leaves the counter as it was; the lock is free again either way.
+DocumentResult writeDocument(TdmData &dm, const DocumentInput &in);
+
+// Subtotal and tax of one payment of `amount` in a sale of `sub` + `tax`: an
+// all-16 % VAT sale splits as amount / 1.16; any other by the sale's own ratio
+// (all of it subtotal when the sale has no tax). Four decimals.
+struct PaymentSplit {
+    Currency subtotal, iva;
+};
+PaymentSplit splitPayment(Currency amount, Currency sub, Currency tax, bool allVat16);
+// Whether every line carries 16 % VAT and no other tax.
+bool allVat16(const std::vector<DocumentLine> &lines);
+
+// The server setting of the lot clean-up: lots at 0 or below that no document
+// line references are deleted after a sale; false when the statement failed.
+bool deleteEmptiedLots(TdmData &dm);
+
+} // namespace qv::checkout
