@@ -21,6 +21,7 @@
 #include "products/editor/frm_price_editors.h"
 #include "products/editor/frm_product_editor.h"
 #include "products/seams/ProductsSeams.h"
+#include "sales/checkout/frm_finish.h"
 #include "sales/editor/ui/LineDialogsUi.h"
 #include "sales/quantity/frm_CatidadCovert.h"
 #include "sales/quantity/frm_Qty.h"
@@ -78,6 +79,8 @@ int main(int argc, char *argv[])
     };
     // The windows that adding a product to a sale opens.
     qv::sales::installLineDialogs();
+    // The editor's finish: checks, charge, the document transaction and the ticket.
+    qv::checkout::installCheckout();
 
     qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!guard.acquired()) {

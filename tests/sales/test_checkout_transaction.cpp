@@ -355,15 +355,16 @@ TEST_F(CheckoutTransaction, RefusesAnOpenTransaction)
     EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
 }
 
-// Lots emptied by a sale stay at 0 while a document line refers to them; lots
-// at 0 that nothing refers to go.
+// After the sale: lots it emptied stay at 0 while a document line refers to
+// them, lots at 0 that nothing refers to go, and the client bought today.
 TEST_F(CheckoutTransaction, EmptiedLotsReferencedStay)
 {
     main(QStringLiteral("insert into PRODUCTS_LOTE (id, id_producto, qty) values (301, 30, 0)"));
     DocumentInput in = mixedNote();
     in.lines[2].qty = 5;
     ASSERT_TRUE(writeDocument(*dmData, in).ok());
-    EXPECT_TRUE(deleteEmptiedLots(*dmData));
+    EXPECT_TRUE(cleanUpAfterSale(*dmData, 1));
+    EXPECT_EQ(row(QStringLiteral("select date_lastcompra from cat_clients where id = 1")).toDate(), QDate::currentDate());
     EXPECT_DOUBLE_EQ(row(QStringLiteral("select qty from products_lote where id = 300")).toDouble(), 0);
     EXPECT_FALSE(row(QStringLiteral("select id from products_lote where id = 301")).isValid());
 }

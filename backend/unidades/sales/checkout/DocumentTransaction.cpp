@@ -76,9 +76,9 @@ int insertHeader(ScriptTransaction &tx, const DocumentInput &in, int company, in
         "amount_words, doc_delivery, doc_no, doc_noid, t_folio, b_timbrado, id_vehiculo, id_mecanico, no_cuenta, "
         "notas_, cambio_g, id_metodopago, id_retencion, id_usocfdi, id_bill, id_order_in_t, b_orden_entrega, "
         "id_online, date_online, B_TIPO, B_WITHTARIFA, TOTAL_COMPARATIVO, AMOUNT_COMISION, C_PERC_COMISION, "
-        "B_DESCONTADO, ID_MESA, ID_USER_COMANDA, ID_TURNO, ID_CHOFER, B_TRAZABILIDAD, B_RECOGER");
+        "B_DESCONTADO, ID_MESA, ID_USER_COMANDA, ID_TURNO, ID_CHOFER, B_TRAZABILIDAD, B_RECOGER, ID_USER_ONLINE");
     QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, ?, ?, ?, '', 0, ?, ?, ?, ?, "
-                                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?")
+                                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?")
                         .arg(in.captureDate ? QStringLiteral("?") : QStringLiteral("current_date"));
     QVariantList v{company,       in.kind, in.client, in.status, in.pmtForm, in.user, in.seller > 0 ? in.seller : 0,
                    in.total.toSql(), in.sub.toSql(), in.tax.toSql(), in.total.toSql(),
@@ -92,7 +92,7 @@ int insertHeader(ScriptTransaction &tx, const DocumentInput &in, int company, in
       << dateOrNull(in.dateOnline) << in.tipoServicio << flag(withTarifa) << in.totalComparativo.toSql()
       << commission.toSql() << (in.seller > 0 ? in.sellerPercent : 0.0)
       << flag(!(in.ordenEntrega && !in.stockByOrder)) << in.mesa << in.userComanda << in.turno << in.chofer
-      << flag(bool(in.pickupDate));
+      << flag(bool(in.pickupDate)) << in.userOnline;
     if (in.pickupDate) {
         columns += QStringLiteral(", DATE_RECOGER, TIME_RECOGER");
         marks += QStringLiteral(", ?, ?");
@@ -468,11 +468,13 @@ DocumentResult writeDocument(TdmData &dm, const DocumentInput &in)
     return out;
 }
 
-bool deleteEmptiedLots(TdmData &dm)
+bool cleanUpAfterSale(TdmData &dm, int client)
 {
     return dm.executeScript({{QStringLiteral("delete from PRODUCTS_LOTE l where l.qty <= 0 and not exists "
                                              "(select 1 from DOCUMENTS_PARTS p where p.id_lote = l.id)"),
-                              {}}});
+                              {}},
+                             {QStringLiteral("update cat_clients set date_lastcompra = current_date where id = ?"),
+                              {client}}});
 }
 
 } // namespace qv::checkout

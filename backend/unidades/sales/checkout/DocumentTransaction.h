@@ -137,6 +137,7 @@ struct DocumentInput {
     QDate dateOnline;
     int tipoServicio = 0; // B_TIPO
     int mesa = 0, userComanda = 0, chofer = 0;
+    int userOnline = 0; // ID_USER_ONLINE: the online user of a converted parked record
     std::optional<QDate> pickupDate;
     QTime pickupTime;
 
@@ -184,8 +185,9 @@ PaymentSplit splitPayment(Currency amount, Currency sub, Currency tax, bool allV
 // Whether every line carries 16 % VAT and no other tax.
 bool allVat16(const std::vector<DocumentLine> &lines);
 
-// The server setting of the lot clean-up: lots at 0 or below that no document
-// line references are deleted after a sale; false when the statement failed.
-bool deleteEmptiedLots(TdmData &dm);
+// After a saved sale, outside its transaction: lots at 0 or below that no
+// document line refers to are deleted, and the client's last purchase is
+// today; false when the script failed (the sale stays saved).
+bool cleanUpAfterSale(TdmData &dm, int client);
 
 } // namespace qv::checkout
