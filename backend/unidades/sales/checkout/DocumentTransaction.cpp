@@ -446,7 +446,8 @@ DocumentResult writeDocument(TdmData &dm, const DocumentInput &in)
         db.rollback();
     }
     // The folio lock before the folio is read; released whatever happens.
-    const bool locked = dmDatalocal ? dmDatalocal->stopContinueForBloqueo() && dmDatalocal->bloquearRegFolios()
+    // Taking it polls while another till holds it, so no separate wait for it to be free.
+    const bool locked = dmDatalocal ? dmDatalocal->bloquearRegFolios()
                                     : folio::take(dm.dbQXV2(), company, in.user, 200, 120000, &dm.scriptLock());
     if (!locked) {
         out.error = QStringLiteral("los folios están ocupados");
