@@ -46,7 +46,8 @@ Envelope envelope(const QString &key, const QTime &now)
     return {key, time, encryptMD5(key + sharedText() + time)};
 }
 
-bool postForm(const QString &url, const FormFields &fields, QByteArray &reply, QString *error)
+namespace {
+bool post(const QString &url, const FormFields &fields, const FilePart *file, QByteArray &reply, QString *error)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -68,6 +69,14 @@ bool postForm(const QString &url, const FormFields &fields, QByteArray &reply, Q
         curl_mime_name(part, name.constData());
         curl_mime_data(part, value.constData(), size_t(value.size()));
     }
+    const QByteArray filePath = file ? file->path.toLocal8Bit() : QByteArray();
+    if (file) {
+        curl_mimepart *part = curl_mime_addpart(form.get());
+        curl_mime_name(part, file->name.constData());
+        if (curl_mime_filedata(part, filePath.constData()) != CURLE_OK)
+            return fail(QStringLiteral("file not readable"));
+        curl_mime_type(part, file->contentType.constData());
+    }
     const QByteArray address = url.trimmed().toUtf8();
     char message[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_URL, address.constData());
@@ -88,6 +97,17 @@ bool postForm(const QString &url, const FormFields &fields, QByteArray &reply, Q
     if (status < 200 || status >= 300)
         return fail(QStringLiteral("HTTP %1").arg(status));
     return true;
+}
+} // namespace
+
+bool postForm(const QString &url, const FormFields &fields, QByteArray &reply, QString *error)
+{
+    return post(url, fields, nullptr, reply, error);
+}
+
+bool postForm(const QString &url, const FormFields &fields, const FilePart &file, QByteArray &reply, QString *error)
+{
+    return post(url, fields, &file, reply, error);
 }
 
 bool isSaveReply(const QByteArray &reply)

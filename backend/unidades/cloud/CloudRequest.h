@@ -39,6 +39,14 @@ QString encryptMD5(const QString &text);
 
 // Posts the fields as a multipart form; false with the reason on a transport or HTTP failure.
 bool postForm(const QString &url, const FormFields &fields, QByteArray &reply, QString *error = nullptr);
+// A file sent after the fields, under its own file name.
+struct FilePart {
+    QByteArray name;
+    QString path;
+    QByteArray contentType;
+};
+bool postForm(const QString &url, const FormFields &fields, const FilePart &file, QByteArray &reply,
+              QString *error = nullptr);
 // The reply rule of acknowledged requests.
 bool isSaveReply(const QByteArray &reply);
 

@@ -213,6 +213,20 @@ public:
     void read_dataBillsconexion();
 
     int FBServer = 0;
+    // Optional modules of the installation, set by the main window from
+    // qv::InstallationSettings::modules each time it connects; read everywhere else.
+    bool FBRefacionaria = true;
+    bool FBApartadointerno = true;
+    bool FBCustomBill = true;
+    bool FBNubeOrvalisTools = true;
+    bool FBAppInventarios = true;
+    bool FB_TALO_VEX = true;
+    bool FBoutique = true;
+    // Grid (paged) mode of the product list, copied from the station at show.
+    bool FBModoGrid = false;
+    // The temporary key file of the company; blank, as the key stays in memory.
+    QString FrutaFilePem;
+    QString FSkinName;
     QString FRutaFileKey;
     QString FRutaFileCertificado;
     QString FRutaFolderResponse;

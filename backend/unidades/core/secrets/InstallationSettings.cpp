@@ -18,7 +18,31 @@ const QString KeyCatalogueCa = QStringLiteral("catalogo/certificados");
 const QString KeyCatalogueConnect = QStringLiteral("catalogo/espera_conexion_ms");
 const QString KeyCatalogueTimeout = QStringLiteral("catalogo/espera_total_ms");
 const QString KeySourceOffset = QStringLiteral("credenciales/desplazamiento_origen");
+const QString KeyServices = QStringLiteral("servicios/direcciones");
+const QString KeyLinkEmpresa = QStringLiteral("enlaces/empresa");
+const QString KeyLinkTicket = QStringLiteral("enlaces/soporte");
+const QString KeyLinkManual = QStringLiteral("enlaces/manual");
 const QString StoredMark = QStringLiteral("qvp1:");
+
+struct ModuleKey {
+    const char *key;
+    bool ModuleSettings::*field;
+};
+constexpr ModuleKey ModuleKeys[] = {
+    {"refaccionaria", &ModuleSettings::refacionaria}, {"apartadointerno", &ModuleSettings::apartadoInterno},
+    {"custombill", &ModuleSettings::customBill},      {"nube", &ModuleSettings::nube},
+    {"appinventarios", &ModuleSettings::appInventarios}, {"talovex", &ModuleSettings::taloVex},
+    {"boutique", &ModuleSettings::boutique},
+};
+
+// A value with a comma comes back from the ini file as a list; the text is what was written.
+QString textValue(const QSettings &ini, const QString &key, const QString &def = {})
+{
+    const QVariant v = ini.value(key, def);
+    if (v.metaType().id() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
 } // namespace
 
 QString InstallationSettings::fileName()
@@ -55,6 +79,12 @@ InstallationSettings InstallationSettings::load()
     s.keyboardProgram = ini.value(KeyKeyboard).toString();
     s.catalogueServiceUrl = ini.value(KeyCatalogueUrl).toString();
     s.catalogueServiceCaFile = ini.value(KeyCatalogueCa).toString();
+    for (const ModuleKey &m : ModuleKeys)
+        s.modules.*m.field = ini.value(QStringLiteral("modulos/") + QLatin1String(m.key), 1).toInt() == 1;
+    s.serviceAddresses = textValue(ini, KeyServices);
+    s.linkEmpresa = textValue(ini, KeyLinkEmpresa, s.linkEmpresa);
+    s.linkTicket = textValue(ini, KeyLinkTicket, s.linkTicket);
+    s.linkManual = textValue(ini, KeyLinkManual, s.linkManual);
     const int connect = ini.value(KeyCatalogueConnect).toInt(&ok);
     if (ok && connect > 0)
         s.catalogueConnectTimeoutMs = connect;
@@ -77,6 +107,12 @@ bool InstallationSettings::save() const
         ini.setValue(KeyCatalogueCa, catalogueServiceCaFile);
         ini.setValue(KeyCatalogueConnect, catalogueConnectTimeoutMs);
         ini.setValue(KeyCatalogueTimeout, catalogueTimeoutMs);
+        for (const ModuleKey &m : ModuleKeys)
+            ini.setValue(QStringLiteral("modulos/") + QLatin1String(m.key), modules.*m.field ? 1 : 0);
+        ini.setValue(KeyServices, serviceAddresses);
+        ini.setValue(KeyLinkEmpresa, linkEmpresa);
+        ini.setValue(KeyLinkTicket, linkTicket);
+        ini.setValue(KeyLinkManual, linkManual);
         ini.sync();
         if (ini.status() != QSettings::NoError)
             return false;

@@ -7,7 +7,6 @@
 #include "core/session/Config.h"
 #include "products/seams/ProductsSeams.h"
 
-#include <QSettings>
 
 namespace qv::products {
 
@@ -144,14 +143,13 @@ std::vector<CatalogueTab> buildTabs()
 ModuleSwitches &moduleSwitches()
 {
     static ModuleSwitches switches = [] {
-        QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("modulos"));
-        ModuleSwitches m;
-        m.refaccionaria = ini.value(QStringLiteral("refaccionaria"), 1).toInt() == 1;
-        m.taloVex = ini.value(QStringLiteral("talovex"), 1).toInt() == 1;
-        m.nube = ini.value(QStringLiteral("nube"), 1).toInt() == 1;
-        m.boutique = ini.value(QStringLiteral("boutique"), 1).toInt() == 1;
-        return m;
+        const ModuleSettings m = InstallationSettings::load().modules;
+        ModuleSwitches s;
+        s.refaccionaria = m.refacionaria;
+        s.taloVex = m.taloVex;
+        s.nube = m.nube;
+        s.boutique = m.boutique;
+        return s;
     }();
     return switches;
 }

@@ -30,9 +30,7 @@ struct ModuleSwitches {
     bool nube = true;             // FBNubeOrvalisTools: cloud synchronisation
     bool boutique = true;         // FBoutique: sizes and colours of products
 };
-// The installation's switches: binPTV/instalacion.ini, group "modulos"
-// (refaccionaria, talovex, nube, boutique; 1 on, 0 off); a missing key is on. Read once;
-// tests assign.
+// The installation's switches (qv::InstallationSettings::modules). Read once; tests assign.
 ModuleSwitches &moduleSwitches();
 
 // What decides the visible tabs and the first active one.

@@ -1,0 +1,192 @@
+// The ribbon main window driven offscreen: what each user is shown, by
+// objectName, in both layouts, and the handlers' own check of the rights.
+
+#include "../../core/ui/test_frm_helpers.h"
+#include "../../sales/ui/sale_dialog_helpers.h"
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "core/modules/dm_data.h"
+#include "core/secrets/InstallationSettings.h"
+#include "main/frm_main.h"
+
+#include <QSettings>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+class MainWindow : public qvtest::CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        connectMain();
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update config set b_showareaventas = 1, b_showdatacosto = 1"));
+    }
+    // The window as the user logs in through its own login dialog.
+    std::unique_ptr<TfrmMain> open(int uprivs, bool ptv = false)
+    {
+        const QString user = QStringLiteral("u%1").arg(++m_users);
+        const int id = qvtest::addEmployee(user, QStringLiteral("clave"), uprivs);
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_ptv = ? where id = ?"),
+                     {ptv ? 1 : 0, id});
+        qvtest::answerNextModal([user](QWidget *login) {
+            login->findChild<QLineEdit *>(QStringLiteral("eduser"))->setText(user);
+            login->findChild<QLineEdit *>(QStringLiteral("edPwd"))->setText(QStringLiteral("clave"));
+            login->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
+        });
+        auto w = std::make_unique<TfrmMain>();
+        EXPECT_FALSE(w->FBExit) << qPrintable(messages->last());
+        w->show();
+        return w;
+    }
+    // Nothing modal may open while `act` runs.
+    void expectNoWindow(const std::function<void()> &act)
+    {
+        bool opened = false;
+        QTimer::singleShot(300, [&opened] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                opened = true;
+                w->close();
+            }
+        });
+        act();
+        QTest::qWait(350);
+        EXPECT_FALSE(opened);
+    }
+    int m_users = 0;
+};
+
+struct Expect {
+    const char *element;
+    bool shown;
+};
+
+} // namespace
+
+// The privilege and module table on the real ribbon, case by case.
+TEST_F(MainWindow, RibbonFollowsRightsAndModules)
+{
+    auto w = open(1);
+    ASSERT_TRUE(dmData->FViewAreaVentas);
+    struct Case {
+        const char *what;
+        int mask;
+        bool areaVentas, workshop;
+        std::vector<Expect> expect;
+    };
+    const std::vector<Case> cases = {
+        {"mask 0", 0, true, true,
+         {{"tabOperaciones", true}, {"tabReportes", true}, {"tabConfiguraciones", true}, {"cmdSetup", true},
+          {"tabClientes", false}, {"tabProveedor", false}, {"tabProductos", false}, {"tabAlmacen", false},
+          {"tabDocumentos", false}, {"tabUser", false}, {"tabVehiculos", false}, {"cmdCatMan", false},
+          {"cmdRefresh", false}, {"cmdConfigG", false}, {"cmdEditorReportes", false}}},
+        {"administrator", 1, true, true,
+         {{"tabClientes", true}, {"tabVehiculos", true}, {"tabProveedor", true}, {"tabProductos", true},
+          {"tabAlmacen", true}, {"tabDocumentos", true}, {"tabUser", true}, {"lblClientDelete", true},
+          {"lblInvRecalc", true}, {"cmdListConex", true}, {"cmdRefresh", true}, {"cmdCatMan", true},
+          {"cmdEmail", true}, {"cmdSetup", true}}},
+        {"sales with the area", 1 << 14, true, true, {{"tabDocumentos", true}, {"tabClientes", false}}},
+        {"sales without the area", 1 << 14, false, true, {{"tabDocumentos", false}}},
+        {"vehicles without the workshop", 1 << 20, true, false, {{"tabVehiculos", false}}},
+        {"vehicles with the workshop", 1 << 20, true, true, {{"tabVehiculos", true}, {"tabAlmacen", false}}},
+        {"one client right", 1 << 2, true, true,
+         {{"tabClientes", true}, {"lblClientAdd", false}, {"lblClientEdit", true}, {"lblClientDelete", false}}},
+        {"entries", 1 << 11, true, true, {{"tabAlmacen", true}, {"lblInvIn", true}, {"lblInvOut", false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dmData->SetLoginData(dmData->FIdUser, c.mask);
+        dmData->FViewAreaVentas = c.areaVentas;
+        dmData->FBRefacionaria = c.workshop;
+        w->ApplyPrivileges();
+        for (const Expect &e : c.expect)
+            EXPECT_EQ(w->elementShown(QLatin1String(e.element)), e.shown) << e.element;
+    }
+}
+
+// A user without the right reaches no window through a handler, whatever the button shows.
+TEST_F(MainWindow, HandlersCheckTheRightAgain)
+{
+    auto w = open(0);
+    EXPECT_FALSE(w->elementShown(QStringLiteral("cmdCatMan")));
+    expectNoWindow([&] { w->cmdCatManClick(); });
+    expectNoWindow([&] { w->cmdListConexClick(); });
+    expectNoWindow([&] { w->cmdAddUserClick(); });
+    w->cmdRefreshClick();
+    EXPECT_EQ(messages->last(), "La cuenta no es de administrador.");
+    // Buttons of windows not built yet are there, disabled.
+    ASSERT_NE(w->action(QStringLiteral("cmdCajero")), nullptr);
+    EXPECT_FALSE(w->action(QStringLiteral("cmdCajero"))->isEnabled());
+    EXPECT_TRUE(w->action(QStringLiteral("cmdSetup"))->isEnabled());
+}
+
+// The back office for a user, the sales document editor filling the window for a
+// point-of-sale user; both fit 1024 x 768.
+TEST_F(MainWindow, BothLayoutsFitTheScreen)
+{
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products (id, desc_short, inv_qty, inv_min, b_activate) "
+                                                  "values (900, 'SIN STOCK', 0, 2, 1)"));
+    {
+        auto w = open(1);
+        EXPECT_TRUE(w->FBShow);
+        EXPECT_TRUE(w->elementShown(QStringLiteral("pnOpcions")));
+        EXPECT_FALSE(w->elementShown(QStringLiteral("pnPTV")));
+        EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("sbMainPanel1"))->text(), "¡Hay 1 productos que necesitan stock!");
+        EXPECT_TRUE(w->findChild<QLabel *>(QStringLiteral("sbMainPanel0"))->text().startsWith(QStringLiteral("U1 (")));
+        auto *ribbon = w->findChild<QTabWidget *>(QStringLiteral("dxRibbon"));
+        ribbon->setCurrentIndex(2);
+        EXPECT_TRUE(w->elementShown(QStringLiteral("gridClients")));
+        EXPECT_FALSE(w->elementShown(QStringLiteral("pnOpcions")));
+        ribbon->setCurrentIndex(0);
+        EXPECT_LE(w->width(), 1024);
+        EXPECT_LE(w->height(), 768);
+        EXPECT_LE(w->minimumSizeHint().width(), 1024);
+        EXPECT_TRUE(w->grab().save(QDir(qvtest::outputFolder()).filePath(QStringLiteral("frmMain-oficina.png"))));
+        w->close();
+    }
+    {
+        auto w = open(1 << 14, true);
+        EXPECT_TRUE(w->elementShown(QStringLiteral("pnPTV")));
+        EXPECT_FALSE(w->elementShown(QStringLiteral("tabOperaciones")));
+        EXPECT_FALSE(w->elementShown(QStringLiteral("pnOpcions")));
+        EXPECT_NE(w->findChild<QWidget *>(QStringLiteral("frmDocEditorPTV")), nullptr);
+        w->tab_change(2); // tab changes do nothing for this user
+        EXPECT_FALSE(w->elementShown(QStringLiteral("gridClients")));
+        EXPECT_LE(w->width(), 1024);
+        EXPECT_LE(w->height(), 768);
+        EXPECT_TRUE(w->grab().save(QDir(qvtest::outputFolder()).filePath(QStringLiteral("frmMain-punto-de-venta.png"))));
+        w->close();
+    }
+}
+
+// The installation's file decides the module switches (a missing key is on) and refills the service addresses.
+TEST_F(MainWindow, InstallationSettingsDecideModulesAndAddresses)
+{
+    qv::InstallationSettings settings = qv::InstallationSettings::load();
+    settings.modules.refacionaria = false;
+    settings.modules.appInventarios = false;
+    settings.serviceAddresses = QStringLiteral("9=https://general.mx[sin numero[4=https://borrar.mx");
+    ASSERT_TRUE(settings.save());
+    {
+        QSettings ini(qv::InstallationSettings::fileName(), QSettings::IniFormat);
+        ini.remove(QStringLiteral("modulos/talovex"));
+    }
+    auto w = open(1);
+    EXPECT_FALSE(dmData->FBRefacionaria);
+    EXPECT_FALSE(dmData->FBAppInventarios);
+    EXPECT_TRUE(dmData->FB_TALO_VEX);
+    EXPECT_TRUE(dmData->FBNubeOrvalisTools);
+    EXPECT_FALSE(w->elementShown(QStringLiteral("tabVehiculos")));
+    EXPECT_FALSE(w->elementShown(QStringLiteral("cmdAsoc")));
+    EXPECT_FALSE(w->elementShown(QStringLiteral("btnInNube")));
+    EXPECT_EQ(qvtest::localValue(QStringLiteral("select count(*) from tbl_urlservices")).toInt(), 2);
+    EXPECT_EQ(qvtest::localValue(QStringLiteral("select url_name from tbl_urlservices where id = 4")).toString(),
+              "https://borrar.mx");
+}
