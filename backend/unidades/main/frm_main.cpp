@@ -135,6 +135,16 @@ const std::vector<std::pair<const char *, const char *>> &storedViews()
     return v;
 }
 
+// An editor of one record opened for a new one (Tag 0, no id).
+template <typename Editor>
+void openNewRecord(QWidget *parent)
+{
+    Editor editor(parent);
+    editor.Tag = 0;
+    editor.FID = 0;
+    editor.exec();
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
@@ -608,6 +618,7 @@ void TfrmMain::showStatusUser()
 {
     m_status0->setText(dmData->username(dmData->FIdUser) + QStringLiteral(" (") + dmData->FStrOrigenData +
                        QStringLiteral(")"));
+    m_status0->setMinimumWidth(m_status0->sizeHint().width());
 }
 
 bool TfrmMain::HasPrivilege(int bits) const
@@ -794,7 +805,7 @@ void TfrmMain::cmdConfigGClick()
         dmData->LoadConfig();
         setShown(QStringLiteral("cmdSinc1"), dmData->FBNubeOrvalisTools);
         setShown(QStringLiteral("cmdListpedidosonline"), dmData->FBNubeOrvalisTools);
-        if (!UsePriceProv())
+        if (!Config::UsePriceProv())
             dmData->executeScript({{QStringLiteral("delete from price_forproveedor"), {}}});
         if (config.FB_RecalculatePrice)
             dmdataPermisos->recalcular_precios(false, true);
@@ -886,20 +897,14 @@ void TfrmMain::cmdAddUserClick()
 {
     if (!HasPrivilege(bit(18)))
         return;
-    TfrmEmpEditor editor(this);
-    editor.Tag = 0;
-    editor.FID = 0;
-    editor.exec();
+    openNewRecord<TfrmEmpEditor>(this);
 }
 
 void TfrmMain::lblProvAddClick()
 {
     if (!HasPrivilege(bit(4)))
         return;
-    TfrmProvEditor editor(this);
-    editor.Tag = 0;
-    editor.FID = 0;
-    editor.exec();
+    openNewRecord<TfrmProvEditor>(this);
 }
 
 bool TfrmMain::runBackup()

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
