@@ -328,6 +328,19 @@ void TfrmMain::buildWorkAreas()
     auto *ol = new QHBoxLayout(options);
     pnAbonosEnlinea = new QWidget(options);
     pnAbonosEnlinea->setObjectName(QStringLiteral("pnAbonosEnlinea"));
+    auto *al = new QVBoxLayout(pnAbonosEnlinea);
+    al->addWidget(new QLabel(QStringLiteral("<b>Abonos realizados desde la nube</b>"), pnAbonosEnlinea));
+    al->addWidget(gridView("tvAbOnline", pnAbonosEnlinea));
+    auto *buttons = new QHBoxLayout;
+    for (auto [name, caption] : {std::pair{"cmdUpdateAbOnline", "Actualizar "}, std::pair{"cmdAplicarAbono", "Aplicar"},
+                                 std::pair{"cmdCancelar", "Cancelar"}}) {
+        auto *b = new QToolButton(pnAbonosEnlinea);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setEnabled(false); // the online payments come with the cloud calls
+        buttons->addWidget(b);
+    }
+    al->addLayout(buttons);
     pnAbonosEnlinea->hide();
     ol->addWidget(pnAbonosEnlinea);
     auto *info = new QWidget(options);
@@ -561,6 +574,12 @@ void TfrmMain::FormShow()
         logo->setPixmap(QPixmap::fromImage(dmdataPermisos->cargarlogotipo()).scaled(220, 215, Qt::KeepAspectRatio));
     else
         logo->clear();
+
+    pnAbonosEnlinea->hide();
+    if (dm.FBNubeOrvalisTools && dmdataPermisos->mostrar_panelabonosonline()) {
+        pnAbonosEnlinea->setFixedWidth(width() / 3 + 50);
+        pnAbonosEnlinea->show();
+    }
 
     setShown(QStringLiteral("cmdRecoger"), false);
     if (dmdataPermisos->show_datapasarRecoger())

@@ -7,12 +7,15 @@
 #include "TestEnv.h"
 #include "core/modules/dm_data.h"
 #include "core/secrets/InstallationSettings.h"
+#include "main/backup/BackupArchive.h"
 #include "main/frm_main.h"
 
 #include <QSettings>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,4 +194,39 @@ TEST_F(MainWindow, InstallationSettingsDecideModulesAndAddresses)
     EXPECT_EQ(qvtest::localValue(QStringLiteral("select count(*) from tbl_urlservices")).toInt(), 2);
     EXPECT_EQ(qvtest::localValue(QStringLiteral("select url_name from tbl_urlservices where id = 4")).toString(),
               "https://borrar.mx");
+}
+
+// "Cambiar de BD" and both transfers between databases need a second data source.
+TEST_F(MainWindow, SecondDataSourceShowsTheChangeOfDatabase)
+{
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        if (second)
+            qvtest::exec(dmData->dbLocal(),
+                         QStringLiteral("insert into config (id, name_terminal, db_host, db_path, db_name) "
+                                        "select 2, 'SUCURSAL', db_host, db_path, db_name from config where id = 1"));
+        auto w = open(1);
+        for (const char *e : {"btnlrgserver", "cmdajustarBD", "cmdAjustarBDC"})
+            EXPECT_EQ(w->elementShown(QLatin1String(e)), second) << e;
+    }
+}
+
+// Closing the server terminal that makes backups offers the backup;
+// declining it still closes.
+TEST_F(MainWindow, CloseOffersTheBackupOnTheServer)
+{
+    qvtest::exec(dmData->dbLocal(), QStringLiteral("update config set b_server = 1, b_respaldar = 1"));
+    const QString copy = qv::mainwin::programCopyPath();
+    QDir().mkpath(QFileInfo(copy).path());
+    QFile program(copy);
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("programa");
+    program.close();
+    auto w = open(1);
+    ASSERT_EQ(dmData->FBServer, 1);
+    EXPECT_TRUE(w->elementShown(QStringLiteral("cmdRespaldar")));
+    messages->answers.push_back(mrNo);
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(messages->saw(QStringLiteral("¿Desea realizar un respado de la base de datos?")));
+    EXPECT_FALSE(w->isVisible());
 }
