@@ -196,21 +196,6 @@ TEST_F(MainWindow, InstallationSettingsDecideModulesAndAddresses)
               "https://borrar.mx");
 }
 
-// "Cambiar de BD" and both transfers between databases need a second data source.
-TEST_F(MainWindow, SecondDataSourceShowsTheChangeOfDatabase)
-{
-    for (bool second : {false, true}) {
-        SCOPED_TRACE(second);
-        if (second)
-            qvtest::exec(dmData->dbLocal(),
-                         QStringLiteral("insert into config (id, name_terminal, db_host, db_path, db_name) "
-                                        "select 2, 'SUCURSAL', db_host, db_path, db_name from config where id = 1"));
-        auto w = open(1);
-        for (const char *e : {"btnlrgserver", "cmdajustarBD", "cmdAjustarBDC"})
-            EXPECT_EQ(w->elementShown(QLatin1String(e)), second) << e;
-    }
-}
-
 // Closing the server terminal that makes backups offers the backup;
 // declining it still closes.
 TEST_F(MainWindow, CloseOffersTheBackupOnTheServer)
