@@ -16,6 +16,7 @@
 #include "core/db/MemoryTable.h"
 #include "core/db/Query.h"
 #include "core/session/Credentials.h"
+#include "report_pipeline.h"
 
 #include <QMutex>
 #include <QObject>
@@ -500,6 +501,32 @@ public:
     QvReport::Pipeline qryOut(int pid);
     QvReport::Pipeline qryOutItems(int pid);
     QvReport::Pipeline reportLocalRow(int nIDReport);
+
+    // ---- Cash cut (cashier/cashcut/dm_data_cashcut.cpp) -----------------------------------------
+    // Start and end are bound: dates, or time stamps with the hour filter
+    // (core/modules/CashCutFilter.h). A user id of 0 is every user; the client
+    // filter kinds are those of the cut's dialog. Each run rebuilds its datasets;
+    // a database error throws qv::DbError and leaves them half filled.
+
+    // memResumen ("Resumen"), one row per tender: id_tipo, forma_pago, fondo_caja,
+    // salida_caja, suma, abono, propinas, cancelar, resta, devolucion, resultado,
+    // r_ingreso (amounts as four-decimal texts); and the ten cash-cut datasets of
+    // TdmdataPermisos.
+    void load_resumen(const QDateTime &dtStart, const QDateTime &dtEnd, int nIDUser, bool bTime, int nFiltroCliente,
+                      const QString &strClientes);
+    // sqlEgresos, one row per expense line; 0 for the supplier or the class is
+    // no filter. Without privilege 24 only the logged user's; with it the user
+    // passed when bUserChosen, else every user.
+    void select_egresos(int nIDProv, int nIDClass, const QDateTime &dtStart, const QDateTime &dtEnd, int nIDUser,
+                        bool bUserChosen, bool bTime);
+    // TdmDatalocal::sqlDevolucion, one row per line of every return with its
+    // balance; bUserChosen is not used.
+    void select_devoluciones(const QDateTime &dtStart, const QDateTime &dtEnd, int nIDUser, bool bUserChosen, bool bTime,
+                             int nFiltroCliente, const QString &strClientes);
+    qv::MemoryTable memResumen;
+    QvReport::Pipeline sqlCuts{QStringLiteral("Cortecaja")};
+    QvReport::Pipeline sqlEgresos{QStringLiteral("Egresos")};
+    QvReport::Pipeline sqlPropinas{QStringLiteral("RepPropina")};
 
 private:
     bool userSwitch(const char *column);

@@ -5,6 +5,7 @@
 
 #include "core/money/Currency.h"
 #include "core/db/MemoryTable.h"
+#include "report_pipeline.h"
 
 #include <QObject>
 #include <QString>
@@ -145,6 +146,10 @@ public:
     // tickets are; then, unless bReimpresion, opens the cash drawer there. A
     // print or drawer error is logged and leaves the drawer closed.
     void printCajaoper(int nID, bool bReimpresion);
+
+    // ---- Cash cut (cashier/cashcut/dm_data_cashcut.cpp) -----------------------------------------
+    // Returns detail of the cash cut ("Devolucion"), filled by TdmData::select_devoluciones.
+    QvReport::Pipeline sqlDevolucion{QStringLiteral("Devolucion")};
 
     // ---- Sale working copy and taxes (sales/workingcopy/dm_datalocal_parts.cpp, dm_datalocal_taxes.cpp) --
     // The working copy is the terminal's one sale in progress: embedded tables

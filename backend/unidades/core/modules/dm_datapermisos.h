@@ -10,6 +10,7 @@
 
 #include "core/modules/PriceRecalc.h"
 #include "core/money/Currency.h"
+#include "report_pipeline.h"
 
 #include <QDate>
 #include <QImage>
@@ -85,6 +86,36 @@ public:
     QImage cargarlogotipo();
     // The inventory entry editor; whether an entry was saved.
     bool moduloEntradasInventarios();
+
+    // ---- Cash-cut report datasets (core/modules/dm_datapermisos_cashcut.cpp) ---------------------
+    // Filled by TdmData::load_resumen (cashier/cashcut), each under the pipeline
+    // name the templates read. openDataset replaces a dataset's rows with those
+    // of a select and adds its calculated field: suma_ = ventas + abonos on
+    // sqlRepResumenxFormaPago, total_ventas_creditos_ = ingreso_real + creditos
+    // on sqlRepTotalxUsuario, 0 when either is missing. Throws qv::DbError.
+    QvReport::Pipeline sqlResumenInoutMoney{QStringLiteral("ResumenInoutMoney")};
+    QvReport::Pipeline sqlProdsGroupsCats{QStringLiteral("RepProdsGroupsCats")};
+    QvReport::Pipeline sqlProdsGroupCliente{QStringLiteral("ppProdsGroupCliente")};
+    QvReport::Pipeline sqlRepTotalxUsuario{QStringLiteral("RepTotalxUsuario")};
+    QvReport::Pipeline sqlRepResumenxFormaPago{QStringLiteral("ResumenxFormaPago")};
+    QvReport::Pipeline sqlSaldoFavor{QStringLiteral("ResumenSaldoFavor")};
+    QvReport::Pipeline sqlRDevoluciones{QStringLiteral("ResumenDevoluciones")};
+    QvReport::Pipeline sqlDesgloseImps{QStringLiteral("DesgloseImps")};
+    QvReport::Pipeline sqlCortesia{QStringLiteral("ReporteCortesia")};
+    QvReport::Pipeline sqlListaProductos{QStringLiteral("ListaproductosCorte")};
+    void openDataset(QvReport::Pipeline &dataset, const QString &sql, const QVariantList &values);
+    // The ten datasets above, as one print adds them.
+    std::vector<QvReport::Pipeline> cashCutDatasets() const;
+
+    // The client card of template 1049 on the screen: the company and
+    // "ConsultarQRCliente" (the client with class, subgroup, city, state,
+    // promoter, phones joined with ", " and its FOTO_QR picture).
+    void imprimir_qr_cliente(int idCliente);
+    // The items to buy of template 1048 on the screen ("ItemsEnviadoCompras"):
+    // those of one waiting order with B_ESTATUS_EXISTENCIA 2, or for 0 those of
+    // every order summed per description (id_espera 0). The title band prints
+    // only for one order.
+    void imprimir_registros_comprar(int idEspera);
 
     // Sale prices rebuilt from costs (PriceRecalc.h): every product whose price
     // is not fixed, after the user confirms, or only those whose cost changed.

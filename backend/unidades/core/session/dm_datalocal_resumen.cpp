@@ -1,6 +1,7 @@
 #include "core/modules/dm_datalocal.h"
 
 #include "core/session/Config.h"
+#include "core/modules/CashCutFilter.h"
 #include "core/db/DbValues.h"
 #include "RawPrinter.h"
 #include "core/db/Query.h"
@@ -144,39 +145,18 @@ void TdmDatalocal::cerrar_operaciones()
 qv::Currency TdmDatalocal::totales_ventas(const QDateTime &dtIni, const QDateTime &dtFin, int nMetodo,
                                           const QString &strClientes, int nFiltro, bool bDateTime, int nIDUser)
 {
-    QString sql = QStringLiteral("select coalesce(sum(p.total), 0) from documents_parts p "
-                                 "join documents d on d.id = p.id_doc where ");
-    QVariantList values;
-    if (bDateTime) {
-        sql += QStringLiteral("d.DT_TIME_DOC between ? and ?");
-        values << dtIni << dtFin;
-    } else {
-        sql += QStringLiteral("d.DOC_DATE between ? and ?");
-        values << dtIni.date() << dtFin.date();
-    }
-    if (nFiltro == 1 || nFiltro == 2 || nFiltro == 3) {
-        QStringList marks;
-        for (const QString &item : strClientes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const int id = item.trimmed().toInt(&ok);
-            if (!ok)
-                throw qv::DbError("lista de clientes no válida");
-            marks << QStringLiteral("?");
-            values << id;
-        }
-        if (!marks.isEmpty())
-            sql += (nFiltro == 2 ? QStringLiteral(" and d.id_client not in (") : QStringLiteral(" and d.id_client in (")) +
-                   marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        else if (nFiltro != 2)
-            sql += QStringLiteral(" and 1 = 0"); // no client chosen: nothing is in the list
-    }
-    sql += QStringLiteral(" and d.id_class in (0, 1) and d.id_status in (0, 1) and d.id_metodopago = ?");
-    values << nMetodo;
-    if (nIDUser > 0) {
-        sql += QStringLiteral(" and d.ID_USER = ?");
-        values << nIDUser;
-    }
-    return sum(sql, values);
+    qv::cashcut::Filter f;
+    f.start = dtIni;
+    f.end = dtFin;
+    f.byTime = bDateTime;
+    qv::cashcut::Where w;
+    w.range(f, QStringLiteral("d.DOC_DATE"), QStringLiteral("d.DT_TIME_DOC"))
+        .client(nFiltro, strClientes, QStringLiteral("d.id_client"))
+        .add(QStringLiteral("d.id_class in (0, 1) and d.id_status in (0, 1) and d.id_metodopago = ?"), {nMetodo})
+        .user(nIDUser, QStringLiteral("d.ID_USER"));
+    return sum(QStringLiteral("select coalesce(sum(p.total), 0) from documents_parts p "
+                              "join documents d on d.id = p.id_doc where ") + w.sql(),
+               w.values());
 }
 
 void TdmDatalocal::select_resumeningresos(bool bSoloPagados, const QDate &dtIni, const QDate &dtFin)

@@ -1,0 +1,26 @@
+#pragma once
+// Calls from the cashier unit up to the cloud. backend/main.cpp is the only
+// place that installs them; tests set their own. Each member names its caller,
+// the unit that installs it, and what happens while it is not installed.
+
+#include "cashier/cash/CashMoves.h"
+
+#include <functional>
+
+namespace qv {
+
+struct CashierSeams {
+    // TfrmEditorFondoCaja "&Ok": what decides the upload at once of a new
+    // movement (cash/CashMoves.h uploadAtOnce). Installed by cloud. Unset:
+    // nothing is sent at once.
+    std::function<cash::UploadSwitches()> uploadSwitches;
+    // The upload of one movement (cloud operation 17), marked sent on "SAVE".
+    // Installed by cloud. Unset: the movement stays pending for the
+    // background run.
+    std::function<bool(int movementId)> uploadCashMove;
+};
+
+// The seams of this process (main thread).
+CashierSeams &cashierSeams();
+
+} // namespace qv

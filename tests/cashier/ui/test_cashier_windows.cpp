@@ -1,0 +1,199 @@
+// The cashier's windows driven as a user would, offscreen: the options menu of
+// the sale editor, the cash movements window and the cash-cut filter.
+
+#include "../../sales/ui/sale_dialog_helpers.h"
+#include "../cashier_fixture.h"
+
+#include "cashier/cash/frm_EditorFondoCaja.h"
+#include "cashier/cashcut/frm_filtercut.h"
+#include "cashier/menu/frm_MenuPtv.h"
+#include "cashier/seams/CashierSeams.h"
+#include "core/seams/CoreSeams.h"
+#include "sales/charge/frm_sale_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimeEdit>
+
+namespace {
+
+using qv::Currency;
+
+class CashierWindows : public qvtest::CashierFixture {
+protected:
+    void TearDown() override
+    {
+        qv::coreSeams().openInventoryEntry = nullptr;
+        qv::cashierSeams() = {};
+        CashierFixture::TearDown();
+    }
+    static void expectFits(QWidget &w)
+    {
+        const QSize s = w.size().expandedTo(w.minimumSizeHint());
+        EXPECT_LE(s.width(), 1024) << qPrintable(w.objectName());
+        EXPECT_LE(s.height(), 768) << qPrintable(w.objectName());
+    }
+    static void screenshot(QWidget &w, const char *file)
+    {
+        EXPECT_TRUE(w.grab().save(qvtest::outputFolder() + QLatin1Char('/') + QLatin1String(file)));
+    }
+};
+
+// Each naming button closes the menu with OK and its code; "Cerrar" closes it
+// with Cancel and no code.
+TEST_F(CashierWindows, MenuButtonsNameTheirActions)
+{
+    login(Ana, 0x1);
+    const std::pair<const char *, int> buttons[] = {
+        {"SpeedButton7", 1}, {"SpeedButton6", 2},   {"cmdLoadInfo", 3},  {"SpeedButton4", 4},   {"prodRapido", 5},
+        {"cmdOtherbd", 6},   {"cmdLastventas", 7},  {"cmdSaldo", 8},     {"spnDevolver", 10},   {"SpeedButton13", 11},
+        {"cmdCatalogos", 13}, {"cmdCambio", 15},    {"cmdFondoCaja", 16}, {"cmdSalidaCaja", 17}, {"cmdClose", -1},
+    };
+    for (const auto &[name, code] : buttons) {
+        TfrmMenuPtv menu;
+        qvtest::showActive(&menu);
+        EXPECT_EQ(menu.FTipoAccion, -1);
+        QTest::mouseClick(qvtest::find<QPushButton>(&menu, name), Qt::LeftButton);
+        EXPECT_EQ(menu.FTipoAccion, code) << name;
+        EXPECT_EQ(menu.result(), code < 0 ? QDialog::Rejected : QDialog::Accepted) << name;
+    }
+}
+
+// "Entrada de inventario" shows only with privilege 11 and leaves the menu
+// open; so does a cash cut, cancelled at its filter.
+TEST_F(CashierWindows, MenuActionsThatStayInTheMenu)
+{
+    int entries = 0;
+    qv::coreSeams().openInventoryEntry = [&entries] { return ++entries > 0; };
+    login(Ana, 0x800);
+    {
+        TfrmMenuPtv menu;
+        qvtest::showActive(&menu);
+        EXPECT_TRUE(menu.cmdIn->isVisible());
+        QTest::mouseClick(menu.cmdIn, Qt::LeftButton);
+        EXPECT_EQ(entries, 1);
+        bool filterShown = false;
+        qvtest::answerNextModal([&filterShown](QWidget *w) {
+            filterShown = qobject_cast<Tfrmfiltercut *>(w) != nullptr;
+            static_cast<QDialog *>(w)->reject();
+        });
+        QTest::mouseClick(menu.cmdCorte, Qt::LeftButton);
+        EXPECT_TRUE(filterShown);
+        EXPECT_TRUE(menu.isVisible());
+        EXPECT_EQ(menu.FTipoAccion, -1);
+        expectFits(menu);
+        screenshot(menu, "menu_ptv.png");
+    }
+    login(Ana, 0);
+    TfrmMenuPtv menu;
+    qvtest::showActive(&menu);
+    EXPECT_FALSE(menu.cmdIn->isVisible());
+}
+
+// An administrator records a movement for another employee: it is stored for
+// that till with the capturing user, the fields reset, and "Filtrar" lists it.
+TEST_F(CashierWindows, AnAdministratorRecordsForAnotherEmployee)
+{
+    login(Ana, 0x1);
+    std::vector<int> uploaded;
+    qv::cashierSeams().uploadSwitches = [] { return qv::cash::UploadSwitches{true, true, true, true}; };
+    qv::cashierSeams().uploadCashMove = [&uploaded](int id) {
+        uploaded.push_back(id);
+        return true;
+    };
+    TfrmEditorFondoCaja w;
+    qvtest::showActive(&w);
+    EXPECT_TRUE(w.cmdDelete->isVisible());
+    EXPECT_TRUE(w.lucbEmps->isEnabled());
+    EXPECT_EQ(w.lucbEmps->currentData().toInt(), Ana);
+    w.lucbEmps->setCurrentIndex(w.lucbEmps->findData(Luis));
+    w.cbTipo->setCurrentIndex(1);
+    QTest::keyClicks(w.edMonto, QStringLiteral("75.5"));
+    w.memComentario->setPlainText(QStringLiteral("retiro"));
+    QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+    EXPECT_TRUE(messages->saw(QStringLiteral("¿Está seguro de finalizar la operación?")));
+    EXPECT_EQ(messages->last(), QStringLiteral("Operación finalizada con éxito. "));
+    const int id = mainValue("select max(id) from tbl_fondocaja").toInt();
+    EXPECT_EQ(uploaded, std::vector<int>{id});
+    EXPECT_EQ(mainValue("select id_user from tbl_fondocaja where id = ?", {id}).toInt(), Luis);
+    EXPECT_EQ(mainValue("select id_user_change from tbl_fondocaja where id = ?", {id}).toInt(), Ana);
+    EXPECT_EQ(mainValue("select b_tipo from tbl_fondocaja where id = ?", {id}).toInt(), 1);
+    EXPECT_EQ(Currency::fromVariant(mainValue("select amount from tbl_fondocaja where id = ?", {id})),
+              *Currency::fromString(u"75.5"));
+    EXPECT_EQ(qv::ui::amountOf(w.edMonto), Currency());
+    EXPECT_TRUE(w.memComentario->toPlainText().isEmpty());
+    EXPECT_EQ(w.lucbEmps->currentData().toInt(), Luis);
+    EXPECT_EQ(w.sqlListaCaja->rowCount(), 0);
+    QTest::mouseClick(w.cmdFilter, Qt::LeftButton);
+    ASSERT_EQ(w.sqlListaCaja->rowCount(), 1);
+    EXPECT_EQ(w.sqlListaCaja->rows()[0].operacion, QStringLiteral("Salida en caja"));
+
+    // Deleting asks first; No keeps the row.
+    w.tvcajaCH->setCurrentIndex(w.sqlListaCaja->index(0, 0));
+    messages->answers = {mrNo};
+    QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(w.sqlListaCaja->rowCount(), 1);
+    messages->answers = {mrYes};
+    QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(w.sqlListaCaja->rowCount(), 0);
+    expectFits(w);
+    screenshot(w, "editor_fondo_caja.png");
+}
+
+// A cashier records only for themselves and sees no delete; an empty amount,
+// a "No" and "&Cancelar" store nothing, and "&Cancelar" never closes the window.
+TEST_F(CashierWindows, ACashierRecordsOnlyForThemselves)
+{
+    login(Luis, 0);
+    TfrmEditorFondoCaja w;
+    qvtest::showActive(&w);
+    EXPECT_FALSE(w.cmdDelete->isVisible());
+    EXPECT_FALSE(w.lucbEmps->isEnabled());
+    EXPECT_EQ(w.lucbEmps->currentData().toInt(), Luis);
+    QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+    EXPECT_EQ(messages->last(), QStringLiteral("Debe capturar el valor de la entrada."));
+    QTest::keyClicks(w.edMonto, QStringLiteral("10"));
+    messages->answers = {mrNo};
+    QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(messages->last(), QStringLiteral("Operación cancelada."));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(qv::ui::amountOf(w.edMonto), Currency());
+    EXPECT_EQ(mainValue("select count(*) from tbl_fondocaja").toInt(), 0);
+}
+
+// The cut's filter: the hour filter proposes 08:00 without a cut mark and the
+// last mark with one; "Cliente..." alone enables the picker.
+TEST_F(CashierWindows, TheCutFilterProposesTheStartHour)
+{
+    login(Ana, 0x1);
+    Tfrmfiltercut w;
+    qvtest::showActive(&w);
+    EXPECT_FALSE(w.chCut->isVisible());
+    EXPECT_FALSE(w.spnTmini->isEnabled());
+    w.chTm->setChecked(true);
+    EXPECT_TRUE(w.spnTmini->isEnabled());
+    EXPECT_EQ(w.spnTmini->time(), QTime(8, 0));
+    w.chTm->setChecked(false);
+    ASSERT_TRUE(dmData->executeScript(qv::cashcut::cutMarkScript(QDate::currentDate(), QTime(14, 15), Ana)));
+    w.chTm->setChecked(true);
+    EXPECT_EQ(w.spnTmini->time(), QTime(14, 15));
+
+    EXPECT_FALSE(w.lbCliente->isEnabled());
+    w.cbCliente->setCurrentIndex(3);
+    EXPECT_TRUE(w.lbCliente->isEnabled());
+    w.cbCliente->setCurrentIndex(1);
+    EXPECT_EQ(w.lbCliente->text(), QStringLiteral("Público en General"));
+    main("insert into cat_clients (id, name, rfc) values (40, 'PUBLICO', 'XAXX010101000')");
+    main("insert into cat_clients (id, name, rfc) values (41, 'OTRO', 'XAXX010101000 ')");
+    QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.FStrCliente, QStringLiteral("40,41"));
+    expectFits(w);
+}
+
+} // namespace
