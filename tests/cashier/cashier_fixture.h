@@ -26,9 +26,9 @@ protected:
         SaleFixture::SetUp();
         main("insert into cat_employees (id, name, username) values (7, 'ANA', 'ana')");
         main("insert into cat_employees (id, name, username) values (8, 'LUIS', 'luis')");
-        qv::uiPort().previewReport = [this](const QvReport::Report &r, const QString &, int, QString *) {
+        qv::uiPort().previewReport = [this](const QvReport::Report &r, const QString &, int, QString *error) {
             previewed.push_back(r.pipelines().names());
-            return true;
+            return r.printToPdf(previewPdf(), error);
         };
     }
     void TearDown() override
@@ -91,6 +91,14 @@ protected:
              {Ana, day, QTime(10, 5)});
         document(5, 0, 1, 1, 0, "77.00", Luis, 0, QTime(9, 0));
         payment(5, 0, "77.00", 0, 1, Luis, QTime(9, 0));
+    }
+
+    // Each preview is written here as a PDF, so a reader sees what the screen would.
+    QString previewPdf() const
+    {
+        return qvtest::outputFolder() + QStringLiteral("/") +
+               QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               QStringLiteral(".pdf");
     }
 
     std::vector<QStringList> previewed;

@@ -7,6 +7,7 @@
 #include "cashier/cashcut/CashCut.h"
 #include "core/modules/dm_datapermisos.h"
 
+#include <QProcess>
 #include <map>
 
 namespace {
@@ -97,6 +98,8 @@ TEST_F(CashCut, FiltersNarrowTheSummary)
 {
     layOutDay();
     login(Ana, 0x1);
+    main("delete from cat_clients where rfc containing 'XAXX'");
+    EXPECT_TRUE(genericPublicClients(dmData->dbQXV2()).isEmpty());
     main("insert into cat_clients (id, name, rfc) values (40, 'PUBLICO', ' XAXX010101000 ')");
     main("update documents set id_client = 40 where id = 5");
     const QString generic = genericPublicClients(dmData->dbQXV2());
@@ -169,17 +172,29 @@ TEST_F(CashCut, DatasetsCarryThePartsOfTheCut)
     EXPECT_EQ(dmData->sqlPropinas.rowCount(), 1);
 
     // Sections of the lines by method, status and client: the profit shows only with the right.
-    main("insert into documents_parts (id_doc, seq, qty, total, price_ex, desc_short) values (1, 1, 2, 300, 100, 'CAFE')");
+    main("insert into cat_cats (id, name) values (3, 'BEBIDAS')");
+    addProduct({9, QStringLiteral("JUGO"), 0, 0, 0, {}, 3});
+    main("insert into documents_parts (id_doc, seq, qty, total, price_ex, desc_short) values (1, 1, 2, 200, 50, 'CAFE')");
+    main("insert into documents_parts (id_doc, seq, qty, total, price_ex, desc_short, id_prod) "
+         "values (1, 2, 1, 100, 100, 'JUGO', 9)");
     main("insert into documents_parts (id_doc, seq, qty, total, price_ex, desc_short) values (2, 1, 1, 1000, 0, 'MESA')");
     dmData->load_resumen(at(0), at(0), 0, false, 0, {});
     ASSERT_EQ(p.sqlProdsGroupCliente.rowCount(), 2);
     EXPECT_EQ(field(p.sqlProdsGroupCliente, 0, "nombre_seccion").toString(), QStringLiteral("PAGO EN UNA SOLA EXHIBICIÓN"));
+    EXPECT_EQ(Currency::fromVariant(field(p.sqlProdsGroupCliente, 0, "monto")), money("300"));
     EXPECT_EQ(Currency::fromVariant(field(p.sqlProdsGroupCliente, 0, "utilidad")), money("100"));
     EXPECT_EQ(field(p.sqlProdsGroupCliente, 1, "nombre_seccion").toString(), QStringLiteral("VENTA A CRÉDITO"));
-    ASSERT_EQ(p.sqlProdsGroupsCats.rowCount(), 2);
-    EXPECT_EQ(field(p.sqlProdsGroupsCats, 0, "categoria").toString(), QStringLiteral("SIN CATEGORIA"));
-    EXPECT_EQ(Currency::fromVariant(field(p.sqlProdsGroupsCats, 0, "porcentaje")), money("100"));
-    EXPECT_EQ(p.sqlListaProductos.rowCount(), 2);
+    // Shares of the cash and credit totals, largest first within each method.
+    ASSERT_EQ(p.sqlProdsGroupsCats.rowCount(), 3);
+    const std::tuple<const char *, const char *, const char *> cats[] = {
+        {"CONTADO", "SIN CATEGORIA", "66.6667"}, {"CONTADO", "BEBIDAS", "33.3333"}, {"CRÉDITO", "SIN CATEGORIA", "100"}};
+    for (int r = 0; r < 3; ++r) {
+        const auto &[tipo, categoria, share] = cats[r];
+        EXPECT_EQ(field(p.sqlProdsGroupsCats, r, "tipo_venta").toString(), QString::fromUtf8(tipo));
+        EXPECT_EQ(field(p.sqlProdsGroupsCats, r, "categoria").toString(), QString::fromUtf8(categoria));
+        EXPECT_EQ(Currency::fromVariant(field(p.sqlProdsGroupsCats, r, "porcentaje")), money(share)) << r;
+    }
+    EXPECT_EQ(p.sqlListaProductos.rowCount(), 3);
 
     main("update cat_employees set b_ver_utilidades = 0 where id = 7");
     dmData->load_resumen(at(0), at(0), 0, false, 0, {});
@@ -233,6 +248,13 @@ TEST_F(CashCut, ACashierWithoutTheGeneralRightGetsTheirOwnCut)
                              "ResumenxFormaPago", "RepTotalxUsuario", "ResumenInoutMoney", "ppProdsGroupCliente",
                              "RepProdsGroupsCats", "DataEmpresa"})
         EXPECT_TRUE(previewed[0].contains(QString::fromLatin1(name), Qt::CaseInsensitive)) << name;
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), previewPdf(), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("CORTE DE CAJA"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("EFECTIVO"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("77.00"))) << qPrintable(printed);
 }
 
 // A business without template 10 is told so and nothing is read or shown.
@@ -267,7 +289,7 @@ TEST_F(CashCut, TheDetailIsOrderedByTheActiveGroupings)
     QList<QTime> hours;
     while (q.next())
         hours << q.value(5).toTime();
-    EXPECT_EQ(hours.size(), 6);
+    EXPECT_EQ(hours.size(), 5);
     EXPECT_TRUE(std::is_sorted(hours.begin(), hours.end()));
 
     f.byTime = false;

@@ -11,7 +11,10 @@
 #include "core/seams/CoreSeams.h"
 #include "sales/charge/frm_sale_widgets.h"
 
+#include "cashier/cashcut/CashCut.h"
+
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -92,6 +95,32 @@ TEST_F(CashierWindows, MenuActionsThatStayInTheMenu)
     TfrmMenuPtv menu;
     qvtest::showActive(&menu);
     EXPECT_FALSE(menu.cmdIn->isVisible());
+}
+
+// The editor's menu as the editor opens it: "Catálogos adicionales" needs
+// privilege 17, "Tipo de cambio" an active currency 2; "Cerrar" gives -1.
+TEST_F(CashierWindows, TheEditorsMenuFollowsRightsAndSettings)
+{
+    struct Case {
+        int privileges;
+        int currencyStatus;
+        bool catalogues, exchange;
+    };
+    main("update or insert into cat_stmoneda (id, desc_, status) values (2, 'DOLAR', 0) matching (id)");
+    for (const Case &c : {Case{0x20000, 1, true, true}, Case{0x800, 0, false, false}}) {
+        login(Ana, c.privileges);
+        main("update cat_stmoneda set status = ? where id = 2", {c.currencyStatus});
+        bool catalogues = !c.catalogues, exchange = !c.exchange;
+        qvtest::answerNextModal([&](QWidget *w) {
+            auto *menu = static_cast<TfrmMenuPtv *>(w);
+            catalogues = menu->cmdCatalogos->isVisible();
+            exchange = menu->cmdCambio->isVisible();
+            QTest::mouseClick(menu->cmdClose, Qt::LeftButton);
+        });
+        EXPECT_EQ(openOptionsMenu(nullptr), -1);
+        EXPECT_EQ(catalogues, c.catalogues);
+        EXPECT_EQ(exchange, c.exchange);
+    }
 }
 
 // An administrator records a movement for another employee: it is stored for
@@ -192,7 +221,7 @@ TEST_F(CashierWindows, TheCutFilterProposesTheStartHour)
     main("insert into cat_clients (id, name, rfc) values (41, 'OTRO', 'XAXX010101000 ')");
     QTest::mouseClick(w.cmdOk, Qt::LeftButton);
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(w.FStrCliente, QStringLiteral("40,41"));
+    EXPECT_EQ(w.FStrCliente, QStringLiteral("1,40,41")); // 1 is the seeded public client
     expectFits(w);
 }
 

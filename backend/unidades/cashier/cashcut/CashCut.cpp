@@ -5,6 +5,7 @@
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/modules/dm_datapermisos.h"
+#include "core/print/TemplatePrint.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "report.h"
 
@@ -69,23 +70,17 @@ QvReport::Pipeline resumenPipeline()
     return pipeline;
 }
 
-std::vector<ResumenRow> resumenRows(const QSqlDatabase &db, const Filter &f, bool bSimple)
+std::vector<SqlStatement> resumenStatements(const Filter &f, bool bSimple)
 {
-    using Column = Currency ResumenRow::*;
-    struct Step {
-        Column column;
-        SqlStatement st;
-    };
-    std::vector<Step> steps;
+    std::vector<SqlStatement> steps;
     for (int tipo : {0, 1}) {
         Where w;
         w.add(QStringLiteral("f.b_tipo = ?"), {tipo})
             .range(f, QStringLiteral("f.date_"), QStringLiteral("f.dt_time_doc"))
             .user(f, QStringLiteral("f.id_user"));
-        steps.push_back({tipo == 0 ? &ResumenRow::fondoCaja : &ResumenRow::salidaCaja,
-                         statement(QStringLiteral("select f.id_payment, pm.name, sum(f.amount) from tbl_fondocaja f "
+        steps.push_back(statement(QStringLiteral("select f.id_payment, pm.name, sum(f.amount) from tbl_fondocaja f "
                                                   "left join cat_pmtmtd pm on pm.id = f.id_payment"),
-                                   w, QStringLiteral("group by f.id_payment, pm.name"))});
+                                   w, QStringLiteral("group by f.id_payment, pm.name")));
     }
     const QString payHead = QStringLiteral("select p.id_formapago, pm.name, sum(p.monto) from documents_cred_payment p "
                                            "join documents d on d.id = p.id_doc "
@@ -97,60 +92,66 @@ std::vector<ResumenRow> resumenRows(const QSqlDatabase &db, const Filter &f, boo
               {stPago})
             .client(f, QStringLiteral("d.id_client"));
         payRange(w, f, QStringLiteral("p")).user(f, QStringLiteral("p.id_user"));
-        steps.push_back({stPago == 0 ? &ResumenRow::suma : &ResumenRow::abono, statement(payHead, w, payTail)});
+        steps.push_back(statement(payHead, w, payTail));
     }
     {
         Where w;
         w.add(QStringLiteral("t.id_pmt < 1000"))
             .range(f, QStringLiteral("t.date_liq"), QStringLiteral("t.dt_time_doc"))
             .user(f, QStringLiteral("t.id_user"));
-        steps.push_back({&ResumenRow::propinas,
-                         statement(QStringLiteral("select t.id_pmt, pm.name, sum(t.monto_) from documents_propinas t "
+        steps.push_back(statement(QStringLiteral("select t.id_pmt, pm.name, sum(t.monto_) from documents_propinas t "
                                                   "left join cat_pmtmtd pm on pm.id = t.id_pmt"),
-                                   w, QStringLiteral("group by t.id_pmt, pm.name"))});
+                                   w, QStringLiteral("group by t.id_pmt, pm.name")));
     }
     if (!bSimple) {
         Where w;
         w.add(QStringLiteral("p.status = 2 and d.id_class in (0, 1) and p.id_formapago < 1000"))
             .client(f, QStringLiteral("d.id_client"));
         payRange(w, f, QStringLiteral("p")).user(f, QStringLiteral("p.id_user"));
-        steps.push_back({&ResumenRow::cancelar, statement(payHead, w, payTail)});
+        steps.push_back(statement(payHead, w, payTail));
     } else {
         Where w;
         w.add(QStringLiteral("d.id_class in (0, 1) and d.id_status = 2"));
         docRange(w, f, QStringLiteral("d")).client(f, QStringLiteral("d.id_client")).user(f, QStringLiteral("d.id_user"));
-        steps.push_back({&ResumenRow::cancelar,
-                         statement(QStringLiteral("select d.id_pmtmtd, pm.name, sum(d.amount_total) from documents d "
+        steps.push_back(statement(QStringLiteral("select d.id_pmtmtd, pm.name, sum(d.amount_total) from documents d "
                                                   "left join cat_pmtmtd pm on pm.id = d.id_pmtmtd"),
-                                   w, QStringLiteral("group by d.id_pmtmtd, pm.name"))});
+                                   w, QStringLiteral("group by d.id_pmtmtd, pm.name")));
     }
     {
         Where w;
         w.add(QStringLiteral("o.id_status = 1 and o.id_pmtmtd < 1000"))
             .range(f, QStringLiteral("o.doc_date"), QStringLiteral("o.doc_dt_time"))
             .user(f, QStringLiteral("o.id_user"));
-        steps.push_back({&ResumenRow::resta,
-                         statement(QStringLiteral("select o.id_pmtmtd, pm.name, sum(x.amount) from documents_out_detail x "
+        steps.push_back(statement(QStringLiteral("select o.id_pmtmtd, pm.name, sum(x.amount) from documents_out_detail x "
                                                   "join documents_out o on o.id = x.id_doc "
                                                   "left join cat_pmtmtd pm on pm.id = o.id_pmtmtd"),
-                                   w, QStringLiteral("group by o.id_pmtmtd, pm.name"))});
+                                   w, QStringLiteral("group by o.id_pmtmtd, pm.name")));
     }
     {
         Where w;
         w.add(QStringLiteral("d.id_class = 6 and s.id_tipo = 0 and s.f_aplicate = 1 and d.id_pmtmtd < 1000"))
             .client(f, QStringLiteral("d.id_client"));
         docRange(w, f, QStringLiteral("d")).user(f, QStringLiteral("d.id_user"));
-        steps.push_back({&ResumenRow::devolucion,
-                         statement(QStringLiteral("select d.id_pmtmtd, pm.name, sum(s.monto) from saldos s "
+        steps.push_back(statement(QStringLiteral("select d.id_pmtmtd, pm.name, sum(s.monto) from saldos s "
                                                   "join documents d on d.id = s.id_doc_generate "
                                                   "left join cat_pmtmtd pm on pm.id = d.id_pmtmtd"),
-                                   w, QStringLiteral("group by d.id_pmtmtd, pm.name"))});
+                                   w, QStringLiteral("group by d.id_pmtmtd, pm.name")));
     }
 
+    return steps;
+}
+
+std::vector<ResumenRow> resumenRows(const QSqlDatabase &db, const Filter &f, bool bSimple)
+{
+    using Column = Currency ResumenRow::*;
+    static constexpr Column columns[] = {&ResumenRow::fondoCaja, &ResumenRow::salidaCaja, &ResumenRow::suma,
+                                         &ResumenRow::abono,     &ResumenRow::propinas,   &ResumenRow::cancelar,
+                                         &ResumenRow::resta,     &ResumenRow::devolucion};
+    const std::vector<SqlStatement> steps = resumenStatements(f, bSimple);
     std::vector<ResumenRow> rows;
     std::map<int, size_t> byTender;
-    for (const Step &step : steps) {
-        QSqlQuery q = run(db, step.st.sql, step.st.values);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        QSqlQuery q = run(db, steps[i].sql, steps[i].values);
         while (q.next()) {
             const int tender = q.value(0).toInt();
             auto it = byTender.find(tender);
@@ -161,7 +162,7 @@ std::vector<ResumenRow> resumenRows(const QSqlDatabase &db, const Filter &f, boo
                 rows.push_back(row);
                 it = byTender.emplace(tender, rows.size() - 1).first;
             }
-            rows[it->second].*step.column = Currency::fromVariant(q.value(2));
+            rows[it->second].*columns[i] = Currency::fromVariant(q.value(2));
         }
     }
     return rows;
@@ -401,7 +402,7 @@ Currency percentOf(Currency amount, Currency total)
 {
     if (total == Currency())
         return Currency();
-    return (amount * Currency::fromUnits(100) / total).roundTo(4);
+    return amount * Currency::fromUnits(100) / total;
 }
 
 CutUser cutUser(bool generalSummary, int loggedUser, bool employeeEnabled, int chosenEmployee)

@@ -45,6 +45,9 @@ struct ResumenRow {
 // are then the cancelled documents' totals by their own tender instead of the
 // cancelled payments. Throws qv::DbError.
 std::vector<ResumenRow> resumenRows(const QSqlDatabase &db, const Filter &f, bool bSimple);
+// The eight grouped statements of the summary, in step order; each gives
+// tender id, tender name and one sum per tender.
+std::vector<SqlStatement> resumenStatements(const Filter &f, bool bSimple);
 // memResumen's field names, in order.
 QStringList resumenFields();
 // TdmData::memResumen as the pipeline "Resumen".

@@ -4,20 +4,23 @@
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datapermisos.h"
 #include "core/seams/CoreSeams.h"
+#include "core/db/Query.h"
 #include "core/ui/FormWidgets.h"
+#include "sales/editor/frm_document_editor.h"
 
 #include <QGridLayout>
 #include <QPushButton>
 
 namespace {
 
-constexpr int kEntriesMask = 0x800; // privilege bit 11
+constexpr int kEntriesMask = 0x800;     // privilege bit 11
+constexpr int kCataloguesMask = 0x20000; // privilege bit 17
 
 QPushButton *bigButton(const char *name, const QString &caption)
 {
     auto *b = qv::ui::button(name, caption);
     b->setFlat(true);
-    b->setMinimumSize(220, 64);
+    b->setMinimumSize(240, 64);
     QFont f = b->font();
     f.setPointSize(f.pointSize() + 3);
     b->setFont(f);
@@ -80,3 +83,18 @@ void TfrmMenuPtv::showEvent(QShowEvent *event)
 void TfrmMenuPtv::cmdCorteClick() { PrintCashCut(this); }
 
 void TfrmMenuPtv::cmdInClick() { dmdataPermisos->moduloEntradasInventarios(); }
+
+int openOptionsMenu(QWidget *parent)
+{
+    TfrmMenuPtv menu(parent);
+    const auto *editor = qobject_cast<const TfrmDocEditor *>(parent);
+    menu.prodRapido->setVisible(!dmData->multi_impuesto_activado());
+    menu.cmdOtherbd->setEnabled(qv::scalarInt(dmData->dbLocal(), QStringLiteral("select count(*) from config")) > 1);
+    menu.cmdLoadInfo->setEnabled(!editor || editor->Tag == 0);
+    menu.cmdCatalogos->setVisible(dmData->VerifyAccess(kCataloguesMask));
+    menu.cmdCambio->setVisible(
+        qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select count(*) from cat_stmoneda where id = 2 and status = 1")) > 0);
+    if (menu.exec() != QDialog::Accepted)
+        return -1;
+    return menu.FTipoAccion;
+}

@@ -46,3 +46,10 @@ protected:
 private:
     QPushButton *action(const char *name, const QString &caption, int code);
 };
+
+// The sale editor's "Opciones": the menu set up for the editor `parent` (a new
+// document is its Tag 0) and shown modally; its FTipoAccion afterwards.
+// "Agregar producto rápido" hides while products carry several taxes,
+// "Cargar venta de otra DB" needs more than one data source, "Catálogos
+// adicionales" privilege 17, and "Tipo de cambio" an active currency 2.
+int openOptionsMenu(QWidget *parent);
