@@ -15,7 +15,8 @@
 
 namespace qvtest {
 
-class CashierFixture : public SaleFixture {
+class CashierFixture : public SaleFixture
+{
 protected:
     static constexpr int Ana = 7;  // the till of most of the day
     static constexpr int Luis = 8; // a second cashier
@@ -71,7 +72,7 @@ protected:
     {
         cashMove(Ana, 0, "500.00", 0, QTime(8, 0));
         cashMove(Ana, 0, "120.50", 1, QTime(13, 0));
-        cashMove(Ana, 3, "50.00", 0, QTime(13, 30));  // a tender met only in cash movements
+        cashMove(Ana, 3, "50.00", 0, QTime(13, 30));   // a tender met only in cash movements
         cashMove(Ana, 1000, "10.00", 0, QTime(14, 0)); // a balance tender: no income
         document(1, 0, 1, 1, 0, "300.00", Ana);
         payment(1, 0, "200.00", 0, 1, Ana, QTime(10, 0));
@@ -81,7 +82,8 @@ protected:
         document(3, 0, 2, 1, 2, "80.10", Ana); // cancelled; its own tender is the debit card
         payment(3, 1, "80.10", 0, 2, Ana, QTime(12, 0));
         document(4, 6, 1, 1, 0, "45.00", Ana); // a return refunded in cash
-        main(QStringLiteral("insert into saldos (id, id_doc_generate, id_tipo, f_aplicate, monto) values (1, 4, 0, 1, 45)"));
+        main(QStringLiteral(
+            "insert into saldos (id, id_doc_generate, id_tipo, f_aplicate, monto) values (1, 4, 0, 1, 45)"));
         main(QStringLiteral("insert into documents_out (id, id_status, id_pmtmtd, id_user, doc_date, id_tipodoc) "
                             "values (1, 1, 0, ?, ?, 1)"),
              {Ana, day});

@@ -15,14 +15,19 @@ namespace {
 using qv::Currency;
 using namespace qv::cashcut;
 
-Currency money(const char *text) { return *Currency::fromString(QString::fromLatin1(text)); }
+Currency money(const char *text)
+{
+    return *Currency::fromString(QString::fromLatin1(text));
+}
 
-struct Expected {
+struct Expected
+{
     int tender;
     const char *fondo, *salida, *suma, *abono, *propinas, *cancelar, *resta, *devolucion, *resultado, *ingreso;
 };
 
-class CashCut : public qvtest::CashierFixture {
+class CashCut : public qvtest::CashierFixture
+{
 protected:
     std::map<int, std::map<QString, Currency>> summary() const
     {
@@ -42,12 +47,13 @@ protected:
             ASSERT_TRUE(rows.count(e.tender)) << "tender " << e.tender;
             const auto &r = rows.at(e.tender);
             const std::pair<const char *, const char *> cols[] = {
-                {"fondo_caja", e.fondo}, {"salida_caja", e.salida}, {"suma", e.suma},       {"abono", e.abono},
-                {"propinas", e.propinas}, {"cancelar", e.cancelar}, {"resta", e.resta},     {"devolucion", e.devolucion},
+                {"fondo_caja", e.fondo},    {"salida_caja", e.salida}, {"suma", e.suma},   {"abono", e.abono},
+                {"propinas", e.propinas},   {"cancelar", e.cancelar},  {"resta", e.resta}, {"devolucion", e.devolucion},
                 {"resultado", e.resultado}, {"r_ingreso", e.ingreso}};
             for (const auto &[col, amount] : cols)
                 EXPECT_EQ(r.at(QString::fromLatin1(col)), money(amount))
-                    << "tender " << e.tender << " " << col << " = " << qPrintable(r.at(QString::fromLatin1(col)).toString());
+                    << "tender " << e.tender << " " << col << " = "
+                    << qPrintable(r.at(QString::fromLatin1(col)).toString());
         }
     }
     static QVariant field(const QvReport::Pipeline &p, int row, const char *name)
@@ -104,7 +110,8 @@ TEST_F(CashCut, FiltersNarrowTheSummary)
     main("update documents set id_client = 40 where id = 5");
     const QString generic = genericPublicClients(dmData->dbQXV2());
     EXPECT_EQ(generic, QStringLiteral("40"));
-    struct Case {
+    struct Case
+    {
         const char *name;
         QDateTime start, end;
         bool byTime;
@@ -174,20 +181,24 @@ TEST_F(CashCut, DatasetsCarryThePartsOfTheCut)
     // Sections of the lines by method, status and client: the profit shows only with the right.
     main("insert into cat_cats (id, name) values (3, 'BEBIDAS')");
     addProduct({9, QStringLiteral("JUGO"), 0, 0, 0, {}, 3});
-    main("insert into documents_parts (id_doc, seq, qty, total, price_ex, desc_short) values (1, 1, 2, 200, 50, 'CAFE')");
+    main("insert into documents_parts (id_doc, seq, qty, total, price_ex, desc_short) values (1, 1, 2, 200, 50, "
+         "'CAFE')");
     main("insert into documents_parts (id_doc, seq, qty, total, price_ex, desc_short, id_prod) "
          "values (1, 2, 1, 100, 100, 'JUGO', 9)");
-    main("insert into documents_parts (id_doc, seq, qty, total, price_ex, desc_short) values (2, 1, 1, 1000, 0, 'MESA')");
+    main("insert into documents_parts (id_doc, seq, qty, total, price_ex, desc_short) values (2, 1, 1, 1000, 0, "
+         "'MESA')");
     dmData->load_resumen(at(0), at(0), 0, false, 0, {});
     ASSERT_EQ(p.sqlProdsGroupCliente.rowCount(), 2);
-    EXPECT_EQ(field(p.sqlProdsGroupCliente, 0, "nombre_seccion").toString(), QStringLiteral("PAGO EN UNA SOLA EXHIBICIÓN"));
+    EXPECT_EQ(field(p.sqlProdsGroupCliente, 0, "nombre_seccion").toString(),
+              QStringLiteral("PAGO EN UNA SOLA EXHIBICIÓN"));
     EXPECT_EQ(Currency::fromVariant(field(p.sqlProdsGroupCliente, 0, "monto")), money("300"));
     EXPECT_EQ(Currency::fromVariant(field(p.sqlProdsGroupCliente, 0, "utilidad")), money("100"));
     EXPECT_EQ(field(p.sqlProdsGroupCliente, 1, "nombre_seccion").toString(), QStringLiteral("VENTA A CRÉDITO"));
     // Shares of the cash and credit totals, largest first within each method.
     ASSERT_EQ(p.sqlProdsGroupsCats.rowCount(), 3);
-    const std::tuple<const char *, const char *, const char *> cats[] = {
-        {"CONTADO", "SIN CATEGORIA", "66.6667"}, {"CONTADO", "BEBIDAS", "33.3333"}, {"CRÉDITO", "SIN CATEGORIA", "100"}};
+    const std::tuple<const char *, const char *, const char *> cats[] = {{"CONTADO", "SIN CATEGORIA", "66.6667"},
+                                                                         {"CONTADO", "BEBIDAS", "33.3333"},
+                                                                         {"CRÉDITO", "SIN CATEGORIA", "100"}};
     for (int r = 0; r < 3; ++r) {
         const auto &[tipo, categoria, share] = cats[r];
         EXPECT_EQ(field(p.sqlProdsGroupsCats, r, "tipo_venta").toString(), QString::fromUtf8(tipo));
@@ -205,7 +216,8 @@ TEST_F(CashCut, DatasetsCarryThePartsOfTheCut)
 // shows; with it the chosen employee, or every user.
 TEST_F(CashCut, TheUserOfACut)
 {
-    struct Case {
+    struct Case
+    {
         bool general, enabled;
         int chosen;
         int user;
@@ -243,10 +255,10 @@ TEST_F(CashCut, ACashierWithoutTheGeneralRightGetsTheirOwnCut)
     EXPECT_EQ(dmData->sqlCuts.rowCount(), 1);
     EXPECT_EQ(dmData->sqlEgresos.rowCount(), 0);
     ASSERT_EQ(previewed.size(), 1u);
-    for (const char *name : {"Cortecaja", "Resumen", "Egresos", "Devolucion", "RepPropina", "ListaproductosCorte",
-                             "ReporteCortesia", "ResumenSaldoFavor", "DesgloseImps", "ResumenDevoluciones",
-                             "ResumenxFormaPago", "RepTotalxUsuario", "ResumenInoutMoney", "ppProdsGroupCliente",
-                             "RepProdsGroupsCats", "DataEmpresa"})
+    for (const char *name :
+         {"Cortecaja", "Resumen", "Egresos", "Devolucion", "RepPropina", "ListaproductosCorte", "ReporteCortesia",
+          "ResumenSaldoFavor", "DesgloseImps", "ResumenDevoluciones", "ResumenxFormaPago", "RepTotalxUsuario",
+          "ResumenInoutMoney", "ppProdsGroupCliente", "RepProdsGroupsCats", "DataEmpresa"})
         EXPECT_TRUE(previewed[0].contains(QString::fromLatin1(name), Qt::CaseInsensitive)) << name;
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), previewPdf(), QStringLiteral("-")});
@@ -280,9 +292,9 @@ TEST_F(CashCut, TheDetailIsOrderedByTheActiveGroupings)
     login(Ana, 0x1);
     Filter f = periodOf(day, day, true, QTime(0, 0), QTime(23, 59));
     QStringList skipped;
-    const qv::SqlStatement st = cutsSql(f, {QStringLiteral(" D.Fecha "), QStringLiteral("emp.name"),
-                                            QStringLiteral("1; delete from documents")},
-                                        &skipped);
+    const qv::SqlStatement st = cutsSql(
+        f, {QStringLiteral(" D.Fecha "), QStringLiteral("emp.name"), QStringLiteral("1; delete from documents")},
+        &skipped);
     EXPECT_TRUE(st.sql.endsWith(QStringLiteral("order by d.dt_time_doc,emp.name"))) << qPrintable(st.sql);
     EXPECT_EQ(skipped, QStringList{QStringLiteral("1; delete from documents")});
     QSqlQuery q = qv::run(dmData->dbQXV2(), st.sql, st.values);
@@ -301,8 +313,9 @@ TEST_F(CashCut, TheDetailIsOrderedByTheActiveGroupings)
 TEST_F(CashCut, ExpensesSplitTheTaxOfInvoices)
 {
     layOutDay();
-    main("insert into documents_out (id, id_status, id_pmtmtd, id_user, doc_date, id_tipodoc) values (2, 1, 0, 8, ?, 0)",
-         {day});
+    main(
+        "insert into documents_out (id, id_status, id_pmtmtd, id_user, doc_date, id_tipodoc) values (2, 1, 0, 8, ?, 0)",
+        {day});
     main("insert into documents_out_detail (id_doc, amount) values (2, 30)");
     login(Ana, 0x1000000);
     dmData->select_egresos(0, 0, at(0), at(0), 0, false, false);

@@ -13,7 +13,9 @@ namespace {
 using qv::Currency;
 using namespace qv::cash;
 
-class CashMoves : public qvtest::CashierFixture {};
+class CashMoves : public qvtest::CashierFixture
+{
+};
 
 // The refusals before anything is stored, in the order the window checks them.
 TEST_F(CashMoves, AMovementNeedsAnEmployeeAndAPositiveAmount)
@@ -32,7 +34,8 @@ TEST_F(CashMoves, AMovementNeedsAnEmployeeAndAPositiveAmount)
 TEST_F(CashMoves, AMovementForAnotherEmployeeCountsInTheirTill)
 {
     login(Ana, 0x1);
-    const int in = recordMove(*dmData, {Luis, Ana, *Currency::fromString(u"150.35"), QStringLiteral("cambio 'inicial'"), MoveIn});
+    const int in =
+        recordMove(*dmData, {Luis, Ana, *Currency::fromString(u"150.35"), QStringLiteral("cambio 'inicial'"), MoveIn});
     const int out = recordMove(*dmData, {Luis, Ana, *Currency::fromString(u"20.10"), QString(), MoveOut});
     ASSERT_GT(in, 0);
     ASSERT_GT(out, in);

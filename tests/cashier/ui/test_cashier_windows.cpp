@@ -26,7 +26,8 @@ namespace {
 
 using qv::Currency;
 
-class CashierWindows : public qvtest::CashierFixture {
+class CashierWindows : public qvtest::CashierFixture
+{
 protected:
     void TearDown() override
     {
@@ -52,8 +53,8 @@ TEST_F(CashierWindows, MenuButtonsNameTheirActions)
 {
     login(Ana, 0x1);
     const std::pair<const char *, int> buttons[] = {
-        {"SpeedButton7", 1}, {"SpeedButton6", 2},   {"cmdLoadInfo", 3},  {"SpeedButton4", 4},   {"prodRapido", 5},
-        {"cmdOtherbd", 6},   {"cmdLastventas", 7},  {"cmdSaldo", 8},     {"spnDevolver", 10},   {"SpeedButton13", 11},
+        {"SpeedButton7", 1},  {"SpeedButton6", 2},  {"cmdLoadInfo", 3},   {"SpeedButton4", 4},   {"prodRapido", 5},
+        {"cmdOtherbd", 6},    {"cmdLastventas", 7}, {"cmdSaldo", 8},      {"spnDevolver", 10},   {"SpeedButton13", 11},
         {"cmdCatalogos", 13}, {"cmdCambio", 15},    {"cmdFondoCaja", 16}, {"cmdSalidaCaja", 17}, {"cmdClose", -1},
     };
     for (const auto &[name, code] : buttons) {
@@ -101,7 +102,8 @@ TEST_F(CashierWindows, MenuActionsThatStayInTheMenu)
 // privilege 17, "Tipo de cambio" an active currency 2; "Cerrar" gives -1.
 TEST_F(CashierWindows, TheEditorsMenuFollowsRightsAndSettings)
 {
-    struct Case {
+    struct Case
+    {
         int privileges;
         int currencyStatus;
         bool catalogues, exchange;

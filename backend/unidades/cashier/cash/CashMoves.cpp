@@ -37,7 +37,10 @@ int recordMove(TdmData &dm, const Move &move)
     }
 }
 
-bool uploadAtOnce(const UploadSwitches &s) { return s.cloudModule && s.sendRuntime && s.hasBranchKey && s.reachable; }
+bool uploadAtOnce(const UploadSwitches &s)
+{
+    return s.cloudModule && s.sendRuntime && s.hasBranchKey && s.reachable;
+}
 
 std::vector<ListRow> listMoves(const QSqlDatabase &db, int idUser, const QDate &from, const QDate &to)
 {
@@ -62,16 +65,23 @@ std::vector<ListRow> listMoves(const QSqlDatabase &db, int idUser, const QDate &
         r.monto = Currency::fromVariant(q.value(4));
         r.capturo = dbText(q.value(5));
         r.tipo = dbText(q.value(6));
-        r.operacion = q.value(7).toInt() == MoveOut ? QStringLiteral("Salida en caja") : QStringLiteral("Entrada en caja");
+        r.operacion =
+            q.value(7).toInt() == MoveOut ? QStringLiteral("Salida en caja") : QStringLiteral("Entrada en caja");
         r.comentario = dbText(q.value(8));
         rows.push_back(r);
     }
     return rows;
 }
 
-int listUserOnOpen(bool administrator, int loggedUser) { return administrator ? 0 : loggedUser; }
+int listUserOnOpen(bool administrator, int loggedUser)
+{
+    return administrator ? 0 : loggedUser;
+}
 
-int listUserOnFilter(bool generalSummary, int loggedUser) { return generalSummary ? 0 : loggedUser; }
+int listUserOnFilter(bool generalSummary, int loggedUser)
+{
+    return generalSummary ? 0 : loggedUser;
+}
 
 bool deleteMove(TdmData &dm, int id)
 {
@@ -80,8 +90,9 @@ bool deleteMove(TdmData &dm, int id)
 
 QByteArray uploadRecord(const QSqlDatabase &db, int id)
 {
-    QSqlQuery q = run(db, QStringLiteral("select id, id_payment, date_, amount, comment_, b_tipo from tbl_fondocaja "
-                                         "where id = ?"),
+    QSqlQuery q = run(db,
+                      QStringLiteral("select id, id_payment, date_, amount, comment_, b_tipo from tbl_fondocaja "
+                                     "where id = ?"),
                       {id});
     if (!q.next())
         return {};

@@ -28,7 +28,8 @@ constexpr int ReceiptTemplate = 1027;
 // employee must be chosen (idUser above 0) and the amount above 0.
 QString moveRefusal(int idUser, Currency amount);
 
-struct Move {
+struct Move
+{
     int idUser = 0;
     int idUserChange = 0;
     Currency amount;
@@ -41,7 +42,8 @@ int recordMove(TdmData &dm, const Move &move);
 
 // The upload at once of a new movement: the cloud module on, the company's
 // runtime upload switch 1, a branch key and a reachable service.
-struct UploadSwitches {
+struct UploadSwitches
+{
     bool cloudModule = false;
     bool sendRuntime = false;
     bool hasBranchKey = false;
@@ -51,7 +53,8 @@ bool uploadAtOnce(const UploadSwitches &s);
 
 // The list of the window: movements dated between the two days, of one user
 // or of all (0).
-struct ListRow {
+struct ListRow
+{
     int id = 0;
     QString usuario;
     QDate fecha;

@@ -44,7 +44,8 @@ TfrmEditorFondoCaja::Model::Columns listColumns()
 
 } // namespace
 
-TfrmEditorFondoCaja::TfrmEditorFondoCaja(QWidget *parent) : QDialog(parent)
+TfrmEditorFondoCaja::TfrmEditorFondoCaja(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEditorFondoCaja"));
     setWindowTitle(QStringLiteral("Operaciones de caja"));

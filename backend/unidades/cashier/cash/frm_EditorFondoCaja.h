@@ -16,7 +16,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
-class TfrmEditorFondoCaja : public QDialog {
+class TfrmEditorFondoCaja : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmEditorFondoCaja(QWidget *parent = nullptr);

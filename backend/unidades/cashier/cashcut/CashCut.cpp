@@ -26,6 +26,23 @@ Where &docRange(Where &w, const Filter &f, const QString &alias)
     return w.range(f, alias + QStringLiteral(".doc_date"), alias + QStringLiteral(".dt_time_doc"));
 }
 
+// The condition, [range] on the documents or payments `alias` and [user] on its user.
+Where docWhere(const Filter &f, const QString &condition, const QString &alias = QStringLiteral("d"))
+{
+    Where w;
+    w.add(condition);
+    docRange(w, f, alias).user(f, alias + QStringLiteral(".id_user"));
+    return w;
+}
+
+Where payWhere(const Filter &f, const QString &condition, const QString &alias = QStringLiteral("p"))
+{
+    Where w;
+    w.add(condition);
+    payRange(w, f, alias).user(f, alias + QStringLiteral(".id_user"));
+    return w;
+}
+
 SqlStatement statement(const QString &head, const Where &w, const QString &tail = {})
 {
     return {head + QStringLiteral(" where ") + w.sql() + (tail.isEmpty() ? QString() : QLatin1Char(' ') + tail),
@@ -45,14 +62,17 @@ Currency ResumenRow::resultado() const
     return suma + fondoCaja + abono + propinas - (cancelar + resta + devolucion + salidaCaja);
 }
 
-Currency ResumenRow::rIngreso() const { return idTipo == BalanceTender ? Currency() : resultado(); }
+Currency ResumenRow::rIngreso() const
+{
+    return idTipo == BalanceTender ? Currency() : resultado();
+}
 
 QStringList resumenFields()
 {
-    return {QStringLiteral("id_tipo"),  QStringLiteral("forma_pago"), QStringLiteral("fondo_caja"),
-            QStringLiteral("salida_caja"), QStringLiteral("suma"),    QStringLiteral("abono"),
-            QStringLiteral("propinas"), QStringLiteral("cancelar"),   QStringLiteral("resta"),
-            QStringLiteral("devolucion"), QStringLiteral("resultado"), QStringLiteral("r_ingreso")};
+    return {QStringLiteral("id_tipo"),     QStringLiteral("forma_pago"), QStringLiteral("fondo_caja"),
+            QStringLiteral("salida_caja"), QStringLiteral("suma"),       QStringLiteral("abono"),
+            QStringLiteral("propinas"),    QStringLiteral("cancelar"),   QStringLiteral("resta"),
+            QStringLiteral("devolucion"),  QStringLiteral("resultado"),  QStringLiteral("r_ingreso")};
 }
 
 QvReport::Pipeline resumenPipeline()
@@ -79,8 +99,8 @@ std::vector<SqlStatement> resumenStatements(const Filter &f, bool bSimple)
             .range(f, QStringLiteral("f.date_"), QStringLiteral("f.dt_time_doc"))
             .user(f, QStringLiteral("f.id_user"));
         steps.push_back(statement(QStringLiteral("select f.id_payment, pm.name, sum(f.amount) from tbl_fondocaja f "
-                                                  "left join cat_pmtmtd pm on pm.id = f.id_payment"),
-                                   w, QStringLiteral("group by f.id_payment, pm.name")));
+                                                 "left join cat_pmtmtd pm on pm.id = f.id_payment"),
+                                  w, QStringLiteral("group by f.id_payment, pm.name")));
     }
     const QString payHead = QStringLiteral("select p.id_formapago, pm.name, sum(p.monto) from documents_cred_payment p "
                                            "join documents d on d.id = p.id_doc "
@@ -100,8 +120,8 @@ std::vector<SqlStatement> resumenStatements(const Filter &f, bool bSimple)
             .range(f, QStringLiteral("t.date_liq"), QStringLiteral("t.dt_time_doc"))
             .user(f, QStringLiteral("t.id_user"));
         steps.push_back(statement(QStringLiteral("select t.id_pmt, pm.name, sum(t.monto_) from documents_propinas t "
-                                                  "left join cat_pmtmtd pm on pm.id = t.id_pmt"),
-                                   w, QStringLiteral("group by t.id_pmt, pm.name")));
+                                                 "left join cat_pmtmtd pm on pm.id = t.id_pmt"),
+                                  w, QStringLiteral("group by t.id_pmt, pm.name")));
     }
     if (!bSimple) {
         Where w;
@@ -112,20 +132,23 @@ std::vector<SqlStatement> resumenStatements(const Filter &f, bool bSimple)
     } else {
         Where w;
         w.add(QStringLiteral("d.id_class in (0, 1) and d.id_status = 2"));
-        docRange(w, f, QStringLiteral("d")).client(f, QStringLiteral("d.id_client")).user(f, QStringLiteral("d.id_user"));
+        docRange(w, f, QStringLiteral("d"))
+            .client(f, QStringLiteral("d.id_client"))
+            .user(f, QStringLiteral("d.id_user"));
         steps.push_back(statement(QStringLiteral("select d.id_pmtmtd, pm.name, sum(d.amount_total) from documents d "
-                                                  "left join cat_pmtmtd pm on pm.id = d.id_pmtmtd"),
-                                   w, QStringLiteral("group by d.id_pmtmtd, pm.name")));
+                                                 "left join cat_pmtmtd pm on pm.id = d.id_pmtmtd"),
+                                  w, QStringLiteral("group by d.id_pmtmtd, pm.name")));
     }
     {
         Where w;
         w.add(QStringLiteral("o.id_status = 1 and o.id_pmtmtd < 1000"))
             .range(f, QStringLiteral("o.doc_date"), QStringLiteral("o.doc_dt_time"))
             .user(f, QStringLiteral("o.id_user"));
-        steps.push_back(statement(QStringLiteral("select o.id_pmtmtd, pm.name, sum(x.amount) from documents_out_detail x "
-                                                  "join documents_out o on o.id = x.id_doc "
-                                                  "left join cat_pmtmtd pm on pm.id = o.id_pmtmtd"),
-                                   w, QStringLiteral("group by o.id_pmtmtd, pm.name")));
+        steps.push_back(
+            statement(QStringLiteral("select o.id_pmtmtd, pm.name, sum(x.amount) from documents_out_detail x "
+                                     "join documents_out o on o.id = x.id_doc "
+                                     "left join cat_pmtmtd pm on pm.id = o.id_pmtmtd"),
+                      w, QStringLiteral("group by o.id_pmtmtd, pm.name")));
     }
     {
         Where w;
@@ -133,9 +156,9 @@ std::vector<SqlStatement> resumenStatements(const Filter &f, bool bSimple)
             .client(f, QStringLiteral("d.id_client"));
         docRange(w, f, QStringLiteral("d")).user(f, QStringLiteral("d.id_user"));
         steps.push_back(statement(QStringLiteral("select d.id_pmtmtd, pm.name, sum(s.monto) from saldos s "
-                                                  "join documents d on d.id = s.id_doc_generate "
-                                                  "left join cat_pmtmtd pm on pm.id = d.id_pmtmtd"),
-                                   w, QStringLiteral("group by d.id_pmtmtd, pm.name")));
+                                                 "join documents d on d.id = s.id_doc_generate "
+                                                 "left join cat_pmtmtd pm on pm.id = d.id_pmtmtd"),
+                                  w, QStringLiteral("group by d.id_pmtmtd, pm.name")));
     }
 
     return steps;
@@ -170,19 +193,18 @@ std::vector<ResumenRow> resumenRows(const QSqlDatabase &db, const Filter &f, boo
 
 SqlStatement listaProductosSql(const Filter &f)
 {
-    Where w;
-    w.add(QStringLiteral("d.id_class = 0 and d.id_metodopago in (1, 2) and d.id_status in (0, 1)"));
-    docRange(w, f, QStringLiteral("d")).user(f, QStringLiteral("d.id_user"));
-    return statement(QStringLiteral("select p.desc_short, sum(p.qty) as qty, sum(p.total) as total from documents_parts p "
-                                    "join documents d on d.id = p.id_doc"),
-                     w, QStringLiteral("group by p.desc_short order by upper(p.desc_short)"));
+    const Where w =
+        docWhere(f, QStringLiteral("d.id_class = 0 and d.id_metodopago in (1, 2) and d.id_status in (0, 1)"));
+    return statement(
+        QStringLiteral("select p.desc_short, sum(p.qty) as qty, sum(p.total) as total from documents_parts p "
+                       "join documents d on d.id = p.id_doc"),
+        w, QStringLiteral("group by p.desc_short order by upper(p.desc_short)"));
 }
 
 SqlStatement cortesiaSql(const Filter &f)
 {
-    Where w;
-    w.add(QStringLiteral("d.id_class = 0 and d.id_metodopago = 1 and d.id_status = 1 and p.total <= 0"));
-    docRange(w, f, QStringLiteral("d")).user(f, QStringLiteral("d.id_user"));
+    const Where w =
+        docWhere(f, QStringLiteral("d.id_class = 0 and d.id_metodopago = 1 and d.id_status = 1 and p.total <= 0"));
     return statement(QStringLiteral("select d.doc_no, d.dt_time_doc, p.qty, p.desc_short, p.total, c.name as cliente "
                                     "from documents_parts p join documents d on d.id = p.id_doc "
                                     "left join cat_clients c on c.id = d.id_client"),
@@ -191,19 +213,16 @@ SqlStatement cortesiaSql(const Filter &f)
 
 SqlStatement saldoFavorSql(const Filter &f)
 {
-    Where w;
-    w.add(QStringLiteral("p.st_pago = 0 and p.id_formapago = 1000 and d.id_metodopago = 1"));
-    payRange(w, f, QStringLiteral("p")).user(f, QStringLiteral("p.id_user"));
-    return statement(QStringLiteral("select e.name as usuario, sum(p.monto) as monto from documents_cred_payment p "
-                                    "join documents d on d.id = p.id_doc left join cat_employees e on e.id = p.id_user"),
-                     w, QStringLiteral("group by e.name order by e.name"));
+    const Where w = payWhere(f, QStringLiteral("p.st_pago = 0 and p.id_formapago = 1000 and d.id_metodopago = 1"));
+    return statement(
+        QStringLiteral("select e.name as usuario, sum(p.monto) as monto from documents_cred_payment p "
+                       "join documents d on d.id = p.id_doc left join cat_employees e on e.id = p.id_user"),
+        w, QStringLiteral("group by e.name order by e.name"));
 }
 
 SqlStatement desgloseImpsSql(const Filter &f)
 {
-    Where w;
-    w.add(QStringLiteral("d.id_class in (0, 1)"));
-    docRange(w, f, QStringLiteral("d")).user(f, QStringLiteral("d.id_user"));
+    const Where w = docWhere(f, QStringLiteral("d.id_class in (0, 1)"));
     // The tax's name comes through the product's own tax, not the line's.
     return statement(QStringLiteral("select t.name as impuesto, sum(p.qty * p.tax) as monto from documents_parts p "
                                     "join documents d on d.id = p.id_doc left join products pr on pr.id = p.id_prod "
@@ -213,9 +232,7 @@ SqlStatement desgloseImpsSql(const Filter &f)
 
 SqlStatement rDevolucionesSql(const Filter &f)
 {
-    Where w;
-    w.add(QStringLiteral("d.id_class = 6 and coalesce(d.b_devsaldof, 0) = 0"));
-    docRange(w, f, QStringLiteral("d")).user(f, QStringLiteral("d.id_user"));
+    const Where w = docWhere(f, QStringLiteral("d.id_class = 6 and coalesce(d.b_devsaldof, 0) = 0"));
     return statement(QStringLiteral("select pm.name as forma_pago, sum(d.amount_total) as monto from documents d "
                                     "left join cat_pmtmtd pm on pm.id = d.id_pmtmtd"),
                      w, QStringLiteral("group by pm.name order by pm.name"));
@@ -223,33 +240,36 @@ SqlStatement rDevolucionesSql(const Filter &f)
 
 SqlStatement resumenxFormaPagoSql(const Filter &f)
 {
-    Where ventas, refunds, abonos, exists;
-    ventas.add(QStringLiteral("v.id_formapago = pm.id and v.st_pago = 0 and v.status = 1 and vd.id_metodopago = 1"));
-    payRange(ventas, f, QStringLiteral("v")).user(f, QStringLiteral("v.id_user"));
-    refunds.add(QStringLiteral("r.id_pmtmtd = pm.id and r.id_status = 3 and coalesce(r.b_devsaldof, 0) = 0 "
-                               "and r.amount_devolver > 0"));
-    docRange(refunds, f, QStringLiteral("r")).user(f, QStringLiteral("r.id_user"));
-    abonos.add(QStringLiteral("a.id_formapago = pm.id and a.st_pago = 1 and a.status = 1 and ad.id_metodopago = 2"));
-    payRange(abonos, f, QStringLiteral("a")).user(f, QStringLiteral("a.id_user"));
-    exists.add(QStringLiteral("p.id_formapago = pm.id and p.st_pago in (0, 1) and p.status = 1"));
-    payRange(exists, f, QStringLiteral("p")).user(f, QStringLiteral("p.id_user"));
+    const Where ventas = payWhere(
+        f, QStringLiteral("v.id_formapago = pm.id and v.st_pago = 0 and v.status = 1 and vd.id_metodopago = 1"),
+        QStringLiteral("v"));
+    const Where refunds =
+        docWhere(f,
+                 QStringLiteral("r.id_pmtmtd = pm.id and r.id_status = 3 and coalesce(r.b_devsaldof, 0) = 0 "
+                                "and r.amount_devolver > 0"),
+                 QStringLiteral("r"));
+    const Where abonos = payWhere(
+        f, QStringLiteral("a.id_formapago = pm.id and a.st_pago = 1 and a.status = 1 and ad.id_metodopago = 2"),
+        QStringLiteral("a"));
+    const Where exists = payWhere(f, QStringLiteral("p.id_formapago = pm.id and p.st_pago in (0, 1) and p.status = 1"),
+                                  QStringLiteral("p"));
     const QString sql =
-        QStringLiteral("select pm.id as id_formapago, pm.name as forma_pago, "
-                       "(select coalesce(sum(v.monto), 0) from documents_cred_payment v join documents vd on vd.id = v.id_doc "
-                       "where %1) - (select coalesce(sum(r.amount_total), 0) from documents r where %2) as ventas, "
-                       "(select coalesce(sum(a.monto), 0) from documents_cred_payment a join documents ad on ad.id = a.id_doc "
-                       "where %3) as abonos "
-                       "from cat_pmtmtd pm where pm.id < 1000 and exists (select 1 from documents_cred_payment p where %4) "
-                       "order by pm.id")
+        QStringLiteral(
+            "select pm.id as id_formapago, pm.name as forma_pago, "
+            "(select coalesce(sum(v.monto), 0) from documents_cred_payment v join documents vd on vd.id = v.id_doc "
+            "where %1) - (select coalesce(sum(r.amount_total), 0) from documents r where %2) as ventas, "
+            "(select coalesce(sum(a.monto), 0) from documents_cred_payment a join documents ad on ad.id = a.id_doc "
+            "where %3) as abonos "
+            "from cat_pmtmtd pm where pm.id < 1000 and exists (select 1 from documents_cred_payment p where %4) "
+            "order by pm.id")
             .arg(ventas.sql(), refunds.sql(), abonos.sql(), exists.sql());
     return {sql, ventas.values() + refunds.values() + abonos.values() + exists.values()};
 }
 
 SqlStatement totalxUsuarioSql(const Filter &f)
 {
-    Where main;
-    main.add(QStringLiteral("p.st_pago in (0, 1) and p.status = 1 and p.id_formapago < 1000"));
-    payRange(main, f, QStringLiteral("p")).user(f, QStringLiteral("p.id_user"));
+    const Where main = payWhere(f, QStringLiteral("p.st_pago in (0, 1) and p.status = 1 and p.id_formapago < 1000"),
+                                QStringLiteral("p"));
     // Every further figure is the row's user in the period, whatever user or client the cut filters.
     Where folios, v, creditos, a, r, c;
     folios.add(QStringLiteral("x.id_user = u.id_user and x.id_status in (0, 1)"));
@@ -304,16 +324,22 @@ SqlStatement prodsGroupClienteSql(const Filter &f, bool verUtilidades)
 {
     Where sales, refunds;
     sales.add(QStringLiteral("d.id_class in (0, 1, 6) and d.id_status in (0, 1, 2)"));
-    docRange(sales, f, QStringLiteral("d")).user(f, QStringLiteral("d.id_user")).client(f, QStringLiteral("d.id_client"));
-    refunds.add(QStringLiteral("d.id_status = 3 and d.amount_devolver > 0 and coalesce(d.b_devsaldof, 0) = 0"));
-    docRange(refunds, f, QStringLiteral("d")).user(f, QStringLiteral("d.id_user"));
+    docRange(sales, f, QStringLiteral("d"))
+        .user(f, QStringLiteral("d.id_user"))
+        .client(f, QStringLiteral("d.id_client"));
+    const Where refunds =
+        docWhere(f, QStringLiteral("d.id_status = 3 and d.amount_devolver > 0 and coalesce(d.b_devsaldof, 0) = 0"),
+                 QStringLiteral("d"));
     const QString sql =
         QStringLiteral(
-            "select x.seccion, trim(case x.seccion when 0 then 'PAGO EN UNA SOLA EXHIBICIÓN' when 1 then 'VENTA A CRÉDITO' "
+            "select x.seccion, trim(case x.seccion when 0 then 'PAGO EN UNA SOLA EXHIBICIÓN' when 1 then 'VENTA A "
+            "CRÉDITO' "
             "when 2 then 'CANCELADOS A CRÉDITO' when 3 then 'CANCELADOS CONTADO' when 4 then 'DEVOLUCIÓNES' end) "
-            "as nombre_seccion, x.id_metodopago, x.id_status, x.id_client, c.name as cliente, x.qty, x.monto, x.utilidad "
+            "as nombre_seccion, x.id_metodopago, x.id_status, x.id_client, c.name as cliente, x.qty, x.monto, "
+            "x.utilidad "
             "from (select d.id_metodopago, d.id_status, d.id_client, "
-            "case when d.id_metodopago = 1 and d.id_status = 1 then 0 when d.id_metodopago = 2 and d.id_status = 0 then 1 "
+            "case when d.id_metodopago = 1 and d.id_status = 1 then 0 when d.id_metodopago = 2 and d.id_status = 0 "
+            "then 1 "
             "when d.id_status = 2 and d.id_metodopago = 2 then 2 when d.id_status = 2 then 3 "
             "when d.id_status = 3 then 4 end as seccion, "
             "sum(p.qty) as qty, sum(p.total) as monto, "
@@ -347,11 +373,12 @@ SqlStatement propinasSql(const Filter &f)
     w.range(f, QStringLiteral("t.date_liq"), QStringLiteral("t.dt_time_doc"))
         .user(f, QStringLiteral("t.id_user"))
         .client(f, QStringLiteral("d.id_client"));
-    return statement(QStringLiteral("select t.monto_, t.date_liq, t.time_liq, pm.name as forma_pago, e.name as usuario, "
-                                    "d.doc_no from documents_propinas t join documents d on d.id = t.id_doc "
-                                    "left join cat_pmtmtd pm on pm.id = t.id_pmt "
-                                    "left join cat_employees e on e.id = t.id_user"),
-                     w, QStringLiteral("order by t.date_liq, t.time_liq"));
+    return statement(
+        QStringLiteral("select t.monto_, t.date_liq, t.time_liq, pm.name as forma_pago, e.name as usuario, "
+                       "d.doc_no from documents_propinas t join documents d on d.id = t.id_doc "
+                       "left join cat_pmtmtd pm on pm.id = t.id_pmt "
+                       "left join cat_employees e on e.id = t.id_user"),
+        w, QStringLiteral("order by t.date_liq, t.time_liq"));
 }
 
 SqlStatement egresosSql(const Filter &f, int idProv, int idClass)
@@ -364,16 +391,17 @@ SqlStatement egresosSql(const Filter &f, int idProv, int idClass)
         w.add(QStringLiteral("x.id_type = ?"), {idClass});
     // Invoices carry their tax inside the amount; receipts carry none.
     return statement(
-        QStringLiteral("select x.id, x.id_doc, pv.name as proveedor, o.doc_date, o.bill_no, pm.name as forma_pago, "
-                       "st.name as estatus, cl.name as concepto, x.amount, e.name as empleados, "
-                       "cast(iif(o.id_tipodoc = 1, x.amount / 1.16 * 0.16, 0) as numeric(18,4)) as iva, "
-                       "cast(iif(o.id_tipodoc = 1, x.amount / 1.16, x.amount) as numeric(18,4)) as subtotal, "
-                       "trim(case o.id_tipodoc when 0 then 'RECIBO' when 1 then 'FACTURA' end) as documento, "
-                       "x.notes_ as nota_detalle, o.notes as nota_general "
-                       "from documents_out_detail x join documents_out o on o.id = x.id_doc "
-                       "left join cat_provs pv on pv.id = o.id_prov left join cat_pmtmtd pm on pm.id = o.id_pmtmtd "
-                       "left join cat_doc_status st on st.id = o.id_status left join cat_pmt_class cl on cl.id = x.id_type "
-                       "left join cat_employees e on e.id = o.id_user"),
+        QStringLiteral(
+            "select x.id, x.id_doc, pv.name as proveedor, o.doc_date, o.bill_no, pm.name as forma_pago, "
+            "st.name as estatus, cl.name as concepto, x.amount, e.name as empleados, "
+            "cast(iif(o.id_tipodoc = 1, x.amount / 1.16 * 0.16, 0) as numeric(18,4)) as iva, "
+            "cast(iif(o.id_tipodoc = 1, x.amount / 1.16, x.amount) as numeric(18,4)) as subtotal, "
+            "trim(case o.id_tipodoc when 0 then 'RECIBO' when 1 then 'FACTURA' end) as documento, "
+            "x.notes_ as nota_detalle, o.notes as nota_general "
+            "from documents_out_detail x join documents_out o on o.id = x.id_doc "
+            "left join cat_provs pv on pv.id = o.id_prov left join cat_pmtmtd pm on pm.id = o.id_pmtmtd "
+            "left join cat_doc_status st on st.id = o.id_status left join cat_pmt_class cl on cl.id = x.id_type "
+            "left join cat_employees e on e.id = o.id_user"),
         w, QStringLiteral("order by o.id_tipodoc, o.doc_date, o.id"));
 }
 
@@ -383,18 +411,19 @@ SqlStatement devolucionesSql(const Filter &f)
     w.add(QStringLiteral("d.id_class = 6")).client(f, QStringLiteral("d.id_client"));
     docRange(w, f, QStringLiteral("d")).user(f, QStringLiteral("d.id_user"));
     return statement(
-        QStringLiteral("select d.id, d.doc_no, d.doc_date, d.doc_time, c.name as cliente, e.name as usuario, cc.name as tipo, "
-                       "d.amount_total, pm.name as forma_pago, pr.code, pr.code_ex, pr.barcode, pr.clv_productosat, "
-                       "p.qty, p.unid, p.desc_short, p.price, p.tax, p.total, coalesce(s.monto, 0) as monto_devolucion, "
-                       "trim(case when s.id_tipo = 0 and s.f_aplicate = 1 then 'Efectivo Aplicado' "
-                       "when s.id_tipo = 0 then 'Efectivo Pendiente' "
-                       "when s.id_tipo = 1 and s.f_aplicate = 1 then 'Saldo a favor Aplicado' "
-                       "when s.id_tipo = 1 then 'Saldo a favor Pendiente' else 'No Aplica' end) as tipo_devolucion "
-                       "from documents_parts p join documents d on d.id = p.id_doc "
-                       "left join saldos s on s.id_doc_generate = d.id "
-                       "left join cat_clients c on c.id = d.id_client left join cat_employees e on e.id = d.id_user "
-                       "left join cat_doc_classes cc on cc.id = d.id_class left join cat_pmtmtd pm on pm.id = d.id_pmtmtd "
-                       "left join products pr on pr.id = p.id_prod"),
+        QStringLiteral(
+            "select d.id, d.doc_no, d.doc_date, d.doc_time, c.name as cliente, e.name as usuario, cc.name as tipo, "
+            "d.amount_total, pm.name as forma_pago, pr.code, pr.code_ex, pr.barcode, pr.clv_productosat, "
+            "p.qty, p.unid, p.desc_short, p.price, p.tax, p.total, coalesce(s.monto, 0) as monto_devolucion, "
+            "trim(case when s.id_tipo = 0 and s.f_aplicate = 1 then 'Efectivo Aplicado' "
+            "when s.id_tipo = 0 then 'Efectivo Pendiente' "
+            "when s.id_tipo = 1 and s.f_aplicate = 1 then 'Saldo a favor Aplicado' "
+            "when s.id_tipo = 1 then 'Saldo a favor Pendiente' else 'No Aplica' end) as tipo_devolucion "
+            "from documents_parts p join documents d on d.id = p.id_doc "
+            "left join saldos s on s.id_doc_generate = d.id "
+            "left join cat_clients c on c.id = d.id_client left join cat_employees e on e.id = d.id_user "
+            "left join cat_doc_classes cc on cc.id = d.id_class left join cat_pmtmtd pm on pm.id = d.id_pmtmtd "
+            "left join products pr on pr.id = p.id_prod"),
         w, QStringLiteral("order by d.doc_date, d.id_user, s.id_tipo, s.f_aplicate, d.doc_no, p.seq"));
 }
 
@@ -425,9 +454,9 @@ namespace {
 
 // The plain column expressions of the payments detail, which a grouping may order by.
 constexpr const char *kDetailColumns[] = {
-    "d.id",        "d.id_doc",   "d.fecha",     "d.hora",          "doc.doc_no",   "emp.name",
-    "cc.name",     "d.b_facturado", "d.status", "doc.amount_total", "pmt.name",    "d.dt_time_doc",
-    "doc.amount_sub", "doc.amount_tax", "cst.name", "d.st_pago",    "d.monto",     "d.id_formapago",
+    "d.id",           "d.id_doc",       "d.fecha",  "d.hora",           "doc.doc_no", "emp.name",
+    "cc.name",        "d.b_facturado",  "d.status", "doc.amount_total", "pmt.name",   "d.dt_time_doc",
+    "doc.amount_sub", "doc.amount_tax", "cst.name", "d.st_pago",        "d.monto",    "d.id_formapago",
 };
 
 } // namespace
@@ -451,26 +480,28 @@ SqlStatement cutsSql(const Filter &f, const QStringList &groupFields, QStringLis
             *skipped << raw;
     }
     return statement(
-        QStringLiteral("select d.id, d.id_doc, iif(d.status = 2, doc.amount_total, d.monto) as monto, "
-                       "iif(d.id_formapago = 1000, 0, d.monto) as ingreso, d.fecha, d.hora, doc.doc_no as folio, "
-                       "c.name as cliente, emp.name as usuario, cc.name as tipo, "
-                       "trim(case when doc.id_class > 1 then 'No Aplica' when d.status = 0 then 'Pendiente' "
-                       "when d.status = 1 then 'Pagado' when d.status = 2 then 'Cancelado' end) as estatus, "
-                       "d.b_facturado, d.status, doc.amount_total, pmt.name as forma_pago, "
-                       "trim(case d.st_pago when 0 then 'Contado' when 1 then 'Abono' when 2 then 'Anticipo' end) "
-                       "as operacion, d.dt_time_doc, doc.amount_sub, doc.amount_tax, cst.name as estatus_doc "
-                       "from documents_cred_payment d join documents doc on doc.id = d.id_doc "
-                       "left join cat_clients c on c.id = doc.id_client left join cat_employees emp on emp.id = d.id_user "
-                       "left join cat_doc_classes cc on cc.id = doc.id_class "
-                       "left join cat_pmtmtd pmt on pmt.id = d.id_formapago "
-                       "left join cat_doc_status cst on cst.id = doc.id_status"),
+        QStringLiteral(
+            "select d.id, d.id_doc, iif(d.status = 2, doc.amount_total, d.monto) as monto, "
+            "iif(d.id_formapago = 1000, 0, d.monto) as ingreso, d.fecha, d.hora, doc.doc_no as folio, "
+            "c.name as cliente, emp.name as usuario, cc.name as tipo, "
+            "trim(case when doc.id_class > 1 then 'No Aplica' when d.status = 0 then 'Pendiente' "
+            "when d.status = 1 then 'Pagado' when d.status = 2 then 'Cancelado' end) as estatus, "
+            "d.b_facturado, d.status, doc.amount_total, pmt.name as forma_pago, "
+            "trim(case d.st_pago when 0 then 'Contado' when 1 then 'Abono' when 2 then 'Anticipo' end) "
+            "as operacion, d.dt_time_doc, doc.amount_sub, doc.amount_tax, cst.name as estatus_doc "
+            "from documents_cred_payment d join documents doc on doc.id = d.id_doc "
+            "left join cat_clients c on c.id = doc.id_client left join cat_employees emp on emp.id = d.id_user "
+            "left join cat_doc_classes cc on cc.id = doc.id_class "
+            "left join cat_pmtmtd pmt on pmt.id = d.id_formapago "
+            "left join cat_doc_status cst on cst.id = doc.id_status"),
         w, order.isEmpty() ? QString() : QStringLiteral("order by ") + order.join(QLatin1Char(',')));
 }
 
 QStringList activeGroupings(const QSqlDatabase &db)
 {
     QStringList fields;
-    QSqlQuery q = run(db, QStringLiteral("select id, str_field from tbl_agrupacion_corte where activo = 1 order by id"));
+    QSqlQuery q =
+        run(db, QStringLiteral("select id, str_field from tbl_agrupacion_corte where activo = 1 order by id"));
     while (q.next())
         fields << dbText(q.value(1));
     return fields;
@@ -496,8 +527,9 @@ QString genericPublicClients(const QSqlDatabase &db)
 
 QTime proposedStartHour(const QSqlDatabase &db, const QDate &day, int userId)
 {
-    QSqlQuery q = run(db, QStringLiteral("select c.last_cut from tbl_cutcash c where c.date_ = ? and c.id_user = ? "
-                                         "order by c.id"),
+    QSqlQuery q = run(db,
+                      QStringLiteral("select c.last_cut from tbl_cutcash c where c.date_ = ? and c.id_user = ? "
+                                     "order by c.id"),
                       {day, userId});
     if (q.next() && q.value(0).toTime().isValid())
         return q.value(0).toTime();
@@ -506,13 +538,15 @@ QTime proposedStartHour(const QSqlDatabase &db, const QDate &day, int userId)
 
 SqlScript cutMarkScript(const QDate &day, const QTime &time, int userId)
 {
-    return {{QStringLiteral("insert into tbl_cutcash (DATE_, LAST_CUT, ID_USER) values (?, ?, ?)"), {day, time, userId}}};
+    return {
+        {QStringLiteral("insert into tbl_cutcash (DATE_, LAST_CUT, ID_USER) values (?, ?, ?)"), {day, time, userId}}};
 }
 
 bool runCashCut(const CutRequest &request)
 {
     const QSqlDatabase db = dmData->dbQXV2();
-    const QString name = dbText(scalar(db, QStringLiteral("select name from reports where id_internal = ?"), {CutTemplate}));
+    const QString name =
+        dbText(scalar(db, QStringLiteral("select name from reports where id_internal = ?"), {CutTemplate}));
     if (name.isEmpty()) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se encontró el formato de impresión."), mtError, mbOK);
         return false;

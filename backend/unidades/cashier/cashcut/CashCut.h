@@ -33,7 +33,8 @@ constexpr int GeneralSummaryMask = 0x1000000; // privilege bit 24
 constexpr int BalanceTender = 1000;
 constexpr int CutTemplate = 10;
 
-struct ResumenRow {
+struct ResumenRow
+{
     int idTipo = 0;
     QString formaPago;
     Currency fondoCaja, salidaCaja, suma, abono, propinas, cancelar, resta, devolucion;
@@ -76,7 +77,8 @@ Currency percentOf(Currency amount, Currency total);
 
 // The user of a cut: without privilege 24 the logged user; with it the chosen
 // employee (userChosen) or 0, every user.
-struct CutUser {
+struct CutUser
+{
     int userId = 0;
     bool userChosen = false;
 };
@@ -106,7 +108,8 @@ QTime proposedStartHour(const QSqlDatabase &db, const QDate &day, int userId);
 SqlScript cutMarkScript(const QDate &day, const QTime &time, int userId);
 
 // What the filter dialog hands to the cut.
-struct CutRequest {
+struct CutRequest
+{
     QDate dStart, dEnd;
     bool byTime = false;
     QTime tStart, tEnd;

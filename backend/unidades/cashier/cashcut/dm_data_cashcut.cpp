@@ -29,14 +29,16 @@ QvReport::Pipeline open(const QString &name, const qv::SqlStatement &st)
 
 } // namespace
 
-void TdmData::load_resumen(const QDateTime &dtStart, const QDateTime &dtEnd, int nIDUser, bool bTime, int nFiltroCliente,
-                           const QString &strClientes)
+void TdmData::load_resumen(const QDateTime &dtStart, const QDateTime &dtEnd, int nIDUser, bool bTime,
+                           int nFiltroCliente, const QString &strClientes)
 {
     const Filter f = filterOf(dtStart, dtEnd, nIDUser, bTime, nFiltroCliente, strClientes);
     const bool simple = resumen_simple();
     TdmdataPermisos &p = *dmdataPermisos;
     const bool profits = p.ver_utilidades();
-    auto fill = [&p](QvReport::Pipeline &dataset, const qv::SqlStatement &st) { p.openDataset(dataset, st.sql, st.values); };
+    auto fill = [&p](QvReport::Pipeline &dataset, const qv::SqlStatement &st) {
+        p.openDataset(dataset, st.sql, st.values);
+    };
     fill(p.sqlListaProductos, listaProductosSql(f));
     fill(p.sqlCortesia, cortesiaSql(f));
     fill(p.sqlSaldoFavor, saldoFavorSql(f));
@@ -47,14 +49,17 @@ void TdmData::load_resumen(const QDateTime &dtStart, const QDateTime &dtEnd, int
     fill(p.sqlResumenInoutMoney, resumenInoutMoneySql(f));
     fill(p.sqlProdsGroupCliente, prodsGroupClienteSql(f, profits));
 
-    const qv::Currency tContado = dmDatalocal->totales_ventas(dtStart, dtEnd, 1, strClientes, nFiltroCliente, bTime, nIDUser);
-    const qv::Currency tCredito = dmDatalocal->totales_ventas(dtStart, dtEnd, 2, strClientes, nFiltroCliente, bTime, nIDUser);
+    const qv::Currency tContado =
+        dmDatalocal->totales_ventas(dtStart, dtEnd, 1, strClientes, nFiltroCliente, bTime, nIDUser);
+    const qv::Currency tCredito =
+        dmDatalocal->totales_ventas(dtStart, dtEnd, 2, strClientes, nFiltroCliente, bTime, nIDUser);
     fill(p.sqlProdsGroupsCats, prodsGroupsCatsSql(f, profits));
-    p.sqlProdsGroupsCats = qv::withField(p.sqlProdsGroupsCats, QStringLiteral("porcentaje"), [&](const QVariantMap &row) {
-        const qv::Currency monto = qv::Currency::fromVariant(row.value(QStringLiteral("MONTO")));
-        const int metodo = row.value(QStringLiteral("ID_METODOPAGO")).toInt();
-        return percentOf(monto, metodo == 1 ? tContado : metodo == 2 ? tCredito : qv::Currency()).toSql();
-    });
+    p.sqlProdsGroupsCats =
+        qv::withField(p.sqlProdsGroupsCats, QStringLiteral("porcentaje"), [&](const QVariantMap &row) {
+            const qv::Currency monto = qv::Currency::fromVariant(row.value(QStringLiteral("MONTO")));
+            const int metodo = row.value(QStringLiteral("ID_METODOPAGO")).toInt();
+            return percentOf(monto, metodo == 1 ? tContado : metodo == 2 ? tCredito : qv::Currency()).toSql();
+        });
 
     sqlPropinas = open(sqlPropinas.name(), propinasSql(f));
 

@@ -19,7 +19,8 @@
 
 using qv::ui::named;
 
-Tfrmfiltercut::Tfrmfiltercut(QWidget *parent) : QDialog(parent)
+Tfrmfiltercut::Tfrmfiltercut(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmfiltercut"));
     setWindowTitle(QStringLiteral("Filtro de corte de caja"));
@@ -79,7 +80,10 @@ Tfrmfiltercut::Tfrmfiltercut(QWidget *parent) : QDialog(parent)
     chTmClick();
 }
 
-int Tfrmfiltercut::chosenEmployee() const { return lucbEmps->currentData().toInt(); }
+int Tfrmfiltercut::chosenEmployee() const
+{
+    return lucbEmps->currentData().toInt();
+}
 
 void Tfrmfiltercut::showEvent(QShowEvent *event)
 {
@@ -132,7 +136,8 @@ void Tfrmfiltercut::cmdSelectClick()
     if (!pick || !pick(this, id))
         return;
     FIdCliente = id;
-    lbCliente->setText(qv::dbText(qv::scalar(dmData->dbQXV2(), QStringLiteral("select name from cat_clients where id = ?"), {id})));
+    lbCliente->setText(
+        qv::dbText(qv::scalar(dmData->dbQXV2(), QStringLiteral("select name from cat_clients where id = ?"), {id})));
 }
 
 void Tfrmfiltercut::cmdOkClick()

@@ -16,7 +16,8 @@ class QPushButton;
 class QTimeEdit;
 class QWidget;
 
-class Tfrmfiltercut : public QDialog {
+class Tfrmfiltercut : public QDialog
+{
     Q_OBJECT
 public:
     explicit Tfrmfiltercut(QWidget *parent = nullptr);

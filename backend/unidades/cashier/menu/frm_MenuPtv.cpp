@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kEntriesMask = 0x800;     // privilege bit 11
+constexpr int kEntriesMask = 0x800;      // privilege bit 11
 constexpr int kCataloguesMask = 0x20000; // privilege bit 17
 
 QPushButton *bigButton(const char *name, const QString &caption)
@@ -29,7 +29,8 @@ QPushButton *bigButton(const char *name, const QString &caption)
 
 } // namespace
 
-TfrmMenuPtv::TfrmMenuPtv(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+TfrmMenuPtv::TfrmMenuPtv(QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
     setObjectName(QStringLiteral("frmMenuPtv"));
     setWindowTitle(QStringLiteral("Opciones"));
@@ -80,9 +81,15 @@ void TfrmMenuPtv::showEvent(QShowEvent *event)
     cmdIn->setEnabled(bool(qv::coreSeams().openInventoryEntry));
 }
 
-void TfrmMenuPtv::cmdCorteClick() { PrintCashCut(this); }
+void TfrmMenuPtv::cmdCorteClick()
+{
+    PrintCashCut(this);
+}
 
-void TfrmMenuPtv::cmdInClick() { dmdataPermisos->moduloEntradasInventarios(); }
+void TfrmMenuPtv::cmdInClick()
+{
+    dmdataPermisos->moduloEntradasInventarios();
+}
 
 int openOptionsMenu(QWidget *parent)
 {
@@ -93,7 +100,8 @@ int openOptionsMenu(QWidget *parent)
     menu.cmdLoadInfo->setEnabled(!editor || editor->Tag == 0);
     menu.cmdCatalogos->setVisible(dmData->VerifyAccess(kCataloguesMask));
     menu.cmdCambio->setVisible(
-        qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select count(*) from cat_stmoneda where id = 2 and status = 1")) > 0);
+        qv::scalarInt(dmData->dbQXV2(),
+                      QStringLiteral("select count(*) from cat_stmoneda where id = 2 and status = 1")) > 0);
     if (menu.exec() != QDialog::Accepted)
         return -1;
     return menu.FTipoAccion;

@@ -11,7 +11,8 @@
 
 class QPushButton;
 
-class TfrmMenuPtv : public QDialog {
+class TfrmMenuPtv : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmMenuPtv(QWidget *parent = nullptr);

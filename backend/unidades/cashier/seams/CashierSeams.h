@@ -9,7 +9,8 @@
 
 namespace qv {
 
-struct CashierSeams {
+struct CashierSeams
+{
     // TfrmEditorFondoCaja "&Ok": what decides the upload at once of a new
     // movement (cash/CashMoves.h uploadAtOnce). Installed by cloud. Unset:
     // nothing is sent at once.

@@ -31,7 +31,10 @@ Where &Where::range(const Filter &f, const QString &dateColumn, const QString &s
     return add(dateColumn + QStringLiteral(" between ? and ?"), {f.start.date(), f.end.date()});
 }
 
-Where &Where::user(const Filter &f, const QString &column) { return user(f.userId, column); }
+Where &Where::user(const Filter &f, const QString &column)
+{
+    return user(f.userId, column);
+}
 
 Where &Where::user(int userId, const QString &column)
 {
@@ -40,7 +43,10 @@ Where &Where::user(int userId, const QString &column)
     return *this;
 }
 
-Where &Where::client(const Filter &f, const QString &column) { return client(f.clientKind, f.clientList, column); }
+Where &Where::client(const Filter &f, const QString &column)
+{
+    return client(f.clientKind, f.clientList, column);
+}
 
 Where &Where::client(int kind, const QString &list, const QString &column)
 {

@@ -18,7 +18,8 @@
 
 namespace qv::cashcut {
 
-struct Filter {
+struct Filter
+{
     QDateTime start;
     QDateTime end;
     bool byTime = false;
@@ -28,7 +29,8 @@ struct Filter {
 };
 
 // Conditions joined with " and ", with their values in order.
-class Where {
+class Where
+{
 public:
     // Column names come from code only.
     Where &add(const QString &condition, const QVariantList &values = {});

@@ -27,8 +27,9 @@ void TdmdataPermisos::openDataset(QvReport::Pipeline &dataset, const QString &sq
 {
     QvReport::Pipeline rows = qv::queryPipeline(dmData->dbQXV2(), dataset.name(), sql, values);
     if (&dataset == &sqlRepResumenxFormaPago)
-        rows = qv::withField(rows, QStringLiteral("suma_"),
-                             [](const QVariantMap &r) { return sumOf(r, QStringLiteral("ventas"), QStringLiteral("abonos")); });
+        rows = qv::withField(rows, QStringLiteral("suma_"), [](const QVariantMap &r) {
+            return sumOf(r, QStringLiteral("ventas"), QStringLiteral("abonos"));
+        });
     else if (&dataset == &sqlRepTotalxUsuario)
         rows = qv::withField(rows, QStringLiteral("total_ventas_creditos_"), [](const QVariantMap &r) {
             return sumOf(r, QStringLiteral("ingreso_real"), QStringLiteral("creditos"));
@@ -38,8 +39,9 @@ void TdmdataPermisos::openDataset(QvReport::Pipeline &dataset, const QString &sq
 
 std::vector<QvReport::Pipeline> TdmdataPermisos::cashCutDatasets() const
 {
-    return {sqlResumenInoutMoney, sqlProdsGroupsCats, sqlProdsGroupCliente, sqlRepTotalxUsuario,
-            sqlRepResumenxFormaPago, sqlSaldoFavor, sqlRDevoluciones, sqlDesgloseImps, sqlCortesia, sqlListaProductos};
+    return {
+        sqlResumenInoutMoney, sqlProdsGroupsCats, sqlProdsGroupCliente, sqlRepTotalxUsuario, sqlRepResumenxFormaPago,
+        sqlSaldoFavor,        sqlRDevoluciones,   sqlDesgloseImps,      sqlCortesia,         sqlListaProductos};
 }
 
 void TdmdataPermisos::imprimir_qr_cliente(int idCliente)
@@ -67,8 +69,9 @@ void TdmdataPermisos::imprimir_registros_comprar(int idEspera)
         idEspera >= 1
             ? QStringLiteral("select i.ID_ESPERA, i.QTY_COMPRA, i.DESC_SHORT from tbl_espera_items i "
                              "where i.id_espera = ? and i.b_estatus_existencia = 2 order by i.seq")
-            : QStringLiteral("select 0 as ID_ESPERA, sum(i.QTY_COMPRA) as QTY_COMPRA, i.DESC_SHORT from tbl_espera_items i "
-                             "where i.b_estatus_existencia = 2 group by i.desc_short order by i.desc_short");
+            : QStringLiteral(
+                  "select 0 as ID_ESPERA, sum(i.QTY_COMPRA) as QTY_COMPRA, i.DESC_SHORT from tbl_espera_items i "
+                  "where i.b_estatus_existencia = 2 group by i.desc_short order by i.desc_short");
     std::vector<QvReport::Pipeline> data{
         qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("ItemsEnviadoCompras"), sql,
                           idEspera >= 1 ? QVariantList{idEspera} : QVariantList{}),
