@@ -2,6 +2,7 @@
 // modules, then the main window chosen by the terminal's start mode.
 
 #include "cashier/frm_mesas.h"
+#include "cashier/menu/frm_MenuPtv.h"
 #include "cloud/CloudRequest.h"
 #include "cloud/dm_dataremote.h"
 #include "core/firstrun/frm_wizard.h"
@@ -27,6 +28,7 @@
 #include "sales/quantity/frm_Qty.h"
 #include "sales/seams/SalesSeams.h"
 #include "sales/selection/frm_selection_dialogs.h"
+#include "sales/seams/SalesSeams.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -77,6 +79,7 @@ int main(int argc, char *argv[])
     qv::products::productsSeams().deleteOnlineRecord = [](int id, int kind) {
         return qv::cloud::delete_registro_online(*dmData, id, kind);
     };
+    qv::salesSeams().openOptionsMenu = openOptionsMenu;
     // The windows that adding a product to a sale opens.
     qv::sales::installLineDialogs();
     // The editor's finish: checks, charge, the document transaction and the ticket.
