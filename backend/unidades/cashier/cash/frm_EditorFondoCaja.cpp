@@ -167,8 +167,12 @@ void TfrmEditorFondoCaja::cmdOkClick()
         return;
     // The upload at once never holds the receipt back: a refused one stays pending.
     const qv::CashierSeams &seams = qv::cashierSeams();
-    if (seams.uploadSwitches && seams.uploadCashMove && qv::cash::uploadAtOnce(seams.uploadSwitches()))
-        seams.uploadCashMove(id);
+    try {
+        if (seams.uploadSwitches && seams.uploadCashMove && qv::cash::uploadAtOnce(seams.uploadSwitches()))
+            seams.uploadCashMove(id);
+    } catch (const std::exception &e) {
+        TdmData::Bitacora(QStringLiteral("Error al subir fondo de caja : ") + QString::fromUtf8(e.what()));
+    }
     dmDatalocal->printCajaoper(id, false);
     edMonto->setText(QStringLiteral("0"));
     memComentario->clear();

@@ -322,11 +322,8 @@ SqlStatement resumenInoutMoneySql(const Filter &f)
 
 SqlStatement prodsGroupClienteSql(const Filter &f, bool verUtilidades)
 {
-    Where sales, refunds;
-    sales.add(QStringLiteral("d.id_class in (0, 1, 6) and d.id_status in (0, 1, 2)"));
-    docRange(sales, f, QStringLiteral("d"))
-        .user(f, QStringLiteral("d.id_user"))
-        .client(f, QStringLiteral("d.id_client"));
+    Where sales = docWhere(f, QStringLiteral("d.id_class in (0, 1, 6) and d.id_status in (0, 1, 2)"));
+    sales.client(f, QStringLiteral("d.id_client"));
     const Where refunds =
         docWhere(f, QStringLiteral("d.id_status = 3 and d.amount_devolver > 0 and coalesce(d.b_devsaldof, 0) = 0"),
                  QStringLiteral("d"));

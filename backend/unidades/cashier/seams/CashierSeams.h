@@ -13,7 +13,8 @@ struct CashierSeams
 {
     // TfrmEditorFondoCaja "&Ok": what decides the upload at once of a new
     // movement (cash/CashMoves.h uploadAtOnce). Installed by cloud. Unset:
-    // nothing is sent at once.
+    // nothing is sent at once. May throw; the error is logged and the
+    // movement stays pending.
     std::function<cash::UploadSwitches()> uploadSwitches;
     // The upload of one movement (cloud operation 17), marked sent on "SAVE".
     // Installed by cloud. Unset: the movement stays pending for the
