@@ -1,12 +1,10 @@
 // Cash movements over a real main database: who a movement belongs to, what the
-// list shows to whom, deleting, and the record the cloud receives.
+// list shows to whom, deleting, and when one goes to the cloud at once.
 
 #include "cashier_fixture.h"
 
 #include "cashier/cash/CashMoves.h"
 #include "cashier/cashcut/CashCut.h"
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -91,29 +89,6 @@ TEST_F(CashMoves, TheListShowsEachUserWhatTheyMaySee)
     EXPECT_TRUE(deleteMove(*dmData, own[0].id));
     EXPECT_TRUE(listMoves(dmData->dbQXV2(), Luis, day, day).empty());
     EXPECT_EQ(listMoves(dmData->dbQXV2(), 0, day, day).size(), 4u);
-}
-
-// The cloud record of a movement: one object, its fields in order, the date
-// as yyyy-mm-dd and the amount to the cent.
-TEST_F(CashMoves, TheCloudRecordIsOneObjectInOrder)
-{
-    cashMove(Ana, 0, "1234.56", 1, QTime(9, 0));
-    const int id = mainValue("select max(id) from tbl_fondocaja").toInt();
-    main("update tbl_fondocaja set comment_ = ? where id = ?", {QStringLiteral("retiro \"banco\" ñ"), id});
-    const QByteArray json = uploadRecord(dmData->dbQXV2(), id);
-    const auto parsed = nlohmann::ordered_json::parse(json.toStdString());
-    ASSERT_TRUE(parsed.is_array());
-    ASSERT_EQ(parsed.size(), 1u);
-    std::vector<std::string> keys;
-    for (auto it = parsed[0].begin(); it != parsed[0].end(); ++it)
-        keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "id_payment", "date_", "amount", "comment_", "b_tipo"}));
-    EXPECT_EQ(parsed[0]["id"], id);
-    EXPECT_EQ(parsed[0]["date_"], "2026-03-05");
-    EXPECT_DOUBLE_EQ(parsed[0]["amount"].get<double>(), 1234.56);
-    EXPECT_EQ(parsed[0]["comment_"], "retiro \"banco\" ñ");
-    EXPECT_EQ(parsed[0]["b_tipo"], 1);
-    EXPECT_TRUE(uploadRecord(dmData->dbQXV2(), id + 100).isEmpty());
 }
 
 // The upload at once needs every switch.

@@ -5,7 +5,6 @@
 #include "core/modules/dm_data.h"
 
 #include <QSqlQuery>
-#include <nlohmann/json.hpp>
 
 namespace qv::cash {
 
@@ -86,24 +85,6 @@ int listUserOnFilter(bool generalSummary, int loggedUser)
 bool deleteMove(TdmData &dm, int id)
 {
     return dm.executeScript({{QStringLiteral("delete from tbl_fondocaja where id = ?"), {id}}});
-}
-
-QByteArray uploadRecord(const QSqlDatabase &db, int id)
-{
-    QSqlQuery q = run(db,
-                      QStringLiteral("select id, id_payment, date_, amount, comment_, b_tipo from tbl_fondocaja "
-                                     "where id = ?"),
-                      {id});
-    if (!q.next())
-        return {};
-    nlohmann::ordered_json row;
-    row["id"] = q.value(0).toInt();
-    row["id_payment"] = q.value(1).toInt();
-    row["date_"] = q.value(2).toDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    row["amount"] = Currency::fromVariant(q.value(3)).toDouble();
-    row["comment_"] = dbText(q.value(4)).toStdString();
-    row["b_tipo"] = q.value(5).toInt();
-    return QByteArray::fromStdString(nlohmann::ordered_json::array({row}).dump());
 }
 
 } // namespace qv::cash

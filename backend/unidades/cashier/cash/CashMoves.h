@@ -74,9 +74,4 @@ int listUserOnFilter(bool generalSummary, int loggedUser);
 // Deletes one movement as a script; false when it failed.
 bool deleteMove(TdmData &dm, int id);
 
-// The cloud record of a movement (operation 17): a JSON array of one object
-// with id, id_payment, date_ ("yyyy-mm-dd"), amount, comment_ and b_tipo.
-// Empty when the row is missing. Throws qv::DbError.
-QByteArray uploadRecord(const QSqlDatabase &db, int id);
-
 } // namespace qv::cash
