@@ -28,7 +28,6 @@
 #include "sales/quantity/frm_Qty.h"
 #include "sales/seams/SalesSeams.h"
 #include "sales/selection/frm_selection_dialogs.h"
-#include "sales/seams/SalesSeams.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
