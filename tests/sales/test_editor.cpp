@@ -208,7 +208,7 @@ TEST_F(Editor, DeletingLinesIsAudited)
 }
 
 // A parked record whose item seq is taken is renumbered from 100000 and keeps
-// its stored taxes; the record is marked as edited.
+// its stored taxes.
 TEST_F(Editor, ReloadedParkedRecordKeepsItsTaxes)
 {
     addLine({3, 50, 1});
@@ -220,9 +220,7 @@ TEST_F(Editor, ReloadedParkedRecordKeepsItsTaxes)
          "importe_individual, order_) values (3, 7, 16, '0.080000', 'Tasa', '003', 200, 8, 1)");
     main("insert into tbl_espera_items_imp (id_master, id_parts, importe, tasaocuota, tipofactor, impuesto, base, "
          "importe_individual, order_) values (4, 7, 5, '0.160000', 'Tasa', '002', 31.25, 5, 0)");
-    bool locked = false;
-    const ed::ParkedHeader h = ed::cargarDataespera(7, &locked);
-    EXPECT_TRUE(locked);
+    const ed::ParkedHeader h = ed::cargarDataespera(7);
     EXPECT_EQ(h.name, "cuenta");
     const int renumbered = localValue("select id from parts where seq = 100000").toInt();
     ASSERT_GT(renumbered, 0);
@@ -230,7 +228,6 @@ TEST_F(Editor, ReloadedParkedRecordKeepsItsTaxes)
     EXPECT_DOUBLE_EQ(localValue("select sum(importe) from parts_impuestos where id_parts = ?", {renumbered}).toDouble(), 48);
     const int kept = localValue("select id from parts where seq = 4").toInt();
     EXPECT_EQ(localValue("select count(*) from parts_impuestos where id_parts = ?", {kept}).toInt(), 1);
-    EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = 7").toInt(), 1);
 }
 
 // A saved document's dollar line comes in pesos, every amount at one rate.

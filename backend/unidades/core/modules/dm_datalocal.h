@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace QvReport { class Pipeline; class Report; }
 
@@ -278,6 +279,51 @@ public:
     // profit of each price: u_precio_publico, u_precio2, u_precio3, u_precio4.
     QvReport::Pipeline sqlPricesVenta1();
 
+    // ---- Parked records and their tickets (sales/parking/dm_datalocal_parking.cpp) ---------------
+    // Rules in sales/parking/ParkedRecords.h and KitchenTickets.h. The edit lock
+    // of a record (B_EDIT_MODE) is taken and released through these members, so
+    // this terminal knows which records it holds: a round appended or a kitchen
+    // ticket printed for a record it holds goes on under that lock.
+    // Takes the edit lock; false when another terminal holds it.
+    bool tomar_edicion(int nID);
+    // Takes over a mark that shows the record as being edited (after the user's yes).
+    bool forzar_edicion(int nID);
+    // Releases the lock this terminal holds; true when released or not held.
+    bool liberar_edicion(int nID);
+    bool edicion_propia(int nID) const;
+    // Appends the working copy as a kitchen round and prints it in the kitchen;
+    // the record, 0 when nothing was stored (told why when another terminal
+    // holds the record).
+    int save_dataespera(int nID);
+    int insert_tbl_espera_ventaR(int nIDCliente);
+    int idEsperaToidchofer(int nID);
+    // The record named by an account ticket code "ID#TOKEN", 0 when none.
+    int espera_por_codigo(const QString &strCodigo);
+    void load_detalletemporal(int nID, QString &strList);
+    void load_detalletemporaltbllocal(QString &strList);
+    void compare_localyservertmp(int nID, QString &strList);
+    bool vaidate_existereg_temporal(int nID, int nSeq);
+    bool vaidate_existereg_temporallocal(int nSeq);
+    bool status_edicionTemporales(int nID);
+    bool Valite_docEspera();
+    int minutos_refresh_docespera();
+    bool savePdfBlob(int nIDEspera, int nIDDoc, const QString &strPath, const QString &strCuenta);
+    // Writes the note's stored account PDF to PATH_TMP "cuentaDowload.pdf" and
+    // opens it in the PDF viewer (a program and its argument, never a shell line).
+    bool downloadPdfBlob(int nIDDoc);
+    // Kitchen mode: the unprinted lines per print area (1025), marked printed.
+    // Otherwise the account ticket (1020) on the ticket printer, or as PATH_TMP
+    // "cuenta.pdf" with bPDF (the path returned), then on the extra printers.
+    QString printDocument_espera(int nID, bool bOtherPrint, bool bCocina, bool bPDF = false, int nCopias = 0);
+    // A round again (nComanda) or the listed lines ("3,4" with nComanda -100);
+    // false only for -100 with an empty list.
+    bool ReprintComada_espera(int nID, int nComanda, const QString &strList);
+    void printEtiqueta(int nID, int nEtiqueta, int nIDReport);
+    int numero_bolsas(int nID);
+    void print_lastFolio_nota();
+    bool is_esperaitems(int nID);
+    bool otras_impresoras();
+
     // ---- Catalogue ids (core/modules/dm_datalocal_catalogue.cpp) --------------------------------
     // Catalogue ids by name (CatalogueIds.h): brand, category and supplier are
     // created when missing (an empty name is "S/D"), the message naming the
@@ -288,6 +334,7 @@ public:
     int id_unidad(const QString &clave);
 
 private:
+    std::set<int> m_editLocks; // parked records whose edit lock this terminal holds
 };
 
 extern TdmDatalocal *dmDatalocal;

@@ -122,9 +122,9 @@ struct ParkedHeader {
     bool found = false;
 };
 // Appends the parked record's items with their stored taxes; an item whose seq
-// is taken gets the next number from 100000 on and keeps its taxes. Marks the
-// record as edited; `locked` says whether that mark was written.
-ParkedHeader cargarDataespera(int idEspera, bool *locked = nullptr);
+// is taken gets the next number from 100000 on and keeps its taxes. The caller
+// holds the record's edit lock (TdmDatalocal::tomar_edicion).
+ParkedHeader cargarDataespera(int idEspera);
 // Appends the lines of a saved document, converted with one rate per line, in pesos.
 void cargarDocumento(int idDocument, bool multiTax);
 

@@ -60,7 +60,7 @@ constexpr Column ParkedItemToWorkingCopy[] = {
 
 } // namespace
 
-ParkedHeader cargarDataespera(int idEspera, bool *locked)
+ParkedHeader cargarDataespera(int idEspera)
 {
     ParkedHeader h;
     QSqlDatabase main = dmData->dbQXV2();
@@ -134,9 +134,6 @@ ParkedHeader cargarDataespera(int idEspera, bool *locked)
             TdmData::Bitacora(QString::fromUtf8(e.what()));
         }
     }
-    const bool ok = dmData->executeScript({{QStringLiteral("update TBL_ESPERA set B_EDIT_MODE = 1 where id = ?"), {idEspera}}});
-    if (locked)
-        *locked = ok;
     return h;
 }
 

@@ -235,8 +235,32 @@ void TfrmDocEditor::build()
     tvTk->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tvTk->setEditTriggers(QAbstractItemView::NoEditTriggers);
     espera->addWidget(tvTk, 1);
+    panelCalendar = named(new QWidget, "panelCalendar");
+    auto *orders = new QHBoxLayout(panelCalendar);
+    orders->setContentsMargins(0, 0, 0, 0);
+    cmdPedidos = button(QStringLiteral("Calendario"), "cmdPedidos");
+    edSearchtmp = named(new QLineEdit, "edSearchtmp");
+    edSearchtmp->installEventFilter(this);
+    cmdSearch = button(QStringLiteral("Buscar"), "cmdSearch");
+    orders->addWidget(cmdPedidos);
+    orders->addWidget(edSearchtmp, 1);
+    orders->addWidget(cmdSearch);
+    espera->addWidget(panelCalendar);
+    auto *esperaButtons = new QGridLayout;
+    cmdProcesar = button(QStringLiteral("Editar"), "cmdProcesar");
     cmdErase = button(QStringLiteral("Eliminar"), "cmdErase");
-    espera->addWidget(cmdErase);
+    cmdRefresh = button(QStringLiteral("Actualizar"), "cmdRefresh");
+    cmdPrinttmp = button(QStringLiteral("Cuenta"), "cmdPrinttmp");
+    cmdCuenta = button(QStringLiteral("En Áreas"), "cmdCuenta");
+    cmdEstatus = button(QStringLiteral("Estatus"), "cmdEstatus");
+    cmdFilter = button(QStringLiteral("Filtrar"), "cmdFilter");
+    cmdAdminCuenta = button(QStringLiteral("Opciones"), "cmdAdminCuenta");
+    int cell = 0;
+    for (auto *b : {cmdProcesar, cmdErase, cmdRefresh, cmdPrinttmp, cmdCuenta, cmdEstatus, cmdFilter, cmdAdminCuenta}) {
+        esperaButtons->addWidget(b, cell / 4, cell % 4);
+        ++cell;
+    }
+    espera->addLayout(esperaButtons);
     pcOptions->addTab(m_tabEspera, QStringLiteral("En espera"));
 
     m_tabCards = named(new QWidget, "tabProductos");
@@ -297,11 +321,11 @@ void TfrmDocEditor::build()
     lbPrecio = named(new QLabel, "lbPrecio");
     search->addWidget(lbPrecio);
     auto *searchButtons = new QHBoxLayout;
-    cmdProcesar = button(QStringLiteral("Procesar"), "cmdProcesar");
+    cmdProcesarS = button(QStringLiteral("Procesar"), "cmdProcesarS");
     cmdEditp = button(QStringLiteral("Editar"), "cmdEditp");
     cmdImagenes = button(QStringLiteral("Imagenes"), "cmdImagenes");
     cmdLotes = button(QStringLiteral("Lotes"), "cmdLotes");
-    for (auto *b : {cmdProcesar, cmdEditp, cmdImagenes, cmdLotes})
+    for (auto *b : {cmdProcesarS, cmdEditp, cmdImagenes, cmdLotes})
         searchButtons->addWidget(b);
     search->addLayout(searchButtons);
     pcOptions->addTab(m_tabSearch, QStringLiteral("Búsqueda rápida"));
@@ -411,6 +435,8 @@ void TfrmDocEditor::build()
     edQtyT->setMinimumWidth(40);
     edTotal = named(new QLabel(QStringLiteral("$0.00")), "edTotal");
     edTotal->setFont(big);
+    cmdSave = button(QStringLiteral("Guardar"), "cmdSave");
+    cmdOpciones = button(QStringLiteral("Opciones"), "cmdOpciones");
     cmdFinalizar = button(QStringLiteral("Finalizar F6"), "cmdFinalizar");
     cmdCancelar = button(QStringLiteral("Cancelar F7"), "cmdCancelar");
     cmdClose = button(QStringLiteral("Salir del sistema"), "cmdClose");
@@ -420,6 +446,8 @@ void TfrmDocEditor::build()
     bottom->addStretch(1);
     bottom->addWidget(labelled(QStringLiteral("#"), edQtyT, "pnQtyT"));
     bottom->addWidget(labelled(QStringLiteral("Total:"), edTotal, "pnTotal"));
+    bottom->addWidget(cmdOpciones);
+    bottom->addWidget(cmdSave);
     bottom->addWidget(cmdFinalizar);
     bottom->addWidget(cmdCancelar);
     bottom->addWidget(cmdClose);
@@ -497,12 +525,12 @@ void TfrmDocEditor::build()
         edSearch->setFocus();
         m_search->load({});
     });
-    connect(cmdProcesar, &QPushButton::clicked, this, [this] {
+    connect(cmdProcesarS, &QPushButton::clicked, this, [this] {
         const QModelIndex i = tvSearchprod->currentIndex();
         if (i.isValid())
             select_producto(m_search->row(i.row()).id);
     });
-    connect(tvSearchprod, &QTableView::doubleClicked, cmdProcesar, &QPushButton::click);
+    connect(tvSearchprod, &QTableView::doubleClicked, cmdProcesarS, &QPushButton::click);
     connect(tvSearchprod->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { searchFocusedChanged(); });
     connect(cmdEditp, &QPushButton::clicked, this, [this] {
@@ -571,10 +599,24 @@ void TfrmDocEditor::build()
         if (const auto &f = qv::salesSeams().finishDocument)
             f(*this);
     });
-    connect(cmdCancelar, &QPushButton::clicked, this, [this] {
-        limpiar_documento();
-        refreshLines();
-        calcular_totales();
+    connect(cmdCancelar, &QPushButton::clicked, this, &TfrmDocEditor::cmdCancelClick);
+    connect(cmdSave, &QPushButton::clicked, this, &TfrmDocEditor::cmdSaveClick);
+    connect(cmdOpciones, &QPushButton::clicked, this, &TfrmDocEditor::cmdOpcionesClick);
+    connect(cmdProcesar, &QPushButton::clicked, this, &TfrmDocEditor::cmdProcesarClick);
+    connect(tvTk, &QTableView::doubleClicked, this, &TfrmDocEditor::cmdProcesarClick);
+    connect(cmdRefresh, &QPushButton::clicked, this, &TfrmDocEditor::cmdRefreshClick);
+    connect(cmdPrinttmp, &QPushButton::clicked, this, &TfrmDocEditor::cmdPrinttmpClick);
+    connect(cmdCuenta, &QPushButton::clicked, this, &TfrmDocEditor::cmdCuentaClick);
+    connect(cmdEstatus, &QPushButton::clicked, this, &TfrmDocEditor::cmdEstatusClick);
+    connect(cmdFilter, &QPushButton::clicked, this, &TfrmDocEditor::cmdFilterClick);
+    connect(cmdAdminCuenta, &QPushButton::clicked, this, &TfrmDocEditor::cmdAdminCuentaClick);
+    connect(cmdPedidos, &QPushButton::clicked, this, &TfrmDocEditor::cmdPedidosClick);
+    connect(cmdSearch, &QPushButton::clicked, this, &TfrmDocEditor::cmdSearchClick);
+    connect(pcOptions, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == pcOptions->indexOf(m_tabEspera))
+            tabESperaShow();
+        else
+            timerPendientes->stop();
     });
     connect(cmdClose, &QPushButton::clicked, this, [this] {
         if (dmData->FBPTV)
@@ -582,7 +624,7 @@ void TfrmDocEditor::build()
         else
             reject();
     });
-    connect(timerPendientes, &QTimer::timeout, this, [this] { select_pedidos(); });
+    connect(timerPendientes, &QTimer::timeout, this, &TfrmDocEditor::timerPendientesTimer);
 
     // Keyboard: only through visible, enabled buttons.
     const auto shortcut = [this](QKeySequence key, QPushButton *b) {
@@ -656,6 +698,12 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
     chOrdenentrega->setVisible(Tag != 45);
     cmdPercTarjeta->setVisible(dmData->validate_if_activate_perc_trj());
     cmdErase->setVisible(dmData->Habilitar_eliminarcuenta());
+    const bool areas = dmData->print_prod_x_categoria();
+    for (auto *b : {cmdCuenta, cmdEstatus, cmdFilter, cmdAdminCuenta})
+        b->setVisible(areas);
+    panelCalendar->setVisible(dmData->ver_calendario());
+    cmdFilter->setEnabled(bool(qv::salesSeams().pickKindFilter));
+    cmdAdminCuenta->setEnabled(bool(qv::salesSeams().openAccountMenu));
     cmdDelete->setVisible(dmData->Habilitar_eliminarcuenta());
     cmdAplicarDesc->setVisible(dmData->user_descuentos());
     cmdEditp->setVisible(dmData->VerifyAccess(0x100));
@@ -723,6 +771,7 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
     calcular_totales();
     pnConfigAgua->setVisible(dmData->bShowOptionsPurificadora());
     cmdFinalizar->setEnabled(bool(qv::salesSeams().finishDocument));
+    cmdOpciones->setEnabled(bool(qv::salesSeams().openOptionsMenu));
     if (m_captureRow->isVisible())
         edCodebar->setFocus();
 }
@@ -732,8 +781,8 @@ void TfrmDocEditor::done(int r)
     // The lines of a plain sale stay in the working copy for the next opening.
     if (kind() == ed::FacturarNotas || !FstrName.trimmed().isEmpty())
         dmData->ClearTempParts();
-    if (!FstrName.trimmed().isEmpty())
-        dmData->executeScript({{QStringLiteral("update TBL_ESPERA set B_EDIT_MODE = 0 where id = ?"), {FIDEspera}}});
+    if (!FstrName.trimmed().isEmpty() && FIDEspera > 0)
+        dmDatalocal->liberar_edicion(FIDEspera);
     dmData->executeScriptLocal({{QStringLiteral("update config set widthPanelPTV = ? where id = ?"),
                                  {pnOptionVenta->width(), dmData->FID_BD}}});
     timerPendientes->stop();
@@ -1432,8 +1481,10 @@ void TfrmDocEditor::select_pedidos(bool byDate, int operFrom, int operTo, const 
 
 bool TfrmDocEditor::cargar_dataespera()
 {
-    bool locked = false;
-    const ed::ParkedHeader h = ed::cargarDataespera(FIDEspera, &locked);
+    // The reopening takes the lock before it loads; an order opened to be
+    // delivered (Tag 45) takes it here.
+    const bool locked = dmDatalocal->tomar_edicion(FIDEspera);
+    const ed::ParkedHeader h = ed::cargarDataespera(FIDEspera);
     edMemo->setPlainText(h.notas);
     FnTipoOper = h.tipoOper;
     FstrName = h.name;
@@ -1582,11 +1633,14 @@ bool TfrmDocEditor::eventFilter(QObject *o, QEvent *e)
         } else if (o == spnQty && enter) {
             edCodebar->setFocus();
             return true;
+        } else if (o == edSearchtmp && enter) {
+            cmdSearch->click();
+            return true;
         } else if (o == edSearch && enter) {
             spnBusquedaClick();
             return true;
         } else if (o == tvSearchprod && enter) {
-            cmdProcesar->click();
+            cmdProcesarS->click();
             return true;
         } else if (o == edCondicionp) {
             const QString t = k->text();

@@ -11,6 +11,7 @@
 #include "sales/editor/DocEditor.h"
 
 #include <QDate>
+#include <QTime>
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -106,6 +107,37 @@ public:
     void cmdEraseClick();
     void select_producto(int productId);
 
+    // Parking ("Guardar"), reopening ("Editar") and cancelling ("Cancelar F7");
+    // rules in sales/parking/ParkedRecords.h (frm_document_editor_espera.cpp).
+    void cmdSaveClick();
+    void guardar_cuentaespera();
+    // The record written, 0 when nothing was stored (the lines stay).
+    int save_dataespera(const QString &name, int tipoOper, bool advance, bool append, int idEspera, bool existing,
+                        const QString &notes);
+    void procesar_dataespera();
+    void cmdProcesarClick();
+    void cmdCancelClick();
+    bool pendientes_impresiondataespera(int id);
+    void marcar_impresodataespera(int id, int value);
+    // The "En espera" tab.
+    void tabESperaShow();
+    void timerPendientesTimer();
+    void cmdRefreshClick();
+    void cmdFilterClick();
+    void cmdAdminCuentaClick();
+    void cmdPrinttmpClick();
+    void cmdCuentaClick();
+    void cmdEstatusClick();
+    void cmdSearchClick();
+    void cmdPedidosClick();
+    // The options menu and the operation of one of its codes.
+    void cmdOpcionesClick();
+    void ejecutar_opcion(int code);
+    void convertir_documento(int mode);
+    // The focused parked record's row, -1 when none; focusing a record by id.
+    int focusedParkedRow() const;
+    void focusParked(int id);
+
     // The focused line's seq, 0 when none; the seqs of the selected lines.
     int focusedSeq() const;
     std::vector<int> selectedSeqs() const;
@@ -172,6 +204,12 @@ private:
     bool askPercent(double &value, bool &global);
     qv::editor::AddContext addContext() const;
 
+    bool areaPrinting() const;
+    // Advance of a new parked record, from the save dialog.
+    qv::Currency m_advanceAmount;
+    int m_advanceForm = -1;
+    QDate Fdate_;
+    QTime Ftime_;
     bool FBRecuperate = false;
     int FSeq = 0;
     bool m_shown = false;
@@ -196,7 +234,11 @@ private:
     QListWidget *cardCategoria, *cardSpeedproductos;
     QPushButton *cmdAdd, *cmdConcept, *cmdDelete, *cmdPercTarjeta, *cmdAplicarDesc, *cmdUp, *cmdDown, *cmdFirst,
         *cmdPrev, *cmdNext, *cmdLast, *cmdFinalizar, *cmdCancelar, *cmdClose, *cmdLoad, *cmdPrevio, *cmdErase,
-        *spnBusqueda, *cmdClear, *cmdEditp, *cmdImagenes, *cmdLotes, *cmdProcesar, *spnCategoria;
+        *spnBusqueda, *cmdClear, *cmdEditp, *cmdImagenes, *cmdLotes, *cmdProcesarS, *spnCategoria, *cmdSave, *cmdOpciones,
+        *cmdProcesar, *cmdRefresh, *cmdPrinttmp, *cmdCuenta, *cmdEstatus, *cmdFilter, *cmdAdminCuenta, *cmdPedidos,
+        *cmdSearch;
+    QWidget *panelCalendar;
+    QLineEdit *edSearchtmp;
     QLabel *edTotal, *edKilogramo, *edQtyT, *edSaldo, *edSaldoValue;
     QFrame *pnKey;
     QTimer *timerPendientes;

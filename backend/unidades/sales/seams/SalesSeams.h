@@ -4,13 +4,57 @@
 // that installs them; tests set their own. Each member names its caller, the
 // unit that installs it, and what happens while it is not installed.
 
+#include "core/money/Currency.h"
+
+#include <QDate>
+#include <QList>
 #include <QString>
+#include <QTime>
 #include <functional>
 
 class QWidget;
 class TfrmDocEditor;
 
 namespace qv {
+
+// What the waiting list (TfrmListaEspera) answers when a sale is parked: a new
+// record (tipo 0) or the sale applied to record `id` (tipo 1).
+struct WaitingChoice {
+    int tipo = 0;
+    int id = 0;
+    QString name;
+    QDate dtEntrega;
+};
+// The save dialog of a new parked record (TfrmEditorsaveTmp): in, whether
+// kitchen tickets per area are in use, the client and the comments; out, the
+// description, the kind (TIPO_OPER), comments, promised date and time, and an
+// advance taken with its payment form (-1 when none was read).
+struct ParkDetails {
+    bool restaurant = false;
+    QString cliente, notas;
+    QString desc;
+    int tipo = 0;
+    QDate date;
+    QTime time;
+    bool cobrar = false;
+    Currency monto;
+    int formaPago = -1;
+};
+// The document a conversion starts from (TfrmListDocs).
+struct ConvertChoice {
+    int typeDocPrev = 0, id = 0, cid = 0, pmt = 0;
+    QString noCuenta;
+};
+// The ad-hoc product typed in TfrmEditorspeedproduct.
+struct SpeedProduct {
+    Currency venta, cost;
+    double perc = 0; // percentage of the chosen tax
+    bool taxIncluded = false;
+    QString clvUnidad, clvProducto, unidad, desc, clvTax, tasa, factor, moneda;
+    double qty = 1;
+    int idMoneda = 1, idTax = 0;
+    Currency cambio = Currency::fromDouble(1);
+};
 
 struct SalesSeams {
     // TfrmSelectProductEx2 "Productos". Installed by products (the product
@@ -51,6 +95,47 @@ struct SalesSeams {
     // editor runs the action of the code. Installed by cashier. Unset: the
     // button is disabled.
     std::function<int(QWidget *parent)> openOptionsMenu;
+
+    // TfrmDocEditor "Guardar": the waiting list (TfrmListaEspera); false when
+    // cancelled. Installed by cashier. Unset: the sale is parked as a new record.
+    std::function<bool(QWidget *parent, WaitingChoice &choice)> pickWaitingRecord;
+    // TfrmDocEditor "Guardar" of a new record: the save dialog
+    // (TfrmEditorsaveTmp); false when cancelled. Installed by cashier. Unset: a
+    // new record is parked under the client's name, kind 0, without advance.
+    std::function<bool(QWidget *parent, ParkDetails &details)> askParkDetails;
+    // The bag count confirmation (TfrmconfirmacionBolsas) of a record packed
+    // in `bags` bags; true on OK. Installed by cashier. Unset: confirmed.
+    std::function<bool(QWidget *parent, int bags)> confirmBags;
+    // "Opciones" of the "En espera" tab: the account menu (TfrmEditorplaca) of
+    // a record; its FIDTipo, -1 when cancelled. Installed by cashier. Unset:
+    // the button is disabled.
+    std::function<int(QWidget *parent, int id, const QString &cuenta)> openAccountMenu;
+    // The free tables (TfrmlistaMesas, Tag 2); true on OK with the table.
+    // Installed by cashier. Unset: no transfer.
+    std::function<bool(QWidget *parent, int &mesa, QString &name)> pickFreeTable;
+    // "Estatus" of a dine-in account: the kitchen status window
+    // (TfrmEditorEnespera); true on OK. Installed by cashier. Unset: nothing.
+    std::function<bool(QWidget *parent, int id, const QString &name)> showKitchenStatus;
+    // "Filtrar": the kind filter (Tfrmfiltertipo); the chosen item, -1 when
+    // cancelled. Installed by cashier. Unset: the button is disabled.
+    std::function<int(QWidget *parent)> pickKindFilter;
+    // The order calendar (Tfrmcalendar). Installed by cashier. Unset: nothing.
+    std::function<void(QWidget *parent)> openOrderCalendar;
+    // "Actualizar": the main window's cloud run for today's records. Installed
+    // by main. Unset: only the list is read again.
+    std::function<void()> syncTodayOnline;
+
+    // The operations of the options menu that open other subsystems' windows.
+    // Installed by accounts, products and cashier. Unset: the operation does nothing.
+    std::function<bool(QWidget *parent, int mode, ConvertChoice &choice)> pickDocumentToConvert; // codes 1, 2, 10
+    std::function<bool(QWidget *parent, int &clientId, QList<int> &documents)> pickDocumentsToLoad; // code 3
+    std::function<void(QWidget *parent)> openPendingPayments;                                   // code 4
+    std::function<bool(QWidget *parent, SpeedProduct &product)> askSpeedProduct;                // code 5
+    std::function<bool(QWidget *parent)> loadSaleFromOtherDb;                                   // code 6
+    std::function<bool(QWidget *parent, int clientId)> newBalanceInFavour;                      // code 8
+    std::function<void(QWidget *parent)> consultPrices;                                         // code 11
+    std::function<void(QWidget *parent)> openCatalogues;                                        // code 13
+    std::function<bool(QWidget *parent, Currency &rate)> editDollarRate;                        // code 15
 };
 
 // The seams of this process (main thread).

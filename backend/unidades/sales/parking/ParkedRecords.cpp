@@ -1,0 +1,537 @@
+#include "sales/parking/ParkedRecords.h"
+
+#include "core/db/Columns.h"
+#include "core/db/DbValues.h"
+#include "core/db/Query.h"
+#include "core/money/MoneyText.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <map>
+
+namespace qv::parking {
+
+namespace {
+
+using qv::columns::Column;
+using qv::columns::Kind;
+
+// A working-copy line (parts) into TBL_ESPERA_ITEMS, by name. The lot, price
+// level, delivery and order-check columns go with the line whoever parks it,
+// so a parked line is charged with the lot it was sold from.
+constexpr Column WorkingLineToParked[] = {
+    {"id_prod", "id_prod", Kind::Int}, {"code", "code", Kind::Text}, {"code_ex", "code_ex", Kind::Text},
+    {"barcode", "barcode", Kind::Text}, {"qty", "qty", Kind::Double}, {"qty_Return", "qty_return", Kind::Double},
+    {"qty_Real", "qty_real", Kind::Double}, {"desc_short", "desc_short", Kind::Text},
+    {"desc_long", "desc_long", Kind::Text}, {"price", "price", Kind::Money}, {"total", "total", Kind::Money},
+    {"tax", "tax", Kind::Money}, {"precio_real", "precio_real", Kind::Money}, {"price_ex", "price_ex", Kind::Money},
+    {"com_perc", "com_perc", Kind::Double}, {"id_doc", "id_doc", Kind::Int}, {"is_kit", "is_kit", Kind::Flag},
+    {"unid", "unid", Kind::Text}, {"typeprod", "typeprod", Kind::Int}, {"is_serial", "is_serial", Kind::Int},
+    {"marca", "marca", Kind::Text}, {"modelo_", "modelo_", Kind::Text}, {"id_status", "id_status", Kind::Int},
+    {"id_prom", "id_prom", Kind::Int}, {"qty_prom", "qty_prom", Kind::Double}, {"desc_prom", "desc_prom", Kind::Text},
+    {"b_prom", "b_prom", Kind::Int}, {"perc_desc", "perc_desc", Kind::Double},
+    {"cDescIndividual", "cdescindividual", Kind::Money}, {"b_new", "b_new", Kind::Double},
+    {"qty_entregado", "qty_entregado", Kind::Double}, {"clv_unidad", "clv_unidad", Kind::Text},
+    {"clv_producto", "clv_producto", Kind::Text}, {"f_virtual", "f_virtual", Kind::Int},
+    {"id_moneda", "id_moneda", Kind::Int}, {"cambio", "cambio", Kind::Money}, {"moneda", "moneda", Kind::Text},
+    {"clv_iva", "clv_iva", Kind::Text}, {"tasa_cuota_iva", "tasa_cuota_iva", Kind::Text},
+    {"factor_iva", "factor_iva", Kind::Text}, {"unitario_neto", "unitario_neto", Kind::Money},
+    {"importe_neto", "importe_neto", Kind::Money}, {"monto_desc", "monto_desc", Kind::Money},
+    {"b_talla", "b_talla", Kind::Int}, {"id_talla", "id_talla", Kind::Int}, {"obs_", "obs_", Kind::Text},
+    {"qty_inv", "qty_inv", Kind::Double}, {"id_type_inv", "id_type_inv", Kind::Int},
+    {"b_print", "b_print", Kind::Int}, {"B_ESTATUS_COCINA", "b_estatus_cocina", Kind::Int},
+    {"peso_individual", "peso_individual", Kind::Double}, {"peso_total", "peso_total", Kind::Double},
+    {"id_tax", "id_tax", Kind::Int}, {"b_caducidad", "b_caducidad", Kind::Int},
+    {"case when b_caducidad = 1 then dt_caducidad end", "dt_caducidad", Kind::Date},
+    {"case when b_caducidad = 1 then strdt_caducidad end", "strdt_caducidad", Kind::Text},
+    {"B_CUENTA_PREDIAL", "b_cuenta_predial", Kind::Int}, {"NO_CUENTA_PREDIAL", "no_cuenta_predial", Kind::Text},
+    {"NO_LOTE", "no_lote", Kind::Text}, {"id_lote", "id_lote", Kind::Int}, {"id_proveedor", "id_proveedor", Kind::Int},
+    {"id_precio", "id_precio", Kind::Int}, {"str_precio", "str_precio", Kind::Text},
+    {"AREA_ENTREGA", "area_entrega", Kind::Text}, {"B_ESTATUS_EXISTENCIA", "b_estatus_existencia", Kind::Int},
+    {"QTY_COMPRA", "qty_compra", Kind::Double}, {"DESC_SUSTITUIDO", "desc_sustituido", Kind::Text},
+    {"QTY_SUSTITUIDO", "qty_sustituido", Kind::Double}, {"B_NO_SE_CUBRIO_QTY", "b_no_se_cubrio_qty", Kind::Int},
+    {"QTY_NO_CUBIERTO", "qty_no_cubierto", Kind::Double}, {"B_TARIFARENTA", "b_tarifarenta", Kind::Int},
+};
+constexpr int LineColumns = int(std::size(WorkingLineToParked));
+
+// The values of a record read with the select of `columns`, by position.
+QVariantList recordValues(const QSqlRecord &r, qv::columns::ColumnList columns)
+{
+    QVariantList out;
+    int i = 0;
+    for (const Column &c : columns) {
+        const QVariant v = r.value(i++);
+        switch (c.kind) {
+        case Kind::Int: out << v.toInt(); break;
+        case Kind::Flag: out << (v.toInt() == 1 || v.toString() == QLatin1String("true") ? 1 : 0); break;
+        case Kind::Double: out << v.toDouble(); break;
+        case Kind::Money: out << Currency::fromVariant(v).toSql(); break;
+        case Kind::Text: out << dbText(v); break;
+        case Kind::Date: out << (v.isNull() || !v.toDate().isValid() ? QVariant() : QVariant(v.toDate())); break;
+        }
+    }
+    return out;
+}
+
+std::vector<QSqlRecord> rows(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    std::vector<QSqlRecord> out;
+    QSqlQuery q = qv::run(db, sql, values);
+    while (q.next())
+        out.push_back(q.record());
+    return out;
+}
+
+// One transaction on `db`: commits when `body` returns without throwing.
+template <typename F>
+bool inTransaction(QSqlDatabase &db, QString *error, F body)
+{
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    try {
+        body();
+        if (db.commit())
+            return true;
+        if (error)
+            *error = db.lastError().text();
+    } catch (const qv::DbError &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+    }
+    db.rollback();
+    return false;
+}
+
+struct LineNumbers {
+    std::map<int, int> bySeq; // working seq -> stored SEQ
+    std::map<int, int> byId;  // working id -> stored SEQ
+};
+
+// Inserts the working copy's lines, taxes and kit rows for the record.
+// `renumberFrom` > 0 renumbers the lines from it; `round` > 0 stamps them as
+// that kitchen round.
+LineNumbers writeLines(const QSqlDatabase &db, int idEspera, const WorkingCopy &wc, int renumberFrom, int round,
+                       const QDateTime &when)
+{
+    LineNumbers n;
+    QStringList extra{QStringLiteral("id_espera"), QStringLiteral("seq")};
+    if (round > 0)
+        extra << QStringLiteral("no_comanda") << QStringLiteral("date_comanda") << QStringLiteral("time_comanda");
+    const QString insert = qv::columns::insertSql(QStringLiteral("tbl_espera_items"), WorkingLineToParked, extra);
+    int next = renumberFrom;
+    for (const QSqlRecord &l : wc.lines) {
+        const int workSeq = l.value(QStringLiteral("seq_")).toInt();
+        const int stored = renumberFrom > 0 ? next++ : workSeq;
+        n.bySeq[workSeq] = stored;
+        n.byId[l.value(QStringLiteral("id_")).toInt()] = stored;
+        QVariantList values = recordValues(l, WorkingLineToParked);
+        values << idEspera << stored;
+        if (round > 0)
+            values << round << when.date() << when.time();
+        qv::run(db, insert, values);
+    }
+    for (const QSqlRecord &t : wc.taxes) {
+        const auto line = n.byId.find(t.value(QStringLiteral("id_parts")).toInt());
+        if (line == n.byId.end())
+            continue;
+        qv::run(db,
+                QStringLiteral("insert into tbl_espera_items_imp (id_master, id_parts, importe, tasaocuota, tipofactor, "
+                               "impuesto, base, importe_individual, order_) values (?,?,?,?,?,?,?,?,?)"),
+                {line->second, idEspera, t.value(QStringLiteral("importe")).toDouble(),
+                 dbText(t.value(QStringLiteral("tasaocuota"))), dbText(t.value(QStringLiteral("tipofactor"))),
+                 dbText(t.value(QStringLiteral("impuesto"))), t.value(QStringLiteral("base")).toDouble(),
+                 t.value(QStringLiteral("importe_individual")).toDouble(), t.value(QStringLiteral("order_")).toInt()});
+    }
+    for (const QSqlRecord &k : wc.kits) {
+        const auto line = n.bySeq.find(k.value(QStringLiteral("seq")).toInt());
+        if (line == n.bySeq.end())
+            continue;
+        qv::run(db,
+                QStringLiteral("insert into tbl_espera_items_kit (id_espera, seq, qty, desc_, id_producto, ntipo, b_print, "
+                               "unitario, precio, no_frac_unidad, no_comanda, notas_) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {idEspera, line->second, k.value(QStringLiteral("qty")).toDouble(), dbText(k.value(QStringLiteral("desc_"))),
+                 k.value(QStringLiteral("id_producto")).toInt(), k.value(QStringLiteral("tipo")).toInt(),
+                 k.value(QStringLiteral("b_print")).toInt(), Currency::fromVariant(k.value(QStringLiteral("unitario"))).toSql(),
+                 Currency::fromVariant(k.value(QStringLiteral("precio"))).toSql(),
+                 k.value(QStringLiteral("no_frac_unidad")).toInt(), round, dbText(k.value(QStringLiteral("notas_")))});
+    }
+    return n;
+}
+
+QString money(const QVariant &v) { return formatMaskMoney(Currency::fromVariant(v)); }
+
+QString number(double v) { return QString::number(v, 'g', 15); }
+
+} // namespace
+
+QString tipoOperCaption(int tipoOper)
+{
+    switch (tipoOper) {
+    case Temporal: return QStringLiteral("Temporal");
+    case ParaComedor: return QStringLiteral("Para Comedor");
+    case PorEnviar: return QStringLiteral("Por Enviar");
+    case Enviado: return QStringLiteral("Enviado a domicilio");
+    case VentaRapida: return QStringLiteral("Venta rápida");
+    default: return {};
+    }
+}
+
+WorkingCopy readWorkingCopy(const QSqlDatabase &local)
+{
+    WorkingCopy wc;
+    wc.lines = rows(local, QStringLiteral("select ") + qv::columns::selectList(WorkingLineToParked)
+                               + QStringLiteral(", seq as seq_, id as id_ from parts order by seq"));
+    wc.kits = rows(local, QStringLiteral("select id, seq, qty, tipo, desc_, id_producto, unitario, precio, no_frac_unidad, "
+                                         "b_print, notas_ from parts_parts order by seq, id"));
+    wc.taxes = rows(local, QStringLiteral("select id_parts, importe, tasaocuota, tipofactor, impuesto, base, "
+                                          "importe_individual, order_ from parts_impuestos order by id"));
+    return wc;
+}
+
+// ---- Edit lock ---------------------------------------------------------------------------
+
+Lock takeEditLock(QSqlDatabase db, int idEspera)
+{
+    int changed = -1;
+    QString error;
+    const bool ok = inTransaction(db, &error, [&] {
+        changed = qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 1 "
+                                             "where id = ? and coalesce(b_edit_mode, 0) = 0"),
+                          {idEspera})
+                      .numRowsAffected();
+    });
+    if (ok && changed == 1)
+        return Lock::Won;
+    // A concurrent taker makes this update fail on the row it holds.
+    bool exists = false;
+    try {
+        exists = qv::scalar(db, QStringLiteral("select id from tbl_espera where id = ?"), {idEspera}).isValid();
+    } catch (const qv::DbError &) {
+    }
+    return exists ? Lock::Busy : Lock::Missing;
+}
+
+bool takeOverEditLock(QSqlDatabase db, int idEspera)
+{
+    int changed = 0;
+    return inTransaction(db, nullptr, [&] {
+               changed = qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 1 where id = ?"), {idEspera})
+                             .numRowsAffected();
+           })
+        && changed == 1;
+}
+
+bool releaseEditLock(QSqlDatabase db, int idEspera)
+{
+    return inTransaction(db, nullptr, [&] {
+        qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 0 where id = ?"), {idEspera});
+    });
+}
+
+bool isBeingEdited(const QSqlDatabase &db, int idEspera)
+{
+    return qv::scalarInt(db, QStringLiteral("select b_edit_mode from tbl_espera where id = ?"), {idEspera}) == 1;
+}
+
+// ---- Headers -------------------------------------------------------------------------------
+
+QString newToken()
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString t;
+    for (int i = 0; i < 6; ++i)
+        t += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]);
+    return t;
+}
+
+int recordForTicketCode(const QSqlDatabase &db, const QString &code)
+{
+    const QStringList parts = code.trimmed().split(QLatin1Char('#'));
+    if (parts.size() != 2)
+        return 0;
+    bool ok = false;
+    const int id = parts[0].trimmed().toInt(&ok);
+    const QString token = parts[1].trimmed();
+    if (!ok || id <= 0 || token.isEmpty())
+        return 0;
+    const QVariant stored = qv::scalar(db, QStringLiteral("select token from tbl_espera where id = ?"), {id});
+    return stored.isValid() && dbText(stored).trimmed() == token ? id : 0;
+}
+
+int insertQuickSale(QSqlDatabase db, int idCliente, int idUser)
+{
+    int id = 0;
+    inTransaction(db, nullptr, [&] {
+        id = qv::insertReturning(db,
+                                 QStringLiteral("insert into tbl_espera (id_cliente, name, tipo, id_user, b_online, date_, "
+                                                "id_online, notas_, tipo_oper, no_sub_cuenta, cuenta_origen, id_mesa, "
+                                                "id_sub_cancha, token) values (?, ?, 0, ?, 0, current_date, 0, '', ?, 0, 0, "
+                                                "0, 0, ?)"),
+                                 {idCliente, QStringLiteral("VENTA RÁPIDA"), idUser, int(VentaRapida), newToken()},
+                                 QStringLiteral("id"))
+                 .toInt();
+    });
+    return id;
+}
+
+// ---- Rounds -------------------------------------------------------------------------------
+
+Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QDateTime &when, bool lockHeld)
+{
+    Round r;
+    if (wc.empty())
+        return r;
+    if (!lockHeld) {
+        const Lock l = takeEditLock(db, idEspera);
+        if (l != Lock::Won) {
+            r.busy = l == Lock::Busy;
+            return r;
+        }
+    }
+    const bool ok = inTransaction(db, &r.error, [&] {
+        QSqlQuery q = qv::run(db, QStringLiteral("select coalesce(max(seq), 0), coalesce(max(no_comanda), 0) "
+                                                 "from tbl_espera_items where id_espera = ?"),
+                              {idEspera});
+        q.next();
+        r.firstSeq = q.value(0).toInt() + 1;
+        r.noComanda = q.value(1).toInt() + 1;
+        writeLines(db, idEspera, wc, r.firstSeq, r.noComanda, when);
+        r.lastSeq = r.firstSeq + int(wc.lines.size()) - 1;
+    });
+    if (!lockHeld)
+        releaseEditLock(db, idEspera);
+    if (ok)
+        r.idEspera = idEspera;
+    else
+        r.noComanda = r.firstSeq = r.lastSeq = 0;
+    return r;
+}
+
+// ---- The editor's parking -------------------------------------------------------------------
+
+ParkResult park(QSqlDatabase db, const ParkRequest &p, const WorkingCopy &wc)
+{
+    ParkResult result;
+    int id = p.idEspera;
+    const bool ok = inTransaction(db, &result.error, [&] {
+        switch (p.mode) {
+        case ParkMode::New:
+            id = qv::insertReturning(
+                     db,
+                     QStringLiteral("insert into tbl_espera (id_cliente, name, tipo, id_user, b_online, date_, id_online, "
+                                    "notas_, tipo_oper, id_mesa, date_e, time_e, b_pagado, token) "
+                                    "values (?,?,?,?,?,?,?,?,?,0,?,?,?,?)"),
+                     {p.idCliente, p.name, p.tipo, p.idUser, p.bOnline, p.date, p.idOnline, p.notas, p.tipoOper, p.dateE,
+                      p.timeE, p.advance ? 1 : 0, newToken()},
+                     QStringLiteral("id"))
+                     .toInt();
+            writeLines(db, id, wc, 0, 0, {});
+            if (p.advance)
+                qv::run(db,
+                        QStringLiteral("insert into saldos (id_cliente, id_doc_generate, fecha, monto, id_tipo, "
+                                       "id_user_generate, f_aplicate, id_espera, id_formapago) values (?,0,?,?,2,?,0,?,?)"),
+                        {p.idCliente, p.today, p.advanceAmount.toSql(), p.idUser, id, p.advanceForm});
+            break;
+        case ParkMode::Rewrite:
+            qv::run(db, QStringLiteral("update tbl_espera set notas_ = ? where id = ?"), {p.notas, id});
+            qv::run(db, QStringLiteral("delete from tbl_espera_items where id_espera = ?"), {id});
+            qv::run(db, QStringLiteral("delete from tbl_espera_items_kit where id_espera = ?"), {id});
+            qv::run(db, QStringLiteral("delete from tbl_espera_items_imp where id_parts = ?"), {id});
+            writeLines(db, id, wc, 0, 0, {});
+            break;
+        case ParkMode::Append: {
+            const int last = qv::scalarInt(db, QStringLiteral("select coalesce(max(seq), 0) from tbl_espera_items "
+                                                              "where id_espera = ?"),
+                                           {id});
+            writeLines(db, id, wc, last + 1, 0, {});
+            break;
+        }
+        }
+    });
+    result.idEspera = ok ? id : 0;
+    return result;
+}
+
+bool pendingKitchen(const QSqlDatabase &db, int idEspera)
+{
+    return qv::scalarInt(db, QStringLiteral("select count(*) from tbl_espera_items where b_print = 0 and id_espera = ?"),
+                         {idEspera})
+               + qv::scalarInt(db,
+                               QStringLiteral("select count(*) from tbl_espera_items_kit where b_print = 0 and id_espera = ?"),
+                               {idEspera})
+        > 0;
+}
+
+bool markPrinted(QSqlDatabase db, int idEspera, int value)
+{
+    return inTransaction(db, nullptr, [&] {
+        qv::run(db, QStringLiteral("update tbl_espera_items set b_print = ? where id_espera = ?"), {value, idEspera});
+        qv::run(db, QStringLiteral("update tbl_espera_items_kit set b_print = ? where id_espera = ?"), {value, idEspera});
+    });
+}
+
+// ---- Line texts -----------------------------------------------------------------------------
+
+QString lineText(const QSqlRecord &l, const QString &marker)
+{
+    return QString::number(l.value(QStringLiteral("id_prod")).toInt()) + QLatin1Char('|')
+        + number(l.value(QStringLiteral("qty")).toDouble()) + QLatin1Char('|') + dbText(l.value(QStringLiteral("desc_short")))
+        + marker + QLatin1Char('|') + money(l.value(QStringLiteral("price"))) + QLatin1Char('|')
+        + money(l.value(QStringLiteral("tax"))) + QLatin1Char('|') + money(l.value(QStringLiteral("total")))
+        + QLatin1Char('|') + money(l.value(QStringLiteral("precio_real")));
+}
+
+namespace {
+
+const QString kTextColumns = QStringLiteral("seq, id_prod, qty, desc_short, price, tax, total, precio_real");
+
+std::vector<QSqlRecord> recordLines(const QSqlDatabase &db, int idEspera)
+{
+    return rows(db, QStringLiteral("select ") + kTextColumns + QStringLiteral(" from tbl_espera_items where id_espera = ?"),
+                {idEspera});
+}
+
+std::vector<QSqlRecord> workingLines(const QSqlDatabase &local)
+{
+    return rows(local, QStringLiteral("select ") + kTextColumns + QStringLiteral(" from parts order by seq"));
+}
+
+QString joined(const std::vector<QSqlRecord> &lines)
+{
+    QStringList out;
+    for (const QSqlRecord &l : lines)
+        out << lineText(l);
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString recordLinesText(const QSqlDatabase &db, int idEspera) { return joined(recordLines(db, idEspera)); }
+
+QString workingCopyText(const QSqlDatabase &local) { return joined(workingLines(local)); }
+
+QString changeText(const QSqlDatabase &db, const QSqlDatabase &local, int idEspera)
+{
+    const std::vector<QSqlRecord> server = recordLines(db, idEspera);
+    const std::vector<QSqlRecord> work = workingLines(local);
+    std::map<int, const QSqlRecord *> serverBySeq, workBySeq;
+    for (const QSqlRecord &r : server)
+        serverBySeq[r.value(0).toInt()] = &r;
+    for (const QSqlRecord &r : work)
+        workBySeq[r.value(0).toInt()] = &r;
+    QStringList out;
+    for (const QSqlRecord &w : work)
+        if (!serverBySeq.count(w.value(0).toInt()))
+            out << lineText(w, QStringLiteral(" (SE AGREGÓ A LA CUENTA)|"));
+    for (const QSqlRecord &s : server) {
+        const auto w = workBySeq.find(s.value(0).toInt());
+        if (w == workBySeq.end()) {
+            out << lineText(s, QStringLiteral(" (SE ELIMINO DE LA CUENTA)|"));
+            continue;
+        }
+        const QSqlRecord &l = *w->second;
+        const bool changed = dbText(l.value(QStringLiteral("desc_short"))).trimmed()
+                != dbText(s.value(QStringLiteral("desc_short"))).trimmed()
+            || l.value(QStringLiteral("qty")).toDouble() != s.value(QStringLiteral("qty")).toDouble()
+            || Currency::fromVariant(l.value(QStringLiteral("precio_real")))
+                != Currency::fromVariant(s.value(QStringLiteral("precio_real")));
+        if (changed)
+            out << lineText(l, QStringLiteral(" (SE MODIFICÓ EL REGISTRO)|"));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// ---- Small readers ---------------------------------------------------------------------------
+
+bool anyParked(const QSqlDatabase &db, int userFrom, int userTo)
+{
+    return qv::scalarInt(db, QStringLiteral("select count(*) from tbl_espera where tipo_oper between 0 and 1000 "
+                                            "and id_user between ? and ?"),
+                         {userFrom, userTo})
+        > 0;
+}
+
+int refreshMinutes(const QSqlDatabase &db)
+{
+    return qv::scalarInt(db, QStringLiteral("select first 1 time_refresh_doc_espera from config order by id"));
+}
+
+int driverOf(const QSqlDatabase &db, int idEspera)
+{
+    return qv::scalarInt(db, QStringLiteral("select coalesce(id_repartiror, 0) from tbl_espera where id = ?"), {idEspera});
+}
+
+int highestBagLabel(const QSqlDatabase &db, int idEspera)
+{
+    return qv::scalarInt(db, QStringLiteral("select max(no_etiqueta) from tbl_espera_items where id_espera = ?"), {idEspera});
+}
+
+bool hasKitRows(const QSqlDatabase &db, int idEspera)
+{
+    return qv::scalarInt(db, QStringLiteral("select count(*) from tbl_espera_items_kit where id_espera = ?"), {idEspera}) > 0;
+}
+
+int noteOfOnlineOrder(const QSqlDatabase &db, int idOnline)
+{
+    if (idOnline < 1)
+        return 0;
+    return qv::scalarInt(db, QStringLiteral("select first 1 doc_no from documents where id_online = ? order by id"),
+                         {idOnline});
+}
+
+bool transferTable(QSqlDatabase db, int idEspera, int mesa, const QString &name)
+{
+    return inTransaction(db, nullptr, [&] {
+        const int old = qv::scalarInt(db, QStringLiteral("select id_mesa from tbl_espera where id = ?"), {idEspera});
+        const int onOld = qv::scalarInt(db, QStringLiteral("select count(id) from tbl_espera where id_mesa = ?"), {old});
+        qv::run(db, QStringLiteral("update tbl_espera set id_mesa = ?, name = ? where id = ?"), {mesa, name, idEspera});
+        qv::run(db, QStringLiteral("update cat_mesas set estatus = 1 where id = ?"), {mesa});
+        if (onOld <= 1 && old != mesa)
+            qv::run(db, QStringLiteral("update cat_mesas set estatus = 3 where id = ?"), {old});
+    });
+}
+
+bool markSent(QSqlDatabase db, int idEspera)
+{
+    return inTransaction(db, nullptr, [&] {
+        qv::run(db, QStringLiteral("update tbl_espera set tipo_oper = 3 where id = ?"), {idEspera});
+        qv::run(db, QStringLiteral("update tbl_espera_items set b_estatus_cocina = 3 where id_espera = ?"), {idEspera});
+    });
+}
+
+// ---- Account PDF ------------------------------------------------------------------------------
+
+bool savePdfBlob(QSqlDatabase db, int idEspera, int idDoc, const QString &path, const QString &cuenta)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    return inTransaction(db, nullptr, [&] {
+        qv::run(db, QStringLiteral("update documents set folio_tmp = ?, strcuenta = ?, pdf_temporal = ? where id = ?"),
+                {idEspera, cuenta, bytes, idDoc});
+    });
+}
+
+bool writeStoredPdf(const QSqlDatabase &db, int idDoc, const QString &target)
+{
+    QSqlQuery q = qv::run(db, QStringLiteral("select pdf_temporal, folio_tmp from documents where id = ?"), {idDoc});
+    if (!q.next() || q.value(1).toInt() <= 0)
+        return false;
+    QFile::remove(target);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(q.value(0).toByteArray());
+    return out.commit();
+}
+
+} // namespace qv::parking

@@ -1,0 +1,175 @@
+// The document editor's parking as a cashier uses it: "Guardar" parks the sale
+// through the save dialog, "Editar" reopens it under the edit lock, a second
+// "Guardar" rewrites it, "Cancelar F7" lets it go; the waiting tab's number
+// search; and the options menu's cash entry with its ticket.
+
+#include "../sale_products.h"
+#include "sale_dialog_helpers.h"
+#include "core/seams/UiPort.h"
+#include "report.h"
+#include "sales/charge/frm_Addcaja.h"
+#include "sales/editor/frm_document_editor.h"
+#include "sales/parking/ParkedRecords.h"
+#include "sales/seams/SalesSeams.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+using qvtest::find;
+namespace pk = qv::parking;
+
+namespace {
+
+class EditorParking : public qvtest::PricedSale {
+protected:
+    void SetUp() override
+    {
+        PricedSale::SetUp();
+        main("insert into cat_employees (id, name, b_view_doc_espera) values (5, 'Cajera', 1)");
+        dmData->FIdUser = 5;
+        dmData->SetLoginData(5, 1);
+        priced(10, "Tacos", 20);
+        priced(11, "Agua", 10);
+        qv::salesSeams().askParkDetails = [this](QWidget *, qv::ParkDetails &d) {
+            d.desc = parkName;
+            d.tipo = pk::ParaComedor;
+            d.notas = "sin cebolla";
+            return true;
+        };
+        qv::uiPort().printReport = [this](const QvReport::Report &, const QString &, int, QString *) {
+            ++prints;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        qv::salesSeams() = {};
+        qv::uiPort().printReport = nullptr;
+        PricedSale::TearDown();
+    }
+    std::unique_ptr<TfrmDocEditor> open()
+    {
+        auto w = std::make_unique<TfrmDocEditor>();
+        qvtest::showActive(w.get());
+        return w;
+    }
+    static void click(TfrmDocEditor &w, const char *name) { QTest::mouseClick(find<QPushButton>(&w, name), Qt::LeftButton); }
+    static void scan(TfrmDocEditor &w, const QString &code)
+    {
+        auto *box = find<QLineEdit>(&w, "edCodebar");
+        box->setFocus();
+        QTest::keyClicks(box, code);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QString parkName = "MESA 3";
+    int prints = 0;
+};
+
+// Park, reopen under the lock, change and park again, then reopen and cancel:
+// the record holds the last parked lines and is free at the end.
+TEST_F(EditorParking, ParkReopenRewriteAndCancel)
+{
+    auto w = open();
+    scan(*w, "B10");
+    scan(*w, "B11");
+    ASSERT_EQ(lineCount(), 2);
+    click(*w, "cmdSave");
+    const int id = mainValue("select max(id) from tbl_espera").toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(mainValue("select name from tbl_espera where id = ?", {id}).toString(), "MESA 3");
+    EXPECT_EQ(mainValue("select tipo_oper from tbl_espera where id = ?", {id}).toInt(), pk::ParaComedor);
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera_items where id_espera = ?", {id}).toInt(), 2);
+    EXPECT_EQ(mainValue("select count(*) from bitacora where use_tipo = 4 and id_espera = ?", {id}).toInt(), 1);
+    EXPECT_EQ(lineCount(), 0);
+
+    auto *tabs = find<QTabWidget>(w.get(), "pcOptions");
+    tabs->setCurrentWidget(find<QWidget>(w.get(), "tabEspera"));
+    auto *list = find<QTableView>(w.get(), "tvTk");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    list->selectRow(0);
+    click(*w, "cmdProcesar"); // "¿Desea procesar el folio ...?" answered yes
+    EXPECT_TRUE(messages->last().startsWith(QStringLiteral("¿Desea procesar el folio %1 - MESA 3").arg(id)))
+        << qPrintable(messages->last());
+    EXPECT_EQ(lineCount(), 2);
+    EXPECT_EQ(w->FIDEspera, id);
+    EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 1);
+    // Another terminal cannot take it while this one holds it.
+    EXPECT_EQ(pk::takeEditLock(dmData->dbQXV2(), id), pk::Lock::Busy);
+
+    scan(*w, "B11");
+    click(*w, "cmdSave");
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera_items where id_espera = ?", {id}).toInt(), 2);
+    EXPECT_DOUBLE_EQ(mainValue("select qty from tbl_espera_items where id_espera = ? and id_prod = 11", {id}).toDouble(), 2);
+    EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 0);
+    EXPECT_EQ(mainValue("select count(*) from bitacora where use_tipo = 5 and id_espera = ?", {id}).toInt(), 1);
+    EXPECT_EQ(w->FIDEspera, 0);
+
+    tabs->setCurrentWidget(find<QWidget>(w.get(), "tabEspera"));
+    list->selectRow(0);
+    click(*w, "cmdProcesar");
+    ASSERT_EQ(w->FIDEspera, id);
+    scan(*w, "B10");
+    click(*w, "cmdCancelar"); // "¿Está seguro de cancelar la operación?" yes
+    EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 0);
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera_items where id_espera = ?", {id}).toInt(), 2);
+    EXPECT_EQ(mainValue("select count(*) from bitacora where use_tipo = 22").toInt(), 1);
+    EXPECT_EQ(lineCount(), 0);
+}
+
+// A record shown as being edited elsewhere opens only after the question; a
+// number that names no listed record says so and opens nothing.
+TEST_F(EditorParking, LockedRecordAsksAndUnknownNumberStops)
+{
+    main("insert into tbl_espera (id, name, tipo_oper, id_user, b_edit_mode) values (40, 'MESA 8', 1, 5, 1)");
+    main("insert into tbl_espera_items (id_espera, seq, id_prod, qty, desc_short) values (40, 1, 10, 1, 'Tacos')");
+    setConfig("B_SHOWCALENDAR_P", 1);
+    auto w = open();
+    auto *tabs = find<QTabWidget>(w.get(), "pcOptions");
+    tabs->setCurrentWidget(find<QWidget>(w.get(), "tabEspera"));
+    auto *number = find<QLineEdit>(w.get(), "edSearchtmp");
+    ASSERT_TRUE(number->isVisible());
+    number->setText("999");
+    click(*w, "cmdSearch");
+    EXPECT_TRUE(messages->saw("No se encontró el registro 999 en la lista."));
+    EXPECT_EQ(lineCount(), 0);
+    auto *list = find<QTableView>(w.get(), "tvTk");
+    list->selectRow(0);
+    messages->answers = {mrNo};
+    click(*w, "cmdProcesar");
+    EXPECT_TRUE(messages->saw("Otra términal esta trabajando con el registro ¿desea editarlo?"));
+    EXPECT_EQ(lineCount(), 0);
+    click(*w, "cmdProcesar");
+    EXPECT_EQ(lineCount(), 1);
+    EXPECT_EQ(w->FIDEspera, 40);
+    w->close();
+    EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = 40").toInt(), 0);
+}
+
+// "Opciones" runs the menu's code: a cash entry writes its movement and prints
+// the ticket of the movement it wrote; without the menu the button is off.
+TEST_F(EditorParking, OptionsMenuCashEntry)
+{
+    {
+        auto w = open();
+        EXPECT_FALSE(find<QPushButton>(w.get(), "cmdOpciones")->isEnabled());
+    }
+    qv::salesSeams().openOptionsMenu = [](QWidget *) { return 16; };
+    auto w = open();
+    ASSERT_TRUE(find<QPushButton>(w.get(), "cmdOpciones")->isEnabled());
+    qvtest::answerNextModal([](QWidget *m) {
+        auto *dlg = qobject_cast<TfrmAddcaja *>(m);
+        ASSERT_NE(dlg, nullptr);
+        dlg->edMonto->setText("250.50");
+        dlg->cmdOkClick();
+    });
+    click(*w, "cmdOpciones");
+    EXPECT_EQ(mainValue("select count(*) from tbl_fondocaja where amount = 250.5 and b_tipo = 0 and id_user = 5").toInt(), 1);
+    EXPECT_EQ(prints, 1);
+    qv::salesSeams().openOptionsMenu = [](QWidget *) { return -1; };
+    click(*w, "cmdOpciones");
+    EXPECT_EQ(mainValue("select count(*) from tbl_fondocaja").toInt(), 1);
+}
+
+} // namespace
