@@ -147,6 +147,26 @@ TEST_F(EditorParking, LockedRecordAsksAndUnknownNumberStops)
     EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = 40").toInt(), 0);
 }
 
+// A refresh with records waiting keeps the focus on the same record; one that
+// finds no record leaves the list as it was.
+TEST_F(EditorParking, RefreshTickKeepsTheFocus)
+{
+    main("insert into tbl_espera (id, name, tipo_oper, id_user) values (1, 'MESA 1', 1, 5)");
+    main("insert into tbl_espera (id, name, tipo_oper, id_user) values (2, 'MESA 2', 1, 5)");
+    auto w = open();
+    auto *list = find<QTableView>(w.get(), "tvTk");
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    list->selectRow(1);
+    const int focused = list->model()->index(1, 0).data().toInt();
+    main("insert into tbl_espera (id, name, tipo_oper, id_user) values (0, 'MESA 0', 1, 5)");
+    w->timerPendientesTimer();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(list->model()->index(list->currentIndex().row(), 0).data().toInt(), focused);
+    main("delete from tbl_espera");
+    w->timerPendientesTimer();
+    EXPECT_EQ(list->model()->rowCount(), 3);
+}
+
 // "Opciones" runs the menu's code: a cash entry writes its movement and prints
 // the ticket of the movement it wrote; without the menu the button is off.
 TEST_F(EditorParking, OptionsMenuCashEntry)

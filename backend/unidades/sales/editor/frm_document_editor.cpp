@@ -17,6 +17,7 @@
 #include "sales/quantity/frm_Qty.h"
 #include "sales/seams/SalesSeams.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
@@ -235,6 +236,10 @@ void TfrmDocEditor::build()
     tvTk->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tvTk->setEditTriggers(QAbstractItemView::NoEditTriggers);
     espera->addWidget(tvTk, 1);
+    lbAlerta = named(new QLabel, "lbAlerta");
+    lbAlerta->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 157); padding: 4px;"));
+    lbAlerta->hide();
+    espera->addWidget(lbAlerta);
     panelCalendar = named(new QWidget, "panelCalendar");
     auto *orders = new QHBoxLayout(panelCalendar);
     orders->setContentsMargins(0, 0, 0, 0);
@@ -571,6 +576,11 @@ void TfrmDocEditor::build()
     connect(cardSpeedproductos, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {
         agregar(true, QString::number(it->data(Qt::UserRole).toInt()), {}, true);
     });
+    tvParts->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *modificar = new QAction(QStringLiteral("Modificar"), tvParts);
+    modificar->setObjectName(QStringLiteral("Modificar1"));
+    tvParts->addAction(modificar);
+    connect(modificar, &QAction::triggered, this, &TfrmDocEditor::Modificar1Click);
     connect(tvParts, &QTableView::doubleClicked, this, [this] {
         if (kind() != ed::FacturarNotas)
             change_existencias(true);
@@ -1137,13 +1147,18 @@ std::vector<int> TfrmDocEditor::selectedSeqs() const
     return out;
 }
 
-void TfrmDocEditor::focusLine(int seq)
+void TfrmDocEditor::selectFirstRow(QTableView *view, int rows, const std::function<bool(int row)> &match)
 {
-    for (int r = 0; r < m_lines->rowCount(); ++r)
-        if (m_lines->row(r).seq == seq) {
-            tvParts->selectRow(r);
+    for (int r = 0; r < rows; ++r)
+        if (match(r)) {
+            view->selectRow(r);
             return;
         }
+}
+
+void TfrmDocEditor::focusLine(int seq)
+{
+    selectFirstRow(tvParts, m_lines->rowCount(), [this, seq](int r) { return m_lines->row(r).seq == seq; });
 }
 
 void TfrmDocEditor::calcular_totales()

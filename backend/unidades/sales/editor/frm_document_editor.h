@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -134,8 +135,10 @@ public:
     void cmdOpcionesClick();
     void ejecutar_opcion(int code);
     void convertir_documento(int mode);
-    // The focused parked record's row, -1 when none; focusing a record by id.
-    int focusedParkedRow() const;
+    // "Modificar" of the lines grid: the focused line's unit price.
+    void Modificar1Click();
+    // The focused parked record, none when the list is empty; focusing a record by id.
+    std::optional<qv::editor::ParkedRow> focusedParked() const;
     void focusParked(int id);
 
     // The focused line's seq, 0 when none; the seqs of the selected lines.
@@ -205,6 +208,8 @@ private:
     qv::editor::AddContext addContext() const;
 
     bool areaPrinting() const;
+    // Selects the first of `rows` rows of the view that `match` accepts.
+    static void selectFirstRow(QTableView *view, int rows, const std::function<bool(int row)> &match);
     // Advance of a new parked record, from the save dialog.
     qv::Currency m_advanceAmount;
     int m_advanceForm = -1;
@@ -238,6 +243,7 @@ private:
         *cmdProcesar, *cmdRefresh, *cmdPrinttmp, *cmdCuenta, *cmdEstatus, *cmdFilter, *cmdAdminCuenta, *cmdPedidos,
         *cmdSearch;
     QWidget *panelCalendar;
+    QLabel *lbAlerta;
     QLineEdit *edSearchtmp;
     QLabel *edTotal, *edKilogramo, *edQtyT, *edSaldo, *edSaldoValue;
     QFrame *pnKey;

@@ -44,19 +44,17 @@ const QString kEnEdicion = QStringLiteral("Otra términal/usuario esta trabajand
 
 bool TfrmDocEditor::areaPrinting() const { return !cmdCuenta->isHidden(); }
 
-int TfrmDocEditor::focusedParkedRow() const
+std::optional<ed::ParkedRow> TfrmDocEditor::focusedParked() const
 {
     const QModelIndex i = tvTk->currentIndex();
-    return i.isValid() && i.row() < m_parked->rowCount() ? i.row() : -1;
+    if (!i.isValid() || i.row() >= m_parked->rowCount())
+        return std::nullopt;
+    return m_parked->row(i.row());
 }
 
 void TfrmDocEditor::focusParked(int id)
 {
-    for (int r = 0; r < m_parked->rowCount(); ++r)
-        if (m_parked->row(r).id == id) {
-            tvTk->selectRow(r);
-            return;
-        }
+    selectFirstRow(tvTk, m_parked->rowCount(), [this, id](int r) { return m_parked->row(r).id == id; });
 }
 
 // ---- "Guardar" ------------------------------------------------------------------------------
@@ -250,10 +248,10 @@ void TfrmDocEditor::marcar_impresodataespera(int id, int value)
 
 void TfrmDocEditor::procesar_dataespera()
 {
-    const int row = focusedParkedRow();
-    if (row < 0)
+    const auto focused = focusedParked();
+    if (!focused)
         return;
-    const ed::ParkedRow r = m_parked->row(row);
+    const ed::ParkedRow r = *focused;
     if (dmDatalocal->count_regpartes() > 0 || FIDEspera > 0) {
         info(QStringLiteral("Exiten datos en la lista de ventas."));
         return;
@@ -366,14 +364,17 @@ void TfrmDocEditor::timerPendientesTimer()
     const int n = dmData->verificate_existeonlinepedidos();
     if (n <= 0)
         return;
-    const int row = focusedParkedRow();
-    const int keep = row < 0 ? 0 : m_parked->row(row).id;
+    const auto focused = focusedParked();
+    const int keep = focused ? focused->id : 0;
     select_pedidos();
     if (keep)
         focusParked(keep);
-    if (FViewNotif)
-        TSpanishDialog::MessageDlg(QStringLiteral("Se encontró ") + QString::number(n) + QStringLiteral(" registros en espera."),
-                                   mtInformation, mbOK);
+    if (FViewNotif) {
+        // The alert shows for 15 seconds without stopping the cashier.
+        lbAlerta->setText(QStringLiteral("Se encontró ") + QString::number(n) + QStringLiteral(" registros en espera."));
+        lbAlerta->show();
+        QTimer::singleShot(15000, lbAlerta, [label = lbAlerta] { label->hide(); });
+    }
 }
 
 void TfrmDocEditor::cmdRefreshClick()
@@ -401,12 +402,12 @@ void TfrmDocEditor::cmdFilterClick()
 
 void TfrmDocEditor::cmdAdminCuentaClick()
 {
-    const int row = focusedParkedRow();
     const auto &menu = qv::salesSeams().openAccountMenu;
-    if (row < 0 || !menu)
+    const auto focused = focusedParked();
+    if (!focused || !menu)
         return;
     timerPendientes->stop();
-    const ed::ParkedRow r = m_parked->row(row);
+    const ed::ParkedRow &r = *focused;
     switch (menu(this, r.id, r.name)) {
     case 0: procesar_dataespera(); break;
     case 1: cmdEraseClick(); break;
@@ -430,61 +431,58 @@ void TfrmDocEditor::cmdAdminCuentaClick()
 
 void TfrmDocEditor::cmdPrinttmpClick()
 {
-    const int row = focusedParkedRow();
-    if (row < 0)
+    const auto r = focusedParked();
+    if (!r)
         return;
     timerPendientes->stop();
-    const ed::ParkedRow r = m_parked->row(row);
-    if (r.tipoOper == pk::Enviado && !yes(QStringLiteral("El registro ya fué enviado ¿Desea imprimir nuevamente?"))) {
+    if (r->tipoOper == pk::Enviado && !yes(QStringLiteral("El registro ya fué enviado ¿Desea imprimir nuevamente?"))) {
         restartTimer();
         return;
     }
-    dmDatalocal->printDocument_espera(r.id, dmDatalocal->otras_impresoras(), false);
+    dmDatalocal->printDocument_espera(r->id, dmDatalocal->otras_impresoras(), false);
     restartTimer();
 }
 
 void TfrmDocEditor::cmdCuentaClick()
 {
-    const int row = focusedParkedRow();
-    if (row < 0)
+    const auto r = focusedParked();
+    if (!r)
         return;
     timerPendientes->stop();
-    const ed::ParkedRow r = m_parked->row(row);
-    if (!pendientes_impresiondataespera(r.id)) {
+    if (!pendientes_impresiondataespera(r->id)) {
         if (!yes(QStringLiteral("El registro tiene estatus de impreso ¿Desea imprimir nuevamente?")))
             return;
         QMutexLocker lock(&dmData->scriptLock());
-        if (!pk::markPrinted(dmData->dbQXV2(), r.id, 0))
+        if (!pk::markPrinted(dmData->dbQXV2(), r->id, 0))
             return;
     }
-    dmDatalocal->printDocument_espera(r.id, false, true);
-    if (yes(QStringLiteral("¿Desea marcar ") + r.name + QStringLiteral(" con estatus de impreso?")))
-        marcar_impresodataespera(r.id, 1);
+    dmDatalocal->printDocument_espera(r->id, false, true);
+    if (yes(QStringLiteral("¿Desea marcar ") + r->name + QStringLiteral(" con estatus de impreso?")))
+        marcar_impresodataespera(r->id, 1);
 }
 
 void TfrmDocEditor::cmdEstatusClick()
 {
-    const int row = focusedParkedRow();
-    if (row < 0)
+    const auto r = focusedParked();
+    if (!r)
         return;
     timerPendientes->stop();
-    const ed::ParkedRow r = m_parked->row(row);
-    const QString label = QString::number(r.id) + QStringLiteral(" - ") + r.name;
-    switch (r.tipoOper) {
+    const QString label = QString::number(r->id) + QStringLiteral(" - ") + r->name;
+    switch (r->tipoOper) {
     case pk::ParaComedor:
-        if (const auto &f = qv::salesSeams().showKitchenStatus; f && f(this, r.id, r.name)) {
+        if (const auto &f = qv::salesSeams().showKitchenStatus; f && f(this, r->id, r->name)) {
             select_pedidos();
-            focusParked(r.id);
+            focusParked(r->id);
         }
         break;
     case pk::PorEnviar:
         if (yes(QStringLiteral("¿Desea marcar el registro ") + label + QStringLiteral(" como enviado?"))) {
             {
                 QMutexLocker lock(&dmData->scriptLock());
-                pk::markSent(dmData->dbQXV2(), r.id);
+                pk::markSent(dmData->dbQXV2(), r->id);
             }
             select_pedidos();
-            focusParked(r.id);
+            focusParked(r->id);
         }
         break;
     case pk::Enviado:
@@ -494,10 +492,10 @@ void TfrmDocEditor::cmdEstatusClick()
         if (yes(QStringLiteral("¿Desea marcar el registro ") + label
                 + QStringLiteral(" como entregado? . Al hacerlo se eliminará de la lista"))) {
             QString detail;
-            dmDatalocal->load_detalletemporal(r.id, detail);
-            if (dmData->delete_dataespera(r.id))
-                dmDatalocal->insert_historial(QString::fromUtf8(qv::audit::text::EliminacionCuentaTrasEntrega) + r.name,
-                                              qv::audit::CuentaEliminada, detail, r.id);
+            dmDatalocal->load_detalletemporal(r->id, detail);
+            if (dmData->delete_dataespera(r->id))
+                dmDatalocal->insert_historial(QString::fromUtf8(qv::audit::text::EliminacionCuentaTrasEntrega) + r->name,
+                                              qv::audit::CuentaEliminada, detail, r->id);
             select_pedidos();
         }
         break;
@@ -663,5 +661,26 @@ void TfrmDocEditor::ejecutar_opcion(int code)
         break;
     }
     default: break;
+    }
+}
+
+void TfrmDocEditor::Modificar1Click()
+{
+    if (!dmData->VerifyAccess(0x400000)) {
+        error(QStringLiteral("No cuenta con el permiso."));
+        return;
+    }
+    const int seq = focusedSeq();
+    const auto line = ed::lineBySeq(seq);
+    const auto &edit = qv::salesSeams().editLineTotal;
+    if (!line || !edit)
+        return;
+    const auto row = std::find_if(m_lines->rows().begin(), m_lines->rows().end(), [seq](const LineRow &r) { return r.seq == seq; });
+    Currency unit;
+    if (row == m_lines->rows().end() || !edit(this, line->qty, row->unit, row->total, unit))
+        return;
+    if (pk::modificarPrecio(line->id, unit, FMultiImpuesto)) {
+        refreshLines(seq);
+        calcular_totales();
     }
 }

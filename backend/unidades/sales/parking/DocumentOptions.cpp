@@ -3,8 +3,10 @@
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
+#include "sales/workingcopy/SaleLine.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace qv::parking {
 
@@ -48,6 +50,29 @@ int agregarProductoRapido(const SpeedProduct &p)
              p.clvTax, p.tasa, p.factor, l.price.toSql(), l.tax.toSql(), (l.price + l.tax).toSql(), l.total.toSql(),
              l.cost.toSql(), p.idMoneda, p.cambio.toSql(), p.moneda, p.idTax});
     return seq;
+}
+
+bool modificarPrecio(int id, Currency unit, bool multiTax)
+{
+    QSqlDatabase local = dmData->dbLocal();
+    QSqlQuery q = qv::run(local, QStringLiteral("select id_prod, qty, peso_individual from parts where id = ?"), {id});
+    if (!q.next())
+        return false;
+    const int product = q.value(0).toInt();
+    const double qty = q.value(1).toDouble();
+    const double rate = multiTax ? 0 : dmData->GetTaxPerc(dmData->getIdTax(product));
+    const sales::UnitPrice u = sales::splitPrice(product, unit, true, multiTax, rate);
+    const Currency n = Currency::fromDouble(qty);
+    const Currency importe = u.price * n;
+    qv::run(local,
+            QStringLiteral("update parts set precio_real = ?, unitario_neto = ?, importe_neto = ?, price = ?, tax = ?, "
+                           "total = ?, cDescIndividual = 0, monto_desc = 0, perc_desc = 0, peso_total = ? where id = ?"),
+            {(u.price + u.tax).toSql(), u.price.toSql(), importe.toSql(), u.price.toSql(), u.tax.toSql(),
+             ((u.price + u.tax) * n).roundTo(dmData->FNO_DIGITS).toSql(),
+             RoundTo(q.value(2).toDouble() * qty, dmData->FNO_DIGITS), id});
+    if (multiTax)
+        dmDatalocal->save_localimpuestos(id, product, qty, importe.toDouble());
+    return true;
 }
 
 Currency dollarRate(const QSqlDatabase &db)

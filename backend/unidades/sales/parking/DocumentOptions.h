@@ -27,6 +27,11 @@ SpeedLine speedLine(const SpeedProduct &p, int roundDigit);
 // this database (f_virtual 1); its seq.
 int agregarProductoRapido(const SpeedProduct &p);
 
+// "Modificar": the line of working id `id` at the new unit price with taxes
+// `unit`: net and tax split by the product's tax (or its cascade), the
+// discount removed, the quantity kept. False when the line is not there.
+bool modificarPrecio(int id, Currency unit, bool multiTax);
+
 // The rate of currency 2 (the dollar), 0 when it is not there.
 Currency dollarRate(const QSqlDatabase &db);
 SqlScript dollarRateScript(Currency rate);

@@ -82,6 +82,17 @@ std::vector<std::pair<int, QString>> areas(const QSqlDatabase &db, const QString
     return out;
 }
 
+// One ticket per area whose selection has rows.
+template <typename F>
+void addAreaTickets(std::vector<AreaTicket> &tickets, const std::vector<std::pair<int, QString>> &areaList, F select)
+{
+    for (const auto &[area, printer] : areaList) {
+        AreaTicket t{area, printer, select(area)};
+        if (t.items.rowCount() > 0)
+            tickets.push_back(std::move(t));
+    }
+}
+
 const QString kAreaCategories =
     QStringLiteral("select ID from CAT_CATS where ID_PRINT_AREA = ? and B_IMPRESORA = 1");
 
@@ -209,42 +220,36 @@ QvReport::Pipeline productosEtiqueta(const QSqlDatabase &db, int idEspera, int n
 KitchenBatch takeKitchenLines(QSqlDatabase db, int idEspera, bool kitParts, bool lockHeld)
 {
     return underLock(db, idEspera, lockHeld, [&](std::vector<AreaTicket> &tickets) {
-        const auto lineAreas =
-            areas(db,
-                  QStringLiteral("select p.ID_CAT from TBL_ESPERA_ITEMS i join PRODUCTS p on p.ID = i.ID_PROD "
-                                 "where i.ID_ESPERA = ?"),
-                  {idEspera});
-        for (const auto &[area, printer] : lineAreas) {
-            AreaTicket t{area, printer,
-                         items(db,
-                               itemsSql(QStringLiteral("and k.NTIPO <> 100"),
-                                        QStringLiteral("and i.B_PRINT = 0 and p.ID_CAT in (") + kAreaCategories
-                                            + QLatin1Char(')'),
-                                        NoKitRow),
-                               {idEspera, area})};
-            if (t.items.rowCount() > 0)
-                tickets.push_back(std::move(t));
-        }
+        addAreaTickets(tickets,
+                       areas(db,
+                             QStringLiteral("select p.ID_CAT from TBL_ESPERA_ITEMS i join PRODUCTS p on p.ID = i.ID_PROD "
+                                            "where i.ID_ESPERA = ?"),
+                             {idEspera}),
+                       [&](int area) {
+                           return items(db,
+                                        itemsSql(QStringLiteral("and k.NTIPO <> 100"),
+                                                 QStringLiteral("and i.B_PRINT = 0 and p.ID_CAT in (") + kAreaCategories
+                                                     + QLatin1Char(')'),
+                                                 NoKitRow),
+                                        {idEspera, area});
+                       });
         if (!kitParts)
             return;
         // Components at their own area: selected before anything is marked, so a
         // component printed with its line prints at its own area too.
-        const auto kitAreas =
-            areas(db,
-                  QStringLiteral("select p.ID_CAT from TBL_ESPERA_ITEMS_KIT k join PRODUCTS p on p.ID = k.ID_PRODUCTO "
-                                 "where k.ID_ESPERA = ?"),
-                  {idEspera});
-        for (const auto &[area, printer] : kitAreas) {
-            AreaTicket t{area, printer,
-                         items(db,
-                               itemsSql(QStringLiteral("and k.NTIPO <> 100 and k.B_PRINT = 0 and k.ID_PRODUCTO in "
-                                                       "(select ID from PRODUCTS where ID_CAT in (")
-                                            + kAreaCategories + QStringLiteral("))"),
-                                        {}, NoKitRow, true),
-                               {area, idEspera})};
-            if (t.items.rowCount() > 0)
-                tickets.push_back(std::move(t));
-        }
+        addAreaTickets(tickets,
+                       areas(db,
+                             QStringLiteral("select p.ID_CAT from TBL_ESPERA_ITEMS_KIT k join PRODUCTS p on "
+                                            "p.ID = k.ID_PRODUCTO where k.ID_ESPERA = ?"),
+                             {idEspera}),
+                       [&](int area) {
+                           return items(db,
+                                        itemsSql(QStringLiteral("and k.NTIPO <> 100 and k.B_PRINT = 0 and k.ID_PRODUCTO "
+                                                                "in (select ID from PRODUCTS where ID_CAT in (")
+                                                     + kAreaCategories + QStringLiteral("))"),
+                                                 {}, NoKitRow, true),
+                                        {area, idEspera});
+                       });
     });
 }
 
@@ -272,18 +277,15 @@ KitchenBatch takeRoundLines(QSqlDatabase db, int idEspera, int round, const QLis
                                                     "p.ID = i.ID_PROD where i.ID_ESPERA = ? ")
                                          + filter,
                                      values);
-        for (const auto &[area, printer] : lineAreas) {
+        addAreaTickets(tickets, lineAreas, [&](int area) {
             QVariantList v = values;
             v << area;
-            AreaTicket t{area, printer,
-                         items(db,
-                               itemsSql(kitParts ? QString() : QStringLiteral("and 1 = 0"),
-                                        filter + QStringLiteral(" and p.ID_CAT in (") + kAreaCategories + QLatin1Char(')'),
-                                        NoKitRow),
-                               v, 3)};
-            if (t.items.rowCount() > 0)
-                tickets.push_back(std::move(t));
-        }
+            return items(db,
+                         itemsSql(kitParts ? QString() : QStringLiteral("and 1 = 0"),
+                                  filter + QStringLiteral(" and p.ID_CAT in (") + kAreaCategories + QLatin1Char(')'),
+                                  NoKitRow),
+                         v, 3);
+        });
     });
 }
 

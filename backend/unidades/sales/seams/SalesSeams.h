@@ -136,6 +136,10 @@ struct SalesSeams {
     std::function<void(QWidget *parent)> consultPrices;                                         // code 11
     std::function<void(QWidget *parent)> openCatalogues;                                        // code 13
     std::function<bool(QWidget *parent, Currency &rate)> editDollarRate;                        // code 15
+    // "Modificar" of the lines grid: the total editor (TfrmadminEdditTotal) of
+    // a line; true on OK with the new unit price with taxes. Installed by
+    // cashier. Unset: the item does nothing.
+    std::function<bool(QWidget *parent, double qty, Currency unit, Currency total, Currency &newUnit)> editLineTotal;
 };
 
 // The seams of this process (main thread).
