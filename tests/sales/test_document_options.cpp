@@ -85,14 +85,16 @@ TEST_F(DocumentOptions, CashMovementKeyFromItsInsert)
     EXPECT_DOUBLE_EQ(mainValue("select amount from tbl_fondocaja where id = ?", {first}).toDouble(), 250.5);
 }
 
-// The dollar's rate is read and written as four exact decimals.
+// The dollar's rate is read and written as four exact decimals; without the
+// dollar there is no rate.
 TEST_F(DocumentOptions, DollarRate)
 {
-    EXPECT_EQ(pk::dollarRate(dmData->dbQXV2()), Currency());
-    main("insert into cat_stmoneda (id, desc_, cambio, status) values (2, 'USD', 19, 1)");
+    main("update cat_stmoneda set cambio = 19 where id = 2");
     EXPECT_EQ(pk::dollarRate(dmData->dbQXV2()), money(19));
     ASSERT_TRUE(dmData->executeScript(pk::dollarRateScript(money(17.2534))));
     EXPECT_EQ(pk::dollarRate(dmData->dbQXV2()), money(17.2534));
+    main("delete from cat_stmoneda where id = 2");
+    EXPECT_EQ(pk::dollarRate(dmData->dbQXV2()), Currency());
 }
 
 } // namespace
