@@ -7,6 +7,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/secrets/InstallationSettings.h"
+#include "net/HttpsPost.h"
 #include "printout/CfdiPrintout.h"
 #include "ssl/Sello.h"
 
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 namespace qv::cfdi {
@@ -23,12 +23,6 @@ namespace qv::cfdi {
 namespace {
 
 constexpr const char *BearerMask = "Authorization: Bearer ********";
-
-size_t collect(char *data, size_t size, size_t n, void *out)
-{
-    static_cast<QByteArray *>(out)->append(data, qsizetype(size * n));
-    return size * n;
-}
 
 void failureMessage(const QString &reply)
 {
@@ -161,53 +155,19 @@ QMap<QString, QString> timbrar_factura(TdmData &dm, const QString &URL, const QB
     ownerOnlyFolder(dm.PATH_TMP);
     SaveRequest(URL, headers, Json, dm.PATH_TMP + QStringLiteral("Request.txt"));
 
-    CURL *c = curl_easy_init();
-    if (!c) {
-        TSpanishDialog::MessageDlg(QStringLiteral("HTTPMethod devolvió FALSE"), mtError, mbOK, 0);
-        return result;
-    }
-    curl_slist *list = nullptr;
-    for (const QString &h : headers)
-        list = curl_slist_append(list, h.toUtf8().constData());
-    QByteArray body;
-    char error[CURL_ERROR_SIZE] = {};
-    const QByteArray url = URL.toUtf8();
-    const QByteArray ca = ajustes.caFile.toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(ajustes.connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(ajustes.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/5.0");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, Json.constData());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Json.size()));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    const CURLcode rc = curl_easy_perform(c);
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(list);
-    curl_easy_cleanup(c);
-
+    const HttpsReply http = httpsPost({URL, headers, Json, {}, {}}, ajustes);
+    const QByteArray &body = http.body;
     const QString reply = QString::fromUtf8(body);
     Response = QStringList{reply};
     writeOwnerOnly(dm.PATH_TMP + QStringLiteral("Response.txt"), body);
-    if (rc != CURLE_OK) {
+    if (!http.answered()) {
         TSpanishDialog::MessageDlg(QStringLiteral("HTTPMethod devolvió FALSE\r\nSock.LastError=%1\r\nSock.LastErrorDesc=%2")
-                                       .arg(int(rc))
-                                       .arg(QString::fromUtf8(error[0] ? error : curl_easy_strerror(rc))),
+                                       .arg(http.curlCode)
+                                       .arg(http.error),
                                    mtError, mbOK, 0);
         return result;
     }
-    if (status != 200) {
+    if (http.status != 200) {
         failureMessage(reply);
         return result;
     }

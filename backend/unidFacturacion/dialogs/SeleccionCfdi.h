@@ -1,0 +1,52 @@
+#pragma once
+// What the stamped-document picker lists and what the cancellation-reason dialog
+// accepts, without widgets.
+//
+// The picker lists income invoices (kind key "I") or payment complements of users
+// above 0, filtered by state, client and dates, every value bound. The XML path of
+// a row is composed here from its stored folder (either separator) and its UUID.
+#include "core/money/Currency.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qv::cfdi {
+
+struct FiltroBills {
+    int tipo = 0;           // 0 "Facturas", 1 "Complementos"
+    int estatus = 0;        // index in estatusOpciones(tipo)
+    bool porCliente = false;
+    int idCliente = 0;
+    bool porFechas = true;
+    QDate date1, date2;
+};
+
+struct FilaBill {
+    int id = 0;
+    int no_folio = 0;
+    QDate date_;
+    QString uid;
+    QString name;
+    qv::Currency amount_total;
+    QString Tipo_comprobante;
+    QString estatus;
+    QString ruta;
+};
+
+// "Todos", "Cancelados" and, for invoices, "Pendientes".
+QStringList estatusOpciones(int tipo);
+std::vector<FilaBill> listarBills(const QSqlDatabase &db, const FiltroBills &f);
+
+struct XmlCfdi {
+    QString tipo;   // TipoDeComprobante of the root, trimmed; empty when unreadable
+    QString uuid;   // UUID of the first tfd:TimbreFiscalDigital, trimmed
+};
+XmlCfdi leerXmlCfdi(const QString &path);
+
+// OK of "Motivo de cancelación": the message that refuses it, empty when accepted.
+QString motivoRefusal(const QString &clave, const QString &uuid);
+
+} // namespace qv::cfdi
