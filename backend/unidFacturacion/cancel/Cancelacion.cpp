@@ -4,7 +4,6 @@
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
-#include "core/secrets/InstallationSettings.h"
 #include "mail/CorreoCfdi.h"
 #include "net/HttpsPost.h"
 #include "ssl/FacturaTipos.h"
@@ -14,7 +13,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSettings>
 #include <nlohmann/json.hpp>
 
 namespace qv::cfdi {
@@ -38,21 +36,11 @@ QString fit(const QString &text, int size) { return text.left(size); }
 AjustesCancelacion AjustesCancelacion::load()
 {
     AjustesCancelacion a;
-    if (!QFile::exists(InstallationSettings::fileName()))
-        return a;
-    QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
-    a.host = ini.value(QStringLiteral("cancelacion/host"), a.host).toString();
+    a.host = valorInstalacion(QStringLiteral("cancelacion/host"), a.host).toString();
     return a;
 }
 
-bool AjustesCancelacion::save() const
-{
-    QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("cancelacion/host"), host);
-    ini.sync();
-    QFile::setPermissions(InstallationSettings::fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return ini.status() == QSettings::NoError;
-}
+bool AjustesCancelacion::save() const { return guardarInstalacion({{QStringLiteral("cancelacion/host"), host}}); }
 
 QString AjustesCancelacion::url() const
 {

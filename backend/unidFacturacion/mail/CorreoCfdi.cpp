@@ -5,14 +5,13 @@
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/secrets/ConnectionFileCipher.h"
-#include "core/secrets/InstallationSettings.h"
+#include "stamping/Timbrado.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 #include <QUrl>
 #include <curl/curl.h>
 #include <zip.h>
@@ -127,27 +126,17 @@ QByteArray mimeMessage(const CuentaCorreo &c, const QString &to, const QString &
 AjustesCorreo AjustesCorreo::load()
 {
     AjustesCorreo a;
-    if (!QFile::exists(InstallationSettings::fileName()))
-        return a;
-    QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("correo"));
-    a.visorPdf = ini.value(QStringLiteral("visorPdf"), a.visorPdf).toString();
-    a.caFile = ini.value(QStringLiteral("caFile"), a.caFile).toString();
-    a.timeoutMs = ini.value(QStringLiteral("timeoutMs"), a.timeoutMs).toInt();
+    a.visorPdf = valorInstalacion(QStringLiteral("correo/visorPdf"), a.visorPdf).toString();
+    a.caFile = valorInstalacion(QStringLiteral("correo/caFile"), a.caFile).toString();
+    a.timeoutMs = valorInstalacion(QStringLiteral("correo/timeoutMs"), a.timeoutMs).toInt();
     return a;
 }
 
 bool AjustesCorreo::save() const
 {
-    QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("correo"));
-    ini.setValue(QStringLiteral("visorPdf"), visorPdf);
-    ini.setValue(QStringLiteral("caFile"), caFile);
-    ini.setValue(QStringLiteral("timeoutMs"), timeoutMs);
-    ini.endGroup();
-    ini.sync();
-    QFile::setPermissions(InstallationSettings::fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return ini.status() == QSettings::NoError;
+    return guardarInstalacion({{QStringLiteral("correo/visorPdf"), visorPdf},
+                               {QStringLiteral("correo/caFile"), caFile},
+                               {QStringLiteral("correo/timeoutMs"), timeoutMs}});
 }
 
 bool billPrint(const QString &strFile)

@@ -52,30 +52,37 @@ bool folderReady(const QString &folder)
 
 } // namespace
 
+QVariant valorInstalacion(const QString &key, const QVariant &defaultValue)
+{
+    if (!QFile::exists(InstallationSettings::fileName()))
+        return defaultValue;
+    return QSettings(InstallationSettings::fileName(), QSettings::IniFormat).value(key, defaultValue);
+}
+
+bool guardarInstalacion(const QList<QPair<QString, QVariant>> &values)
+{
+    QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
+    for (const auto &v : values)
+        ini.setValue(v.first, v.second);
+    ini.sync();
+    QFile::setPermissions(InstallationSettings::fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return ini.status() == QSettings::NoError;
+}
+
 AjustesTimbrado AjustesTimbrado::load()
 {
     AjustesTimbrado a;
-    if (!QFile::exists(InstallationSettings::fileName()))
-        return a;
-    QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("timbrado"));
-    a.caFile = ini.value(QStringLiteral("caFile"), a.caFile).toString();
-    a.connectTimeoutMs = ini.value(QStringLiteral("connectTimeoutMs"), a.connectTimeoutMs).toInt();
-    a.timeoutMs = ini.value(QStringLiteral("timeoutMs"), a.timeoutMs).toInt();
+    a.caFile = valorInstalacion(QStringLiteral("timbrado/caFile"), a.caFile).toString();
+    a.connectTimeoutMs = valorInstalacion(QStringLiteral("timbrado/connectTimeoutMs"), a.connectTimeoutMs).toInt();
+    a.timeoutMs = valorInstalacion(QStringLiteral("timbrado/timeoutMs"), a.timeoutMs).toInt();
     return a;
 }
 
 bool AjustesTimbrado::save() const
 {
-    QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("timbrado"));
-    ini.setValue(QStringLiteral("caFile"), caFile);
-    ini.setValue(QStringLiteral("connectTimeoutMs"), connectTimeoutMs);
-    ini.setValue(QStringLiteral("timeoutMs"), timeoutMs);
-    ini.endGroup();
-    ini.sync();
-    QFile::setPermissions(InstallationSettings::fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return ini.status() == QSettings::NoError;
+    return guardarInstalacion({{QStringLiteral("timbrado/caFile"), caFile},
+                               {QStringLiteral("timbrado/connectTimeoutMs"), connectTimeoutMs},
+                               {QStringLiteral("timbrado/timeoutMs"), timeoutMs}});
 }
 
 QString XmlToJsonString(const QString &Xml)

@@ -18,10 +18,16 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class TdmData;
 
 namespace qv::cfdi {
+
+// A value of the installation settings file ("group/key"); the default when the file or key is missing.
+QVariant valorInstalacion(const QString &key, const QVariant &defaultValue);
+// Writes the values ("group/key") into the installation settings file, readable by its owner only.
+bool guardarInstalacion(const QList<QPair<QString, QVariant>> &values);
 
 struct AjustesTimbrado {
     QString caFile;              // certificates trusted for the service; blank is the system's store
