@@ -5,6 +5,7 @@
 #include "cashier/menu/frm_MenuPtv.h"
 #include "cloud/CloudRequest.h"
 #include "cloud/dm_dataremote.h"
+#include "cloud/seams/CloudSeams.h"
 #include "core/firstrun/frm_wizard.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/firstrun/Startup.h"
@@ -29,6 +30,8 @@
 #include "sales/seams/SalesSeams.h"
 #include "sales/selection/frm_selection_dialogs.h"
 
+#include <QDesktopServices>
+#include <QUrl>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -79,6 +82,7 @@ int main(int argc, char *argv[])
         return qv::cloud::delete_registro_online(*dmData, id, kind);
     };
     qv::salesSeams().openOptionsMenu = openOptionsMenu;
+    qv::cloud::cloudSeams().openBrowser = [](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); };
     // The windows that adding a product to a sale opens.
     qv::sales::installLineDialogs();
     // The editor's finish: checks, charge, the document transaction and the ticket.

@@ -2,6 +2,7 @@
 // name-only writes and the cloud delete of uploaded client categories.
 
 #include "cloud/CloudRequest.h"
+#include "cloud/CloudSettings.h"
 #include "products/catalogues/CatalogueEditors.h"
 #include "products/catalogues/CatalogueTabs.h"
 #include "products_fixture.h"
@@ -150,6 +151,9 @@ protected:
     void SetUp() override
     {
         ProductsTest::SetUp();
+        qv::cloud::CloudSettings cloud;
+        cloud.sharedText = QStringLiteral("shared-text-16ch");
+        ASSERT_TRUE(cloud.save());
         execMain("update cat_company set clv_sucursal = 'SUC-01' where id = 1");
         productsSeams().deleteOnlineRecord = [](int id, int kind) {
             return qv::cloud::delete_registro_online(*dmData, id, kind);

@@ -1,13 +1,17 @@
 #include "cloud/CloudRequest.h"
 
+#include "cloud/CloudSettings.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
-#include "core/secrets/InstallationSettings.h"
 
 #include <QCryptographicHash>
-#include <QSettings>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUrl>
 #include <curl/curl.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -17,7 +21,7 @@ namespace {
 
 constexpr const char *UserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
                                   "Chrome/60.0.3112.113 Safari/537.36";
-constexpr int kDeleteService = 4;
+constexpr const char *AcceptHeader = "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 
 size_t collect(char *data, size_t size, size_t n, void *out)
 {
@@ -25,89 +29,231 @@ size_t collect(char *data, size_t size, size_t n, void *out)
     return size * n;
 }
 
+bool curlReady()
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return initialised;
+}
+
+bool fail(Failure *failure, const char *className, const QString &message)
+{
+    if (failure)
+        *failure = {QString::fromLatin1(className), message};
+    return false;
+}
+
+// Code points 0x80-0x9F of Windows-1252, in order; 0 where the code page has none.
+constexpr char16_t Cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 } // namespace
 
 QString sharedText()
 {
-    QSettings ini(InstallationSettings::fileName(), QSettings::IniFormat);
-    return ini.value(QStringLiteral("nube/textoCompartido"), QStringLiteral("QVXNUBESUCURSAL1")).toString();
+    return CloudSettings::load().sharedText;
+}
+
+QByteArray toCp1252(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.append(char(u));
+            continue;
+        }
+        char byte = '?';
+        for (int i = 0; i < 32; ++i)
+            if (Cp1252High[i] != 0 && Cp1252High[i] == u)
+                byte = char(0x80 + i);
+        out.append(byte);
+    }
+    return out;
 }
 
 QString encryptMD5(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    return QString::fromLatin1(QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(QCryptographicHash::hash(toCp1252(text), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 Envelope envelope(const QString &key, const QTime &now)
 {
     const QString time = now.toString(QStringLiteral("HH:mm:ss"));
-    return {key, time, encryptMD5(key + sharedText() + time)};
+    const QString shared = sharedText();
+    return {key, time, shared.isEmpty() ? QString() : encryptMD5(key + shared + time)};
 }
 
-namespace {
-bool post(const QString &url, const FormFields &fields, const FilePart *file, QByteArray &reply, QString *error)
+CloudForm &CloudForm::field(const char *name, const QString &value)
 {
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised)
-        return fail(QStringLiteral("curl_global_init"));
+    return field(name, value.toUtf8());
+}
+
+CloudForm &CloudForm::field(const char *name, const QByteArray &value)
+{
+    m_parts.push_back({QByteArray(name), value, {}, {}, {}});
+    return *this;
+}
+
+CloudForm &CloudForm::file(const char *name, const QString &path, const QByteArray &contentType)
+{
+    m_parts.push_back({QByteArray(name), {}, path, QFileInfo(path).fileName().toUtf8(), contentType});
+    return *this;
+}
+
+QList<QByteArray> CloudForm::names() const
+{
+    QList<QByteArray> out;
+    for (const FormPart &p : m_parts)
+        out.append(p.name);
+    return out;
+}
+
+CloudForm envelopeForm(const Envelope &e)
+{
+    CloudForm form;
+    form.field("dataCadena", e.digest).field("datatm", e.time).field("clave", e.key);
+    return form;
+}
+
+CloudClient::CloudClient()
+{
+    if (curlReady())
+        m_curl = curl_easy_init();
+    if (m_curl)
+        curl_easy_setopt(static_cast<CURL *>(m_curl), CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing read
+}
+
+CloudClient::~CloudClient()
+{
+    if (m_curl)
+        curl_easy_cleanup(static_cast<CURL *>(m_curl));
+}
+
+bool CloudClient::post(const QString &url, const CloudForm &form, QByteArray &reply, Failure *failure,
+                       const PostOptions &options)
+{
+    reply.clear();
     if (url.trimmed().isEmpty())
-        return fail(QStringLiteral("no address"));
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl)
-        return fail(QStringLiteral("curl_easy_init"));
-    CURL *c = curl.get();
-    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> form(curl_mime_init(c), curl_mime_free);
-    for (const auto &[name, value] : fields) {
-        curl_mimepart *part = curl_mime_addpart(form.get());
-        curl_mime_name(part, name.constData());
-        curl_mime_data(part, value.constData(), size_t(value.size()));
+        return fail(failure, "ConfigurationError", QStringLiteral("No hay dirección del servicio."));
+    const CloudSettings settings = CloudSettings::load();
+    if (options.needsSharedText && settings.sharedText.isEmpty())
+        return fail(failure, "ConfigurationError", QStringLiteral("No está configurado el texto compartido de la nube."));
+    QMutexLocker lock(&m_lock);
+    if (!m_curl)
+        return fail(failure, "TransportError", QStringLiteral("curl_easy_init"));
+    CURL *c = static_cast<CURL *>(m_curl);
+    // Cookies stay with the handle across the reset; every other option is set again.
+    curl_easy_reset(c);
+    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(c), curl_mime_free);
+    for (const FormPart &p : form.parts()) {
+        curl_mimepart *part = curl_mime_addpart(mime.get());
+        curl_mime_name(part, p.name.constData());
+        if (p.filePath.isEmpty()) {
+            curl_mime_data(part, p.value.constData(), size_t(p.value.size()));
+            continue;
+        }
+        if (curl_mime_filedata(part, QFile::encodeName(p.filePath).constData()) != CURLE_OK)
+            return fail(failure, "TransportError", QStringLiteral("No se puede leer el archivo."));
+        curl_mime_filename(part, p.fileName.constData());
+        if (!p.contentType.isEmpty())
+            curl_mime_type(part, p.contentType.constData());
     }
-    const QByteArray filePath = file ? file->path.toLocal8Bit() : QByteArray();
-    if (file) {
-        curl_mimepart *part = curl_mime_addpart(form.get());
-        curl_mime_name(part, file->name.constData());
-        if (curl_mime_filedata(part, filePath.constData()) != CURLE_OK)
-            return fail(QStringLiteral("file not readable"));
-        curl_mime_type(part, file->contentType.constData());
-    }
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, AcceptHeader),
+                                                                        curl_slist_free_all);
     const QByteArray address = url.trimmed().toUtf8();
+    const QByteArray ca = QFile::encodeName(settings.caFile);
     char message[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_URL, address.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(settings.timeoutMs));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, form.get());
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    if (options.browserAgent)
+        curl_easy_setopt(c, CURLOPT_USERAGENT, UserAgent);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
     const CURLcode rc = curl_easy_perform(c);
-    if (rc != CURLE_OK)
-        return fail(QString::fromUtf8(message[0] ? message : curl_easy_strerror(rc)));
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, nullptr);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    if (rc != CURLE_OK) {
+        reply.clear();
+        const QString why = QString::fromUtf8(message[0] ? message : curl_easy_strerror(rc));
+        return fail(failure, rc == CURLE_OPERATION_TIMEDOUT ? "TimeoutError" : "TransportError", why);
+    }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status >= 300)
-        return fail(QStringLiteral("HTTP %1").arg(status));
+    if (status < 200 || status >= 300) {
+        reply.clear();
+        return fail(failure, "HttpError", QStringLiteral("HTTP %1").arg(status));
+    }
     return true;
+}
+
+void CloudClient::deleteCookies()
+{
+    QMutexLocker lock(&m_lock);
+    if (m_curl)
+        curl_easy_setopt(static_cast<CURL *>(m_curl), CURLOPT_COOKIELIST, "ALL");
+}
+
+namespace {
+bool postFields(const QString &url, const FormFields &fields, const FilePart *file, QByteArray &reply, QString *error)
+{
+    CloudForm form;
+    for (const auto &[name, value] : fields)
+        form.field(name.constData(), value);
+    if (file)
+        form.file(file->name.constData(), file->path, file->contentType);
+    Failure why;
+    if (httpRemote().post(url, form, reply, &why))
+        return true;
+    if (error)
+        *error = why.message;
+    return false;
 }
 } // namespace
 
 bool postForm(const QString &url, const FormFields &fields, QByteArray &reply, QString *error)
 {
-    return post(url, fields, nullptr, reply, error);
+    return postFields(url, fields, nullptr, reply, error);
 }
 
 bool postForm(const QString &url, const FormFields &fields, const FilePart &file, QByteArray &reply, QString *error)
 {
-    return post(url, fields, &file, reply, error);
+    return postFields(url, fields, &file, reply, error);
+}
+
+CloudClient &httpRemote()
+{
+    static CloudClient client;
+    return client;
+}
+
+CloudClient &httpExt()
+{
+    static CloudClient client;
+    return client;
+}
+
+void logFailure(const QString &text, const Failure &failure)
+{
+    TdmData::Bitacora(text + QStringLiteral("\n\r") + failure.className + QStringLiteral("\n\r") + failure.message);
 }
 
 bool isSaveReply(const QByteArray &reply)
@@ -117,14 +263,101 @@ bool isSaveReply(const QByteArray &reply)
     return text.trimmed() == QLatin1String("SAVE");
 }
 
+bool isConfirmedReply(const QByteArray &reply)
+{
+    QString text = QString::fromUtf8(reply);
+    text.remove(QLatin1Char('"'));
+    return text == QLatin1String("SAVE");
+}
+
+std::optional<std::vector<QStringList>> readListReply(const QByteArray &reply)
+{
+    std::vector<QStringList> rows;
+    if (reply == "null")
+        return rows;
+    const auto json = nlohmann::ordered_json::parse(reply.constData(), reply.constData() + reply.size(), nullptr,
+                                                    false);
+    if (json.is_discarded() || !json.is_array())
+        return std::nullopt;
+    for (const auto &object : json) {
+        if (!object.is_object())
+            return std::nullopt;
+        QStringList row;
+        for (const auto &[name, value] : object.items()) {
+            QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                             : QString::fromStdString(value.dump());
+            row.append(text.remove(QLatin1Char('"')));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QString member(const QStringList &row, int position)
+{
+    return position >= 0 && position < row.size() ? row.at(position) : QString();
+}
+
+qint64 memberInt(const QStringList &row, int position)
+{
+    const QString text = member(row, position).trimmed();
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double number = QLocale::c().toDouble(text, &ok);
+    return ok ? qint64(number) : 0;
+}
+
+double memberNumber(const QStringList &row, int position)
+{
+    bool ok = false;
+    const double number = QLocale::c().toDouble(member(row, position).trimmed(), &ok);
+    return ok ? number : 0.0;
+}
+
+QString branchKey(const QSqlDatabase &main)
+{
+    return dbText(scalar(main, QStringLiteral("select clv_sucursal from cat_company where id = 1")));
+}
+
 QString branchKey(TdmData &dm)
 {
-    return dbText(scalar(dm.dbQXV2(), QStringLiteral("select clv_sucursal from cat_company where id = 1")));
+    return branchKey(dm.dbQXV2());
+}
+
+QString serviceUrl(const QSqlDatabase &local, int service)
+{
+    return dbText(scalar(local, QStringLiteral("select url_name from tbl_urlservices where id = ?"), {service}));
 }
 
 QString serviceUrl(TdmData &dm, int service)
 {
-    return dbText(scalar(dm.dbLocal(), QStringLiteral("select url_name from tbl_urlservices where id = ?"), {service}));
+    return serviceUrl(dm.dbLocal(), service);
+}
+
+bool verificarconexion()
+{
+    return verificarconexion(CloudSettings::load().serviceAddress);
+}
+
+bool verificarconexion(const QString &serviceAddress, int timeoutMs)
+{
+    const QUrl url = QUrl::fromUserInput(serviceAddress.trimmed());
+    if (!url.isValid() || url.host().isEmpty() || !curlReady())
+        return false;
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    // A plain http address with CONNECT_ONLY makes the TCP connection and nothing more.
+    const QByteArray target = "http://" + QUrl::toAce(url.host()) + ':' + QByteArray::number(port) + '/';
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return false;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, target.constData());
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, long(timeoutMs));
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    return curl_easy_perform(curl.get()) == CURLE_OK;
 }
 
 bool delete_registro_online(TdmData &dm, int id, int kind)
@@ -132,24 +365,17 @@ bool delete_registro_online(TdmData &dm, int id, int kind)
     QString key, url;
     try {
         key = branchKey(dm);
-        url = serviceUrl(dm, kDeleteService);
+        url = serviceUrl(dm, DeleteService);
     } catch (const DbError &) {
         return false;
     }
     if (key.trimmed().isEmpty())
         return false;
-    const Envelope e = envelope(key);
+    CloudForm form = envelopeForm(envelope(key));
+    form.field("id", id).field("tipo", kind);
     QByteArray reply;
-    const FormFields fields = {{"dataCadena", e.digest.toLatin1()},
-                               {"datatm", e.time.toLatin1()},
-                               {"clave", key.toUtf8()},
-                               {"id", QByteArray::number(id)},
-                               {"tipo", QByteArray::number(kind)}};
-    QString error;
-    if (!postForm(url, fields, reply, &error)) {
-        TdmData::Bitacora(QStringLiteral("Eliminar registro en línea\n\r%1").arg(error));
+    if (!httpExt().post(url, form, reply))
         return false;
-    }
     return isSaveReply(reply);
 }
 

@@ -5,4 +5,5 @@ Tdmdataremote *dmdataremote = nullptr;
 Tdmdataremote::Tdmdataremote(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dmdataremote"));
+    DataModuleCreate();
 }

@@ -1,0 +1,188 @@
+#include "cloud/calls/OtherCalls.h"
+
+#include "cloud/CloudSettings.h"
+#include "cloud/sync/Step.h"
+#include "cloud/upload/Payload.h"
+#include "core/db/DbValues.h"
+#include "core/db/Query.h"
+#include "core/modules/dm_data.h"
+#include "core/seams/SpanishMessageDialog.h"
+
+#include <QSqlQuery>
+
+namespace qv::cloud {
+
+namespace {
+
+QString failureText(const QString &lead, const Failure &why)
+{
+    return lead + why.className + QStringLiteral("\n\r") + why.message;
+}
+
+// An unchecked-key request on IdHTTP_ext: true on "SAVE", false on any failure.
+bool notice(TdmData &dm, const CloudForm &fields)
+{
+    try {
+        const QString key = branchKey(dm);
+        const Envelope e = envelope(key);
+        CloudForm form = envelopeForm(e);
+        for (const FormPart &p : fields.parts())
+            form.field(p.name.constData(), p.value);
+        QByteArray reply;
+        return httpExt().post(serviceUrl(dm, GeneralService), form, reply) && isSaveReply(reply);
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool validate_claveSucursal(TdmData &dm, const QString &key)
+{
+    if (key.trimmed().isEmpty())
+        return false;
+    const Envelope e = envelope(key);
+    const QString word = CloudSettings::load().keyWord;
+    QString url;
+    try {
+        url = serviceUrl(dm, GeneralService);
+    } catch (const DbError &) {
+    }
+    Failure why;
+    QByteArray reply;
+    bool posted = false;
+    if (word.isEmpty()) {
+        why = {QStringLiteral("ConfigurationError"), QStringLiteral("No está configurada la palabra de la nube.")};
+    } else {
+        CloudForm form;
+        form.field("dataCadena", e.digest.trimmed())
+            .field("datatm", e.time.trimmed())
+            .field("clave", key.trimmed())
+            .field("tipoLista", "12")
+            .field("strPassnube", encryptMD5(key + word));
+        posted = httpRemote().post(url, form, reply, &why);
+    }
+    if (!posted) {
+        TSpanishDialog::MessageDlg(failureText(QStringLiteral("No se pudo verificar clave de sucursal :"), why),
+                                   mtInformation, mbOK);
+        return false;
+    }
+    return isSaveReply(reply);
+}
+
+bool insert_tmpventaremota(TdmData &dm, const QString &clientName, int folio)
+{
+    std::vector<int> branches;
+    {
+        QSqlQuery q = run(dm.dbLocal(), QStringLiteral("select distinct id_sucursal from parts where id_sucursal > 0 "
+                                                       "order by id_sucursal"));
+        while (q.next())
+            branches.push_back(q.value(0).toInt());
+    }
+    bool ok = true;
+    for (int branch : branches) {
+        SqlScript script = {{QStringLiteral("insert into tbl_ventaremotamaster (folio, cliente, id_sucursal) values "
+                                            "(?, ?, ?)"),
+                             {folio, clientName, branch}}};
+        QSqlQuery lines = run(dm.dbLocal(), QStringLiteral("select id_prodonline, seq, code, desc_short, qty from parts "
+                                                           "where id_sucursal = ? order by seq"),
+                              {branch});
+        while (lines.next())
+            script.append({QStringLiteral("insert into tbl_ventaremotadetail (folio, id_sucursal, id_producto, seq, "
+                                          "code, desc_, qty) values (?, ?, ?, ?, ?, ?, ?)"),
+                           {folio, branch, lines.value(0).toInt(), lines.value(1).toInt(), dbText(lines.value(2)),
+                            dbText(lines.value(3)), lines.value(4).toDouble()}});
+        ok = dm.executeScript(script) && ok;
+    }
+    return ok;
+}
+
+int count_ventasremota(TdmData &dm)
+{
+    return scalarInt(dm.dbLocal(), QStringLiteral("select count(*) from parts where id_sucursal > 0"));
+}
+
+bool send_ventaremota(const SyncContext &ctx)
+{
+    const auto step = openStep(ctx, GeneralService);
+    if (!step)
+        return false;
+    std::vector<QSqlRecord> masters;
+    try {
+        masters = readRows(ctx.main, QStringLiteral("select folio, cliente, id_sucursal from tbl_ventaremotamaster "
+                                                    "order by folio, id_sucursal"));
+    } catch (const DbError &) {
+        return false;
+    }
+    for (const QSqlRecord &m : masters) {
+        const QVariant folio = m.value(0);
+        const QVariant branch = m.value(2);
+        Json items = Json::array();
+        try {
+            for (const QSqlRecord &d : readRows(ctx.main,
+                                                QStringLiteral("select id_sucursal, id_producto, seq, code, desc_, qty "
+                                                               "from tbl_ventaremotadetail where folio = ? and "
+                                                               "id_sucursal = ? order by seq"),
+                                                {folio, branch})) {
+                Json o = Json::object();
+                for (int i = 0; i < d.count(); ++i)
+                    o[d.fieldName(i).toLower().toStdString()] = columnText(d.value(i)).toStdString();
+                items.push_back(o);
+            }
+        } catch (const DbError &) {
+            continue;
+        }
+        CloudForm form = step->form();
+        form.field("tipoLista", 3)
+            .field("cliente", dbText(m.value(1)))
+            .field("Folio", columnText(folio))
+            .field("id_sucursal", columnText(branch))
+            .field("dataItems", arrayText(items));
+        sendRow(ctx, httpExt(), *step, form,
+                {{QStringLiteral("delete from tbl_ventaremotamaster where folio = ? and id_sucursal = ?"), {folio, branch}},
+                 {QStringLiteral("delete from tbl_ventaremotadetail where folio = ? and id_sucursal = ?"), {folio, branch}}},
+                QString());
+    }
+    return false;
+}
+
+bool send_ventaremota(TdmData &dm)
+{
+    return send_ventaremota(mainThreadContext(dm));
+}
+
+bool updateestatusonline(TdmData &dm, int outputId, int branchId)
+{
+    CloudForm fields;
+    fields.field("tipoLista", 16).field("id_out", outputId).field("id_sucursal", branchId);
+    return notice(dm, fields);
+}
+
+bool updateestatusonlineNotif(TdmData &dm, int recordId, int status, const QString &title)
+{
+    CloudForm fields;
+    fields.field("tipoLista", 24).field("nID", recordId).field("nEstatus", status).field("strTitle", title);
+    return notice(dm, fields);
+}
+
+bool validate_ventaIntraSucursal(TdmData &dm, int employeeId)
+{
+    return scalarInt(dm.dbQXV2(), QStringLiteral("select b_ventaintra_suc from cat_employees where id = ?"),
+                     {employeeId})
+        == 1;
+}
+
+int id_moneda(TdmData &dm, const QString &description)
+{
+    return scalarInt(dm.dbQXV2(),
+                     QStringLiteral("select first 1 id from cat_stmoneda where upper(trim(desc_)) = ? order by id"),
+                     {description.trimmed().toUpper()});
+}
+
+int refresh_minutossincronizar(TdmData &dm)
+{
+    return scalarInt(dm.dbQXV2(), QStringLiteral("select min_sincronizar from cat_company where id = ?"),
+                     {dm.FIDCompany});
+}
+
+} // namespace qv::cloud

@@ -1,0 +1,163 @@
+// Online orders downloaded into waiting records from the loopback cloud fake.
+
+#include "cloud_fixture.h"
+
+#include "cloud/orders/OnlineOrders.h"
+#include "cloud/sync/SyncContext.h"
+#include "core/db/DbValues.h"
+
+using namespace qv::cloud;
+using namespace cloudtest;
+
+namespace {
+
+class OnlineOrders : public CloudTest {
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        execMain("update config set b_mesas = 0, b_mutiimpuestos = 1, tax_included_compra = 0");
+        execMain("insert into cat_taxes (id, name, clave, perc, valor_tasa, factor, tipo) values (71, 'IVA', '002', "
+                 "16, '0.160000', 'Tasa', 1)");
+        execMain("insert into cat_units (id, name, clave) values (81, 'Pieza', 'H87')");
+        execMain("insert into products (id, code, desc_short, id_tax, id_unit, price_cost, inv_qty, f_is_kit, "
+                 "clv_productosat) values (501, 'P501', 'Café molido', 71, 81, 50, 7, 1, '50201700')");
+        execMain("insert into products_kits (id_prodmain, id_prod, qty, name_desc, b_custom) values (501, 502, 2, "
+                 "'Filtro', 0)");
+        execMain("insert into products_kits (id_prodmain, id_prod, qty, name_desc, b_custom) values (501, 503, 1, "
+                 "'A elegir', 1)");
+        execMain("insert into products_impuestos (id_producto, id_tax) values (501, 71)");
+        cloud->reply("s1", R"([{"id":4401,"cliente":12,"nombre":"Pedido de José","fecha":"2026-12-16",
+            "tipodoc":1,"forma":3,"notas":"Sin azúcar","iduser":77,"usuario":"Mesero Ñ"}])");
+        cloud->reply("s8", R"([{"seq":1,"code":"P501","qty":"2","desc":"Café","unit":"116","total":"232",
+            "obs":"molido fino","x":0,"prod":501,"cli":12},
+            {"seq":2,"code":"X","qty":1,"desc":"?","unit":10,"total":10,"obs":"","x":0,"prod":999,"cli":12}])");
+        cloud->reply("s7", "\"SAVE\"");
+        ctx = mainThreadContext(*dmData);
+    }
+    void TearDown() override
+    {
+        ctx = {};
+        CloudTest::TearDown();
+    }
+    int waiting(const QString &where = QStringLiteral("1 = 1"))
+    {
+        return count(QStringLiteral("select count(*) from tbl_espera where ") + where);
+    }
+    SyncContext ctx;
+};
+
+// A new order becomes a waiting record with its known lines priced from the
+// catalogue, kit and tax rows, and the download is confirmed; an unknown product's
+// line is skipped and logged.
+TEST_F(OnlineOrders, DownloadedIntoAWaitingRecord)
+{
+    ASSERT_TRUE(loadinfopedidos(ctx));
+    ASSERT_EQ(waiting("id_online = 4401"), 1);
+    const int key = qvtest::mainValue("select id from tbl_espera where id_online = 4401").toInt();
+    EXPECT_EQ(qvtest::mainValue("select name from tbl_espera where id = ?", {key}).toString(), "Pedido de José");
+    EXPECT_EQ(qv::dbText(qvtest::mainValue("select notas_ from tbl_espera where id = ?", {key})), "Sin azúcar");
+    EXPECT_EQ(qvtest::mainValue("select date_ from tbl_espera where id = ?", {key}).toDate(), QDate(2026, 12, 16));
+    EXPECT_EQ(count("select id_formapago from tbl_espera where id = ?", {key}), 3);
+    EXPECT_EQ(count("select b_online from tbl_espera where id = ?", {key}), 1);
+    EXPECT_GT(count("select id_user from tbl_espera where id = ?", {key}), 0);
+
+    EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = ?", {key}), 1);
+    EXPECT_DOUBLE_EQ(qvtest::mainValue("select price from tbl_espera_items where id_espera = ?", {key}).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(qvtest::mainValue("select tax from tbl_espera_items where id_espera = ?", {key}).toDouble(), 16);
+    EXPECT_DOUBLE_EQ(qvtest::mainValue("select total from tbl_espera_items where id_espera = ?", {key}).toDouble(), 232);
+    EXPECT_DOUBLE_EQ(qvtest::mainValue("select price_ex from tbl_espera_items where id_espera = ?", {key}).toDouble(), 58);
+    EXPECT_EQ(qvtest::mainValue("select obs_ from tbl_espera_items where id_espera = ?", {key}).toString(), "molido fino");
+    EXPECT_EQ(qvtest::mainValue("select clv_unidad from tbl_espera_items where id_espera = ?", {key}).toString(), "H87");
+    EXPECT_EQ(count("select count(*) from tbl_espera_items_kit where id_espera = ?", {key}), 1);
+    EXPECT_DOUBLE_EQ(qvtest::mainValue("select importe from tbl_espera_items_imp where id_parts = ?", {key}).toDouble(),
+                     32);
+    EXPECT_TRUE(logText().contains(QStringLiteral("El producto no se encontro con ID : 999")));
+
+    const auto confirm = cloud->requests("s7");
+    ASSERT_EQ(confirm.size(), 1u);
+    EXPECT_EQ(confirm[0].order, (std::vector<std::string>{"dataCadena", "datatm", "clave", "id", "valor"}));
+    EXPECT_EQ(confirm[0]["valor"], "1");
+    EXPECT_EQ(confirm[0]["id"], "4401");
+
+    // Offered again, it is repeated: nothing is downloaded and nothing confirmed.
+    cloud->clear();
+    ASSERT_TRUE(loadinfopedidos(ctx));
+    EXPECT_EQ(waiting("id_online = 4401"), 1);
+    EXPECT_TRUE(cloud->requests("s8").empty());
+    EXPECT_TRUE(cloud->requests("s7").empty());
+    EXPECT_TRUE(logText().contains(QStringLiteral("El Folio de pedido online 4401 Estareptido")));
+}
+
+// With several taxes off no tax rows are written; a record left without lines is
+// deleted and downloaded again.
+TEST_F(OnlineOrders, EmptyRecordIsRebuiltWithoutTaxes)
+{
+    execMain("update config set b_mutiimpuestos = 0");
+    execMain("insert into tbl_espera (id, name, b_online, id_online) values (50, 'vacío', 1, 4401)");
+    ASSERT_TRUE(loadinfopedidos(ctx));
+    EXPECT_EQ(waiting("id = 50"), 0);
+    EXPECT_EQ(waiting("id_online = 4401"), 1);
+    EXPECT_EQ(count("select count(*) from tbl_espera_items_imp"), 0);
+}
+
+// A refused confirmation removes what the download wrote, and nothing else.
+TEST_F(OnlineOrders, FailedConfirmationRemovesOnlyTheDownload)
+{
+    execMain("insert into tbl_espera (id, name) values (60, 'En mostrador')");
+    execMain("insert into tbl_espera_items (id_espera, seq, qty) values (60, 1, 1)");
+    cloud->reply("s7", "NO");
+    ASSERT_TRUE(loadinfopedidos(ctx));
+    EXPECT_EQ(waiting(), 1);
+    EXPECT_EQ(waiting("id = 60"), 1);
+    EXPECT_EQ(count("select count(*) from tbl_espera_items"), 1);
+    EXPECT_EQ(count("select count(*) from tbl_espera_items_kit"), 0);
+    EXPECT_EQ(count("select count(*) from tbl_espera_items_imp"), 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Se elimino el Folio 4401 despues de descargado.")));
+}
+
+// Restaurant mode: an order for an open account replaces its lines, kit and tax
+// rows; a failed confirmation then takes away the downloaded lines, never the account.
+TEST_F(OnlineOrders, RestaurantAccountLinesReplaced)
+{
+    execMain("update config set b_mesas = 1");
+    execMain("insert into tbl_espera (id, name, id_mesa) values (70, 'Mesa 4', 4)");
+    execMain("insert into tbl_espera_items (id_espera, seq, qty, desc_short) values (70, 5, 1, 'Agua')");
+    execMain("insert into tbl_espera_items_imp (id_master, id_parts, importe) values (5, 70, 1.6)");
+    cloud->reply("s1", R"([{"id":4402,"cliente":1,"nombre":"Mesa 4","fecha":"2026-12-16","tipodoc":1,"forma":1,
+        "notas":"","iduser":77,"usuario":"Mesero","x":0,"cuenta":70,"mesa":4}])");
+    ASSERT_TRUE(loadinfopedidos(ctx));
+    EXPECT_EQ(waiting(), 1);
+    EXPECT_EQ(qvtest::mainValue("select desc_short from tbl_espera_items where id_espera = 70").toString(),
+              "Café molido");
+    EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = 70"), 1);
+    EXPECT_EQ(count("select count(*) from tbl_espera_items_imp where id_parts = 70"), 1);
+    EXPECT_DOUBLE_EQ(qvtest::mainValue("select importe from tbl_espera_items_imp where id_parts = 70").toDouble(), 32);
+
+    cloud->reply("s7", "NO");
+    ASSERT_TRUE(loadinfopedidos(ctx));
+    EXPECT_EQ(waiting("id = 70"), 1);
+    EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = 70"), 0);
+
+    // Lines that do not arrive leave the account as it is.
+    execMain("insert into tbl_espera_items (id_espera, seq, qty, desc_short) values (70, 5, 1, 'Agua')");
+    cloud->reply("s8", "<html>caído</html>");
+    ASSERT_TRUE(loadinfopedidos(ctx));
+    EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = 70"), 1);
+}
+
+// An order list that does not parse ends the run; one with a bad folio is passed over.
+TEST_F(OnlineOrders, UnreadableReplies)
+{
+    cloud->reply("s1", "Fatal error");
+    EXPECT_FALSE(loadinfopedidos(ctx));
+    cloud->reply("s1", R"([{"id":"abc","cliente":"1; drop table tbl_espera"}])");
+    EXPECT_TRUE(loadinfopedidos(ctx));
+    EXPECT_EQ(waiting(), 0);
+    execMain("update cat_company set clv_sucursal = '  ' where id = 1");
+    cloud->clear();
+    EXPECT_TRUE(loadinfopedidos(ctx));
+    EXPECT_TRUE(cloud->requests().empty());
+}
+
+} // namespace
