@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,8 +57,18 @@ public:
         std::string data;
         std::string auth;
     };
-    std::vector<Session> sessions()
+    // The sessions ended so far, waiting up to 5 s for at least `atLeast` of them:
+    // the client may return before the peer has seen its connection close.
+    std::vector<Session> sessions(size_t atLeast = 0)
     {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                if (m_sessions.size() >= atLeast)
+                    return m_sessions;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::lock_guard<std::mutex> lock(m_lock);
         return m_sessions;
     }

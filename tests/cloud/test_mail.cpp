@@ -106,7 +106,7 @@ TEST_F(Mail, SmtpOverStartTls)
                                    {QStringLiteral("<p>Gracias por su compra</p>")}))
         << qPrintable(messages->last());
     EXPECT_TRUE(messages->saw(QStringLiteral("El correo ha sido enviado.")));
-    auto sessions = peer.sessions();
+    auto sessions = peer.sessions(1);
     ASSERT_EQ(sessions.size(), 1u);
     const auto &s = sessions[0];
     EXPECT_TRUE(s.tls);
@@ -121,13 +121,13 @@ TEST_F(Mail, SmtpOverStartTls)
 
     // A cancellation notice passes no attachment: nothing is attached even with a PDF.
     ASSERT_TRUE(send_document_mail(*dmData, QString(), QStringLiteral("a@x.mx"), QString(), 2, false, QString(), pdf));
-    sessions = peer.sessions();
+    sessions = peer.sessions(2);
     ASSERT_EQ(sessions.size(), 2u);
     EXPECT_EQ(sessions[1].data.find("Content-ID"), std::string::npos);
     EXPECT_NE(sessions[1].data.find("Subject: Factura cancelada : F-15.pdf"), std::string::npos);
 
     ASSERT_TRUE(send_document_mail(*dmData, QString(), QStringLiteral("a@x.mx"), QString(), 0, true, QString(), QString()));
-    const std::string test = peer.sessions()[2].data;
+    const std::string test = peer.sessions(3).at(2).data;
     EXPECT_NE(test.find("Subject: COMPROBACION_DE_CORREO"), std::string::npos);
     EXPECT_NE(test.find(QByteArray("CORREO DE PRUEBA DESDE ORVALISTOOLS").toBase64().toStdString().substr(0, 20)),
               std::string::npos);

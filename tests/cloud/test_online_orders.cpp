@@ -160,4 +160,28 @@ TEST_F(OnlineOrders, UnreadableReplies)
     EXPECT_TRUE(cloud->requests().empty());
 }
 
+// The list screens read the service's view: rows by position with the local folio
+// and payment name, "Activar" offers an order again, and a dead service lists nothing.
+TEST_F(OnlineOrders, ListScreens)
+{
+    execMain("insert into documents (id, id_class, doc_no, id_online) values (990, 1, 321, 4401)");
+    execMain("insert into cat_pmtmtd (id, name) values (93, 'Tarjeta')");
+    cloud->reply("s6", R"([{"id":4401,"f":"2026-12-16","h":"10:00","c":"José","u":"Ana","t":"Pedido","p":93,"e":"Descargado"}])");
+    const auto rows = onlineOrders(*dmData, QDate(2026, 12, 1), QDate(2026, 12, 16));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, 4401);
+    EXPECT_EQ(rows[0].folioNota, 321);
+    EXPECT_EQ(rows[0].cliente, QStringLiteral("José"));
+    EXPECT_EQ(rows[0].formaPago, QStringLiteral("Tarjeta"));
+    EXPECT_EQ(cloud->requests("s6")[0]["fecha1"], "2026-12-01");
+    EXPECT_TRUE(reofferOrder(*dmData, 4401));
+    EXPECT_EQ(cloud->requests("s7")[0]["valor"], "0");
+    const auto lines = onlineOrderLines(*dmData, 4401);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0].total, 232);
+    EXPECT_EQ(lines[0].notes, QStringLiteral("molido fino"));
+    cloud->reply("s6", "null");
+    EXPECT_TRUE(onlineOrders(*dmData, QDate(2026, 12, 1), QDate(2026, 12, 16)).empty());
+}
+
 } // namespace

@@ -105,6 +105,12 @@ CloudForm &CloudForm::file(const char *name, const QString &path, const QByteArr
     return *this;
 }
 
+CloudForm &CloudForm::append(const CloudForm &other)
+{
+    m_parts.insert(m_parts.end(), other.m_parts.begin(), other.m_parts.end());
+    return *this;
+}
+
 QList<QByteArray> CloudForm::names() const
 {
     QList<QByteArray> out;

@@ -97,6 +97,8 @@ public:
     CloudForm &field(const char *name, qint64 value) { return field(name, QByteArray::number(value)); }
     CloudForm &field(const char *name, int value) { return field(name, QByteArray::number(value)); }
     CloudForm &file(const char *name, const QString &path, const QByteArray &contentType);
+    // The other form's parts after these.
+    CloudForm &append(const CloudForm &other);
     const std::vector<FormPart> &parts() const { return m_parts; }
     QList<QByteArray> names() const;
 

@@ -37,22 +37,28 @@ CloudSettings CloudSettings::load()
     return s;
 }
 
-bool CloudSettings::save() const
+bool writeInstallationValues(const QList<QPair<QString, QVariant>> &values)
 {
     const QString file = InstallationSettings::fileName();
     {
         QSettings ini(file, QSettings::IniFormat);
-        ini.setValue(KeyShared, sharedText);
-        ini.setValue(KeyWord, keyWord);
-        ini.setValue(KeyAddress, serviceAddress);
-        ini.setValue(KeyCa, caFile);
-        ini.setValue(KeyConnect, connectTimeoutMs);
-        ini.setValue(KeyTimeout, timeoutMs);
+        for (const auto &[key, value] : values)
+            ini.setValue(key, value);
         ini.sync();
         if (ini.status() != QSettings::NoError)
             return false;
     }
     return QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool CloudSettings::save() const
+{
+    return writeInstallationValues({{KeyShared, sharedText},
+                                    {KeyWord, keyWord},
+                                    {KeyAddress, serviceAddress},
+                                    {KeyCa, caFile},
+                                    {KeyConnect, connectTimeoutMs},
+                                    {KeyTimeout, timeoutMs}});
 }
 
 } // namespace qv::cloud

@@ -6,7 +6,10 @@
 // built-in value, are never logged or shown, and without the shared text no request
 // is sent (it fails as a transport failure, so rows stay pending).
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 namespace qv::cloud {
 
@@ -29,5 +32,8 @@ struct CloudSettings {
     // Writes the values into the installation file (set-up and tests).
     bool save() const;
 };
+
+// Writes the values into the installation file and keeps it readable by its owner only.
+bool writeInstallationValues(const QList<QPair<QString, QVariant>> &values);
 
 } // namespace qv::cloud

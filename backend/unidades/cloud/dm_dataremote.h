@@ -24,6 +24,17 @@ public:
     qv::cloud::CloudClient &IdHTTP_ext() { return qv::cloud::httpExt(); }
     void delete_cookies() { IdHTTP1().deleteCookies(); }
     static QString encryptMD5(const QString &text) { return qv::cloud::encryptMD5(text); }
+
+    // Pending counters on the main connection (cloud/upload/Uploads.h); 0 when unreadable.
+    int count_clientessubir();
+    int count_productossubir();
+    int count_ingresossubir();
+    int count_egresossubir();
+    int count_entradassubir();
+    int count_salidassubir();
+    int count_ventasOnline();
+    // Everything the closing run would send.
+    int pendingTotal();
 };
 
 extern Tdmdataremote *dmdataremote;

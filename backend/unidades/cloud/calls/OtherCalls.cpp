@@ -26,8 +26,7 @@ bool notice(TdmData &dm, const CloudForm &fields)
         const QString key = branchKey(dm);
         const Envelope e = envelope(key);
         CloudForm form = envelopeForm(e);
-        for (const FormPart &p : fields.parts())
-            form.field(p.name.constData(), p.value);
+        form.append(fields);
         QByteArray reply;
         return httpExt().post(serviceUrl(dm, GeneralService), form, reply) && isSaveReply(reply);
     } catch (const DbError &) {

@@ -1,5 +1,6 @@
 #include "cloud/mail/MailSettings.h"
 
+#include "cloud/CloudSettings.h"
 #include "core/secrets/InstallationSettings.h"
 
 #include <QFile>
@@ -33,19 +34,13 @@ MailSettings MailSettings::load()
 
 bool MailSettings::save() const
 {
-    const QString file = InstallationSettings::fileName();
-    {
-        QSettings ini(file, QSettings::IniFormat);
-        const QString *fields[] = {&clientId, &clientSecret, &authHost, &tokenHost,
-                                   &apiHost,  &scope,        &smtpHost, &caFile};
-        for (int i = 0; i < 8; ++i)
-            ini.setValue(QLatin1String(Keys[i]), *fields[i]);
-        ini.setValue(QStringLiteral("correo/espera_total_ms"), timeoutMs);
-        ini.sync();
-        if (ini.status() != QSettings::NoError)
-            return false;
-    }
-    return QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QString *fields[] = {&clientId, &clientSecret, &authHost, &tokenHost,
+                               &apiHost,  &scope,        &smtpHost, &caFile};
+    QList<QPair<QString, QVariant>> values;
+    for (int i = 0; i < 8; ++i)
+        values.append({QLatin1String(Keys[i]), *fields[i]});
+    values.append({QStringLiteral("correo/espera_total_ms"), timeoutMs});
+    return writeInstallationValues(values);
 }
 
 } // namespace qv::cloud::mail

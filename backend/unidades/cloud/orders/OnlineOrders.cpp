@@ -347,20 +347,35 @@ bool loadinfopedidos(const SyncContext &ctx)
     return true;
 }
 
+namespace {
+
+// A main-thread request to `service` with the envelope and `fields`; the reply's rows,
+// nullopt on a blank key, a failure or a body that does not parse.
+std::optional<std::vector<QStringList>> listRequest(TdmData &dm, int service, const CloudForm &fields,
+                                                    QByteArray *body = nullptr)
+{
+    const auto step = openStep(mainThreadContext(dm), service);
+    if (!step)
+        return std::nullopt;
+    CloudForm form = step->form();
+    form.append(fields);
+    QByteArray reply;
+    if (!httpRemote().post(step->url, form, reply))
+        return std::nullopt;
+    if (body)
+        *body = reply;
+    return readListReply(reply);
+}
+
+} // namespace
+
 std::vector<OnlineOrderRow> onlineOrders(TdmData &dm, const QDate &from, const QDate &to)
 {
     std::vector<OnlineOrderRow> out;
-    const SyncContext ctx = mainThreadContext(dm);
-    const auto step = openStep(ctx, OrdersByDateService);
-    if (!step)
-        return out;
-    CloudForm form = step->form();
-    form.field("fecha1", from.toString(QStringLiteral("yyyy-MM-dd")))
+    CloudForm fields;
+    fields.field("fecha1", from.toString(QStringLiteral("yyyy-MM-dd")))
         .field("fecha2", to.toString(QStringLiteral("yyyy-MM-dd")));
-    QByteArray reply;
-    if (!httpRemote().post(step->url, form, reply))
-        return out;
-    const auto rows = readListReply(reply);
+    const auto rows = listRequest(dm, OrdersByDateService, fields);
     if (!rows)
         return out;
     for (const QStringList &r : *rows) {
@@ -368,7 +383,7 @@ std::vector<OnlineOrderRow> onlineOrders(TdmData &dm, const QDate &from, const Q
         row.id = int(memberInt(r, 0));
         try {
             row.folioNota = folio_nota(dm.dbQXV2(), row.id);
-            row.formaPago = nombre_formadepago(dm.dbQXV2(), int(memberInt(r, 6)));
+            row.formaPago = nombre_formadepago(dm.dbQXV2(), int(memberInt(r, 6))).left(25);
         } catch (const DbError &) {
         }
         row.fecha = member(r, 1).left(35);
@@ -376,7 +391,6 @@ std::vector<OnlineOrderRow> onlineOrders(TdmData &dm, const QDate &from, const Q
         row.cliente = member(r, 3).left(255);
         row.usuario = member(r, 4).left(115);
         row.tipo = member(r, 5).left(15);
-        row.formaPago = row.formaPago.left(25);
         row.estatus = member(r, 7).left(25);
         out.push_back(row);
     }
@@ -385,27 +399,19 @@ std::vector<OnlineOrderRow> onlineOrders(TdmData &dm, const QDate &from, const Q
 
 bool reofferOrder(TdmData &dm, int onlineId)
 {
-    const auto step = openStep(mainThreadContext(dm), OrderConfirmService);
-    if (!step)
-        return false;
-    CloudForm form = step->form();
-    form.field("id", onlineId).field("valor", "0");
+    CloudForm fields;
+    fields.field("id", onlineId).field("valor", "0");
     QByteArray reply;
-    return httpRemote().post(step->url, form, reply) && isConfirmedReply(reply);
+    listRequest(dm, OrderConfirmService, fields, &reply);
+    return isConfirmedReply(reply);
 }
 
 std::vector<OnlineOrderLine> onlineOrderLines(TdmData &dm, int onlineId)
 {
     std::vector<OnlineOrderLine> out;
-    const auto step = openStep(mainThreadContext(dm), OrderLinesService);
-    if (!step)
-        return out;
-    CloudForm form = step->form();
-    form.field("id", onlineId);
-    QByteArray reply;
-    if (!httpRemote().post(step->url, form, reply))
-        return out;
-    const auto rows = readListReply(reply);
+    CloudForm fields;
+    fields.field("id", onlineId);
+    const auto rows = listRequest(dm, OrderLinesService, fields);
     if (!rows)
         return out;
     for (const QStringList &r : *rows)
