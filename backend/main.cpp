@@ -3,9 +3,11 @@
 
 #include "cashier/frm_mesas.h"
 #include "cashier/menu/frm_MenuPtv.h"
+#include "cashier/seams/CashierSeams.h"
 #include "cloud/CloudRequest.h"
 #include "cloud/dm_dataremote.h"
 #include "cloud/seams/CloudSeams.h"
+#include "cloud/upload/Uploads.h"
 #include "core/firstrun/frm_wizard.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/firstrun/Startup.h"
@@ -19,6 +21,7 @@
 #include "core/ui/frm_splash.h"
 #include "inventory/entries/frm_in_editor.h"
 #include "main/frm_main.h"
+#include "products/catalogues/CatalogueTabs.h"
 #include "products/catalogues/frm_catman.h"
 #include "products/editor/frm_price_editors.h"
 #include "products/editor/frm_product_editor.h"
@@ -83,6 +86,17 @@ int main(int argc, char *argv[])
     };
     qv::salesSeams().openOptionsMenu = openOptionsMenu;
     qv::cloud::cloudSeams().openBrowser = [](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); };
+    // A new cash movement goes up at once when the branch sends at run time; the
+    // probe runs last, only when everything else allows the upload.
+    qv::cashierSeams().uploadSwitches = [] {
+        qv::cash::UploadSwitches s;
+        s.cloudModule = qv::products::moduleSwitches().nube;
+        s.sendRuntime = s.cloudModule && qv::cloud::SendOnlineRunTime(*dmData);
+        s.hasBranchKey = s.sendRuntime && !qv::cloud::branchKey(*dmData).trimmed().isEmpty();
+        s.reachable = s.hasBranchKey && qv::cloud::verificarconexion();
+        return s;
+    };
+    qv::cashierSeams().uploadCashMove = [](int id) { return qv::cloud::insertfondocaja(*dmData, id); };
     // The windows that adding a product to a sale opens.
     qv::sales::installLineDialogs();
     // The editor's finish: checks, charge, the document transaction and the ticket.

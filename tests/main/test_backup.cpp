@@ -3,6 +3,7 @@
 
 #include "backup_fixture.h"
 #include "cloud/CloudRequest.h"
+#include "cloud/CloudSettings.h"
 
 #include <QCoreApplication>
 #include <httplib.h>
@@ -136,6 +137,10 @@ TEST_F(Backup, CloudUploadSendsTheArchive)
 {
     dmData->FBNubeOrvalisTools = true;
     hooks.chooseDestination = [] { return 1; };
+    // Nothing goes to the cloud without the installation's shared text.
+    qv::cloud::CloudSettings cloud = qv::cloud::CloudSettings::load();
+    cloud.sharedText = QStringLiteral("Qv7sharedTEXT16c");
+    ASSERT_TRUE(cloud.save());
     for (auto [reply, expected] : {std::pair{"15", BackupResult::Done}, {"0", BackupResult::UploadFailed},
                                    {"error", BackupResult::UploadFailed}}) {
         SCOPED_TRACE(reply);
