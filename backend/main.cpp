@@ -5,6 +5,8 @@
 #include "cashier/menu/frm_MenuPtv.h"
 #include "cashier/seams/CashierSeams.h"
 #include "cloud/CloudRequest.h"
+#include "cloud/calls/OtherCalls.h"
+#include "cloud/calls/WhatsApp.h"
 #include "cloud/dm_dataremote.h"
 #include "cloud/seams/CloudSeams.h"
 #include "cloud/upload/Uploads.h"
@@ -85,6 +87,10 @@ int main(int argc, char *argv[])
         return qv::cloud::delete_registro_online(*dmData, id, kind);
     };
     qv::salesSeams().openOptionsMenu = openOptionsMenu;
+    qv::coreSeams().checkBranchKey = [](const QString &key) { return qv::cloud::validate_claveSucursal(*dmData, key); };
+    qv::coreSeams().sendWhatsApp = [](const QString &pdf, const QString &xml, const QString &phone) {
+        return qv::cloud::sendInvoiceWhatsApp(*dmData, pdf, xml, phone);
+    };
     qv::cloud::cloudSeams().openBrowser = [](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); };
     // A new cash movement goes up at once when the branch sends at run time; the
     // probe runs last, only when everything else allows the upload.

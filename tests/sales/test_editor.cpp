@@ -281,3 +281,38 @@ TEST(EditorColours, LinesAndParkedRecords)
 }
 
 } // namespace
+
+namespace {
+
+// Where a 40 x 20 picture lands in a 20 x 20 card row, and a 10 x 5 one, by fit mode.
+TEST(EditorCards, PictureFit)
+{
+    struct Case {
+        int fit;
+        QSize picture;
+        QRect drawn; // the painted part of the row
+    };
+    const Case cases[] = {
+        {0, {40, 20}, {0, 0, 20, 20}},  // fill: covers the row
+        {1, {40, 20}, {0, 5, 20, 10}},  // fit: shrunk
+        {1, {10, 5}, {5, 7, 10, 5}},    // fit: never enlarged
+        {2, {10, 5}, {5, 7, 10, 5}},    // normal
+        {3, {10, 5}, {0, 5, 20, 10}},   // proportional stretch: enlarged
+        {4, {10, 5}, {0, 0, 20, 20}},   // stretch
+        {9, {10, 5}, {5, 7, 10, 5}},    // unknown: as normal
+    };
+    for (const Case &c : cases) {
+        QImage picture(c.picture, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        const QImage row = ed::fitCardPicture(picture, {20, 20}, c.fit);
+        ASSERT_EQ(row.size(), QSize(20, 20));
+        QRect painted;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (qAlpha(row.pixel(x, y)) > 128)
+                    painted |= QRect(x, y, 1, 1);
+        EXPECT_EQ(painted, c.drawn) << "fit " << c.fit << " of " << c.picture.width() << "x" << c.picture.height();
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "core/admin/frm_sql_editor.h"
 #include "core/db/MemoryTable.h"
 #include "core/db/Query.h"
+#include "core/modules/PriceRecalc.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/modules/dm_datapermisos.h"
@@ -19,6 +20,7 @@
 #include "core/settings/frm_config_terminal.h"
 #include "core/settings/frm_database_access.h"
 #include "core/settings/frm_ticket_formats.h"
+#include "core/ui/ViewLayout.h"
 #include "core/ui/frm_splash.h"
 #include "main/backup/BackupArchive.h"
 #include "main/ribbon/RibbonLayout.h"
@@ -100,6 +102,23 @@ QTableView *gridView(const char *name, QWidget *parent)
     return v;
 }
 
+// The status bar's bar follows a price recalculation; the window stays responsive.
+qv::prices::RecalcProgress recalcProgress(QProgressBar *bar)
+{
+    qv::prices::RecalcProgress p;
+    p.start = [bar](int maximum) {
+        bar->setRange(0, maximum);
+        bar->setValue(0);
+        bar->show();
+    };
+    p.step = [bar](int position) {
+        bar->setValue(position);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    p.finish = [bar] { bar->hide(); };
+    return p;
+}
+
 // The buttons whose handler is built here; every other button stays disabled.
 using Handler = void (TfrmMain::*)();
 const QMap<QString, Handler> &handlers()
@@ -117,6 +136,7 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdClose"), &TfrmMain::cmdCloseClick},
         {QStringLiteral("cmdRespaldar"), &TfrmMain::cmdRespaldarClick},
         {QStringLiteral("lblInvIn"), &TfrmMain::lblInvInClick},
+        {QStringLiteral("lblInvRecalc"), &TfrmMain::lblInvRecalcClick},
         {QStringLiteral("cmdAddUser"), &TfrmMain::cmdAddUserClick},
         {QStringLiteral("lblProvAdd"), &TfrmMain::lblProvAddClick},
     };
@@ -739,8 +759,7 @@ void TfrmMain::JvFormStorage1StoredValues0Save()
     s.writeInteger(QStringLiteral("frmMain\\pnPrecios.Width"), pnPrecios->width());
     for (const auto &[value, view] : storedViews()) {
         QTableView *v = m_views.value(QLatin1String(value));
-        s.writeString(QStringLiteral("frmMain\\views\\") + QLatin1String(value),
-                      v ? QString::fromLatin1(v->horizontalHeader()->saveState().toBase64()) : QString());
+        s.writeString(QStringLiteral("frmMain\\views\\") + QLatin1String(value), qv::ui::viewLayoutText(v));
     }
     s.save();
 }
@@ -755,12 +774,8 @@ void TfrmMain::JvFormStorage1StoredValues0Restore()
     const int h = s.readInteger(QStringLiteral("frmMain\\Height"));
     if (w > 0 && h > 0)
         resize(qMin(w, 1024), qMin(h, 768));
-    for (auto it = m_views.cbegin(); it != m_views.cend(); ++it) {
-        const QString text = s.readString(QStringLiteral("frmMain\\views\\") + it.key());
-        // A layout that does not read back leaves the view as designed.
-        if (!text.isEmpty())
-            it.value()->horizontalHeader()->restoreState(QByteArray::fromBase64(text.toLatin1()));
-    }
+    for (auto it = m_views.cbegin(); it != m_views.cend(); ++it)
+        qv::ui::restoreViewLayout(it.value(), s.readString(QStringLiteral("frmMain\\views\\") + it.key()));
 }
 
 void TfrmMain::linkClick(const QString &address)
@@ -827,7 +842,7 @@ void TfrmMain::cmdConfigGClick()
         if (!Config::UsePriceProv())
             dmData->executeScript({{QStringLiteral("delete from price_forproveedor"), {}}});
         if (config.FB_RecalculatePrice)
-            dmdataPermisos->recalcular_precios(false, true);
+            dmdataPermisos->recalcular_precios(false, true, recalcProgress(barSinc));
         setShown(QStringLiteral("tabDocumentos"), dmData->FViewAreaVentas && HasPrivilege(bit(14)));
         setShown(QStringLiteral("tabPedidos"), dmData->ver_calendario());
         dmDatalocal->insert_historial(QStringLiteral("SE MODIFICÓ LA CONFIGURACIÓN GENERAL"), 11);
@@ -910,6 +925,14 @@ void TfrmMain::lblInvInClick()
         return;
     if (dmdataPermisos->moduloEntradasInventarios())
         RefreshStockStatus();
+}
+
+void TfrmMain::lblInvRecalcClick()
+{
+    if (!HasPrivilege(bit(13)))
+        return;
+    dmdataPermisos->recalcular_precios(false, true, recalcProgress(barSinc));
+    RefreshStockStatus();
 }
 
 void TfrmMain::cmdAddUserClick()

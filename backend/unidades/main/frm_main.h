@@ -67,6 +67,7 @@ public:
     void cmdCloseClick();
     void cmdRespaldarClick();
     void lblInvInClick();
+    void lblInvRecalcClick();
     void cmdAddUserClick();
     void lblProvAddClick();
     void linkClick(const QString &address);

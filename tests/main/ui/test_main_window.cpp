@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -130,6 +131,27 @@ TEST_F(MainWindow, HandlersCheckTheRightAgain)
     ASSERT_NE(w->action(QStringLiteral("cmdCajero")), nullptr);
     EXPECT_FALSE(w->action(QStringLiteral("cmdCajero"))->isEnabled());
     EXPECT_TRUE(w->action(QStringLiteral("cmdSetup"))->isEnabled());
+}
+
+// "Recalcular precios" goes over every product with the status bar's bar, which
+// is gone again at the end.
+TEST_F(MainWindow, PriceRecalculationShowsItsProgress)
+{
+    for (int id : {901, 902, 903})
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products (id, desc_short, price_cost, b_activate) "
+                                                      "values (?, 'RECALCULAR', 10, 1)"),
+                     {id});
+    auto w = open(1);
+    auto *bar = w->findChild<QProgressBar *>(QStringLiteral("barSinc"));
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::pair<int, int>> seen; // value, maximum
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int v) { seen.push_back({v, bar->maximum()}); });
+    w->lblInvRecalcClick();
+    EXPECT_TRUE(messages->saw(QStringLiteral("Se recalcularon un total de "))) << qPrintable(messages->last());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.back().second, 3);
+    EXPECT_EQ(seen.back().first, seen.back().second);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 // The back office for a user, the sales document editor filling the window for a

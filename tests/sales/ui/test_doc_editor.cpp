@@ -13,7 +13,11 @@
 #include "sales/seams/SalesSeams.h"
 #include "sales/workingcopy/LineDialogs.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QScreen>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -244,6 +248,67 @@ TEST_F(DocEditorWindow, FinishGoesThroughItsSeam)
     EXPECT_TRUE(find<QPushButton>(w.get(), "cmdFinalizar")->isEnabled());
     QTest::keyClick(w.get(), Qt::Key_F6);
     EXPECT_EQ(finished, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The quick-product cards follow the card settings; "Sucursales" is offered to
+// employees who sell between branches; the grids' layouts and "Asociaciones"
+// come back at the next opening; the waiting-records notice stands near the
+// screen's lower right corner.
+TEST_F(DocEditorWindow, CardsBranchesStoredLayoutAndNotice)
+{
+    priced(10, "Taza", 50);
+    main("insert into cat_cats (id, name, b_show) values (7, 'Cocina', 1)");
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    red.save(&buffer, "PNG");
+    main("update products set id_cat = 7, pic_big = ? where id = 10", {png});
+    main("update config set b_view_img = 1, n_tipo_img = 3, n_size_img = 2, b_view_code = 1 where id = 1");
+    main("update cat_employees set b_ventaintra_suc = 1 where id = 5");
+
+    auto w = open();
+    auto *sucursales = find<QPushButton>(w.get(), "cmdSucursal");
+    EXPECT_TRUE(sucursales->isVisible());
+    EXPECT_FALSE(sucursales->isEnabled()); // the branch query is not installed here
+    auto *categories = find<QListWidget>(w.get(), "cardCategoria");
+    ASSERT_EQ(categories->count(), 1);
+    QTest::mouseClick(categories->viewport(), Qt::LeftButton, {},
+                      categories->visualItemRect(categories->item(0)).center());
+    auto *cards = find<QListWidget>(w.get(), "cardSpeedproductos");
+    ASSERT_EQ(cards->count(), 1);
+    EXPECT_EQ(cards->item(0)->text(), mainValue("select code from products where id = 10").toString() + "\nTaza");
+    EXPECT_FALSE(cards->item(0)->icon().isNull());
+    EXPECT_EQ(cards->iconSize().height(), 2 * cards->fontMetrics().lineSpacing());
+
+    find<QTableView>(w.get(), "tvTk")->horizontalHeader()->resizeSection(1, 333);
+    find<QCheckBox>(w.get(), "chAsociacion")->setChecked(true);
+    w->reject();
+
+    main("update cat_employees set b_ventaintra_suc = 0 where id = 5");
+    w = open();
+    EXPECT_FALSE(find<QPushButton>(w.get(), "cmdSucursal")->isVisible());
+    EXPECT_EQ(find<QTableView>(w.get(), "tvTk")->horizontalHeader()->sectionSize(1), 333);
+    EXPECT_TRUE(find<QCheckBox>(w.get(), "chAsociacion")->isChecked());
+
+    w->reject();
+
+    // A record waiting: the notice stands apart from the window, near the screen's corner.
+    local("update config set view_notif_pedientes = 1");
+    main("insert into tbl_espera (id, name, tipo_oper, id_user) values (1, 'MESA 1', 1, 5)");
+    w = open();
+    w->timerPendientesTimer();
+    auto *notice = find<QLabel>(w.get(), "lbAlerta");
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->isWindow());
+    EXPECT_EQ(notice->text(), "Se encontró 1 registros en espera.");
+    const QRect area = w->screen()->availableGeometry();
+    EXPECT_EQ(notice->x(), area.right() + 1 - 210);
+    EXPECT_EQ(notice->geometry().bottom() + 1, area.bottom() + 1 - 90);
 }
 
 } // namespace

@@ -164,13 +164,6 @@ bool updateestatusonlineNotif(TdmData &dm, int recordId, int status, const QStri
     return notice(dm, fields);
 }
 
-bool validate_ventaIntraSucursal(TdmData &dm, int employeeId)
-{
-    return scalarInt(dm.dbQXV2(), QStringLiteral("select b_ventaintra_suc from cat_employees where id = ?"),
-                     {employeeId})
-        == 1;
-}
-
 int id_moneda(TdmData &dm, const QString &description)
 {
     return scalarInt(dm.dbQXV2(),

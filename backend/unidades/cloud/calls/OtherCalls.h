@@ -31,8 +31,6 @@ bool send_ventaremota(TdmData &dm);
 bool updateestatusonline(TdmData &dm, int outputId, int branchId);
 bool updateestatusonlineNotif(TdmData &dm, int recordId, int status, const QString &title);
 
-// Employee switch B_VENTAINTRA_SUC is 1.
-bool validate_ventaIntraSucursal(TdmData &dm, int employeeId);
 // Id of the currency whose trimmed upper-case description equals the argument's; 0 when none.
 int id_moneda(TdmData &dm, const QString &description);
 // MIN_SINCRONIZAR of the logged company (TdmData::FIDCompany); 0 when no row.

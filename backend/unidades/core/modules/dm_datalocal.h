@@ -43,6 +43,7 @@ public:
     bool viewDatacostoscompraventa(); // CONFIG.B_SHOWDATACOSTO
     bool viewPreciospanelproductos(); // CAT_EMPLOYEES.B_VIEW_PRECIOS of the logged user
     bool activarBuscadorpordesc();    // CAT_EMPLOYEES.b_search_desc of the logged user
+    bool validate_ventaIntraSucursal(int userId); // CAT_EMPLOYEES.B_VENTAINTRA_SUC: sells and queries between branches
     // Attachments to the main database other than this one (MON$ATTACHMENTS),
     // counted in a fresh transaction so the figure is current; -1 when unreadable.
     int count_conexbd_notmi();

@@ -146,6 +146,18 @@ qv::Currency TdmdataPermisos::read_preciovolatil()
     return {};
 }
 
+void TdmdataPermisos::EnviarWhatsApp(const QString &pdfPath, const QString &xmlPath, const QString &phone)
+{
+    // A failed send shows nothing: the cashier is not held up at the till.
+    const auto &send = qv::coreSeams().sendWhatsApp;
+    if (!send) {
+        qWarning("WhatsApp: the cloud service is not available in this program");
+        return;
+    }
+    if (const std::optional<QString> reply = send(pdfPath, xmlPath, phone))
+        TSpanishDialog::MessageDlg(*reply, mtCustom, mbOK);
+}
+
 int TdmdataPermisos::validate_downloadnubeprecarg(const QString &code)
 {
     const int local = dmData->function_id_producto(code, 0);

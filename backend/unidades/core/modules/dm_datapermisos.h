@@ -65,6 +65,10 @@ public:
     // has nothing (or is not set up), 0 when every offer was declined.
     int validate_downloadnubeprecarg(const QString &code);
 
+    // A stamped invoice's PDF and XML sent to a phone through the cloud service;
+    // the service's reply is shown as it is, a failure only logged.
+    void EnviarWhatsApp(const QString &pdfPath, const QString &xmlPath, const QString &phone);
+
     // The text of a JSON string saved to a file as UTF-8.
     void GuardarXML(const QString &jsonString, const QString &path);
     // products.comision_botellon, 0 when missing.

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 struct TPriceDefinition;
@@ -52,6 +53,11 @@ struct CoreSeams {
     // entry editor, then the labels when asked). True when an entry was saved.
     // Unset: nothing opens and the answer is false.
     std::function<bool()> openInventoryEntry;
+    // TdmdataPermisos::EnviarWhatsApp. Installed by cloud (the WhatsApp call of
+    // the general service). The service's reply, or nullopt when the request
+    // failed. Unset: nothing is sent and the failure is logged.
+    std::function<std::optional<QString>(const QString &pdfPath, const QString &xmlPath, const QString &phone)>
+        sendWhatsApp;
 };
 
 // The seams of this process (main thread).

@@ -99,6 +99,13 @@ bool TdmDatalocal::activarBuscadorpordesc()
         == 1;
 }
 
+bool TdmDatalocal::validate_ventaIntraSucursal(int userId)
+{
+    return qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select b_ventaintra_suc from cat_employees where id = ?"),
+                         {userId})
+        == 1;
+}
+
 int TdmDatalocal::count_conexbd_notmi()
 {
     QMutexLocker lock(&dmData->scriptLock());

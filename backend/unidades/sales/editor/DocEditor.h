@@ -14,9 +14,10 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <optional>
+#include <QImage>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,27 @@ struct SearchRow {
 std::vector<SearchRow> searchProducts(const QString &text);
 // Categories shown as cards, and the products of one.
 std::vector<IdName> cardCategories();
-std::vector<IdName> categoryProducts(int idCat);
+struct CardProduct {
+    int id = 0;
+    QString code, name;
+    QByteArray picture;
+};
+std::vector<CardProduct> categoryProducts(int idCat);
+
+// How the cards look (config row 1). Row heights are in text lines; a row
+// left at 0 takes one line, the picture four.
+struct CardSettings {
+    int pictureLines = 4, fit = 0, descLines = 1, codeLines = 1, categoryLines = 1;
+    bool showPicture = false, showCode = false;
+};
+CardSettings cardSettings();
+// The picture drawn into a card's picture row of `box` by the fit mode: 0 fill
+// (cover the box, cropped), 1 fit (shrunk to fit, never enlarged), 2 normal
+// (its own size, centred and cropped), 3 proportional stretch (enlarged or
+// shrunk to fit), 4 stretch (the box's shape); other modes draw it as normal.
+QImage fitCardPicture(const QImage &picture, const QSize &box, int fit);
+
+// The association picker's rows for a sale: parts in stock or virtual, one row per code.
+QString associationQuery();
 
 } // namespace qv::editor

@@ -10,6 +10,7 @@
 #include "core/modules/dm_datalocal.h"
 #include "sales/workingcopy/SaleLine.h"
 
+#include <QPainter>
 #include <QSqlQuery>
 #include <set>
 
@@ -401,10 +402,70 @@ std::vector<IdName> cardCategories()
     return idNames(QStringLiteral("select c.id, c.name, '' from cat_cats c where c.b_show = 1 order by c.id"));
 }
 
-std::vector<IdName> categoryProducts(int idCat)
+std::vector<CardProduct> categoryProducts(int idCat)
 {
-    return idNames(QStringLiteral("select p.id, p.desc_short, p.code from products p where p.id_cat = ? order by p.id"),
-                   {idCat});
+    std::vector<CardProduct> rows;
+    QSqlQuery q = qv::run(dmData->dbQXV2(),
+                          QStringLiteral("select p.id, p.code, p.desc_short, p.pic_big from products p "
+                                         "where p.id_cat = ? order by p.id"),
+                          {idCat});
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), qv::dbText(q.value(1)), qv::dbText(q.value(2)), q.value(3).toByteArray()});
+    return rows;
+}
+
+CardSettings cardSettings()
+{
+    CardSettings s;
+    QSqlQuery q = qv::run(dmData->dbQXV2(),
+                          QStringLiteral("select N_SIZE_IMG,N_TIPO_IMG,N_SIZE_DESC,N_SIZE_CODE,N_SIZE_CATEGORIA,"
+                                         "B_VIEW_IMG,B_VIEW_CODE from config where id = 1"));
+    if (!q.next())
+        return s;
+    const auto lines = [&q](int column, int otherwise) {
+        const int n = q.value(column).toInt();
+        return n > 0 ? n : otherwise;
+    };
+    s.pictureLines = lines(0, 4);
+    s.fit = q.value(1).toInt();
+    s.descLines = lines(2, 1);
+    s.codeLines = lines(3, 1);
+    s.categoryLines = lines(4, 1);
+    s.showPicture = q.value(5).toInt() == 1;
+    s.showCode = q.value(6).toInt() == 1;
+    return s;
+}
+
+QImage fitCardPicture(const QImage &picture, const QSize &box, int fit)
+{
+    QImage card(box, QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::transparent);
+    if (picture.isNull() || box.isEmpty())
+        return card;
+    QSize size = picture.size();
+    switch (fit) {
+    case 0: size.scale(box, Qt::KeepAspectRatioByExpanding); break;
+    case 1:
+        if (size.width() > box.width() || size.height() > box.height())
+            size.scale(box, Qt::KeepAspectRatio);
+        break;
+    case 3: size.scale(box, Qt::KeepAspectRatio); break;
+    case 4: size = box; break;
+    default: break;
+    }
+    QPainter p(&card);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect target((box.width() - size.width()) / 2, (box.height() - size.height()) / 2, size.width(),
+                       size.height());
+    p.drawImage(target, picture);
+    return card;
+}
+
+QString associationQuery()
+{
+    return QStringLiteral("select * from asociacion_view v\n"
+                          "where (v.inv_qty > 0 or v.f_virtual = 1)\n"
+                          "and (v.code in (SELECT p.code FROM asociacion_view p GROUP BY p.code HAVING COUNT(p.code)=1))");
 }
 
 } // namespace qv::editor

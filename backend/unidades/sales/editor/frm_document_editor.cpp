@@ -5,11 +5,13 @@
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/modules/dm_datapermisos.h"
+#include "core/modules/dm_styles.h"
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "core/session/frm_confirmcancel.h"
 #include "core/ui/TouchKeyboard.h"
+#include "core/ui/ViewLayout.h"
 #include "sales/editor/ui/LineDialogsUi.h"
 #include "sales/lineeditor/frm_product_editor_ex.h"
 #include "sales/pickers/frm_sel_product_ex2.h"
@@ -26,6 +28,7 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,6 +38,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -236,10 +240,12 @@ void TfrmDocEditor::build()
     tvTk->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tvTk->setEditTriggers(QAbstractItemView::NoEditTriggers);
     espera->addWidget(tvTk, 1);
-    lbAlerta = named(new QLabel, "lbAlerta");
+    lbAlerta = named(new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint), "lbAlerta");
+    lbAlerta->setAttribute(Qt::WA_ShowWithoutActivating);
     lbAlerta->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 157); padding: 4px;"));
+    lbAlerta->setMaximumWidth(200);
+    lbAlerta->setWordWrap(true);
     lbAlerta->hide();
-    espera->addWidget(lbAlerta);
     panelCalendar = named(new QWidget, "panelCalendar");
     auto *orders = new QHBoxLayout(panelCalendar);
     orders->setContentsMargins(0, 0, 0, 0);
@@ -604,6 +610,18 @@ void TfrmDocEditor::build()
         if (const auto &f = qv::salesSeams().refundContainers)
             f(this);
     });
+    connect(cmdSucursal, &QPushButton::clicked, this, [this] {
+        const auto &f = qv::salesSeams().openBranchStock;
+        if (!f)
+            return;
+        timerPendientes->stop();
+        // The query may add lines to the working copy.
+        if (f(this)) {
+            calcular_totales();
+            refreshLines();
+        }
+        restartTimer();
+    });
     connect(chView, &QCheckBox::toggled, this, [this](bool) { timerPendientes->stop(); });
     connect(cmdFinalizar, &QPushButton::clicked, this, [this] {
         if (const auto &f = qv::salesSeams().finishDocument)
@@ -741,7 +759,9 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
     if (!dmData->FBElectronicBills)
         cmdLoad->hide();
     FNewRegOnline = dmData->verificate_existeonlinepedidos();
-    cmdSucursal->hide();
+    // Branch stock is for employees who may sell between branches.
+    cmdSucursal->setVisible(dmDatalocal->validate_ventaIntraSucursal(dmData->FIdUser));
+    cmdSucursal->setEnabled(bool(qv::salesSeams().openBranchStock));
     fillCombo(lucbPercretIva, ed::retentionRates());
     default_metodopago();
     cmdPrevio->hide();
@@ -750,10 +770,13 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
     if (dmData->FBElectronicBills)
         cmdPrevio->setVisible(chBill->isChecked());
     pcOptions->setTabVisible(pcOptions->indexOf(m_tabEspera), dmDatalocal->View_listapagos());
+    restoreLayout();
     const int width = dmDatalocal->width_panelptv();
     if (width >= 10)
         pnOptionVenta->setFixedWidth(std::min(width, 420));
     // Category cards.
+    m_cards = ed::cardSettings();
+    applyCardSettings();
     cardCategoria->clear();
     for (const auto &c : ed::cardCategories()) {
         auto *it = new QListWidgetItem(c.name, cardCategoria);
@@ -795,6 +818,7 @@ void TfrmDocEditor::done(int r)
         dmDatalocal->liberar_edicion(FIDEspera);
     dmData->executeScriptLocal({{QStringLiteral("update config set widthPanelPTV = ? where id = ?"),
                                  {pnOptionVenta->width(), dmData->FID_BD}}});
+    saveLayout();
     timerPendientes->stop();
     QDialog::done(r);
 }
@@ -1251,7 +1275,7 @@ void TfrmDocEditor::cmdAddClick()
     if (chAsociacion->isVisible() && chAsociacion->isChecked()) {
         int product = 0;
         const auto &f = qv::salesSeams().pickAssociation;
-        if (f && f(this, product))
+        if (f && f(this, ed::associationQuery(), product))
             agregar(true, QString::number(product), {}, true);
     } else {
         TfrmSelectProductEx2 dlg(this);
@@ -1602,14 +1626,71 @@ void TfrmDocEditor::searchFocusedChanged()
 void TfrmDocEditor::showCategory(int idCat, const QString &name)
 {
     cardSpeedproductos->clear();
+    const QSize box = cardSpeedproductos->iconSize();
     for (const auto &p : ed::categoryProducts(idCat)) {
-        auto *it = new QListWidgetItem(p.name, cardSpeedproductos);
+        auto *it = new QListWidgetItem(m_cards.showCode ? p.code + QLatin1Char('\n') + p.name : p.name,
+                                       cardSpeedproductos);
         it->setData(Qt::UserRole, p.id);
+        if (m_cards.showPicture && !p.picture.isEmpty())
+            it->setIcon(QPixmap::fromImage(ed::fitCardPicture(QImage::fromData(p.picture), box, m_cards.fit)));
     }
     spnCategoria->show();
     lbNameCat->setText(name);
     cardCategoria->hide();
     cardSpeedproductos->show();
+}
+
+// The card rows are as many text lines high as the settings say.
+void TfrmDocEditor::applyCardSettings()
+{
+    const int line = cardSpeedproductos->fontMetrics().lineSpacing();
+    const int width = 96;
+    const int picture = m_cards.showPicture ? m_cards.pictureLines * line : 0;
+    const int text = (m_cards.descLines + (m_cards.showCode ? m_cards.codeLines : 0)) * line;
+    cardSpeedproductos->setIconSize(QSize(width - 8, std::max(picture, 1)));
+    cardSpeedproductos->setGridSize(QSize(width, picture + text + 12));
+    cardCategoria->setGridSize(QSize(width, m_cards.categoryLines * line + 12));
+}
+
+// Stored with the main window's layouts; a value that does not read back is ignored.
+void TfrmDocEditor::saveLayout()
+{
+    if (!dmStyles)
+        return;
+    qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
+    s.writeInteger(QStringLiteral("frmMain\\pnOptionVenta.Width"), pnOptionVenta->width());
+    s.writeBoolean(QStringLiteral("frmMain\\chAsociacion.Checked"), chAsociacion->isChecked());
+    for (QTableView *v : {tvParts, tvTk, tvSearchprod})
+        s.writeString(QStringLiteral("frmMain\\views\\") + v->objectName() + QStringLiteral(".View"),
+                      qv::ui::viewLayoutText(v));
+    s.save();
+}
+
+void TfrmDocEditor::restoreLayout()
+{
+    if (!dmStyles)
+        return;
+    qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
+    s.load();
+    const int width = s.readInteger(QStringLiteral("frmMain\\pnOptionVenta.Width"));
+    if (width >= 10)
+        pnOptionVenta->setFixedWidth(std::min(width, 420));
+    chAsociacion->setChecked(s.readBoolean(QStringLiteral("frmMain\\chAsociacion.Checked")));
+    for (QTableView *v : {tvParts, tvTk, tvSearchprod})
+        qv::ui::restoreViewLayout(
+            v, s.readString(QStringLiteral("frmMain\\views\\") + v->objectName() + QStringLiteral(".View")));
+}
+
+// Notices stand near the screen's lower right corner and do not stop the cashier.
+void TfrmDocEditor::showAlert(const QString &text)
+{
+    lbAlerta->setText(text);
+    lbAlerta->adjustSize();
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    lbAlerta->move(area.right() + 1 - 210, area.bottom() + 1 - 90 - lbAlerta->height());
+    lbAlerta->show();
+    QTimer::singleShot(15000, lbAlerta, [label = lbAlerta] { label->hide(); });
 }
 
 void TfrmDocEditor::placeKeyboard(bool top)

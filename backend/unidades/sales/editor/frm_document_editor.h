@@ -200,6 +200,10 @@ private:
     void spnBusquedaClick();
     void searchFocusedChanged();
     void showCategory(int idCat, const QString &name);
+    void applyCardSettings();
+    void saveLayout();
+    void restoreLayout();
+    void showAlert(const QString &text);
     void agregar(bool byId, const QString &code, const QString &notes, bool noPromotion);
     bool activate_timerShowTemporales() const;
     void restartTimer();
@@ -218,6 +222,7 @@ private:
     bool FBRecuperate = false;
     int FSeq = 0;
     bool m_shown = false;
+    qv::editor::CardSettings m_cards;
     bool m_changing = false;
     bool m_refreshPendiente = false; // the parked-records list refreshes by itself
     int m_kind = 0;

@@ -371,9 +371,7 @@ void TfrmDocEditor::timerPendientesTimer()
         focusParked(keep);
     if (FViewNotif) {
         // The alert shows for 15 seconds without stopping the cashier.
-        lbAlerta->setText(QStringLiteral("Se encontró ") + QString::number(n) + QStringLiteral(" registros en espera."));
-        lbAlerta->show();
-        QTimer::singleShot(15000, lbAlerta, [label = lbAlerta] { label->hide(); });
+        showAlert(QStringLiteral("Se encontró ") + QString::number(n) + QStringLiteral(" registros en espera."));
     }
 }
 

@@ -87,9 +87,15 @@ struct SalesSeams {
     // TfrmDocEditor "Dev. envase": the returnable-container refund. Installed
     // by cashier. Unset: nothing.
     std::function<void(QWidget *parent)> refundContainers;
-    // TfrmDocEditor "Agregar F2" with "Asociaciones": the association picker;
-    // true on OK with the product. Installed by products. Unset: cancelled.
-    std::function<bool(QWidget *parent, int &productId)> pickAssociation;
+    // TfrmDocEditor "Agregar F2" with "Asociaciones": the association picker
+    // over `query` (the editor offers only parts in stock or virtual, with one
+    // row per code); true on OK with the product. Installed by products.
+    // Unset: cancelled.
+    std::function<bool(QWidget *parent, const QString &query, int &productId)> pickAssociation;
+    // TfrmDocEditor "Sucursales": the stock query in other branches
+    // (TfrmConsultaS), which may add lines to the working copy; true on OK.
+    // Installed by cloud. Unset: the button is disabled.
+    std::function<bool(QWidget *parent)> openBranchStock;
     // TfrmDocEditor "Opciones": the options menu (TfrmMenuPtv), shown modally;
     // returns its FTipoAccion, -1 when it was closed without a choice. The
     // editor runs the action of the code. Installed by cashier. Unset: the
