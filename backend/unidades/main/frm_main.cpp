@@ -1,4 +1,5 @@
 #include "main/frm_main.h"
+#include "main/reports/frm_reports_panel.h"
 
 #include "core/admin/frm_resetsistem.h"
 #include "core/admin/frm_sql_editor.h"
@@ -338,9 +339,13 @@ void TfrmMain::buildWorkAreas()
     auto *viewer = new QWidget(area);
     viewer->setObjectName(QStringLiteral("pnViewer"));
     auto *vl = new QVBoxLayout(viewer);
-    m_reportView = gridView("tvReportes", viewer);
-    m_reportView->setModel(memReporte);
-    vl->addWidget(m_reportView);
+    vl->setContentsMargins(0, 0, 0, 0);
+    m_reports = new TfrmReportsPanel(memReporte, viewer);
+    m_reportView = m_reports->tvReportes;
+    vl->addWidget(m_reports);
+    m_reports->wire(m_actions);
+    m_reports->wireHistories(m_actions, area->findChild<QTableView *>(QStringLiteral("tvProducts")),
+                             area->findChild<QTableView *>(QStringLiteral("tvDocs")), pcDocs);
     addArea(viewer);
 
     auto *options = new QWidget(area);

@@ -22,6 +22,7 @@ class QTabWidget;
 class QTableView;
 class QToolBar;
 class TfrmDocEditor;
+class TfrmReportsPanel;
 namespace qv { class MemoryTable; }
 
 class TfrmMain : public QMainWindow {
@@ -115,6 +116,7 @@ private:
     QWidget *pnSearch = nullptr;
     QWidget *pnAbonosEnlinea = nullptr;
     QTableView *m_reportView = nullptr;
+    TfrmReportsPanel *m_reports = nullptr;
     qv::MemoryTable *memReporte = nullptr;
     QMap<QString, QTableView *> m_views; // stored layout name -> grid view
     QLabel *m_status0 = nullptr, *m_status1 = nullptr, *lbProgT = nullptr;
