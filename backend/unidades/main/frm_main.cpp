@@ -344,7 +344,7 @@ void TfrmMain::buildWorkAreas()
     m_reportView = m_reports->tvReportes;
     vl->addWidget(m_reports);
     m_reports->wire(m_actions);
-    m_reports->wireHistories(m_actions, area->findChild<QTableView *>(QStringLiteral("tvProducts")),
+    m_reports->wireWindows(m_actions, area->findChild<QTableView *>(QStringLiteral("tvProducts")),
                              area->findChild<QTableView *>(QStringLiteral("tvDocs")), pcDocs);
     addArea(viewer);
 

@@ -373,25 +373,16 @@ void Tfrmlistdetailpartsdoc::showEvent(QShowEvent *event)
                                   money(h.value(0, QStringLiteral("AMOUNT_PAYMENT"))),
                                   money(h.value(0, QStringLiteral("AMOUNT_SALDO"))), v("NOTAS_")));
     }
-    const QvReport::Pipeline lines = fetch(documentLinesSql(FID));
-    QvReport::Pipeline shown(QStringLiteral("lines"));
     const QStringList fields = {QStringLiteral("QTY"), QStringLiteral("CODE"), QStringLiteral("DESC_SHORT"),
                                 QStringLiteral("CODE_EX"), QStringLiteral("BARCODE"), QStringLiteral("PRECIO_UNITARIO"),
                                 QStringLiteral("TOTAL"), QStringLiteral("GANANCIA"), QStringLiteral("MONTO_DESCUENTO"),
                                 QStringLiteral("MONEDA"), QStringLiteral("CAMBIO")};
-    for (const QString &f : fields)
-        shown.addField(f);
-    for (int r = 0; r < lines.rowCount(); ++r) {
-        QVariantMap row;
-        for (const QString &f : fields)
-            row.insert(f, lines.value(r, f));
-        shown.appendRow(row);
-    }
-    showPipeline(tvDetailD, shown,
+    showPipeline(tvDetailD, fetch(documentLinesSql(FID)),
                  {QStringLiteral("Cantidad"), QStringLiteral("Código"), QStringLiteral("Descripción"),
                   QStringLiteral("Código proveedor"), QStringLiteral("Código de barras"),
                   QStringLiteral("Precio unitario"), QStringLiteral("Total"), QStringLiteral("Ganancia"),
-                  QStringLiteral("Descuento"), QStringLiteral("Moneda"), QStringLiteral("Cambio")});
+                  QStringLiteral("Descuento"), QStringLiteral("Moneda"), QStringLiteral("Cambio")},
+                 fields);
 }
 
 // ---- TfrmListaAjustes --------------------------------------------------------------------------
@@ -426,24 +417,15 @@ void TfrmListaAjustes::cmdFiltrarClick()
 {
     if (dtIni->text().trimmed().isEmpty() || dtFin->text().trimmed().isEmpty())
         return;
-    const QvReport::Pipeline rows = fetch(adjustmentsSql(dtIni->date(), dtFin->date()));
-    QvReport::Pipeline shown(QStringLiteral("ajustes"));
     const QStringList fields = {QStringLiteral("DATE_"), QStringLiteral("TIME_"), QStringLiteral("NAME"),
                                 QStringLiteral("STR_PHONE"), QStringLiteral("OPERACION"), QStringLiteral("DESC_SHORT"),
                                 QStringLiteral("QTY"), QStringLiteral("QTY_PREV"), QStringLiteral("CODE"),
                                 QStringLiteral("CODE_EX")};
-    for (const QString &f : fields)
-        shown.addField(f);
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        QVariantMap row;
-        for (const QString &f : fields)
-            row.insert(f, rows.value(r, f));
-        shown.appendRow(row);
-    }
-    showPipeline(grid, shown,
+    showPipeline(grid, fetch(adjustmentsSql(dtIni->date(), dtFin->date())),
                  {QStringLiteral("Fecha"), QStringLiteral("Hora"), QStringLiteral("Usuario"), QStringLiteral("Teléfono"),
                   QStringLiteral("Operación"), QStringLiteral("Descripción"), QStringLiteral("Existencia Capturada"),
-                  QStringLiteral("Existencia Anterior"), QStringLiteral("Código"), QStringLiteral("Código proveedor")});
+                  QStringLiteral("Existencia Anterior"), QStringLiteral("Código"), QStringLiteral("Código proveedor")},
+                 fields);
 }
 
 // ---- TfrmReprintsNotes -------------------------------------------------------------------------

@@ -21,6 +21,8 @@
 #include "main/reports/frm_report_editors.h"
 #include "main/reports/frm_report_filters.h"
 #include "main/reports/ui/ReportWidgets.h"
+#include "products/lookup/frm_consulta_precios.h"
+#include "products/price/frm_mass_editor.h"
 #include "report_designer.h"
 #include "report_view.h"
 
@@ -174,7 +176,7 @@ void TfrmReportsPanel::wire(const QMap<QString, QAction *> &actions)
     };
     for (const auto &[name, fn] : map) {
         QAction *a = actions.value(QLatin1String(name));
-        if (!a)
+        if (!a || a->isEnabled()) // enabled: the main window has its own handler
             continue;
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this, f = fn] { (this->*f)(); });
@@ -200,11 +202,12 @@ bool listEmpty(QTableView *view) { return !view || !view->model() || view->model
 
 } // namespace
 
-void TfrmReportsPanel::wireHistories(const QMap<QString, QAction *> &actions, QTableView *products,
+void TfrmReportsPanel::wireWindows(const QMap<QString, QAction *> &actions, QTableView *products,
                                      QTableView *documents, QTabWidget *pcDocs)
 {
     const auto on = [&](const char *name, std::function<void()> fn) {
-        if (QAction *a = actions.value(QLatin1String(name))) {
+        QAction *a = actions.value(QLatin1String(name));
+        if (a && !a->isEnabled()) { // enabled: the main window has its own handler
             a->setEnabled(true);
             connect(a, &QAction::triggered, this, std::move(fn));
         }
@@ -237,6 +240,14 @@ void TfrmReportsPanel::wireHistories(const QMap<QString, QAction *> &actions, QT
     });
     on("dxBarLargeButton9", [this] {
         TfrmReprintsNotes dlg(this);
+        dlg.exec();
+    });
+    on("lblMassEdit", [this] {
+        TfrmMassEditor dlg(this);
+        dlg.exec();
+    });
+    on("cmdConsutarprecios", [this] {
+        TfrmConsultaPrecios dlg(this);
         dlg.exec();
     });
 }

@@ -27,8 +27,9 @@ public:
     // Connects and enables the ribbon's report buttons found among `actions`.
     void wire(const QMap<QString, QAction *> &actions);
     // The history buttons of the products and documents tabs, over those lists
-    // (the focused row's "ID" column), and the adjustments and reprint windows.
-    void wireHistories(const QMap<QString, QAction *> &actions, QTableView *products, QTableView *documents,
+    // (the focused row's "ID" column), the adjustments, reprint and mass price
+    // change windows.
+    void wireWindows(const QMap<QString, QAction *> &actions, QTableView *products, QTableView *documents,
                        QTabWidget *pcDocs);
 
     QTableView *tvReportes = nullptr;

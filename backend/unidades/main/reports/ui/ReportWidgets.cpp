@@ -165,21 +165,26 @@ bool pickClient(QWidget *parent, int &id, QString &name)
     return true;
 }
 
-void showPipeline(QTableView *view, const QvReport::Pipeline &data, const QStringList &captions)
+void showPipeline(QTableView *view, const QvReport::Pipeline &data, const QStringList &captions,
+                  const QStringList &fields)
 {
     auto *model = qobject_cast<QStandardItemModel *>(view->model());
     if (!model) {
         model = new QStandardItemModel(view);
         view->setModel(model);
     }
+    QList<int> shown;
+    for (const QString &f : fields.isEmpty() ? data.fields() : fields)
+        shown << data.fieldIndex(f);
     model->clear();
-    model->setColumnCount(int(data.fields().size()));
-    for (int c = 0; c < data.fields().size(); ++c)
-        model->setHeaderData(c, Qt::Horizontal, c < captions.size() ? captions.at(c) : data.fields().at(c));
+    model->setColumnCount(int(shown.size()));
+    for (int c = 0; c < shown.size(); ++c)
+        model->setHeaderData(c, Qt::Horizontal,
+                             c < captions.size() ? captions.at(c) : (fields.isEmpty() ? data.fields() : fields).at(c));
     for (int r = 0; r < data.rowCount(); ++r) {
         QList<QStandardItem *> row;
-        for (int c = 0; c < data.fields().size(); ++c) {
-            const QVariant v = data.value(r, c);
+        for (int field : shown) {
+            const QVariant v = field < 0 ? QVariant() : data.value(r, field);
             auto *item = new QStandardItem(v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM/yyyy"))
                                                                           : v.toString());
             item->setEditable(false);

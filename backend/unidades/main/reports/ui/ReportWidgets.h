@@ -56,8 +56,10 @@ void reloadSubGroups(QComboBox *subGroups, const QComboBox *classes);
 // installed; true with the id and name on OK.
 bool pickClient(QWidget *parent, int &id, QString &name);
 
-// A read-only grid over a pipeline; captions replace field names where given.
-void showPipeline(QTableView *view, const QvReport::Pipeline &data, const QStringList &captions = {});
+// A read-only grid over a pipeline, or over the named fields of it in that
+// order; captions replace field names where given.
+void showPipeline(QTableView *view, const QvReport::Pipeline &data, const QStringList &captions = {},
+                  const QStringList &fields = {});
 
 // Catalogue lookups of the product filters.
 QString providersSql();

@@ -1,0 +1,47 @@
+#pragma once
+// The counter's price and stock look-up (TfrmConsultaPrecios) and its quick
+// editor of one product (Tfrmeditorprecios).
+//
+// The search binds its pattern. The quick editor writes in one transaction and
+// touches the stock only when it was editable and the user changed it, so a
+// sale made while the window was open stays counted; the product's upload mark
+// goes from 1 (sent) to 2 (changed since).
+
+#include "core/db/SqlScript.h"
+#include "core/money/Currency.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class TdmData;
+
+namespace qv::products {
+
+// Active products whose short or long description, code, supplier code or
+// barcode holds the text in any letter case; every active product for a blank text.
+SqlStatement lookupSql(const QString &text);
+// The stock, cost, service and kit switches of a product.
+SqlStatement lookupProductSql(int product);
+// Its price rows; precio_final adds the product's tax rounded to 2 unless sale
+// prices include tax.
+SqlStatement lookupPricesSql(int product);
+
+struct QuickPrice
+{
+    int pdef = 0;
+    Currency price;
+};
+struct QuickEdit
+{
+    int product = 0;
+    std::optional<double> stock; // only when editable and changed
+    Currency cost;
+    std::vector<QuickPrice> prices;
+};
+// The stock may be edited: the user may edit quantities and the product is no service or kit.
+bool stockEditable(bool mayEditQuantities, bool service, bool kit);
+// Writes the edit in one transaction; false with the reason when nothing was written.
+bool saveQuickEdit(TdmData &dm, const QuickEdit &edit, QString *error = nullptr);
+
+} // namespace qv::products

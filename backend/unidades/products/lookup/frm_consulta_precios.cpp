@@ -1,0 +1,270 @@
+#include "products/lookup/frm_consulta_precios.h"
+
+#include "core/db/DbValues.h"
+#include "core/db/Query.h"
+#include "core/modules/dm_data.h"
+#include "core/print/TemplatePrint.h"
+#include "core/seams/SpanishMessageDialog.h"
+#include "products/lookup/PriceLookup.h"
+#include "report_format.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace qv::products;
+
+namespace {
+
+constexpr int EditPricesMask = 1 << 22;
+
+QStandardItem *cell(const QString &text, bool editable = false)
+{
+    auto *i = new QStandardItem(text);
+    i->setEditable(editable);
+    return i;
+}
+
+QTableView *grid(const char *name, QWidget *parent)
+{
+    auto *v = new QTableView(parent);
+    v->setObjectName(QLatin1String(name));
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->horizontalHeader()->setStretchLastSection(true);
+    return v;
+}
+
+QString money4(const QVariant &v) { return QvReport::formatValue(v, QStringLiteral("$#,##0.0000")); }
+
+} // namespace
+
+// ---- Tfrmeditorprecios -------------------------------------------------------------------------
+
+Tfrmeditorprecios::Tfrmeditorprecios(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmeditorprecios"));
+    setWindowTitle(QStringLiteral("Editor de precios"));
+    auto *layout = new QVBoxLayout(this);
+    lbProducto = new QLabel(this);
+    lbProducto->setObjectName(QStringLiteral("lbProducto"));
+    layout->addWidget(lbProducto);
+    auto *form = new QFormLayout;
+    edExistencia = new QDoubleSpinBox(this);
+    edExistencia->setObjectName(QStringLiteral("edExistencia"));
+    edExistencia->setRange(-1e9, 1e9);
+    edExistencia->setDecimals(4);
+    edCosto = new QDoubleSpinBox(this);
+    edCosto->setObjectName(QStringLiteral("edCosto"));
+    edCosto->setRange(0, 1e9);
+    edCosto->setDecimals(4);
+    form->addRow(QStringLiteral("Existencia :"), edExistencia);
+    form->addRow(QStringLiteral("Precio de costo :"), edCosto);
+    layout->addLayout(form);
+    prices = new QStandardItemModel(0, 2, this);
+    prices->setHorizontalHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Precio de venta")});
+    tvPrecios = grid("tvPrecios", this);
+    tvPrecios->setModel(prices);
+    layout->addWidget(tvPrecios);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("Aceptar"), this);
+    ok->setObjectName(QStringLiteral("cmdAceptar"));
+    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &Tfrmeditorprecios::cmdAceptarClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tfrmeditorprecios::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    const QSqlDatabase db = dmData->dbQXV2();
+    const qv::SqlStatement p = lookupProductSql(FID);
+    QSqlQuery q = qv::run(db, p.sql, p.values);
+    if (q.next()) {
+        m_stockRead = q.value(0).toDouble();
+        edExistencia->setValue(m_stockRead);
+        edCosto->setValue(qv::Currency::fromVariant(q.value(1)).toDouble());
+        FServicio = q.value(2).toInt();
+        FKit = q.value(3).toInt();
+    }
+    prices->removeRows(0, prices->rowCount());
+    QSqlQuery r = qv::run(db, QStringLiteral("select p.id_product,p.id_pdef,p.price_name,p.price from products_prices p "
+                                             "where p.id_product = ? order by p.id_pdef"),
+                          {FID});
+    const bool mayPrice = dmData->VerifyAccess(EditPricesMask);
+    while (r.next()) {
+        auto *name = cell(qv::dbText(r.value(2)));
+        name->setData(r.value(1).toInt(), Qt::UserRole);
+        prices->appendRow({name, cell(qv::Currency::fromVariant(r.value(3)).toString(4), mayPrice)});
+    }
+    const bool stock = stockEditable(dmData->verificate_EditQty(), FServicio == 1, FKit == 1);
+    edExistencia->setEnabled(stock);
+    edCosto->setEnabled(mayPrice);
+    (stock ? static_cast<QWidget *>(edExistencia) : edCosto)->setFocus();
+}
+
+void Tfrmeditorprecios::cmdAceptarClick()
+{
+    QuickEdit edit;
+    edit.product = FID;
+    if (edExistencia->isEnabled() && edExistencia->value() != m_stockRead)
+        edit.stock = edExistencia->value();
+    edit.cost = qv::Currency::fromDouble(edCosto->value());
+    for (int r = 0; r < prices->rowCount(); ++r) {
+        const auto price = qv::Currency::fromString(prices->item(r, 1)->text().remove(QLatin1Char('$')).remove(QLatin1Char(',')));
+        if (price)
+            edit.prices.push_back({prices->item(r, 0)->data(Qt::UserRole).toInt(), *price});
+    }
+    QString error;
+    if (!saveQuickEdit(*dmData, edit, &error)) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se guardaron los cambios: ") + error, mtError, mbOK);
+        return;
+    }
+    accept();
+}
+
+// ---- TfrmConsultaPrecios -----------------------------------------------------------------------
+
+TfrmConsultaPrecios::TfrmConsultaPrecios(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmConsultaPrecios"));
+    setWindowTitle(QStringLiteral("Consulta de precios y existencias"));
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    edBuscar = new QLineEdit(this);
+    edBuscar->setObjectName(QStringLiteral("edBuscar"));
+    auto *buscar = new QPushButton(QStringLiteral("Buscar"), this);
+    buscar->setObjectName(QStringLiteral("cmdBuscar"));
+    auto *limpiar = new QPushButton(QStringLiteral("Limpiar"), this);
+    limpiar->setObjectName(QStringLiteral("cmdLimpiar"));
+    bar->addWidget(edBuscar, 1);
+    bar->addWidget(buscar);
+    bar->addWidget(limpiar);
+    layout->addLayout(bar);
+    auto *splitter = new QSplitter(this);
+    tvProducts = grid("tvProducts", splitter);
+    tvProducts->setModel(new QStandardItemModel(tvProducts));
+    tvProducts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *side = new QWidget(splitter);
+    auto *sl = new QVBoxLayout(side);
+    auto *form = new QFormLayout;
+    lbExistencia = new QLabel(side);
+    lbExistencia->setObjectName(QStringLiteral("lbExistencia"));
+    lbCosto = new QLabel(side);
+    lbCosto->setObjectName(QStringLiteral("lbCosto"));
+    form->addRow(QStringLiteral("Existencia :"), lbExistencia);
+    form->addRow(QStringLiteral("Precio de costo :"), lbCosto);
+    sl->addLayout(form);
+    tvPrecios = grid("tvPrecios", side);
+    tvPrecios->setModel(new QStandardItemModel(tvPrecios));
+    tvPrecios->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sl->addWidget(tvPrecios);
+    splitter->addWidget(tvProducts);
+    splitter->addWidget(side);
+    splitter->setStretchFactor(0, 3);
+    layout->addWidget(splitter, 1);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *modificar = new QPushButton(QStringLiteral("Modificar datos"), this);
+    modificar->setObjectName(QStringLiteral("cmdModificar"));
+    auto *cerrar = new QPushButton(QStringLiteral("Cerrar módulo"), this);
+    cerrar->setObjectName(QStringLiteral("cmdCerrar"));
+    row->addWidget(modificar);
+    row->addWidget(cerrar);
+    layout->addLayout(row);
+    connect(buscar, &QPushButton::clicked, this, [this] { search(edBuscar->text()); });
+    connect(edBuscar, &QLineEdit::returnPressed, this, [this] { search(edBuscar->text()); });
+    connect(limpiar, &QPushButton::clicked, this, [this] {
+        edBuscar->clear();
+        search(QString());
+        edBuscar->setFocus();
+    });
+    connect(modificar, &QPushButton::clicked, this, &TfrmConsultaPrecios::cmdModificarClick);
+    connect(tvProducts, &QTableView::doubleClicked, this, &TfrmConsultaPrecios::cmdModificarClick);
+    connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    resize(1000, 640);
+}
+
+void TfrmConsultaPrecios::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    search(QString());
+}
+
+void TfrmConsultaPrecios::search(const QString &text)
+{
+    auto *model = static_cast<QStandardItemModel *>(tvProducts->model());
+    model->clear();
+    model->setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("Código"), QStringLiteral("Código de barras"),
+                                      QStringLiteral("Nombre del producto"), QStringLiteral("Descripción opcional"),
+                                      QStringLiteral("Proveedor"), QStringLiteral("Categoría"), QStringLiteral("Kit")});
+    const qv::SqlStatement st = lookupSql(text);
+    QSqlQuery q = qv::run(dmData->dbQXV2(), st.sql, st.values);
+    while (q.next())
+        model->appendRow({cell(q.value(0).toString()), cell(qv::dbText(q.value(1))), cell(qv::dbText(q.value(2))),
+                          cell(qv::dbText(q.value(3))), cell(qv::dbText(q.value(4)).section(QLatin1Char('\n'), 0, 0)),
+                          cell(qv::dbText(q.value(10))), cell(qv::dbText(q.value(9))),
+                          cell(q.value(7).toInt() == 1 ? QStringLiteral("Sí") : QString())});
+    tvProducts->hideColumn(0);
+    tvProducts->setColumnHidden(1, dmData->not_use_code());
+    connect(tvProducts->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmConsultaPrecios::showProduct, Qt::UniqueConnection);
+    if (model->rowCount() > 0)
+        tvProducts->selectRow(0);
+    showProduct();
+}
+
+int TfrmConsultaPrecios::focusedProduct() const
+{
+    const QModelIndex i = tvProducts->currentIndex();
+    return i.isValid() ? tvProducts->model()->index(i.row(), 0).data().toInt() : 0;
+}
+
+void TfrmConsultaPrecios::showProduct()
+{
+    const int id = focusedProduct();
+    auto *model = static_cast<QStandardItemModel *>(tvPrecios->model());
+    model->clear();
+    model->setHorizontalHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Precio de venta"), QStringLiteral("Principal")});
+    lbExistencia->clear();
+    lbCosto->clear();
+    if (id == 0)
+        return;
+    const QSqlDatabase db = dmData->dbQXV2();
+    const qv::SqlStatement p = lookupProductSql(id);
+    QSqlQuery q = qv::run(db, p.sql, p.values);
+    if (q.next()) {
+        lbExistencia->setText(QvReport::formatValue(q.value(0), QString()));
+        lbCosto->setText(money4(q.value(1)));
+    }
+    const qv::SqlStatement r = lookupPricesSql(id);
+    QSqlQuery rows = qv::run(db, r.sql, r.values);
+    while (rows.next())
+        model->appendRow({cell(qv::dbText(rows.value(2))), cell(money4(rows.value(8))),
+                          cell(rows.value(5).toInt() == 1 ? QStringLiteral("Sí") : QString())});
+}
+
+void TfrmConsultaPrecios::cmdModificarClick()
+{
+    const int id = focusedProduct();
+    if (id == 0)
+        return;
+    Tfrmeditorprecios editor(this);
+    editor.FID = id;
+    editor.lbProducto->setText(tvProducts->model()->index(tvProducts->currentIndex().row(), 3).data().toString());
+    if (editor.exec() == QDialog::Accepted)
+        showProduct();
+}
