@@ -1,0 +1,104 @@
+// The mass change of costs and prices over 100,000 products of three price rows
+// each, beside its reads and bound updates run raw in one transaction. The
+// mean of each and their ratio are printed after the runs.
+
+#include "BenchProgramFolder.h"
+#include "BenchTiming.h"
+#include "core/modules/dm_data.h"
+#include "products/price/MassPriceChange.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Products = 100000;
+using qvbench::mustRun;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<qvbench::DataModules> modules;
+    Fixture()
+    {
+        qvbench::prepareProgramFolder(dir.path());
+        modules = std::make_unique<qvbench::DataModules>();
+        QSqlDatabase db = dmData->dbQXV2();
+        db.transaction();
+        QSqlQuery q(db);
+        mustRun(q, QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                                  "insert into products (id, code, desc_short, price_cost) values "
+                                  "(:i + 1, 'C' || (:i + 1), 'PRODUCTO ' || (:i + 1), 100); "
+                                  "insert into products_prices (id_product, id_pdef, percent, price) values (:i + 1, 1, 30, 130); "
+                                  "insert into products_prices (id_product, id_pdef, percent, price) values (:i + 1, 2, 40, 140); "
+                                  "insert into products_prices (id_product, id_pdef, percent, price) values (:i + 1, 3, 50, 150); "
+                                  "i = i + 1; end end")
+                       .arg(Products));
+        db.commit();
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+using qvbench::timed;
+
+void BM_MassChangeService(benchmark::State &state)
+{
+    fixture();
+    qv::products::MassChange c;
+    c.percent = 1;
+    timed(state, "service", [&] {
+        if (!qv::products::massPriceChange(*dmData, c, {}).ok)
+            qFatal("mass change failed");
+    });
+}
+BENCHMARK(BM_MassChangeService)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MassChangeRaw(benchmark::State &state)
+{
+    fixture();
+    QSqlDatabase db = dmData->dbQXV2();
+    timed(state, "raw", [&] {
+        db.transaction();
+        QSqlQuery read(db), rows(db), cost(db), price(db);
+        mustRun(read, "select id, price_cost from products order by id");
+        mustRun(rows, "select id_product, id_pdef, percent from products_prices order by id_product, id_pdef");
+        cost.prepare("update products set B_SENDONLINE = 2, price_cost = ? where id = ?");
+        price.prepare("update products_prices set price = ? where id_product = ? and id_pdef = ?");
+        while (read.next()) {
+            cost.bindValue(0, QStringLiteral("101"));
+            cost.bindValue(1, read.value(0));
+            if (!cost.exec())
+                qFatal("%s", qPrintable(cost.lastError().text()));
+        }
+        while (rows.next()) {
+            price.bindValue(0, QStringLiteral("131.3"));
+            price.bindValue(1, rows.value(0));
+            price.bindValue(2, rows.value(1));
+            if (!price.exec())
+                qFatal("%s", qPrintable(price.lastError().text()));
+        }
+        db.commit();
+    });
+}
+BENCHMARK(BM_MassChangeRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qvbench::runBenchmarks(argc, argv);
+    const auto &m = qvbench::means();
+    const auto s = m.find("service");
+    const auto r = m.find("raw");
+    if (s != m.end() && r != m.end() && r->second > 0)
+        std::printf("mass change of %d products: service / raw = %.2f  (%.0f ms / %.0f ms)\n", Products,
+                    s->second / r->second, s->second / 1000, r->second / 1000);
+    return 0;
+}
