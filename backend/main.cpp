@@ -2,6 +2,8 @@
 // modules, then the main window chosen by the terminal's start mode.
 
 #include "cashier/frm_mesas.h"
+#include "cashier/accounts/frm_EditorEnespera.h"
+#include "cashier/accounts/frm_EditorsaveTmp.h"
 #include "cashier/menu/frm_MenuPtv.h"
 #include "cashier/seams/CashierSeams.h"
 #include "cloud/CloudRequest.h"
@@ -9,6 +11,7 @@
 #include "cloud/calls/WhatsApp.h"
 #include "cloud/dm_dataremote.h"
 #include "cloud/seams/CloudSeams.h"
+#include "cloud/upload/RunTimeUpload.h"
 #include "cloud/upload/Uploads.h"
 #include "core/firstrun/frm_wizard.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -28,6 +31,7 @@
 #include "products/editor/frm_price_editors.h"
 #include "products/editor/frm_product_editor.h"
 #include "products/seams/ProductsSeams.h"
+#include "sales/checkout/Finish.h"
 #include "sales/checkout/frm_finish.h"
 #include "sales/editor/ui/LineDialogsUi.h"
 #include "sales/quantity/frm_CatidadCovert.h"
@@ -95,14 +99,17 @@ int main(int argc, char *argv[])
     // A new cash movement goes up at once when the branch sends at run time; the
     // probe runs last, only when everything else allows the upload.
     qv::cashierSeams().uploadSwitches = [] {
-        qv::cash::UploadSwitches s;
-        s.cloudModule = qv::products::moduleSwitches().nube;
-        s.sendRuntime = s.cloudModule && qv::cloud::SendOnlineRunTime(*dmData);
-        s.hasBranchKey = s.sendRuntime && !qv::cloud::branchKey(*dmData).trimmed().isEmpty();
-        s.reachable = s.hasBranchKey && qv::cloud::verificarconexion();
-        return s;
+        const qv::cloud::RunTimeGates g = qv::cloud::runTimeGates(*dmData, qv::products::moduleSwitches().nube);
+        return qv::cash::UploadSwitches{g.cloudModule, g.sendRuntime, g.hasBranchKey, g.reachable};
     };
     qv::cashierSeams().uploadCashMove = [](int id) { return qv::cloud::insertfondocaja(*dmData, id); };
+    // The data of a new parked record and the kitchen state of an account's lines.
+    qv::salesSeams().askParkDetails = qv::accounts::askParkDetails;
+    qv::salesSeams().showKitchenStatus = qv::accounts::showKitchenStatus;
+    // A finished sale and the products whose stock it moved go up at once through the same gates.
+    qv::checkout::checkoutSeams().cloudPush = [](int document, const std::vector<int> &products) {
+        qv::cloud::pushSale(*dmData, qv::products::moduleSwitches().nube, document, products);
+    };
     // The windows that adding a product to a sale opens.
     qv::sales::installLineDialogs();
     // The editor's finish: checks, charge, the document transaction and the ticket.

@@ -127,6 +127,68 @@ TEST_F(CheckoutFinish, StopsWriteNothing)
     EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
 }
 
+// A setting that asks for a window the till lacks stops the sale with a
+// message naming it; nothing is written and the lock stays free.
+TEST_F(CheckoutFinish, MissingWindowStopsWithMessage)
+{
+    struct Case {
+        const char *name;
+        std::function<void(FinishForm &, FinishDialogs &)> setUp;
+        const char *window;
+    };
+    const Case cases[] = {
+        {"driver", [this](FinishForm &, FinishDialogs &) { setConfig(QStringLiteral("b_select_chofer"), 1); },
+         "selección de chofer"},
+        {"rental pick-up",
+         [this](FinishForm &, FinishDialogs &) {
+             setConfig(QStringLiteral("b_show_dt_recoger_ped"), 1);
+             local(QStringLiteral("update parts set b_tarifarenta = 1"));
+         },
+         "datos de renta"},
+        {"workshop",
+         [this](FinishForm &, FinishDialogs &) {
+             main(QStringLiteral("insert into vehiculos (id, id_cliente, placa) values (1, 1, 'ABC-1')"));
+         },
+         "taller"},
+        {"instalment plan",
+         [this](FinishForm &f, FinishDialogs &) {
+             setConfig(QStringLiteral("b_activate_cred_corrida"), 1);
+             f.metodo = 2;
+         },
+         "plan de pagos"},
+        {"down payment of the plan",
+         [this](FinishForm &f, FinishDialogs &d) {
+             setConfig(QStringLiteral("b_activate_cred_corrida"), 1);
+             f.metodo = 2;
+             d.instalmentPlan = [this](int, Currency) {
+                 local(QStringLiteral("insert into DOCUMENTS_CORRIDA (seq, total_cobrar, tipo_cobro) values "
+                                      "(-1, 50, 0)"));
+                 return true;
+             };
+         },
+         "anticipo"},
+    };
+    cartLine(1, 10, 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->asked.clear();
+        FinishForm f = note(1);
+        FinishDialogs d = cashDialogs();
+        c.setUp(f, d);
+        const FinishOutcome out = finishDocument(f, d);
+        EXPECT_FALSE(out.wrote);
+        ASSERT_EQ(messages->asked.size(), 1u);
+        EXPECT_EQ(messages->last(), QString::fromUtf8(MissingWindow).arg(QString::fromUtf8(c.window)));
+        for (const char *column : {"b_select_chofer", "b_show_dt_recoger_ped", "b_activate_cred_corrida"})
+            setConfig(QString::fromLatin1(column), 0);
+        local(QStringLiteral("update parts set b_tarifarenta = 0"));
+        main(QStringLiteral("delete from vehiculos"));
+    }
+    EXPECT_EQ(documents(), 0);
+    EXPECT_EQ(cartLines(), 1);
+    EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
+}
+
 // An order with an empty working copy stops at once, before the date or client checks.
 TEST_F(CheckoutFinish, EmptyOrderStopsFirst)
 {

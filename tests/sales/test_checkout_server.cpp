@@ -2,6 +2,7 @@
 // killed while they save, and two tills saving at the same time: every sale is
 // whole or absent, and the folios run without a gap or a repeat.
 
+#include "ForkedTills.h"
 #include "ServerDb.h"
 #include "TestDb.h"
 #include "core/session/FolioLock.h"
@@ -9,7 +10,6 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QThread>
-#include <csignal>
 #include <random>
 
 namespace {
@@ -61,65 +61,6 @@ protected:
     int firstFolio = 0;
 };
 
-// The till program in its forking mode.
-class Tills {
-public:
-    Tills()
-    {
-        m_process.start(QStringLiteral(QV_CHECKOUT_TILL), {QStringLiteral("fork")});
-        m_process.waitForStarted(10000);
-    }
-    ~Tills()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-    bool start()
-    {
-        m_pid = 0;
-        m_ready = m_ended = false;
-        m_saved = 0;
-        m_process.write("till\n");
-        return readUntil([this] { return m_pid > 0 && m_ready; });
-    }
-    bool awaitSaved(int n) { return readUntil([&] { return m_saved >= n; }); }
-    bool kill()
-    {
-        ::kill(pid_t(m_pid), SIGKILL);
-        return readUntil([this] { return m_ended; });
-    }
-    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
-
-private:
-    template <typename Done>
-    bool readUntil(Done done)
-    {
-        while (!done()) {
-            if (!m_process.canReadLine() && !m_process.waitForReadyRead(30000))
-                return false;
-            while (m_process.canReadLine()) {
-                const QByteArray line = m_process.readLine().trimmed();
-                if (line.startsWith("pid "))
-                    m_pid = line.mid(4).toLongLong();
-                else if (line == "ready")
-                    m_ready = true;
-                else if (line == "ended")
-                    m_ended = true;
-                else if (line.startsWith("saved "))
-                    ++m_saved;
-            }
-            if (m_ended && !done())
-                return false;
-        }
-        return true;
-    }
-    QProcess m_process;
-    qint64 m_pid = 0;
-    bool m_ready = false, m_ended = false;
-    int m_saved = 0;
-};
-
 // SIGKILL at a random point of a till's saves, 200 times: each sale is in the
 // database whole or not at all, and no folio is used twice or skipped; the
 // lock a killed till held is taken over by the next one.
@@ -129,10 +70,10 @@ TEST_F(CheckoutServer, KilledTillsLeaveWholeSales)
     std::mt19937 random(20261216);
     std::uniform_int_distribution<int> savedFirst(0, 2);
     std::uniform_int_distribution<int> delayUs(0, 40000);
-    Tills tills;
+    qvtest::ForkedTills tills(QStringLiteral(QV_CHECKOUT_TILL), {QStringLiteral("fork")});
     for (int round = 0; round < 200; ++round) {
         ASSERT_TRUE(tills.start()) << "round " << round << ": " << qPrintable(tills.errors());
-        ASSERT_TRUE(tills.awaitSaved(savedFirst(random))) << "round " << round << ": " << qPrintable(tills.errors());
+        ASSERT_TRUE(tills.awaitDone(savedFirst(random))) << "round " << round << ": " << qPrintable(tills.errors());
         QThread::usleep(delayUs(random));
         ASSERT_TRUE(tills.kill()) << "round " << round;
     }

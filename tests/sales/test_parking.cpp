@@ -19,11 +19,14 @@ namespace pk = qv::parking;
 
 namespace {
 
+// Waits as long as the reader takes: a loaded machine makes it slow, never wrong.
 QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(20000);
+    const bool finished = p.waitForFinished(-1);
+    EXPECT_TRUE(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        << qPrintable(path) << ": " << p.readAllStandardError().constData();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -260,7 +263,8 @@ protected:
     {
         Parking::SetUp();
         qv::uiPort().printReport = [this](const QvReport::Report &r, const QString &printer, int, QString *) {
-            const QString path = QDir(qvtest::outputFolder()).filePath(QStringLiteral("comanda-%1.pdf").arg(prints.size()));
+            // The test's own folder: the shared output folder is written by other tests at once.
+            const QString path = QDir(folder->path()).filePath(QStringLiteral("comanda-%1.pdf").arg(printed++));
             prints.push_back({printer, path});
             return r.printToPdf(path);
         };
@@ -288,6 +292,7 @@ protected:
         QString printer, path;
     };
     std::vector<Print> prints;
+    int printed = 0; // every ticket gets a file of its own
 };
 
 // Each area gets its own ticket with its unprinted lines; categories without

@@ -2,11 +2,11 @@
 // runs without a forced write per commit, and must still lose nothing that was
 // committed and keep every line whole.
 
+#include "ForkedTills.h"
 #include "TestDb.h"
 #include "TestEnv.h"
 #include "core/db/TerminalFile.h"
 
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -55,77 +55,6 @@ FileState inspect(const QString &file)
     return s;
 }
 
-// The tills' program (tests/sales/writer): one till per round, each killed.
-class Tills {
-public:
-    Tills()
-    {
-        m_process.start(QStringLiteral(QV_WORKING_COPY_WRITER), {});
-        m_process.waitForStarted(10000);
-    }
-    ~Tills()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-    // Starts a till and reads until it has the file open.
-    bool start()
-    {
-        m_pid = 0;
-        m_ready = false;
-        m_reported = 0;
-        m_process.write("till\n");
-        return readUntil([this] { return m_pid > 0 && m_ready; });
-    }
-    // Reads until the till reported `lines` committed lines.
-    bool awaitLines(int lines) { return readUntil([&] { return m_reported >= lines; }); }
-    // SIGKILL to the till; reads all it printed before it was gone.
-    bool kill()
-    {
-        ::kill(pid_t(m_pid), SIGKILL);
-        return readUntil([this] { return m_ended; });
-    }
-    int reported() const { return m_reported; }
-    int signal() const { return m_signal; }
-    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
-
-private:
-    template <typename Done>
-    bool readUntil(Done done)
-    {
-        m_ended = false;
-        while (!done()) {
-            if (!m_process.canReadLine() && !m_process.waitForReadyRead(10000))
-                return false;
-            while (m_process.canReadLine())
-                take(m_process.readLine().trimmed());
-            if (m_ended && !done())
-                return false;
-        }
-        return true;
-    }
-    void take(const QByteArray &line)
-    {
-        if (line.startsWith("pid "))
-            m_pid = line.mid(4).toLongLong();
-        else if (line == "ready")
-            m_ready = true;
-        else if (line.startsWith("ended ")) {
-            m_ended = true;
-            m_signal = line.mid(6).toInt();
-        } else
-            m_reported = qMax(m_reported, line.toInt());
-    }
-
-    QProcess m_process;
-    qint64 m_pid = 0;
-    bool m_ready = false;
-    bool m_ended = false;
-    int m_signal = 0;
-    int m_reported = 0;
-};
-
 } // namespace
 
 // SIGKILL at a random moment of a till adding lines, 200 times: each line is in the
@@ -138,11 +67,11 @@ TEST(WorkingCopyKill, KilledTillKeepsEveryCommittedLineWholeAndTheFileSound)
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int> linesFirst(0, 3);
     std::uniform_int_distribution<int> delayUs(0, 3000);
-    Tills tills;
+    qvtest::ForkedTills tills(QStringLiteral(QV_WORKING_COPY_WRITER));
     int before = 0;
     for (int round = 0; round < 200; ++round) {
         ASSERT_TRUE(tills.start()) << "round " << round << ": " << qPrintable(tills.errors());
-        ASSERT_TRUE(tills.awaitLines(before + linesFirst(random))) << "round " << round << ": " << qPrintable(tills.errors());
+        ASSERT_TRUE(tills.awaitDone(before + linesFirst(random))) << "round " << round << ": " << qPrintable(tills.errors());
         QThread::usleep(delayUs(random));
         ASSERT_TRUE(tills.kill()) << "round " << round;
         ASSERT_EQ(tills.signal(), SIGKILL) << "round " << round << ": the till stopped by itself: "
@@ -152,7 +81,7 @@ TEST(WorkingCopyKill, KilledTillKeepsEveryCommittedLineWholeAndTheFileSound)
         ASSERT_EQ(s.integrity, "ok") << "round " << round;
         ASSERT_EQ(s.brokenLines, 0) << "round " << round;
         ASSERT_EQ(s.strayRows, 0) << "round " << round;
-        ASSERT_GE(s.highest, tills.reported()) << "round " << round << ": a committed line was lost";
+        ASSERT_GE(s.highest, tills.done()) << "round " << round << ": a committed line was lost";
         ASSERT_EQ(s.lines, s.highest) << "round " << round << ": a line is missing in between";
         before = s.highest;
     }

@@ -1,6 +1,8 @@
 #include "main/frm_main.h"
 #include "main/reports/frm_reports_panel.h"
 
+#include "cashier/accounts/frm_configimp.h"
+
 #include "core/admin/frm_resetsistem.h"
 #include "core/admin/frm_sql_editor.h"
 #include "core/db/MemoryTable.h"
@@ -128,6 +130,7 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdOperVentas"), &TfrmMain::cmdOperVentasClick},
         {QStringLiteral("lblDocNew"), &TfrmMain::lblDocNewClick},
         {QStringLiteral("cmdCatMan"), &TfrmMain::cmdCatManClick},
+        {QStringLiteral("cmdconfig"), &TfrmMain::cmdconfigClick},
         {QStringLiteral("cmdConfigG"), &TfrmMain::cmdConfigGClick},
         {QStringLiteral("cmdSetup"), &TfrmMain::cmdSetupClick},
         {QStringLiteral("cmdSQLEditor"), &TfrmMain::cmdSQLEditorClick},
@@ -826,6 +829,14 @@ void TfrmMain::cmdCatManClick()
         return;
     TfrmCatMan catalogues(this);
     catalogues.exec();
+}
+
+// The printers of the kitchen print areas, for every user.
+void TfrmMain::cmdconfigClick()
+{
+    Tfrmconfigimp areas(this);
+    areas.FIDUser = 0;
+    areas.exec();
 }
 
 void TfrmMain::cmdConfigGClick()

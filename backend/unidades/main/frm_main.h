@@ -59,6 +59,7 @@ public:
     void cmdOperVentasClick();
     void lblDocNewClick();
     void cmdCatManClick();
+    void cmdconfigClick();
     void cmdConfigGClick();
     void cmdSetupClick();
     void cmdSQLEditorClick();

@@ -6,11 +6,8 @@
 //
 //   checkout_till saves N TAG   saves N notes, prints "saved ID FOLIO" for each, exits 0
 //   checkout_till fork          for each "till" line on its input forks a till that
-//                               saves until it is killed; prints "pid N" and, once
-//                               the till is gone, "ended"
-//
-// Forking from one started program keeps each round of the kill test to the
-// till's own work.
+//                               saves until it is killed, in the protocol of
+//                               tests/support/ForkedTills.h ("done N" per note)
 
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
@@ -107,7 +104,7 @@ int saves(int count, const QString &tag)
             std::fprintf(stderr, "note %d: %s\n", n, qPrintable(r.error));
             _exit(2);
         }
-        std::printf("saved %d %d\n", r.id, r.folio);
+        std::printf("done %d\n", n);
         std::fflush(stdout);
     }
 }
@@ -135,7 +132,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         int status = 0;
         waitpid(child, &status, 0);
-        std::printf("ended\n");
+        std::printf("ended %d\n", WIFSIGNALED(status) ? WTERMSIG(status) : -1);
         std::fflush(stdout);
     }
     return 0;

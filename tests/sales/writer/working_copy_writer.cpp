@@ -4,9 +4,9 @@
 // module and adds lines to the sale's working copy through its script runner,
 // one batch per line (the line, its two tax rows and one component), numbered
 // on from the highest line there. The child prints "ready" once the file is
-// open and each line's number once its batch is committed, and runs until it is
-// killed; the program prints "pid N" for it and "ended" once it is gone. Forking
-// from one started program keeps each round of the test to the till's own work.
+// open and "done" with each line's number once its batch is committed, and runs
+// until it is killed; the program prints "pid N" for it and "ended" with the
+// signal once it is gone (the protocol of tests/support/ForkedTills.h).
 
 #include "core/modules/dm_data.h"
 
@@ -54,7 +54,7 @@ qv::SqlScript line(int seq)
             std::fprintf(stderr, "line %d: %s\n", seq, qPrintable(dm.lastScriptError()));
             _exit(2);
         }
-        std::printf("%d\n", seq);
+        std::printf("done %d\n", seq);
         std::fflush(stdout);
     }
 }

@@ -1,4 +1,5 @@
 #include "core/db/Query.h"
+#include "core/db/PreparedStatements.h"
 
 #include <QHash>
 #include <QMutex>
@@ -297,6 +298,17 @@ void refuseTooLongTexts(const QSqlDatabase &db, const QString &sql, const QVaria
     }
 }
 
+QVariant returnedKey(QSqlQuery &q)
+{
+    if (q.next())
+        return q.value(0);
+    // The Firebird driver hands a RETURNING row back as the statement's record.
+    const QSqlRecord rec = q.record();
+    if (rec.count() > 0 && !rec.value(0).isNull())
+        return rec.value(0);
+    throw DbError("the insert returned no key");
+}
+
 } // namespace
 
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
@@ -338,13 +350,35 @@ QVariant insertReturning(const QSqlDatabase &db, const QString &insertSql, const
     if (!isSafeIdentifier(keyColumn))
         throw DbError("invalid key column");
     QSqlQuery q = run(db, insertSql + QStringLiteral(" RETURNING ") + keyColumn, values);
-    if (q.next())
-        return q.value(0);
-    // The Firebird driver hands a RETURNING row back as the statement's record.
-    const QSqlRecord rec = q.record();
-    if (rec.count() > 0 && !rec.value(0).isNull())
-        return rec.value(0);
-    throw DbError("the insert returned no key");
+    return returnedKey(q);
+}
+
+QSqlQuery &PreparedStatements::run(const QString &sql, const QVariantList &values)
+{
+    refuseTooLongTexts(m_db, sql, values);
+    std::shared_ptr<QSqlQuery> &q = m_queries[sql];
+    if (!q) {
+        auto prepared = std::make_shared<QSqlQuery>(m_db);
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(sql)) {
+            m_queries.remove(sql);
+            throw DbError(prepared->lastError().text().toStdString());
+        }
+        q = prepared;
+    }
+    q->finish();
+    for (int i = 0; i < values.size(); ++i)
+        q->bindValue(i, values[i]);
+    if (!q->exec())
+        throw DbError(q->lastError().text().toStdString());
+    return *q;
+}
+
+QVariant PreparedStatements::insertReturning(const QString &sql, const QVariantList &values, const QString &keyColumn)
+{
+    if (!isSafeIdentifier(keyColumn))
+        throw DbError("invalid key column");
+    return returnedKey(run(sql + QStringLiteral(" RETURNING ") + keyColumn, values));
 }
 
 bool runScript(QSqlDatabase &db, const SqlScript &script, const ScriptOptions &options, QString *error)

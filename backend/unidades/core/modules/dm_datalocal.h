@@ -297,6 +297,13 @@ public:
     // holds the record).
     int save_dataespera(int nID);
     int insert_tbl_espera_ventaR(int nIDCliente);
+    // Charges a waiting account (0 with bVentaRapida: the working copy parked as
+    // a quick sale first) into a note with the seller and charge windows;
+    // true when the note was committed (sales/parking/ChargeAccount.h).
+    bool save_documento_notas(int nIDEspera, int nIDCliente, qv::Currency cTotal, qv::Currency cSubtotal,
+                              qv::Currency cTax, int nIDMesa, int nIDMesero, const QString &strCuenta,
+                              bool bMultiImpuesto, bool bVentaRapida, bool bCredito, bool bDescontar, int nIDChofer,
+                              bool bEnviar);
     int idEsperaToidchofer(int nID);
     // The record named by an account ticket code "ID#TOKEN", 0 when none.
     int espera_por_codigo(const QString &strCodigo);

@@ -85,6 +85,9 @@ public:
     bool cambiar_estatus_comprar(int idEspera);
     // The order's kit parts into the working copy's parts_parts.
     bool load_partes_kit_local(int idEspera);
+    // The parked record into a paid note and gone, in one transaction; a failure
+    // leaves both as they were and is logged (sales/parking/ChargeAccount.h).
+    void convertir_temporalToNotas(int idEspera);
 
     // TdmData::FLogo fitted to 450 x 440; a null image when the file is missing.
     QImage cargarlogotipo();

@@ -1,6 +1,7 @@
 #include "sales/checkout/DocumentTransaction.h"
 
 #include "core/admin/AuditLog.h"
+#include "core/db/PreparedStatements.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
@@ -104,7 +105,7 @@ int insertHeader(ScriptTransaction &tx, const DocumentInput &in, int company, in
         .toInt();
 }
 
-int insertLine(ScriptTransaction &tx, const DocumentInput &in, int docId, const DocumentLine &l)
+int insertLine(PreparedStatements &ps, const DocumentInput &in, int docId, const DocumentLine &l)
 {
     QString columns = QStringLiteral(
         "id_doc, code, code_ex, barcode, clv_unidad, clv_producto, unid, seq, id_prod, qty, qty_real, price, total, "
@@ -178,7 +179,7 @@ int insertLine(ScriptTransaction &tx, const DocumentInput &in, int docId, const 
         marks += QStringLiteral(", ?");
         v << *l.caducidad;
     }
-    return tx
+    return ps
         .insertReturning(QStringLiteral("insert into DOCUMENTS_PARTS (%1) values (%2)").arg(columns, marks), v,
                          QStringLiteral("ID"))
         .toInt();
@@ -224,8 +225,9 @@ void remember(std::vector<int> &products, int id)
         products.push_back(id);
 }
 
-// Serials, receipts, stock, kit rows and taxes of one written line.
-void lineMovements(ScriptTransaction &tx, const QSqlDatabase &db, const DocumentInput &in, int docId, int lineId,
+// Serials, receipts, stock, kit rows and taxes of one written line; the same
+// few statements for every line, each prepared once for the whole sale.
+void lineMovements(PreparedStatements &ps, const QSqlDatabase &db, const DocumentInput &in, int docId, int lineId,
                    const DocumentLine &l, DocumentResult &out)
 {
     SqlScript script;
@@ -247,29 +249,27 @@ void lineMovements(ScriptTransaction &tx, const QSqlDatabase &db, const Document
         }
         if (l.idTypeInv > 0) {
             consumeReceipts(db, script, l);
-        } else if (movesStock(in)) {
-            if (!l.kit.empty()) {
-                for (const KitRow &k : l.kit) {
-                    const double qty = k.qty * l.qty;
-                    if (k.idProducto > 0) {
-                        script.append(productDecrement(k.idProducto, qty));
-                        remember(out.stockProducts, k.idProducto);
-                    }
-                    script.append({QStringLiteral("insert into documents_kit (id_doc, id_producto, qty, seq, desc_, "
-                                                  "ntipo) values (?, ?, ?, ?, ?, ?)"),
-                                   {docId, k.idProducto, qty, l.seq, k.desc, k.tipo}});
+        } else if (!l.kit.empty() && (movesStock(in) || in.kitRowsWithoutStock)) {
+            for (const KitRow &k : l.kit) {
+                const double qty = k.qty * l.qty;
+                if (k.idProducto > 0 && movesStock(in)) {
+                    script.append(productDecrement(k.idProducto, qty));
+                    remember(out.stockProducts, k.idProducto);
                 }
-            } else {
-                if (l.talla && !l.isVirtual)
-                    script.append({QStringLiteral("update PRODUCTS_TALLASCOLORES set EXISTENCIA = EXISTENCIA - ? "
-                                                  "where ID = ?"),
-                                   {l.qty, l.idTalla}});
-                script.append(productDecrement(l.idProd, l.qty));
-                remember(out.stockProducts, l.idProd);
-                if (l.lote)
-                    script.append(
-                        {QStringLiteral("update PRODUCTS_LOTE set qty = qty - ? where id = ?"), {l.qty, l.idLote}});
+                script.append({QStringLiteral("insert into documents_kit (id_doc, id_producto, qty, seq, desc_, "
+                                              "ntipo) values (?, ?, ?, ?, ?, ?)"),
+                               {docId, k.idProducto, qty, l.seq, k.desc, k.tipo}});
             }
+        } else if (l.kit.empty() && movesStock(in)) {
+            if (l.talla && !l.isVirtual)
+                script.append({QStringLiteral("update PRODUCTS_TALLASCOLORES set EXISTENCIA = EXISTENCIA - ? "
+                                              "where ID = ?"),
+                               {l.qty, l.idTalla}});
+            script.append(productDecrement(l.idProd, l.qty));
+            remember(out.stockProducts, l.idProd);
+            if (l.lote)
+                script.append(
+                    {QStringLiteral("update PRODUCTS_LOTE set qty = qty - ? where id = ?"), {l.qty, l.idLote}});
         }
     }
     std::vector<LineTax> taxes = l.taxes;
@@ -279,7 +279,8 @@ void lineMovements(ScriptTransaction &tx, const QSqlDatabase &db, const Document
                                       "tipofactor, impuesto, base, order_) values (?, ?, ?, ?, ?, ?, ?, ?)"),
                        {docId, lineId, t.importe.toSql(), t.tasaOCuota, t.tipoFactor, t.impuesto, t.base.toSql(),
                         t.order}});
-    exec(tx, script);
+    for (const SqlStatement &st : script)
+        ps.run(st.sql, st.values);
 }
 
 SqlStatement payment(const DocumentInput &in, int docId, Currency amount, PaymentSplit split, int code, bool balance)
@@ -334,8 +335,11 @@ Outcome attempt(TdmData &dm, const DocumentInput &in, int company, DocumentResul
             folio = scalarInt(db, QStringLiteral("select %1 from CAT_COMPANY where id = ?").arg(QLatin1String(column)),
                               {company});
         const int docId = insertHeader(tx, in, company, folio);
-        for (const DocumentLine &l : in.lines)
-            lineMovements(tx, db, in, docId, insertLine(tx, in, docId, l), l, out);
+        {
+            PreparedStatements ps(db);
+            for (const DocumentLine &l : in.lines)
+                lineMovements(ps, db, in, docId, insertLine(ps, in, docId, l), l, out);
+        }
 
         SqlScript script = payments(in, docId);
         QStringList balanceDocs;

@@ -133,6 +133,10 @@ struct DocumentInput {
     bool ordenEntrega = false; // goods leave through a delivery order
     bool stockByOrder = false; // ... and those sales move stock all the same
     bool noStock = false;      // "No descontar existencias"
+    // A kit line's rows are written also when no stock moves (an account charged
+    // without decrement, a parked record converted); the editor's finish writes
+    // them only with the stock.
+    bool kitRowsWithoutStock = false;
     int idOnline = 0;
     QDate dateOnline;
     int tipoServicio = 0; // B_TIPO

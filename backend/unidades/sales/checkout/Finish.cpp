@@ -31,6 +31,13 @@ bool confirm(const QString &text)
     return TSpanishDialog::MessageDlg(text, mtConfirmation, mbYes | mbNo) == mrYes;
 }
 
+// A setting asks for a window this till does not have: the sale cannot be completed.
+bool missingWindow(const char *window)
+{
+    error(QString::fromUtf8(MissingWindow).arg(QString::fromUtf8(window)));
+    return false;
+}
+
 // Whether one product has the stock the working copy asks of it.
 bool productHasStock(int product, bool mesas)
 {
@@ -190,8 +197,10 @@ bool prepare(const FinishForm &f, const FinishDialogs &d, Working &w, FinishOutc
                                  QStringLiteral("select coalesce(id_repartiror, 0) from tbl_espera where id = ?"),
                                  {f.idEspera});
         } else if (f.tag != 45 && dmData->activate_selectchofer()) {
+            if (!d.driver)
+                return missingWindow("selección de chofer");
             int driver = 0;
-            if (!(d.driver && d.driver(driver)))
+            if (!d.driver(driver))
                 return false;
             w.driver = driver;
         }
@@ -243,7 +252,9 @@ bool prepare(const FinishForm &f, const FinishDialogs &d, Working &w, FinishOutc
         QDate date = QDate::currentDate();
         QTime time = QTime::currentTime();
         QString notes = out.notes;
-        if (!(d.pickup && d.pickup(date, time, notes)))
+        if (!d.pickup)
+            return missingWindow("datos de renta");
+        if (!d.pickup(date, time, notes))
             return false;
         w.pickup = true;
         w.pickupDate = date;
@@ -251,8 +262,10 @@ bool prepare(const FinishForm &f, const FinishDialogs &d, Working &w, FinishOutc
         out.notes = notes;
     }
     if (!f.stampOnly && f.client > 0 && dmData->select_vehiculos(f.client) > 0) {
+        if (!d.workshop)
+            return missingWindow("taller");
         WorkshopChoice choice;
-        const DialogAnswer a = d.workshop ? d.workshop(f.client, choice) : DialogAnswer::Cancel;
+        const DialogAnswer a = d.workshop(f.client, choice);
         if (a == DialogAnswer::Cancel)
             return false;
         if (a == DialogAnswer::Ok)
@@ -274,10 +287,15 @@ bool prepare(const FinishForm &f, const FinishDialogs &d, Working &w, FinishOutc
         }
     }
     if ((f.kind == 0 || f.kind == 3) && !f.stampOnly && activate_corrida() && (f.metodo == 2 || f.kind == 3)) {
-        if (!(d.instalmentPlan && d.instalmentPlan(f.client, f.total))) {
+        if (!d.instalmentPlan)
+            return missingWindow("plan de pagos");
+        if (!d.instalmentPlan(f.client, f.total)) {
             out.focus = FinishFocus::Codebar;
             return false;
         }
+        // A note's down payment is asked for after the save: without its window the plan could not be stored.
+        if (f.kind == 0 && !d.downPayment && hasDownPayment())
+            return missingWindow("anticipo");
         w.planPending = true;
     }
     Currency toCharge = f.total;

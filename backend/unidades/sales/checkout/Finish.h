@@ -136,5 +136,7 @@ struct CheckoutSeams {
 CheckoutSeams &checkoutSeams();
 
 inline constexpr char NotProcessed[] = "El registro no pudo ser procesado.";
+// The finish stops when a setting asks for a window (%1) this till does not have.
+inline constexpr char MissingWindow[] = "La venta requiere la ventana de %1, que no esta disponible en este sistema.";
 
 } // namespace qv::checkout

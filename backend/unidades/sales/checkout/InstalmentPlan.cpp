@@ -15,14 +15,23 @@ bool activate_corrida()
                      QStringLiteral("select coalesce(b_activate_cred_corrida, 0) from config where id = 1")) == 1;
 }
 
+namespace {
+Currency downPaymentAmount()
+{
+    return Currency::fromVariant(scalar(
+        dmData->dbLocal(), QStringLiteral("select coalesce(sum(total_cobrar), 0) from DOCUMENTS_CORRIDA where seq = -1")));
+}
+} // namespace
+
+bool hasDownPayment() { return downPaymentAmount() > Currency(); }
+
 PlanResult storeInstalmentPlan(int document, bool stamped, const QString &uuid, const DownPaymentDialog &downPayment)
 {
     Q_UNUSED(stamped);
     Q_UNUSED(uuid);
     const QSqlDatabase local = dmData->dbLocal();
     const int kind = scalarInt(dmData->dbQXV2(), QStringLiteral("select id_class from documents where id = ?"), {document});
-    const Currency down = Currency::fromVariant(
-        scalar(local, QStringLiteral("select coalesce(sum(total_cobrar), 0) from DOCUMENTS_CORRIDA where seq = -1")));
+    const Currency down = downPaymentAmount();
     SqlScript script;
     if (down > Currency()) {
         int payment = 0;

@@ -33,6 +33,9 @@ PlanResult storeInstalmentPlan(int document, bool stamped, const QString &uuid, 
 // "La impresión no pudo realizarse intente de nuevo.".
 void print_corrida(int document);
 
+// The plan drawn up in the scratch table asks for a down payment.
+bool hasDownPayment();
+
 // numero_adeudos: scratch rows due before today. numero_adeudos_c: stored instalments of a document.
 int numero_adeudos();
 int numero_adeudos_c(int document);

@@ -150,21 +150,7 @@ FinishDialogs windows(TfrmDocEditor &e)
                 b.rows.push_back({r.id, r.id_doc});
         return true;
     };
-    d.charge = [&e](const ChargeRequest &req, ChargeResult &c) {
-        TfrmCharge w(&e);
-        w.FTIPO = req.tender;
-        w.FTotal = req.total;
-        w.bFactura = req.bill;
-        if (w.exec() != QDialog::Accepted)
-            return false;
-        c.tipTender = w.FTipoProp;
-        c.tipAmount = w.FAmountProp;
-        c.print = w.FPrint;
-        c.received = w.FRecibed;
-        c.change = w.FChange;
-        c.tenders = {w.FEfectivo, w.FTarjetaC, w.FTarjetaD, w.FCheque, w.FVales, w.FTranferencia};
-        return true;
-    };
+    d.charge = chargeWindow(&e);
     return d;
 }
 
@@ -202,6 +188,25 @@ void focus(TfrmDocEditor &e, FinishFocus f)
 }
 
 } // namespace
+
+std::function<bool(const ChargeRequest &, ChargeResult &)> chargeWindow(QWidget *parent)
+{
+    return [parent](const ChargeRequest &req, ChargeResult &c) {
+        TfrmCharge w(parent);
+        w.FTIPO = req.tender;
+        w.FTotal = req.total;
+        w.bFactura = req.bill;
+        if (w.exec() != QDialog::Accepted)
+            return false;
+        c.tipTender = w.FTipoProp;
+        c.tipAmount = w.FAmountProp;
+        c.print = w.FPrint;
+        c.received = w.FRecibed;
+        c.change = w.FChange;
+        c.tenders = {w.FEfectivo, w.FTarjetaC, w.FTarjetaD, w.FCheque, w.FVales, w.FTranferencia};
+        return true;
+    };
+}
 
 void finishFromEditor(TfrmDocEditor &editor)
 {
