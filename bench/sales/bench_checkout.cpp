@@ -97,9 +97,17 @@ struct Fixture {
     }
 };
 
-Fixture &fixture(Where w)
+// Dropped by main() before it returns: the data modules must go while the
+// program still runs, not among the static destructors.
+std::unique_ptr<Fixture> &fixtureSlot()
 {
     static std::unique_ptr<Fixture> f;
+    return f;
+}
+
+Fixture &fixture(Where w)
+{
+    std::unique_ptr<Fixture> &f = fixtureSlot();
     if (!f || f->where != w) {
         f.reset();
         f = std::make_unique<Fixture>(w);
@@ -200,6 +208,7 @@ BENCHMARK(BM_SaleServerRaw)->Unit(benchmark::kMillisecond)->Iterations(30);
 int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
+    fixtureSlot().reset();
     const auto &m = qvbench::means();
     for (const char *where : {"embedded", "server"}) {
         const auto t = m.find(std::string(where) + " transaction");
