@@ -24,6 +24,7 @@
 #include "core/ui/QvApplication.h"
 #include "core/ui/WidgetUiPort.h"
 #include "core/ui/frm_splash.h"
+#include "dialogs/frm_adduuid.h"
 #include "inventory/entries/frm_in_editor.h"
 #include "main/frm_main.h"
 #include "products/catalogues/CatalogueTabs.h"
@@ -38,6 +39,7 @@
 #include "sales/quantity/frm_Qty.h"
 #include "sales/seams/SalesSeams.h"
 #include "sales/selection/frm_selection_dialogs.h"
+#include "venta/EtapaFactura.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -114,6 +116,9 @@ int main(int argc, char *argv[])
     qv::sales::installLineDialogs();
     // The editor's finish: checks, charge, the document transaction and the ticket.
     qv::checkout::installCheckout();
+    // "Uso de factura" and "Previo ": the invoicing unit seals, stamps and stores the invoice.
+    qv::cfdi::installInvoiceStage();
+    qv::cfdi::installInvoiceWindows();
 
     qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!guard.acquired()) {

@@ -52,7 +52,7 @@ inline Tool runTool(const QString &program, const QStringList &args)
             p.readAllStandardError()};
 }
 
-// xmllint against cfdv40 (and the stamp's schema): empty when valid, the errors otherwise.
+// xmllint against cfdv40 (and the schemas of the stamp and of Pagos 2.0): empty when valid, the errors otherwise.
 inline QString schemaErrors(const QString &xmlPath, const QString &workDir)
 {
     const QString base = satDir() + QStringLiteral("/www.sat.gob.mx/sitio_internet/cfd/");
@@ -63,9 +63,11 @@ inline QString schemaErrors(const QString &xmlPath, const QString &workDir)
         w.write(QStringLiteral("<?xml version=\"1.0\"?>\n<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
                                "<xs:import namespace=\"http://www.sat.gob.mx/cfd/4\" schemaLocation=\"%1\"/>\n"
                                "<xs:import namespace=\"http://www.sat.gob.mx/TimbreFiscalDigital\" schemaLocation=\"%2\"/>\n"
+                               "<xs:import namespace=\"http://www.sat.gob.mx/Pagos20\" schemaLocation=\"%3\"/>\n"
                                "</xs:schema>\n")
                     .arg(base + QStringLiteral("4/cfdv40.xsd"),
-                         base + QStringLiteral("TimbreFiscalDigital/TimbreFiscalDigitalv11.xsd"))
+                         base + QStringLiteral("TimbreFiscalDigital/TimbreFiscalDigitalv11.xsd"),
+                         base + QStringLiteral("Pagos/Pagos20.xsd"))
                     .toUtf8());
         w.close();
     }

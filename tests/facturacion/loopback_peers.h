@@ -9,6 +9,8 @@
 #include "mail/CorreoCfdi.h"
 #include "stamping/Timbrado.h"
 
+#include <QDomDocument>
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <httplib.h>
@@ -21,6 +23,32 @@
 #include <unistd.h>
 
 namespace cfditest {
+
+// The stamped document the stamping service returns: the sealed one with the stamp in its complement.
+inline std::string stampedDocument(const std::string &sealed, const std::string &uuid)
+{
+    QDomDocument doc;
+    doc.setContent(QString::fromStdString(sealed), true);
+    QDomElement root = doc.documentElement();
+    // The stamp joins a complement the document already has (a payment's Pagos).
+    QDomElement comp = root.elementsByTagNameNS(QLatin1String(qv::cfdi::CfdiNamespace), QStringLiteral("Complemento"))
+                           .at(0)
+                           .toElement();
+    if (comp.isNull())
+        comp = doc.createElementNS(QLatin1String(qv::cfdi::CfdiNamespace), QStringLiteral("cfdi:Complemento"));
+    QDomElement tfd = doc.createElementNS(QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital"),
+                                          QStringLiteral("tfd:TimbreFiscalDigital"));
+    tfd.setAttribute(QStringLiteral("Version"), QStringLiteral("1.1"));
+    tfd.setAttribute(QStringLiteral("UUID"), QString::fromStdString(uuid));
+    tfd.setAttribute(QStringLiteral("FechaTimbrado"), QStringLiteral("2025-02-19T08:37:30"));
+    tfd.setAttribute(QStringLiteral("RfcProvCertif"), QStringLiteral("CVD110412TF6"));
+    tfd.setAttribute(QStringLiteral("SelloCFD"), root.attribute(QStringLiteral("Sello")));
+    tfd.setAttribute(QStringLiteral("NoCertificadoSAT"), QStringLiteral("30001000000500003456"));
+    tfd.setAttribute(QStringLiteral("SelloSAT"), QStringLiteral("c2VsbG8gZGVsIFNBVA=="));
+    comp.appendChild(tfd);
+    root.appendChild(comp);
+    return doc.toString(1).toStdString();
+}
 
 struct LoopbackCertificate {
     QString cert, key;

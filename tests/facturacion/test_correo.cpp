@@ -2,7 +2,8 @@
 // viewer, and a mail to a loopback TLS SMTP peer that must carry the archive.
 #include "loopback_peers.h"
 
-#include "core/secrets/ConnectionFileCipher.h"
+#include "cloud/mail/MailSender.h"
+#include "cloud/mail/MailSettings.h"
 #include "mail/CorreoCfdi.h"
 
 #include <QRegularExpression>
@@ -150,18 +151,15 @@ TEST_F(Correo, StampedInvoiceIsMailedWithItsArchive)
     QTemporaryDir certs;
     LoopbackCertificate cert(certs.path());
     SmtpPeer smtp(cert);
-    AjustesCorreo a;
+    qv::cloud::mail::MailSettings a = qv::cloud::mail::MailSettings::load();
     a.caFile = cert.cert;
     a.timeoutMs = 10000;
     ASSERT_TRUE(a.save());
-    main(QStringLiteral("update config_databills set str_server = '127.0.0.1', no_puerto = 465, str_usuario = ?, "
-                        "str_password = ?, email = 'facturas@empresa.mx', str_asunto = 'Su factura' where id = 1"),
-         {qv::encryp_text("facturas@empresa.mx", dmData->FKey), qv::encryp_text("clave\"secreta", dmData->FKey)});
+    // The account as the mail settings store it: STARTTLS, the password scrambled.
+    main(QStringLiteral("update config_databills set tipo = 0, str_server = '127.0.0.1', no_puerto = ?, b_connect = 0, "
+                        "str_usuario = 'facturas@empresa.mx', str_password = ?, str_asunto = 'Su factura' where id = 1"),
+         {smtp.port, qv::cloud::mail::storeSecret(*dmData, QStringLiteral("clave\"secreta"))});
     main(QStringLiteral("update cat_clients set email = 'cliente@ejemplo.mx' where id = 50"));
-    main(QStringLiteral("update config_databills set no_puerto = ? where id = 1"), {smtp.port});
-    CuentaCorreo cuenta;
-    ASSERT_TRUE(leerCuentaCorreo(*dmData, cuenta));
-    EXPECT_EQ(cuenta.password, QStringLiteral("clave\"secreta"));
 
     const QString zip = work + QStringLiteral("AB12CD34.zip");
     write(zip, "archivo anterior");
@@ -173,9 +171,12 @@ TEST_F(Correo, StampedInvoiceIsMailedWithItsArchive)
     EXPECT_EQ(m.from, QStringLiteral("<facturas@empresa.mx>"));
     EXPECT_EQ(m.to, QStringList{QStringLiteral("<cliente@ejemplo.mx>")});
     EXPECT_EQ(m.auth, QChar(0) + QStringLiteral("facturas@empresa.mx") + QChar(0) + QStringLiteral("clave\"secreta"));
-    EXPECT_TRUE(m.data.contains("Subject: =?UTF-8?B?" + QByteArray("Su factura").toBase64() + "?="));
+    EXPECT_TRUE(m.data.contains("Factura adjunta : AB12CD34.pdf") ||
+                m.data.contains(QByteArray("Factura adjunta : AB12CD34.pdf").toBase64()))
+        << m.data.left(400).constData();
     // The attachment is the archive with exactly the PDF and the XML.
-    const QRegularExpression part(QStringLiteral("filename=\"AB12CD34.zip\"\r\n\r\n([A-Za-z0-9+/=\r\n]+)\r\n--"));
+    const QRegularExpression part(
+        QStringLiteral("filename=\"AB12CD34.zip\"\r\n(?:[^\r\n]+\r\n)*\r\n([A-Za-z0-9+/=\r\n]+)--"));
     const QRegularExpressionMatch match = part.match(QString::fromLatin1(m.data));
     ASSERT_TRUE(match.hasMatch()) << m.data.left(600).constData();
     QByteArray b64 = match.captured(1).toLatin1();

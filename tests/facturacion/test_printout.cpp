@@ -170,3 +170,25 @@ TEST_F(Printout, PreviewShowsTheWorkingCopyOnTheLabelPrinter)
     EXPECT_EQ(header("notas_"), QStringLiteral("Pagar en 30 días"));
     EXPECT_TRUE(header("str_fecha_expiracion").startsWith(QStringLiteral("Fecha de Expiración : ")));
 }
+
+// A Pagos 2.0 complement through template 1008: the first payment and the totals,
+// every document paid with its taxes, and the payment's taxes.
+TEST_F(Printout, PaymentComplementPrintsItsPaymentData)
+{
+    ASSERT_EQ(print(sample("created-cfdi40-pago20-valid.xml"), 0, 1008), dir.path() + QStringLiteral("/out.pdf"))
+        << qPrintable(messages->last());
+    EXPECT_EQ(localValue("select FechaPago from tblxmlpago").toString(), QStringLiteral("2023-06-12T17:18:19"));
+    EXPECT_EQ(localValue("select FormaDePagoP from tblxmlpago").toString().left(5), QStringLiteral("03 - "));
+    EXPECT_DOUBLE_EQ(localValue("select Monto from tblxmlpago").toDouble(), 15000);
+    EXPECT_DOUBLE_EQ(localValue("select TotalTrasladosBaseIVA16 from tblxmlpago").toDouble(), 12931.04);
+    EXPECT_DOUBLE_EQ(localValue("select TotalRetencionesIVA from tblxmlpago").toDouble(), 0);
+    EXPECT_EQ(localValue("select CtaBeneficiario from tblxmlpago").toString(), QStringLiteral("0198005000"));
+    EXPECT_EQ(localValue("select count(*) from tblxmlRelacionado").toInt(), 2);
+    EXPECT_EQ(localValue("select count(*) from tblxml_pagoDR").toInt(), 2);
+    EXPECT_EQ(localValue("select count(*) from tblxml_pagoP").toInt(), 1);
+    const QString text = pdfText(dir.path() + QStringLiteral("/out.pdf"));
+    for (const char *uuid : {"00000000-1111-2222-3333-00000000000A", "00000000-1111-2222-3333-00000000000B"})
+        EXPECT_TRUE(text.contains(QLatin1String(uuid))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("$15,000.00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("$7,000.00")));
+}

@@ -6,8 +6,8 @@
 #include "cfdi/CfdiXml.h"
 #include "records/ElectronicRecords.h"
 #include "stamping/Timbrado.h"
+#include "loopback_peers.h"
 
-#include <QDomDocument>
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <mutex>
@@ -24,27 +24,6 @@ namespace {
 
 const char *Token = "token-secreto-42";
 const char *StampUuid = "AB12CD34-5678-4EF0-9ABC-DEF012345678";
-
-// The stamped document: the sealed one with the stamp as its complement.
-std::string stamp(const std::string &sealed, const std::string &uuid)
-{
-    QDomDocument doc;
-    doc.setContent(QString::fromStdString(sealed), true);
-    QDomElement root = doc.documentElement();
-    QDomElement comp = doc.createElementNS(QLatin1String(CfdiNamespace), QStringLiteral("cfdi:Complemento"));
-    QDomElement tfd = doc.createElementNS(QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital"),
-                                          QStringLiteral("tfd:TimbreFiscalDigital"));
-    tfd.setAttribute(QStringLiteral("Version"), QStringLiteral("1.1"));
-    tfd.setAttribute(QStringLiteral("UUID"), QString::fromStdString(uuid));
-    tfd.setAttribute(QStringLiteral("FechaTimbrado"), QStringLiteral("2025-02-19T08:37:30"));
-    tfd.setAttribute(QStringLiteral("RfcProvCertif"), QStringLiteral("CVD110412TF6"));
-    tfd.setAttribute(QStringLiteral("SelloCFD"), root.attribute(QStringLiteral("Sello")));
-    tfd.setAttribute(QStringLiteral("NoCertificadoSAT"), QStringLiteral("30001000000500003456"));
-    tfd.setAttribute(QStringLiteral("SelloSAT"), QStringLiteral("c2VsbG8gZGVsIFNBVA=="));
-    comp.appendChild(tfd);
-    root.appendChild(comp);
-    return doc.toString(1).toStdString();
-}
 
 class Timbrado : public InvoiceFixture {
 protected:
@@ -75,7 +54,7 @@ protected:
             }
             res.status = status;
             res.set_content(reply ? reply(xml) : R"({"data":{"uuid":")" + std::string(StampUuid) + R"(","xml_stamped":)" +
-                                                     nlohmann::json(stamp(xml, StampUuid)).dump() +
+                                                     nlohmann::json(stampedDocument(xml, StampUuid)).dump() +
                                                      R"(,"qr_string":"https://verifica/?id=)" + StampUuid + R"("}})",
                             "application/json");
         });

@@ -1,12 +1,12 @@
 #include "cfdi/CfdiXml.h"
 
+#include "cfdi/PartesCfdi.h"
+
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "ssl/Sello.h"
 
-#include <QSaveFile>
-#include <QXmlStreamWriter>
 
 namespace qv::cfdi {
 
@@ -67,17 +67,7 @@ Dec6 rateOf(const QString &text, bool *ok)
     return Dec6::fromText(text.trimmed(), ok);
 }
 
-// The document rows: one per (Impuesto, TipoFactor, TasaOCuota), exempt ones per
-// (Impuesto, "Exento"), retentions per Impuesto.
-FilaImpuesto &rowFor(std::vector<FilaImpuesto> &rows, const QString &clave, const QString &factor, const QString &tasa)
-{
-    for (FilaImpuesto &r : rows)
-        if (r.clave == clave && r.factor == factor && r.tasa_cuota == tasa)
-            return r;
-    rows.push_back({clave, factor, tasa, {}, {}});
-    return rows.back();
-}
-
+// Retentions are grouped per Impuesto.
 FilaImpuesto &retentionRowFor(std::vector<FilaImpuesto> &rows, const RetentionTax &t)
 {
     for (FilaImpuesto &r : rows)
@@ -92,52 +82,6 @@ bool isExento(const QString &factor)
     return factor.trimmed().compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0;
 }
 
-// An element's attributes in the order the XML writes them and the chain reads them.
-using Attrs = std::vector<std::pair<const char *, QString>>;
-
-Attrs trasladoAttrs(const QString &base, const QString &impuesto, const QString &factor, const QString &tasa,
-                    const QString &importe, bool exento)
-{
-    Attrs a{{"Base", base}, {"Impuesto", impuesto}, {"TipoFactor", factor}};
-    if (!exento) {
-        a.push_back({"TasaOCuota", tasa});
-        a.push_back({"Importe", importe});
-    }
-    return a;
-}
-
-class Writer {
-public:
-    explicit Writer(QByteArray *out) : w(out) { w.setAutoFormatting(false); }
-    void start(const char *name) { w.writeStartElement(QLatin1String(name)); }
-    void end() { w.writeEndElement(); }
-    // Optional attributes that are empty are left out.
-    void attr(const char *name, const QString &value)
-    {
-        const QString v = CfdiValue(value);
-        if (!v.trimmed().isEmpty())
-            w.writeAttribute(QLatin1String(name), v);
-    }
-    void attrs(const Attrs &list)
-    {
-        for (const auto &[name, value] : list)
-            attr(name, value);
-    }
-    // An element without children.
-    void element(const char *name, const Attrs &list)
-    {
-        start(name);
-        attrs(list);
-        end();
-    }
-    QXmlStreamWriter w;
-};
-
-void addAll(CadenaOriginal &c, const Attrs &list)
-{
-    for (const auto &[name, value] : list)
-        c.add(value);
-}
 
 } // namespace
 
@@ -157,32 +101,11 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
     const bool discountMode = a.cDescuento > Currency();
 
     // Issuer and receiver.
-    QSqlQuery company = qv::run(ctx.main,
-                                QStringLiteral("select c.rfc, c.nombre, c.cp, sr.clave clave_regimen, "
-                                               "coalesce(c.serie_factura,'') serie from cat_company c "
-                                               "left join sat_regimenfiscal sr on sr.id = c.id_regimenfiscal "
-                                               "where c.id = ?"),
-                                {ctx.idCompany});
-    if (!company.next())
-        throw FacturaError(QStringLiteral("No se encontraron los datos de la empresa."));
-    const QString emRfc = qv::text(company, QStringLiteral("rfc"));
-    const QString emNombre = qv::text(company, QStringLiteral("nombre"));
-    const QString emCp = qv::text(company, QStringLiteral("cp")).trimmed();
-    const QString emRegimen = qv::text(company, QStringLiteral("clave_regimen"));
-    const QString serie = qv::text(company, QStringLiteral("serie")).trimmed();
-
-    QSqlQuery client = qv::run(ctx.main,
-                               QStringLiteral("select c.rfc, c.name, c.codepost, r.clave clv_regimen, c.id_retisr "
-                                              "from cat_clients c left join sat_regimenfiscal r on r.id = c.id_regimenfiscal "
-                                              "where c.id = ?"),
-                               {a.nIDCliente});
-    if (!client.next())
-        throw FacturaError(QStringLiteral("No se encontraron los datos del cliente."));
-    const QString reRfc = qv::text(client, QStringLiteral("rfc")).trimmed();
-    const QString reNombre = qv::text(client, QStringLiteral("name"));
-    const QString reCp = qv::text(client, QStringLiteral("codepost")).trimmed();
-    const QString reRegimen = qv::text(client, QStringLiteral("clv_regimen"));
-    const int idRetIsr = qv::text(client, QStringLiteral("id_retisr")).trimmed().toInt();
+    const Emisor em = leerEmisor(ctx.main, ctx.idCompany);
+    const QString emRfc = em.rfc, emNombre = em.nombre, emCp = em.cp, emRegimen = em.regimen, serie = em.serie;
+    const Receptor re = leerReceptor(ctx.main, a.nIDCliente);
+    const QString reRfc = re.rfc, reNombre = re.nombre, reCp = re.cp, reRegimen = re.regimen;
+    const int idRetIsr = re.idRetIsr;
 
     // Retention taxes: the client's ISR and the caller's IVA; an id of 0 or blank is none.
     std::vector<RetentionTax> retentionTaxes;
@@ -241,12 +164,12 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
             Dec6 retentionBase = b;
             auto addTraslado = [&](Traslado t) {
                 if (t.exento) {
-                    FilaImpuesto &r = rowFor(result.memTraslado, t.impuesto, QStringLiteral("Exento"), QStringLiteral("-1"));
+                    FilaImpuesto &r = grupoImpuesto(result.memTraslado, t.impuesto, QStringLiteral("Exento"), QStringLiteral("-1"));
                     r.base += t.base;
                     r.sumaIva += t.importe;
                 } else {
                     nonExemptSeen = true;
-                    FilaImpuesto &r = rowFor(result.memTraslado, t.impuesto, t.tipoFactor, t.tasa);
+                    FilaImpuesto &r = grupoImpuesto(result.memTraslado, t.impuesto, t.tipoFactor, t.tasa);
                     r.base += t.base;
                     r.sumaIva += t.importe;
                 }
@@ -384,7 +307,7 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
     result.sello = SellarCadenaOriginal(result.cadena, ctx.llave, ctx.certificado->certificadoDer, ctx.PATH_TMP);
 
     // The XML.
-    Writer x(&result.xml);
+    EscritorCfdi x(&result.xml);
     x.w.writeStartDocument(QStringLiteral("1.0"));
     x.start("cfdi:Comprobante");
     x.w.writeAttribute(QStringLiteral("xmlns:cfdi"), QLatin1String(CfdiNamespace));
@@ -466,13 +389,11 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
         throw FacturaError(QStringLiteral("No se pudo escribir el XML de la factura."));
 
     result.path = ctx.PATH_TMP + QLatin1String(InvoiceFileName);
-    QSaveFile file(result.path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(result.xml) != result.xml.size() || !file.commit())
-        throw FacturaError(QStringLiteral("No se pudo escribir el archivo: ") + result.path);
+    guardarXml(result.path, result.xml);
     return result;
 }
 
-ResultadoCfdi create_xml(TdmData &dm, CertificadoEmpresa &cert, const ArgumentosCfdi &args)
+ContextoCfdi contextoDe(TdmData &dm, const CertificadoEmpresa &cert)
 {
     ContextoCfdi ctx;
     ctx.main = dm.dbQXV2();
@@ -483,7 +404,12 @@ ResultadoCfdi create_xml(TdmData &dm, CertificadoEmpresa &cert, const Argumentos
     ctx.certificado = &cert;
     ctx.llave = companyKey(ctx.main, dm.FIDCompany, dm.FRutaFileKey);
     ctx.PATH_TMP = dm.PATH_TMP;
-    ResultadoCfdi r = create_xml(ctx, args);
+    return ctx;
+}
+
+ResultadoCfdi create_xml(TdmData &dm, CertificadoEmpresa &cert, const ArgumentosCfdi &args)
+{
+    ResultadoCfdi r = create_xml(contextoDe(dm, cert), args);
     cert.fSelloDigitalCalculado_F = r.sello;
     return r;
 }

@@ -93,6 +93,9 @@ struct ResultadoCfdi {
 
 // Builds, seals and writes the document. Throws FacturaError or qv::DbError.
 ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &args);
+// The main data module's connections, company, settings, rounding digit and work
+// folder with the certificate data of generate_data_certificado.
+ContextoCfdi contextoDe(TdmData &dm, const CertificadoEmpresa &cert);
 // The same over the main data module's connections, company, settings and rounding
 // digit, with the certificate data of generate_data_certificado; the seal is kept in
 // `cert.fSelloDigitalCalculado_F`.

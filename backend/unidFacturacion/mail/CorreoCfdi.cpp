@@ -1,24 +1,26 @@
 #include "mail/CorreoCfdi.h"
 
+#include "cloud/mail/MailSender.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
-#include "core/secrets/ConnectionFileCipher.h"
 #include "stamping/Timbrado.h"
 
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
-#include <curl/curl.h>
 #include <zip.h>
 
 namespace qv::cfdi {
 
 namespace {
+
+// Document kinds of the mail dispatcher.
+constexpr int MailFactura = 1;
+constexpr int MailCancelacion = 2;
 
 // The mail format row: its text lines and its picture address; empty when missing.
 struct Formato {
@@ -64,79 +66,18 @@ QStringList body(const Formato &f, const QStringList &tail)
     return h;
 }
 
-struct Payload {
-    QByteArray data;
-    qsizetype at = 0;
-};
-
-size_t readPayload(char *buffer, size_t size, size_t n, void *user)
-{
-    auto *p = static_cast<Payload *>(user);
-    const qsizetype take = std::min<qsizetype>(qsizetype(size * n), p->data.size() - p->at);
-    memcpy(buffer, p->data.constData() + p->at, size_t(take));
-    p->at += take;
-    return size_t(take);
-}
-
-// Header values stay on one line.
-QString oneLine(QString s)
-{
-    s.remove(QLatin1Char('\r'));
-    s.remove(QLatin1Char('\n'));
-    return s;
-}
-
-QByteArray mimeMessage(const CuentaCorreo &c, const QString &to, const QString &subject, const QStringList &html,
-                       const QStringList &attachments)
-{
-    const QByteArray boundary = "=_qv_" + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 16);
-    QByteArray m;
-    m += "From: " + oneLine(c.from).toUtf8() + "\r\n";
-    m += "To: " + oneLine(to).toUtf8() + "\r\n";
-    if (c.sendCopy && !c.copy.trimmed().isEmpty())
-        m += "Cc: " + oneLine(c.copy).toUtf8() + "\r\n";
-    m += "Subject: =?UTF-8?B?" + oneLine(subject).toUtf8().toBase64() + "?=\r\n";
-    m += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toUtf8() + "\r\n";
-    m += "MIME-Version: 1.0\r\n";
-    m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-    m += "--" + boundary + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    const auto wrapped = [](const QByteArray &b64) {
-        QByteArray out;
-        for (qsizetype i = 0; i < b64.size(); i += 76)
-            out += b64.mid(i, 76) + "\r\n";
-        return out;
-    };
-    m += wrapped(html.join(QStringLiteral("\r\n")).toUtf8().toBase64());
-    for (const QString &path : attachments) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray name = QFileInfo(path).fileName().toUtf8();
-        m += "--" + boundary + "\r\nContent-Type: application/octet-stream; name=\"" + name +
-             "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" + name +
-             "\"\r\n\r\n";
-        m += wrapped(f.readAll().toBase64());
-    }
-    m += "--" + boundary + "--\r\n";
-    return m;
-}
-
 } // namespace
 
 AjustesCorreo AjustesCorreo::load()
 {
     AjustesCorreo a;
     a.visorPdf = valorInstalacion(QStringLiteral("correo/visorPdf"), a.visorPdf).toString();
-    a.caFile = valorInstalacion(QStringLiteral("correo/caFile"), a.caFile).toString();
-    a.timeoutMs = valorInstalacion(QStringLiteral("correo/timeoutMs"), a.timeoutMs).toInt();
     return a;
 }
 
 bool AjustesCorreo::save() const
 {
-    return guardarInstalacion({{QStringLiteral("correo/visorPdf"), visorPdf},
-                               {QStringLiteral("correo/caFile"), caFile},
-                               {QStringLiteral("correo/timeoutMs"), timeoutMs}});
+    return guardarInstalacion({{QStringLiteral("correo/visorPdf"), visorPdf}});
 }
 
 bool billPrint(const QString &strFile)
@@ -205,104 +146,6 @@ bool save_To_File(const QString &strRutawithFile, const QString &strContenido)
     return f.write(bytes) == bytes.size();
 }
 
-bool leerCuentaCorreo(TdmData &dm, CuentaCorreo &c)
-{
-    QSqlQuery q = qv::run(dm.dbQXV2(), QStringLiteral("select str_server, no_puerto, str_usuario, str_password, email, "
-                                                      "email_copy, b_send_copia, str_asunto from config_databills "
-                                                      "where id = 1"));
-    if (!q.next())
-        return false;
-    c.server = qv::dbText(q.value(0)).trimmed();
-    c.port = q.value(1).toInt();
-    try {
-        c.user = QString::fromUtf8(decryp_text_ansi(qv::dbText(q.value(2)), dm.FKey));
-        c.password = QString::fromUtf8(decryp_text_ansi(qv::dbText(q.value(3)), dm.FKey));
-    } catch (const std::exception &) {
-        return false;
-    }
-    c.from = qv::dbText(q.value(4)).trimmed();
-    c.copy = qv::dbText(q.value(5)).trimmed();
-    c.sendCopy = q.value(6).toInt() == 1;
-    c.subject = qv::dbText(q.value(7));
-    return !c.server.isEmpty();
-}
-
-bool enviarCorreo(const CuentaCorreo &cuenta, const QString &to, const QString &subject, const QStringList &html,
-                  const QStringList &attachments, QString *error)
-{
-    const auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (to.trimmed().isEmpty())
-        return fail(QStringLiteral("El cliente no tiene una dirección de correo."));
-    const AjustesCorreo ajustes = AjustesCorreo::load();
-    const int port = cuenta.port > 0 ? cuenta.port : 587;
-    const QByteArray url =
-        QStringLiteral("%1://%2:%3").arg(port == 465 ? QStringLiteral("smtps") : QStringLiteral("smtp"), cuenta.server).arg(port).toUtf8();
-    Payload payload{mimeMessage(cuenta, to, subject, html, attachments), 0};
-    CURL *c = curl_easy_init();
-    if (!c)
-        return fail(QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT)));
-    const QByteArray user = cuenta.user.toUtf8(), password = cuenta.password.toUtf8(),
-                     from = ("<" + oneLine(cuenta.from) + ">").toUtf8(), ca = ajustes.caFile.toUtf8();
-    curl_slist *rcpt = curl_slist_append(nullptr, ("<" + oneLine(to.trimmed()) + ">").toUtf8().constData());
-    if (cuenta.sendCopy && !cuenta.copy.trimmed().isEmpty())
-        rcpt = curl_slist_append(rcpt, ("<" + oneLine(cuenta.copy) + ">").toUtf8().constData());
-    char buffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-    if (!user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-    }
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, readPayload);
-    curl_easy_setopt(c, CURLOPT_READDATA, &payload);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(ajustes.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
-    const CURLcode rc = curl_easy_perform(c);
-    curl_slist_free_all(rcpt);
-    curl_easy_cleanup(c);
-    if (rc != CURLE_OK)
-        return fail(QString::fromUtf8(buffer[0] ? buffer : curl_easy_strerror(rc)));
-    return true;
-}
-
-namespace {
-
-bool sendWith(TdmData &dm, const QString &to, const QString &fallbackSubject, const QStringList &html,
-              const QStringList &attachments)
-{
-    CuentaCorreo cuenta;
-    QString why;
-    try {
-        if (!leerCuentaCorreo(dm, cuenta))
-            why = QStringLiteral("No se encontró la cuenta de correo configurada.");
-    } catch (const std::exception &e) {
-        why = QString::fromUtf8(e.what());
-    }
-    if (why.isEmpty() && enviarCorreo(cuenta, to, cuenta.subject.trimmed().isEmpty() ? fallbackSubject : cuenta.subject,
-                                      html, attachments, &why))
-        return true;
-    TdmData::Bitacora(QStringLiteral("Correo no enviado a ") + to + QStringLiteral(": ") + why);
-    TSpanishDialog::MessageDlg(QStringLiteral("No se pudo enviar el correo.\r\n") + why, mtError, mbOK, 0);
-    return false;
-}
-
-} // namespace
-
 bool send_email(TdmData &dm, int nIDCliente, const QString &strRutaZip, const QString &strRutapdf,
                 const QString &strRutaxml, const QString &struuid)
 {
@@ -320,7 +163,8 @@ bool send_email(TdmData &dm, int nIDCliente, const QString &strRutaZip, const QS
         TSpanishDialog::MessageDlg(QStringLiteral("No se pudo crear el archivo ") + strRutaZip, mtError, mbOK, 0);
         return false;
     }
-    return sendWith(dm, to, QStringLiteral("Factura electrónica"), html, {strRutaZip});
+    return cloud::mail::send_document_mail(dm, strRutaZip, to, QString(), MailFactura, false, strRutaxml, strRutapdf,
+                                           html);
 }
 
 bool send_email_cancelacion(TdmData &dm, const QString &strEmail, const QString &uuid)
@@ -332,7 +176,8 @@ bool send_email_cancelacion(TdmData &dm, const QString &strEmail, const QString 
         TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
         return false;
     }
-    return sendWith(dm, strEmail, QStringLiteral("Cancelación de factura ") + uuid, html, {});
+    return cloud::mail::send_document_mail(dm, QString(), strEmail, QString(), MailCancelacion, false, QString(),
+                                           QString(), html);
 }
 
 } // namespace qv::cfdi

@@ -3,10 +3,9 @@
 // stamped document (PDF then XML, deflated, bare names), the HTML bodies built from
 // the stored mail formats, and the mail itself.
 //
-// Mail goes over SMTP with the configured account (CONFIG_DATABILLS row 1, its
-// credentials scrambled as the settings store them), always over TLS 1.2 or later
-// with the server's certificate verified: port 465 speaks TLS from the start, any
-// other port must accept STARTTLS. The password is never logged.
+// Mail goes through the document mail dispatcher of the cloud unit
+// (cloud/mail/MailSender.h): the company's one account, TLS with the server's
+// certificate verified, the password never logged.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -18,8 +17,6 @@ namespace qv::cfdi {
 // Group "correo" of the installation settings.
 struct AjustesCorreo {
     QString visorPdf;        // program that shows PDF files; blank: the desktop's default
-    QString caFile;          // certificates trusted for the mail server; blank: the system's store
-    int timeoutMs = 60000;
     static AjustesCorreo load();
     bool save() const;
 };
@@ -43,23 +40,9 @@ QStringList create_email_cancelar(const QSqlDatabase &db, const QString &uid);
 // The text as the one line of a file (the system's 8-bit code page, CR LF), replaced.
 bool save_To_File(const QString &strRutawithFile, const QString &strContenido);
 
-struct CuentaCorreo {
-    QString server;
-    int port = 0;
-    QString user, password;
-    QString from, copy;
-    bool sendCopy = false;
-    QString subject;
-};
-// Row 1 of CONFIG_DATABILLS with its credentials revealed; false when there is none.
-bool leerCuentaCorreo(TdmData &dm, CuentaCorreo &cuenta);
-
-// One mail with an HTML body and attachments; false with the reason in `error`.
-bool enviarCorreo(const CuentaCorreo &cuenta, const QString &to, const QString &subject, const QStringList &html,
-                  const QStringList &attachments, QString *error = nullptr);
-
-// Zips the PDF and XML into strRutaZip and mails it to the client with the invoice
-// body. False when the archive or the mail failed (the archive stays).
+// Zips the PDF and XML into strRutaZip and has the dispatcher mail it to the client
+// as an invoice with the invoice body. False when the archive or the mail failed
+// (the archive stays).
 bool send_email(TdmData &dm, int nIDCliente, const QString &strRutaZip, const QString &strRutapdf,
                 const QString &strRutaxml, const QString &struuid);
 // The cancellation notice of a UUID to an address; false when it could not be sent.

@@ -1,5 +1,7 @@
 #include "printout/CfdiPrintout.h"
 
+#include "cfdi/ComplementoPago.h"
+
 #include "cfdi/CfdiXml.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -122,6 +124,81 @@ QString place(const QString &city, const QString &state, const QString &country)
     return (city.trimmed().isEmpty() ? QString() : city) + QLatin1Char(' ') +
            (state.trimmed().isEmpty() ? QString() : state) + QLatin1Char(' ') +
            (country.trimmed().isEmpty() ? QString() : country);
+}
+
+// The payment data of a Pagos 2.0 complement (template 1008): the totals and the
+// first payment, every document paid with its taxes, and the payments' transferred
+// taxes. Each attribute is read on its own; a row that cannot be stored is left out.
+void leerPagos(const QSqlDatabase &main, const QSqlDatabase &local, const QDomElement &comp)
+{
+    const QString pagos = QLatin1String(PagosNamespace);
+    QList<QDomElement> pagosEl;
+    for (const QDomElement &c : childrenNS(comp, Cfdi, QStringLiteral("Complemento")))
+        pagosEl << childrenNS(c, pagos, QStringLiteral("Pagos"));
+    QList<QDomElement> pagoList;
+    QDomElement totales;
+    for (const QDomElement &ps : pagosEl) {
+        if (totales.isNull()) {
+            const QList<QDomElement> t = childrenNS(ps, pagos, QStringLiteral("Totales"));
+            if (!t.isEmpty())
+                totales = t.first();
+        }
+        pagoList << childrenNS(ps, pagos, QStringLiteral("Pago"));
+    }
+    const auto store = [&](const char *table, const QList<QPair<const char *, QVariant>> &values) {
+        try {
+            insertRow(local, table, values);
+        } catch (const DbError &) {
+        }
+    };
+    const auto money = [](const QDomElement &e, const char *name) { return decimal(attr(e, name)).toSql(); };
+    const QDomElement first = pagoList.isEmpty() ? QDomElement() : pagoList.first();
+    QList<QPair<const char *, QVariant>> row;
+    for (const char *t : {"TotalTrasladosBaseIVA16", "TotalTrasladosImpuestoIVA16", "TotalTrasladosBaseIVA8",
+                          "TotalTrasladosImpuestoIVA8", "TotalTrasladosBaseIVA0", "TotalTrasladosImpuestoIVA0",
+                          "TotalTrasladosBaseIVAExento", "MontoTotalPagos", "TotalRetencionesIVA",
+                          "TotalRetencionesISR", "TotalRetencionesIEPS"})
+        row.append({t, money(totales, t)});
+    const QString forma = attr(first, "FormaDePagoP");
+    row.append({"FechaPago", attr(first, "FechaPago")});
+    row.append({"FormaDePagoP", hasAttr(first, "FormaDePagoP") ? withDescription(forma, strFormapagof(main, forma))
+                                                               : QString()});
+    row.append({"MonedaP", attr(first, "MonedaP")});
+    row.append({"Monto", money(first, "Monto")});
+    for (const char *t : {"RfcEmisorCtaOrd", "CtaOrdenante", "RfcEmisorCtaBen", "CtaBeneficiario"})
+        row.append({t, attr(first, t)});
+    store("tblxmlpago", row);
+
+    for (const QDomElement &pago : pagoList) {
+        for (const QDomElement &d : childrenNS(pago, pagos, QStringLiteral("DoctoRelacionado"))) {
+            const QString id = attr(d, "IdDocumento").trimmed();
+            store("tblxmlRelacionado", {{"IdDocumento", id},
+                                        {"Folio", attr(d, "Folio")},
+                                        {"MonedaDR", attr(d, "MonedaDR")},
+                                        {"NumParcialidad", attr(d, "NumParcialidad")},
+                                        {"ImpSaldoAnt", money(d, "ImpSaldoAnt")},
+                                        {"ImpPagado", money(d, "ImpPagado")},
+                                        {"ImpSaldoInsoluto", money(d, "ImpSaldoInsoluto")}});
+            for (const QDomElement &imp : childrenNS(d, pagos, QStringLiteral("ImpuestosDR")))
+                for (const auto &[group, item] : {std::pair{"RetencionesDR", "RetencionDR"}, std::pair{"TrasladosDR", "TrasladoDR"}})
+                    for (const QDomElement &g : childrenNS(imp, pagos, QLatin1String(group)))
+                        for (const QDomElement &t : childrenNS(g, pagos, QLatin1String(item)))
+                            store("tblxml_pagoDR", {{"Id_docrelacion", id},
+                                                    {"BaseDR", money(t, "BaseDR")},
+                                                    {"ImpuestoDR", attr(t, "ImpuestoDR")},
+                                                    {"TipoFactorDR", attr(t, "TipoFactorDR")},
+                                                    {"TasaOCuotaDR", attr(t, "TasaOCuotaDR")},
+                                                    {"ImporteDR", money(t, "ImporteDR")}});
+        }
+        for (const QDomElement &imp : childrenNS(pago, pagos, QStringLiteral("ImpuestosP")))
+            for (const QDomElement &g : childrenNS(imp, pagos, QStringLiteral("TrasladosP")))
+                for (const QDomElement &t : childrenNS(g, pagos, QStringLiteral("TrasladoP")))
+                    store("tblxml_pagoP", {{"BaseP", money(t, "BaseP")},
+                                           {"ImpuestoP", attr(t, "ImpuestoP")},
+                                           {"TipoFactorP", attr(t, "TipoFactorP")},
+                                           {"TasaOCuotaP", attr(t, "TasaOCuotaP")},
+                                           {"ImporteP", money(t, "ImporteP")}});
+    }
 }
 
 } // namespace
@@ -410,6 +487,8 @@ QString GeneratePDFFromXML(TdmData &dm, const ImpresionCfdi &p)
             insertItem(local, row);
         }
     }
+    if (p.nIDReporte == 1008 && isCfdi)
+        leerPagos(main, local, comp);
     if (taxRows == 0)
         addTax(QStringLiteral("Excento"), Currency());
     insertRow(local, "tblxml", h);
@@ -431,7 +510,10 @@ QString GeneratePDFFromXML(TdmData &dm, const ImpresionCfdi &p)
         {"XmlItems", "select * from tblxmlitems order by rowid"},
         {"UUIDR", "select * from tblxmlUUIDSutituido order by rowid"},
         {"Xmlpago", "select * from tblxmlpago"},
-        {"Xmlrelacion", "select * from tblxmlRelacionado order by rowid"},
+        {"Xmlrelacion", "select r.IdDocumento, r.Folio, r.MonedaDR, r.MetodoDePagoDR, r.NumParcialidad, r.ImpSaldoAnt, "
+                        "r.ImpPagado, r.ImpSaldoInsoluto, p.BaseDR, p.ImpuestoDR, p.TipoFactorDR, p.TasaOCuotaDR, "
+                        "p.ImporteDR from tblxmlRelacionado r left join tblxml_pagoDR p on "
+                        "trim(p.Id_docrelacion) = trim(r.IdDocumento) order by r.IdDocumento, r.rowid, p.rowid"},
         {"xmlPagoImpDR", "select * from tblxml_pagoDR order by rowid"},
         {"ppxmlpagoP", "select * from tblxml_pagoP order by rowid"},
         {"tblxmlubicaciones", "select * from tblxmlubicaciones order by rowid"},

@@ -60,25 +60,27 @@ int insertBillEctronic(TdmData &dm, const FacturaElectronica &f)
             QStringLiteral("insert into electronic_bill (ID_DOC, AMOUNT_SUB, AMOUNT_TAX, AMOUNT_TOTAL, AMOUNT_WORLD, "
                            "DATE_, TIME_, STATUS_FACTURA, STR_RUTAPDF, STR_RUTA, uid, no_folio, str_serie, "
                            "id_sucursal, ID_CLIENTE, ID_FORMAPAYMENT, ID_USER, id_payment, no_cuenta, id_metodopago, "
-                           "id_retencion, id_usocfdi, PAGADO, SALDO, ID_STATUS, B_TIPOXML, CADENAQR) values "
+                           "id_retencion, id_usocfdi, PAGADO, SALDO, ID_STATUS, B_TIPOXML, CADENAQR, G_PERIODO, "
+                           "G_MES, G_YEAR) values "
                            "(?, ?, ?, ?, ?, current_date, current_time, 1, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?, ?, 2, ?)"),
+                           "?, ?, ?, 2, ?, ?, ?, ?)"),
             {f.nIDDoc, f.cSubtotal.toSql(), f.cTax.toSql(), f.cTotal.toSql(), AmountInWords(1, f.cTotal.toDouble()),
              f.strRutapdf, f.strFolderMain, f.uuid.trimmed(), folio, serie, f.nIDCliente, f.nIDFormapago,
              dm.GetLoggedUser(), f.nIDPayment, f.strCuenta, f.nIDMetodopago, f.nIdRetencion, f.nIdusocfdi,
              deferred ? Currency().toSql() : f.cTotal.toSql(), deferred ? f.cTotal.toSql() : Currency().toSql(),
-             deferred ? 0 : 1, f.cadenaQR},
+             deferred ? 0 : 1, f.cadenaQR, f.clvPeriodo, f.clvMes, f.clvYear},
             QStringLiteral("ID"));
         const int billId = id.toInt();
         QSqlQuery lines = qv::run(dm.dbLocal(),
-                                  QStringLiteral("select id_prod, qty, desc_short, price, tax, total, obs_ from parts "
-                                                 "order by seq"));
+                                  QStringLiteral("select id_prod, qty, desc_short, price, tax, total, obs_, B_OBJIMP_ "
+                                                 "from parts order by seq"));
         while (lines.next()) {
             if (!tr.exec({QStringLiteral("insert into electronic_bill_parts (ID_BILL, ID_PRODUCTO, QTY, CONCEPTO, "
-                                         "PRICE, TAX, TOTAL, OBS_) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                         "PRICE, TAX, TOTAL, OBS_, B_OBJIMP_) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                           {billId, lines.value(0), lines.value(1).toDouble(), qv::text(lines, QStringLiteral("desc_short")),
                            Currency::fromVariant(lines.value(3)).toSql(), Currency::fromVariant(lines.value(4)).toSql(),
-                           Currency::fromVariant(lines.value(5)).toSql(), qv::text(lines, QStringLiteral("obs_"))}}))
+                           Currency::fromVariant(lines.value(5)).toSql(), qv::text(lines, QStringLiteral("obs_")),
+                           qv::text(lines, QStringLiteral("B_OBJIMP_"))}}))
                 throw qv::DbError(tr.error().toStdString());
         }
         if (!tr.commit())

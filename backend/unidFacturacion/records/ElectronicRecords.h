@@ -39,6 +39,7 @@ struct FacturaElectronica {
     int nIdRetencion = 0;
     int nIdusocfdi = 0;
     QString cadenaQR;
+    QString clvPeriodo, clvMes, clvYear; // InformacionGlobal of a global invoice
 };
 
 // The new bill's id, or 0 after an error message when nothing could be stored.

@@ -10,6 +10,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "sales/checkout/InstalmentPlan.h"
+#include "sales/checkout/InvoiceChecks.h"
 #include "sales/checkout/WorkingCopyDocument.h"
 #include "sales/selection/Selection.h"
 
@@ -76,6 +77,7 @@ struct Working {
     bool noStock = false;
     bool stockByOrder = false;
     int status = 0, pmtForm = 0;
+    QString relatedUuid; // the invoice substituted ("Relacionar factura")
 };
 
 int preselectedTender(int forma) { return forma < 0 ? 0 : forma; }
@@ -209,11 +211,8 @@ bool prepare(const FinishForm &f, const FinishDialogs &d, Working &w, FinishOutc
         error(QStringLiteral("Todos los conceptos deben de manejar un solo tipo de moneda."));
         return false;
     }
-    if (f.billVisible && f.billChecked) {
-        // Invoices are stamped by the invoicing module, not in this till yet.
-        error(QStringLiteral("La facturación no esta activada para este sistema."));
+    if (f.billVisible && f.billChecked && !invoiceChecks(f, w.relatedUuid))
         return false;
-    }
     if (!f.stampOnly && !validarExistenciasDocumento(f.kind, f.mesas))
         return false;
     if (f.captureVisible && f.capture.isValid() && !confirm(QStringLiteral("¿Esta seguro de cambiar la fecha de captura?")))
@@ -270,6 +269,10 @@ bool prepare(const FinishForm &f, const FinishDialogs &d, Working &w, FinishOutc
             return false;
         if (a == DialogAnswer::Ok)
             w.workshop = choice;
+    }
+    if (f.billVisible && f.billChecked && !confirm(QStringLiteral("¿Está seguro de la información que desea facturar?"))) {
+        info(QStringLiteral("La operación fué cancelada."));
+        return false;
     }
     // Serial numbers typed again for every finish.
     dmData->executeScriptLocal({{QStringLiteral("update parts set no_serial = ''"), {}}});
@@ -401,12 +404,35 @@ void afterSave(const FinishForm &f, const FinishDialogs &d, const Working &w, Fi
                            {r.id, order.toInt()}});
         dmData->executeScript(orders);
     }
-    printAfterSave(f, w, r.id);
+    // An invoice is shown as its PDF instead of a ticket.
+    if (!(f.billVisible && f.billChecked))
+        printAfterSave(f, w, r.id);
     if (f.kind != 0 && f.idEspera > 0 && !f.esperaName.trimmed().isEmpty())
         dmData->executeScript(
             {{QStringLiteral("update TBL_ESPERA set B_EDIT_MODE = 0 where id = ?"), {f.idEspera}}});
     if (w.planPending)
         storeInstalmentPlan(r.id, false, QString(), d.downPayment);
+}
+
+// The stamped invoice names the document it became; a failed save keeps the
+// stamped files and says where they are.
+void linkStampedDocument(FinishOutcome &out)
+{
+    if (!out.saved) {
+        reportStampedNotStored(QStringLiteral("la venta"), out.invoice);
+        return;
+    }
+    if (!dmData->executeScript({{QStringLiteral("update electronic_bill set id_doc = ? where id = ? and id_doc = 0"),
+                                 {out.document.id, out.invoice.billId}}}))
+        TdmData::Bitacora(QStringLiteral("La factura %1 no quedó ligada a la venta %2.")
+                              .arg(out.invoice.uuid)
+                              .arg(out.document.id));
+}
+
+void invoiceAfterSave(const InvoiceRequest &request, const FinishOutcome &out, const FinishForm &form)
+{
+    if (const auto &after = invoiceSeams().afterSave)
+        after(request, out.invoice, dmData->FBSendEmailAuto || form.invoice.sendMail);
 }
 
 } // namespace
@@ -479,15 +505,36 @@ FinishOutcome finishDocument(const FinishForm &form, const FinishDialogs &dialog
     FinishOutcome out;
     out.notes = form.notes;
     Working w;
+    InvoiceRequest request;
     try {
         if (!prepare(form, dialogs, w, out))
             return out;
         out.printTicket = w.printTicket;
-        if (form.kind == 4 || form.stampOnly)
-            return out;
         FinishForm f = form;
         f.notes = out.notes;
+        const bool bill = form.billVisible && form.billChecked;
+        if (bill) {
+            request = invoiceRequest(f, w.relatedUuid,
+                                     w.balancesApplied && w.balance.stamped ? stampedBalanceUuids(w.balance.rows)
+                                                                            : QStringList());
+            out.invoice = invoiceSeams().stamp(request);
+            if (!out.invoice.stored())
+                return out;
+        }
+        if (form.kind == 4 || form.stampOnly) {
+            // Nothing more is written: the notes or the document were marked with the bill.
+            out.saved = bill;
+            if (bill)
+                invoiceAfterSave(request, out, form);
+            return out;
+        }
         DocumentInput in = documentInput(f, w);
+        if (bill) {
+            in.stamped = true;
+            in.billId = out.invoice.billId;
+            in.uuid = out.invoice.uuid;
+            in.taxTotals = out.invoice.taxTotals;
+        }
         // The folio is known only inside the transaction: the audit reason names it there.
         std::tie(in.auditBeforeFolio, in.auditAfterFolio) = savedAuditReason(f.kind, f.clientLabel);
         if (in.parkedId > 0)
@@ -495,12 +542,18 @@ FinishOutcome finishDocument(const FinishForm &form, const FinishDialogs &dialog
         out.wrote = true;
         out.document = writeDocument(*dmData, in);
         out.saved = out.document.ok();
+        if (bill)
+            linkStampedDocument(out);
     } catch (const DbError &e) {
         TdmData::Bitacora(QStringLiteral("finish: ") + QString::fromUtf8(e.what()));
+        if (out.invoice.stored() && !out.saved)
+            reportStampedNotStored(QStringLiteral("la venta"), out.invoice);
     }
     afterSave(form, dialogs, w, out);
     if (out.wrote && !out.saved)
         info(QString::fromLatin1(NotProcessed));
+    if (out.invoice.stored())
+        invoiceAfterSave(request, out, form);
     return out;
 }
 

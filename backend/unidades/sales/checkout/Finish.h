@@ -14,6 +14,7 @@
 
 #include "core/money/Currency.h"
 #include "sales/checkout/DocumentTransaction.h"
+#include "sales/checkout/InvoiceStage.h"
 
 #include <QDate>
 #include <QString>
@@ -57,6 +58,7 @@ struct FinishForm {
     bool mesas = false;                // FBMesas
     bool multiTax = false;
     Currency total, sub, tax, totalComparativo;
+    InvoiceFields invoice; // read with "Uso de factura"
 };
 
 struct WorkshopChoice {
@@ -106,6 +108,7 @@ struct FinishOutcome {
     QString notes;      // the notes to keep (the pick-up dialog may replace them)
     DocumentResult document;
     bool printTicket = false;
+    InvoiceOutcome invoice; // "Uso de factura": what the invoice stage stamped and stored
 };
 
 // The procedure, from the preparation to what follows the save. Messages go

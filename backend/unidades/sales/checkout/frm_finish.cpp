@@ -5,6 +5,7 @@
 #include "sales/balances/frm_Editorsaldos.h"
 #include "sales/charge/frm_charge.h"
 #include "sales/checkout/Finish.h"
+#include "sales/checkout/InvoiceChecks.h"
 #include "sales/checkout/frm_select_drawer_codes.h"
 #include "sales/editor/frm_document_editor.h"
 #include "sales/pickers/frm_select_seller.h"
@@ -112,6 +113,15 @@ FinishForm readEditor(TfrmDocEditor &e)
     f.sub = e.FTSub;
     f.tax = e.FTTax;
     f.totalComparativo = e.FTotalComparativo;
+    f.invoice.relacionar = visibleAndChecked(e, "chRelacionarfactura");
+    f.invoice.sendMail = visibleAndChecked(e, "chSendBill");
+    if (QLineEdit *l = child<QLineEdit>(e, "edCondicionp"))
+        f.invoice.condicionPago = l->text();
+    f.invoice.notas = e.FstrListnotas;
+    f.invoice.idDocumento = e.FID;
+    f.invoice.subTotalNeto = e.FSumSubTotalNeto;
+    f.invoice.descuento = Currency::fromDouble(e.FTDescuent);
+    f.invoice.sumRetencion = e.FSumRentencion;
     return f;
 }
 
@@ -234,9 +244,17 @@ void finishFromEditor(TfrmDocEditor &editor)
     focus(editor, FinishFocus::Codebar);
 }
 
+void previewFromEditor(TfrmDocEditor &editor)
+{
+    FinishFocus where = FinishFocus::None;
+    previewInvoice(readEditor(editor), where);
+    focus(editor, where);
+}
+
 void installCheckout()
 {
     salesSeams().finishDocument = [](TfrmDocEditor &editor) { finishFromEditor(editor); };
+    salesSeams().previewInvoice = [](TfrmDocEditor &editor) { previewFromEditor(editor); };
 }
 
 } // namespace qv::checkout

@@ -16,6 +16,8 @@ namespace qv::checkout {
 std::function<bool(const ChargeRequest &, ChargeResult &)> chargeWindow(QWidget *parent);
 
 void finishFromEditor(TfrmDocEditor &editor);
+// "Previo ": the invoice preview of the editor's document (InvoiceChecks.h).
+void previewFromEditor(TfrmDocEditor &editor);
 // Sets SalesSeams::finishDocument (backend/main.cpp calls it once).
 void installCheckout();
 

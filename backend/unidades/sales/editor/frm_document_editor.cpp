@@ -627,6 +627,12 @@ void TfrmDocEditor::build()
         if (const auto &f = qv::salesSeams().finishDocument)
             f(*this);
     });
+    connect(cmdPrevio, &QPushButton::clicked, this, [this] {
+        timerPendientes->stop();
+        if (const auto &f = qv::salesSeams().previewInvoice)
+            f(*this);
+        restartTimer();
+    });
     connect(cmdCancelar, &QPushButton::clicked, this, &TfrmDocEditor::cmdCancelClick);
     connect(cmdSave, &QPushButton::clicked, this, &TfrmDocEditor::cmdSaveClick);
     connect(cmdOpciones, &QPushButton::clicked, this, &TfrmDocEditor::cmdOpcionesClick);

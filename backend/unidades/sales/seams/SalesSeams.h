@@ -65,6 +65,10 @@ struct SalesSeams {
     // working copy, prints it and resets the editor. Installed by the document
     // finish. Unset: the button is disabled.
     std::function<void(TfrmDocEditor &editor)> finishDocument;
+    // TfrmDocEditor "Previo " (F5): the invoice of the working copy, sealed but
+    // not stamped, in the preview. Installed by the document finish. Unset: the
+    // button does nothing.
+    std::function<void(TfrmDocEditor &editor)> previewInvoice;
     // TfrmDocEditor "Cliente": the client administrator in pick mode (Tag 3),
     // the current client preselected; true on OK with the chosen id. Installed
     // by accounts. Unset: the button does nothing.

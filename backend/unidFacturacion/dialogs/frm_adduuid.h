@@ -1,0 +1,22 @@
+#pragma once
+// "Relacionar factura" (TfrmAdduuid): the UUID of the cancelled invoice a new one
+// substitutes, typed or picked from the stamped invoices; on OK it is in edUuid.
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+class TfrmAdduuid : public QDialog {
+public:
+    explicit TfrmAdduuid(QWidget *parent = nullptr);
+
+    QLineEdit *edUuid;
+    QPushButton *cmdBuscar, *cmdOk;
+
+    void cmdBuscarClick();
+};
+
+namespace qv::cfdi {
+// The invoicing windows the sales finish opens (InvoiceSeams::askRelatedUuid).
+void installInvoiceWindows();
+} // namespace qv::cfdi

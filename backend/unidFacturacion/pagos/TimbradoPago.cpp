@@ -1,0 +1,177 @@
+#include "pagos/TimbradoPago.h"
+
+#include "cfdi/ComplementoPago.h"
+#include "core/db/DbValues.h"
+#include "core/db/Query.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
+#include "core/seams/SpanishMessageDialog.h"
+#include "records/ElectronicRecords.h"
+#include "sales/checkout/InvoiceStage.h"
+#include "ssl/CertificadoEmpresa.h"
+#include "stamping/Timbrado.h"
+#include "venta/EtapaFactura.h"
+
+namespace qv::cfdi {
+
+namespace {
+
+PagoTimbrado refuse(const QString &text)
+{
+    TSpanishDialog::MessageDlg(text, mtError, mbOK, 0);
+    return {};
+}
+
+struct Pago {
+    int idDoc = 0, forma = 0, idComplemento = 0, idBill = 0;
+    Currency monto;
+    QDate fecha;
+    QTime hora;
+};
+
+struct Factura {
+    QString uid, folio, serie;
+    int metodo = 0, cliente = 0;
+    Currency total, pagado;
+    int complementos = 0;
+};
+
+} // namespace
+
+PagoTimbrado timbrar_pago(TdmData &dm, int idPago, const CuentasPago &cuentas)
+{
+    Pago p;
+    Factura f;
+    try {
+        QSqlQuery q = qv::run(dm.dbQXV2(),
+                              QStringLiteral("select p.id_doc, p.monto, p.fecha, p.hora, p.id_formapago, "
+                                             "coalesce(p.id_complemento, 0), coalesce(d.id_bill, 0) "
+                                             "from documents_cred_payment p join documents d on d.id = p.id_doc "
+                                             "where p.id = ?"),
+                              {idPago});
+        if (!q.next())
+            return refuse(QStringLiteral("No se encontró el pago."));
+        p = {q.value(0).toInt(), q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt(),
+             Currency::fromVariant(q.value(1)), q.value(2).toDate(), q.value(3).toTime()};
+        if (p.idComplemento > 0)
+            return refuse(QStringLiteral("El pago ya cuenta con un complemento de pago."));
+        QSqlQuery b = qv::run(dm.dbQXV2(),
+                              QStringLiteral("select uid, no_folio, coalesce(id_metodopago, 0), amount_total, id_cliente, "
+                                             "coalesce(str_serie, '') from electronic_bill where id = ?"),
+                              {p.idBill});
+        if (p.idBill <= 0 || !b.next())
+            return refuse(QStringLiteral("La nota del pago no está facturada."));
+        f.uid = dbText(b.value(0)).trimmed();
+        f.folio = dbText(b.value(1)).trimmed();
+        f.metodo = b.value(2).toInt();
+        f.total = Currency::fromVariant(b.value(3));
+        f.cliente = b.value(4).toInt();
+        f.serie = dbText(b.value(5)).trimmed();
+        if (id_doc_electronic(dm.dbQXV2(), f.uid, 0) < 0)
+            return {};
+        if (f.metodo != 2)
+            return refuse(QStringLiteral("La factura no es de pago en parcialidades o diferido (PPD)."));
+        if (f.total <= Currency())
+            return refuse(QStringLiteral("La factura no tiene un total para calcular los impuestos del pago."));
+        QSqlQuery c = qv::run(dm.dbQXV2(),
+                              QStringLiteral("select coalesce(sum(amount), 0), count(*) from electronic_comple "
+                                             "where id_bill = ? and coalesce(st_cancelado, 0) <> 1"),
+                              {p.idBill});
+        c.next();
+        f.pagado = Currency::fromVariant(c.value(0));
+        f.complementos = c.value(1).toInt();
+    } catch (const DbError &e) {
+        return refuse(QString::fromUtf8(e.what()));
+    }
+    const Currency saldo = f.total - f.pagado;
+    if (p.monto <= Currency() || saldo < p.monto)
+        return refuse(QStringLiteral("El monto del pago es mayor que el saldo de la factura."));
+
+    DocumentoPagado d;
+    d.id = 1;
+    d.id_doc = 1;
+    d.id_factura = p.idBill;
+    d.uid = f.uid;
+    d.folio = f.folio;
+    d.metodopago = QStringLiteral("PPD");
+    d.NumParcialidad = f.complementos + 1;
+    d.ImpSaldoAnt = saldo;
+    d.ImpPagado = p.monto;
+    d.ImpSaldoInsoluto = saldo - p.monto;
+
+    CertificadoEmpresa cert;
+    try {
+        if (!generate_data_certificado(dm.dbQXV2(), dm.FIDCompany, dm.FRutaFileCertificado, dm.FRutaFileKey, cert))
+            return {};
+    } catch (const FacturaError &e) {
+        return refuse(e.message());
+    }
+
+    PagoTimbrado out;
+    int folio = 0;
+    ArgumentosComplemento a;
+    {
+        TdmDatalocal::FolioGuard lock(*dmDatalocal);
+        if (!lock.held())
+            return {};
+        ResultadoCfdi xml;
+        try {
+            // The staging the builder reads: the concept "Pago" and the invoice's taxes prorated.
+            dm.ClearTempParts();
+            qv::run(dm.dbLocal(), QStringLiteral("insert into parts (seq, id, qty, clv_producto, clv_unidad, unid, "
+                                                 "desc_short, B_OBJIMP_) values (1, 1, 1, '84111506', 'ACT', "
+                                                 "'Actividad', 'Pago', '01')"));
+            clearImpuestospagos(dm.dbLocal());
+            refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), p.idDoc, p.monto, f.total, d.id_doc);
+            folio = nextFolio(dm.dbQXV2(), dm.FIDCompany, TipoFolio::Complemento);
+            a.nIDCliente = f.cliente;
+            a.nNoFolio = QString::number(folio);
+            a.FormaDePagoP = clavesVenta(dm, p.forma, 2, 0).formaPago;
+            a.cMonto = p.monto;
+            a.rfcCuentaOrigen = cuentas.rfcCuentaOrigen;
+            a.noCuentaOrigen = cuentas.noCuentaOrigen;
+            a.rfcCuentaDestino = cuentas.rfcCuentaDestino;
+            a.noCuentaDestino = cuentas.noCuentaDestino;
+            a.dtFecha = p.fecha.isValid() ? p.fecha : QDate::currentDate();
+            a.tmTime = p.hora.isValid() ? p.hora : QTime(12, 0);
+            a.documentos = {d};
+            xml = create_xml_complemento(contextoDe(dm, cert), a);
+            const QByteArray json = stampingRequestBody(xml.path, uuidBill(dm.dbQXV2(), dm.FIDCompany));
+            QStringList response;
+            out.files = timbrar_factura(dm, dm.FBillUrl, json, response, dm.FBillPw, 1, 0, QDate(), QString());
+        } catch (const std::exception &e) {
+            return refuse(QStringLiteral("No se pudo generar el complemento de pago.\r\n") + QString::fromUtf8(e.what()));
+        }
+        out.uuid = out.files.value(QStringLiteral("uuid"));
+        if (out.uuid.isEmpty())
+            return {};
+        ComplementoElectronico ce;
+        ce.nIDCliente = f.cliente;
+        ce.nIDBill = p.idBill;
+        ce.nIDMetodopago = 2;
+        ce.nIDFormapago = p.forma;
+        ce.nFolio = folio;
+        ce.strUUID = out.uuid;
+        ce.strRutaPdf = out.files.value(QStringLiteral("rutaPDF"));
+        ce.strRutaMain = out.files.value(QStringLiteral("rutaFolder"));
+        ce.cMonto = p.monto;
+        ce.dtFechapago = a.dtFecha;
+        ce.tmHorapago = a.tmTime;
+        ce.nLetra = d.NumParcialidad;
+        ce.cadenaQR = out.files.value(QStringLiteral("cadenaQR"));
+        // The complement and its counter are one transaction, still under the lock.
+        out.idComplemento = insert_electroniccomplemento(dm, ce);
+    }
+    if (out.idComplemento <= 0) {
+        out.idComplemento = 0;
+        checkout::reportStampedNotStored(QStringLiteral("el complemento de pago"), out.uuid, out.files);
+        return out;
+    }
+    if (!dm.executeScript({{QStringLiteral("update documents_cred_payment set id_complemento = ?, b_facturado = 1, "
+                                           "id_bill = ?, no_letra = ? where id = ?"),
+                            {out.idComplemento, p.idBill, d.NumParcialidad, idPago}}}))
+        checkout::reportStampedNotStored(QStringLiteral("la marca del pago"), out.uuid, out.files);
+    return out;
+}
+
+} // namespace qv::cfdi
