@@ -79,7 +79,10 @@ TEST_F(CheckoutFinish, StopsWriteNothing)
          },
          "Cuando se seleccionan notas que estan sin pagar no se puede generar una factura pagada."},
         {"invoice refused while stamping is not available",
-         [](FinishForm &f, FinishDialogs &) { f.billVisible = f.billChecked = true; },
+         [](FinishForm &f, FinishDialogs &) {
+             f.billVisible = f.billChecked = true;
+             f.rfc = QStringLiteral("XAXX010101000");
+         },
          "La facturación no esta activada para este sistema."},
         {"method blank", [](FinishForm &f, FinishDialogs &) { f.metodo = -1; },
          "Es obligatorio seleccionar el método de pago."},

@@ -265,11 +265,6 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
         return Attrs{{"Base", lineText(r.base)}, {"Impuesto", r.impuesto}, {"TipoFactor", r.tipoFactor},
                      {"TasaOCuota", r.tasa}, {"Importe", lineText(r.importe)}};
     };
-    auto docTraslado = [&](const FilaImpuesto &r) {
-        const bool exento = r.tasa_cuota == QLatin1String("-1");
-        return trasladoAttrs(docText(r.base), r.clave, r.factor, r.tasa_cuota, docText(r.sumaIva), exento);
-    };
-    auto docRetencion = [&](const FilaImpuesto &r) { return Attrs{{"Impuesto", r.clave}, {"Importe", docText(r.sumaIva)}}; };
 
     // The original chain, in the SAT's order.
     CadenaOriginal c;
@@ -294,43 +289,27 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
         if (k.hasPredial)
             c.add(k.cuentaPredial);
     }
-    if (totalRetenidos > Dec6()) {
-        for (const FilaImpuesto &r : result.memRetenciones)
-            addAll(c, docRetencion(r));
-        c.add(docText(totalRetenidos));
-    }
-    for (const FilaImpuesto &r : result.memTraslado)
-        addAll(c, docTraslado(r));
-    if (nonExemptSeen)
-        c.add(docText(totalTrasladados));
+    const ImpuestosDocumento impuestos{result.memTraslado, result.memRetenciones, totalTrasladados, totalRetenidos,
+                                       nonExemptSeen};
+    impuestos.cadena(c);
     result.cadena = c.finished();
     result.sello = SellarCadenaOriginal(result.cadena, ctx.llave, ctx.certificado->certificadoDer, ctx.PATH_TMP);
 
     // The XML.
     EscritorCfdi x(&result.xml);
-    x.w.writeStartDocument(QStringLiteral("1.0"));
-    x.start("cfdi:Comprobante");
-    x.w.writeAttribute(QStringLiteral("xmlns:cfdi"), QLatin1String(CfdiNamespace));
-    x.w.writeAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
-    x.w.writeAttribute(QStringLiteral("xsi:schemaLocation"), QLatin1String(CfdiSchemaLocation));
-    x.attr("Version", QStringLiteral("4.0"));
-    x.attr("Serie", serie);
-    x.attr("Folio", folio);
-    x.attr("Fecha", fecha);
-    x.attr("Sello", QString::fromLatin1(result.sello));
-    x.attr("FormaPago", a.strFormaPago);
-    x.attr("NoCertificado", ctx.certificado->FNoCertificado_F);
-    x.attr("Certificado", ctx.certificado->FCertificado_F);
-    x.attr("CondicionesDePago", a.strCondicionpago);
-    x.attr("SubTotal", subTotal.toString(2));
+    Attrs after{{"CondicionesDePago", a.strCondicionpago}, {"SubTotal", subTotal.toString(2)}};
     if (discountMode)
-        x.attr("Descuento", descuento.toString(2));
-    x.attr("Moneda", QStringLiteral("MXN"));
-    x.attr("Total", total.toString(2));
-    x.attr("TipoDeComprobante", a.strTipoDocumento);
-    x.attr("Exportacion", QStringLiteral("01"));
-    x.attr("MetodoPago", metodo);
-    x.attr("LugarExpedicion", emCp);
+        after.push_back({"Descuento", descuento.toString(2)});
+    after.insert(after.end(), {{"Moneda", QStringLiteral("MXN")},
+                               {"Total", total.toString(2)},
+                               {"TipoDeComprobante", a.strTipoDocumento},
+                               {"Exportacion", QStringLiteral("01")},
+                               {"MetodoPago", metodo},
+                               {"LugarExpedicion", emCp}});
+    abrirComprobante(x,
+                     {{"Version", QStringLiteral("4.0")}, {"Serie", serie}, {"Folio", folio}, {"Fecha", fecha},
+                      {"FormaPago", a.strFormaPago}},
+                     result.sello, *ctx.certificado, after);
     if (related) {
         x.start("cfdi:CfdiRelacionados");
         x.attr("TipoRelacion", a.claveRelacion.trimmed());
@@ -365,31 +344,8 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
         x.end();
     }
     x.end();
-    x.start("cfdi:Impuestos");
-    if (totalRetenidos > Dec6())
-        x.attr("TotalImpuestosRetenidos", docText(totalRetenidos));
-    if (nonExemptSeen)
-        x.attr("TotalImpuestosTrasladados", docText(totalTrasladados));
-    if (totalRetenidos > Dec6()) {
-        x.start("cfdi:Retenciones");
-        for (const FilaImpuesto &r : result.memRetenciones)
-            x.element("cfdi:Retencion", docRetencion(r));
-        x.end();
-    }
-    if (!result.memTraslado.empty()) {
-        x.start("cfdi:Traslados");
-        for (const FilaImpuesto &r : result.memTraslado)
-            x.element("cfdi:Traslado", docTraslado(r));
-        x.end();
-    }
-    x.end();
-    x.end();
-    x.w.writeEndDocument();
-    if (x.w.hasError())
-        throw FacturaError(QStringLiteral("No se pudo escribir el XML de la factura."));
-
-    result.path = ctx.PATH_TMP + QLatin1String(InvoiceFileName);
-    guardarXml(result.path, result.xml);
+    impuestos.xml(x);
+    terminarXml(x, result, ctx.PATH_TMP + QLatin1String(InvoiceFileName), QStringLiteral("de la factura"));
     return result;
 }
 

@@ -266,21 +266,9 @@ ResultadoCfdi create_xml_complemento(const ContextoCfdi &ctx, const ArgumentosCo
 
     // The XML.
     EscritorCfdi x(&result.xml);
-    x.w.writeStartDocument(QStringLiteral("1.0"));
-    x.start("cfdi:Comprobante");
-    x.w.writeAttribute(QStringLiteral("xsi:schemaLocation"),
-                       QLatin1String(CfdiSchemaLocation) +
-                           QStringLiteral(" http://www.sat.gob.mx/Pagos20 "
-                                          "http://www.sat.gob.mx/sitio_internet/cfd/Pagos/Pagos20.xsd"));
-    x.w.writeAttribute(QStringLiteral("xmlns:cfdi"), QLatin1String(CfdiNamespace));
-    x.w.writeAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
-    x.w.writeAttribute(QStringLiteral("xmlns:xs"), QStringLiteral("http://www.w3.org/2001/XMLSchema"));
-    x.w.writeAttribute(QStringLiteral("xmlns:pago20"), QLatin1String(PagosNamespace));
-    x.attrs(comprobante);
-    x.attr("Sello", QString::fromLatin1(result.sello));
-    x.attr("NoCertificado", ctx.certificado->FNoCertificado_F);
-    x.attr("Certificado", ctx.certificado->FCertificado_F);
-    x.attrs(comprobante2);
+    abrirComprobante(x, comprobante, result.sello, *ctx.certificado, comprobante2,
+                     {QStringLiteral("pago20"), QLatin1String(PagosNamespace),
+                      QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/Pagos/Pagos20.xsd")});
     if (related) {
         x.start("cfdi:CfdiRelacionados");
         x.attr("TipoRelacion", a.claveRelacion.trimmed());
@@ -345,12 +333,7 @@ ResultadoCfdi create_xml_complemento(const ContextoCfdi &ctx, const ArgumentosCo
     x.end(); // Pago
     x.end(); // Pagos
     x.end(); // Complemento
-    x.end(); // Comprobante
-    x.w.writeEndDocument();
-    if (x.w.hasError())
-        throw FacturaError(QStringLiteral("No se pudo escribir el XML del complemento de pago."));
-    result.path = ctx.PATH_TMP + QLatin1String(ComplementFileName);
-    guardarXml(result.path, result.xml);
+    terminarXml(x, result, ctx.PATH_TMP + QLatin1String(ComplementFileName), QStringLiteral("del complemento de pago"));
     return result;
 }
 

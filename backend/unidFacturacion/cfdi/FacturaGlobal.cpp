@@ -153,10 +153,6 @@ ResultadoCfdi create_xml_facturaglobal_RGL(const ContextoCfdi &ctx, const Argume
     const auto lineTraslado = [&](const Traslado &t) {
         return trasladoAttrs(text(t.base), t.impuesto, t.factor, t.tasa, text(t.importe), t.exento);
     };
-    const auto docTraslado = [&](const FilaImpuesto &r) {
-        const bool exento = r.tasa_cuota == QLatin1String("-1");
-        return trasladoAttrs(text(r.base), r.clave, r.factor, r.tasa_cuota, text(r.sumaIva), exento);
-    };
 
     CadenaOriginal c;
     addAll(c, head);
@@ -170,24 +166,14 @@ ResultadoCfdi create_xml_facturaglobal_RGL(const ContextoCfdi &ctx, const Argume
         for (const Traslado &t : k.traslados)
             addAll(c, lineTraslado(t));
     }
-    for (const FilaImpuesto &r : result.memTraslado)
-        addAll(c, docTraslado(r));
-    if (!result.memTraslado.empty() && nonExemptSeen)
-        c.add(text(X));
+    const ImpuestosDocumento impuestos{result.memTraslado, result.memRetenciones, X, Dec6(),
+                                       !result.memTraslado.empty() && nonExemptSeen};
+    impuestos.cadena(c);
     result.cadena = c.finished();
     result.sello = SellarCadenaOriginal(result.cadena, ctx.llave, ctx.certificado->certificadoDer, ctx.PATH_TMP);
 
     EscritorCfdi x(&result.xml);
-    x.w.writeStartDocument(QStringLiteral("1.0"));
-    x.start("cfdi:Comprobante");
-    x.w.writeAttribute(QStringLiteral("xmlns:cfdi"), QLatin1String(CfdiNamespace));
-    x.w.writeAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
-    x.w.writeAttribute(QStringLiteral("xsi:schemaLocation"), QLatin1String(CfdiSchemaLocation));
-    x.attrs(head);
-    x.attr("Sello", QString::fromLatin1(result.sello));
-    x.attr("NoCertificado", ctx.certificado->FNoCertificado_F);
-    x.attr("Certificado", ctx.certificado->FCertificado_F);
-    x.attrs(amounts);
+    abrirComprobante(x, head, result.sello, *ctx.certificado, amounts);
     x.element("cfdi:InformacionGlobal", global);
     x.element("cfdi:Emisor", emisor);
     x.element("cfdi:Receptor", receptor);
@@ -206,22 +192,9 @@ ResultadoCfdi create_xml_facturaglobal_RGL(const ContextoCfdi &ctx, const Argume
         x.end();
     }
     x.end();
-    if (!result.memTraslado.empty()) {
-        x.start("cfdi:Impuestos");
-        if (nonExemptSeen)
-            x.attr("TotalImpuestosTrasladados", text(X));
-        x.start("cfdi:Traslados");
-        for (const FilaImpuesto &r : result.memTraslado)
-            x.element("cfdi:Traslado", docTraslado(r));
-        x.end();
-        x.end();
-    }
-    x.end();
-    x.w.writeEndDocument();
-    if (x.w.hasError())
-        throw FacturaError(QStringLiteral("No se pudo escribir el XML de la factura global."));
-    result.path = ctx.PATH_TMP + QLatin1String(InvoiceFileName);
-    guardarXml(result.path, result.xml);
+    if (!result.memTraslado.empty())
+        impuestos.xml(x);
+    terminarXml(x, result, ctx.PATH_TMP + QLatin1String(InvoiceFileName), QStringLiteral("de la factura global"));
     if (ctx.FNO_DIGITS)
         *ctx.FNO_DIGITS = -2;
     return result;

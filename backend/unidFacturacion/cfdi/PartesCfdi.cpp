@@ -58,6 +58,85 @@ FilaImpuesto &grupoImpuesto(std::vector<FilaImpuesto> &rows, const QString &clav
     return rows.back();
 }
 
+namespace {
+
+QString dos(Dec6 v) { return v.roundTo(-2).toString(2); }
+
+Attrs traslado(const FilaImpuesto &r)
+{
+    return trasladoAttrs(dos(r.base), r.clave, r.factor, r.tasa_cuota, dos(r.sumaIva), r.tasa_cuota == QLatin1String("-1"));
+}
+
+Attrs retencion(const FilaImpuesto &r) { return {{"Impuesto", r.clave}, {"Importe", dos(r.sumaIva)}}; }
+
+} // namespace
+
+void ImpuestosDocumento::cadena(CadenaOriginal &c) const
+{
+    if (totalRetenidos > Dec6()) {
+        for (const FilaImpuesto &r : retenciones)
+            addAll(c, retencion(r));
+        c.add(dos(totalRetenidos));
+    }
+    for (const FilaImpuesto &r : traslados)
+        addAll(c, traslado(r));
+    if (nonExemptSeen)
+        c.add(dos(totalTrasladados));
+}
+
+void ImpuestosDocumento::xml(EscritorCfdi &x) const
+{
+    x.start("cfdi:Impuestos");
+    if (totalRetenidos > Dec6())
+        x.attr("TotalImpuestosRetenidos", dos(totalRetenidos));
+    if (nonExemptSeen)
+        x.attr("TotalImpuestosTrasladados", dos(totalTrasladados));
+    if (totalRetenidos > Dec6()) {
+        x.start("cfdi:Retenciones");
+        for (const FilaImpuesto &r : retenciones)
+            x.element("cfdi:Retencion", retencion(r));
+        x.end();
+    }
+    if (!traslados.empty()) {
+        x.start("cfdi:Traslados");
+        for (const FilaImpuesto &r : traslados)
+            x.element("cfdi:Traslado", traslado(r));
+        x.end();
+    }
+    x.end();
+}
+
+void abrirComprobante(EscritorCfdi &x, const Attrs &before, const QByteArray &sello, const CertificadoEmpresa &cert,
+                      const Attrs &after, const Complemento &complemento)
+{
+    x.w.writeStartDocument(QStringLiteral("1.0"));
+    x.start("cfdi:Comprobante");
+    x.w.writeAttribute(QStringLiteral("xmlns:cfdi"), QLatin1String(CfdiNamespace));
+    x.w.writeAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
+    QString location = QLatin1String(CfdiSchemaLocation);
+    if (!complemento.prefix.isEmpty()) {
+        x.w.writeAttribute(QStringLiteral("xmlns:xs"), QStringLiteral("http://www.w3.org/2001/XMLSchema"));
+        x.w.writeAttribute(QStringLiteral("xmlns:") + complemento.prefix, complemento.ns);
+        location += QLatin1Char(' ') + complemento.ns + QLatin1Char(' ') + complemento.schema;
+    }
+    x.w.writeAttribute(QStringLiteral("xsi:schemaLocation"), location);
+    x.attrs(before);
+    x.attr("Sello", QString::fromLatin1(sello));
+    x.attr("NoCertificado", cert.FNoCertificado_F);
+    x.attr("Certificado", cert.FCertificado_F);
+    x.attrs(after);
+}
+
+void terminarXml(EscritorCfdi &x, ResultadoCfdi &r, const QString &path, const QString &what)
+{
+    x.end();
+    x.w.writeEndDocument();
+    if (x.w.hasError())
+        throw FacturaError(QStringLiteral("No se pudo escribir el XML ") + what + QLatin1Char('.'));
+    r.path = path;
+    guardarXml(r.path, r.xml);
+}
+
 void guardarXml(const QString &path, const QByteArray &xml)
 {
     QSaveFile file(path);

@@ -72,6 +72,27 @@ Attrs trasladoAttrs(const QString &base, const QString &impuesto, const QString 
 FilaImpuesto &grupoImpuesto(std::vector<FilaImpuesto> &rows, const QString &clave, const QString &factor,
                             const QString &tasa);
 
+// The document's taxes (cfdi:Impuestos) from its groups, amounts with two decimals:
+// retentions with their total when any is above 0, the transferred rows, and their
+// total when a non-exempt tax was seen. Chain and XML list the same values.
+struct ImpuestosDocumento {
+    const std::vector<FilaImpuesto> &traslados, &retenciones;
+    Dec6 totalTrasladados, totalRetenidos;
+    bool nonExemptSeen = false;
+    void cadena(CadenaOriginal &c) const;
+    void xml(EscritorCfdi &x) const;
+};
+
+// Opens the document element: the CFDI namespaces (with a complement's prefix and
+// schema when given) and its attributes around the seal and the certificate.
+struct Complemento {
+    QString prefix, ns, schema;
+};
+void abrirComprobante(EscritorCfdi &x, const Attrs &before, const QByteArray &sello, const CertificadoEmpresa &cert,
+                      const Attrs &after, const Complemento &complemento = {});
+// Closes the document and writes it as `path`; FacturaError (`what`) when the writer failed.
+void terminarXml(EscritorCfdi &x, ResultadoCfdi &r, const QString &path, const QString &what);
+
 // Writes the bytes to the path through a save file; FacturaError when it cannot.
 void guardarXml(const QString &path, const QByteArray &xml);
 

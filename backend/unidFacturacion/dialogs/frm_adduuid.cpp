@@ -1,9 +1,14 @@
 #include "dialogs/frm_adduuid.h"
 
 #include "dialogs/frm_lista_bills.h"
+#include "dialogs/frm_periodicidad.h"
 #include "sales/checkout/InvoiceStage.h"
+#include "venta/EtapaFactura.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +55,20 @@ void installInvoiceWindows()
         if (w.exec() != QDialog::Accepted)
             return false;
         uuid = w.edUuid->text().trimmed();
+        return true;
+    };
+    pedirPeriodicidad() = [](Periodicidad &p) {
+        Tfrmperiodicidad w;
+        w.dtDate->setDate(p.fecha);
+        w.tmTime->setTime(p.hora);
+        if (w.exec() != QDialog::Accepted)
+            return false;
+        p.FstrP = w.FstrP;
+        p.FstrM = w.FstrM;
+        p.FstrYear_ = w.FstrYear_;
+        p.fecha = w.dtDate->date();
+        p.hora = w.tmTime->time();
+        p.objetoImp = w.cbObjImp->currentIndex() == 1 ? QStringLiteral("03") : QStringLiteral("02");
         return true;
     };
 }

@@ -17,6 +17,7 @@ public:
 };
 
 namespace qv::cfdi {
-// The invoicing windows the sales finish opens (InvoiceSeams::askRelatedUuid).
+// The invoicing windows the sales finish opens: the invoice substituted
+// (InvoiceSeams::askRelatedUuid) and the period of a global invoice (pedirPeriodicidad).
 void installInvoiceWindows();
 } // namespace qv::cfdi

@@ -79,8 +79,22 @@ ResultadoCfdi construir(TdmData &dm, CertificadoEmpresa &cert, const InvoiceRequ
             info(QStringLiteral("Los conceptos son incorrectos para una factura global a público en general."));
             return {};
         }
-        error(QStringLiteral("La factura global a público en general no está disponible en este equipo."));
-        return {};
+        // A cancelled period dialog builds nothing and says nothing.
+        Periodicidad p;
+        p.fecha = QDate::currentDate();
+        p.hora = QTime::currentTime();
+        const auto &ask = pedirPeriodicidad();
+        if (!ask || !ask(p))
+            return {};
+        const ClavesVenta claves = clavesVenta(dm, r.forma, r.metodo, r.usoCfdi);
+        try {
+            return create_xml_facturaglobal_RGL(contextoDe(dm, cert), {r.client, folio, claves.formaPago, claves.usoCfdi,
+                                                                       claves.metodoPago},
+                                                p);
+        } catch (const std::exception &e) {
+            error(QStringLiteral("No se pudo generar el XML de la factura.\r\n") + QString::fromUtf8(e.what()));
+            return {};
+        }
     }
     if (mostrador) {
         info(QStringLiteral("La estructura de conceptos es incorrecto para el tipo factura."));
@@ -270,6 +284,12 @@ bool previoFactura(TdmData &dm, const InvoiceRequest &r)
         error(QStringLiteral("No se pudo mostrar la factura.\r\n") + QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+std::function<bool(Periodicidad &)> &pedirPeriodicidad()
+{
+    static std::function<bool(Periodicidad &)> ask;
+    return ask;
 }
 
 void installInvoiceStage()

@@ -9,9 +9,11 @@
 // service has returned a UUID nothing is undone: a failure to store the row or
 // the marks is shown and logged with the UUID and the stamped files, and no
 // document or payment is ever marked with bill id 0. Every value is bound.
+#include "cfdi/FacturaGlobal.h"
 #include "sales/checkout/InvoiceStage.h"
 
 #include <QString>
+#include <functional>
 
 class TdmData;
 
@@ -42,6 +44,10 @@ void despuesDeGuardar(TdmData &dm, const checkout::InvoiceRequest &r, const chec
 // stamped, no folio moved, no row written) and its printed representation shown.
 // False after the message of the first check or failure.
 bool previoFactura(TdmData &dm, const checkout::InvoiceRequest &r);
+
+// Tfrmperiodicidad: the period, tax object, date and time of a global invoice; false
+// when cancelled. Set with the invoicing windows (installInvoiceWindows); unset: cancelled.
+std::function<bool(Periodicidad &)> &pedirPeriodicidad();
 
 // Installs the stage, the after-save step and the preview in InvoiceSeams.
 void installInvoiceStage();

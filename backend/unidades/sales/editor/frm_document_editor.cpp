@@ -336,9 +336,16 @@ void TfrmDocEditor::build()
     cmdEditp = button(QStringLiteral("Editar"), "cmdEditp");
     cmdImagenes = button(QStringLiteral("Imagenes"), "cmdImagenes");
     cmdLotes = button(QStringLiteral("Lotes"), "cmdLotes");
+    cmdRentas = button(QStringLiteral("Rentas"), "cmdRentas");
+    cmdRefreshS = button(QStringLiteral("Actualizar"), "cmdRefreshS");
     for (auto *b : {cmdProcesarS, cmdEditp, cmdImagenes, cmdLotes})
         searchButtons->addWidget(b);
     search->addLayout(searchButtons);
+    auto *searchMore = new QHBoxLayout;
+    searchMore->addWidget(cmdRentas);
+    searchMore->addWidget(cmdRefreshS);
+    searchMore->addStretch();
+    search->addLayout(searchMore);
     pcOptions->addTab(m_tabSearch, QStringLiteral("Búsqueda rápida"));
 
     // Right: heading, capture row, lines and their buttons.
@@ -542,6 +549,32 @@ void TfrmDocEditor::build()
             select_producto(m_search->row(i.row()).id);
     });
     connect(tvSearchprod, &QTableView::doubleClicked, cmdProcesarS, &QPushButton::click);
+    connect(cmdRentas, &QPushButton::clicked, this, [this] {
+        if (m_search->rowCount() == 0) {
+            TSpanishDialog::MessageDlg(QStringLiteral("No existen datos en la lista."), mtInformation, mbOK);
+            return;
+        }
+        const QModelIndex i = tvSearchprod->currentIndex();
+        if (!i.isValid()) {
+            error(QStringLiteral("Actualmente tiene seleccionado un grupo y no un producto. Por favor seleccione un \r\n"
+                                 "producto para poder continuar."));
+            return;
+        }
+        if (const auto &f = qv::salesSeams().showRentalCalendar)
+            f(this, m_search->row(i.row()).id, m_search->row(i.row()).desc);
+    });
+    connect(cmdRefreshS, &QPushButton::clicked, this, [this] {
+        if (m_search->rowCount() > 0)
+            spnBusquedaClick();
+    });
+    connect(cmdSucursal, &QPushButton::clicked, this, [this] {
+        timerPendientes->stop();
+        if (const auto &f = qv::salesSeams().showBranchStock; f && f(this)) {
+            calcular_totales();
+            refreshLines();
+        }
+        restartTimer();
+    });
     connect(tvSearchprod->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { searchFocusedChanged(); });
     connect(cmdEditp, &QPushButton::clicked, this, [this] {

@@ -244,7 +244,7 @@ private:
     QListWidget *cardCategoria, *cardSpeedproductos;
     QPushButton *cmdAdd, *cmdConcept, *cmdDelete, *cmdPercTarjeta, *cmdAplicarDesc, *cmdUp, *cmdDown, *cmdFirst,
         *cmdPrev, *cmdNext, *cmdLast, *cmdFinalizar, *cmdCancelar, *cmdClose, *cmdLoad, *cmdPrevio, *cmdErase,
-        *spnBusqueda, *cmdClear, *cmdEditp, *cmdImagenes, *cmdLotes, *cmdProcesarS, *spnCategoria, *cmdSave, *cmdOpciones,
+        *spnBusqueda, *cmdClear, *cmdEditp, *cmdImagenes, *cmdLotes, *cmdProcesarS, *cmdRentas, *cmdRefreshS, *spnCategoria, *cmdSave, *cmdOpciones,
         *cmdProcesar, *cmdRefresh, *cmdPrinttmp, *cmdCuenta, *cmdEstatus, *cmdFilter, *cmdAdminCuenta, *cmdPedidos,
         *cmdSearch;
     QWidget *panelCalendar;

@@ -69,6 +69,13 @@ struct SalesSeams {
     // not stamped, in the preview. Installed by the document finish. Unset: the
     // button does nothing.
     std::function<void(TfrmDocEditor &editor)> previewInvoice;
+    // TfrmDocEditor "Sucursales": the stock of other branches (TfrmConsultaS),
+    // which may add lines; true on OK. Installed by cashier. Unset: the button
+    // does nothing.
+    std::function<bool(QWidget *parent)> showBranchStock;
+    // "Rentas" of the search tab: the rental calendar (TfrmcalendarRenta) of a
+    // product. Installed by accounts. Unset: nothing.
+    std::function<void(QWidget *parent, int productId, const QString &desc)> showRentalCalendar;
     // TfrmDocEditor "Cliente": the client administrator in pick mode (Tag 3),
     // the current client preselected; true on OK with the chosen id. Installed
     // by accounts. Unset: the button does nothing.
