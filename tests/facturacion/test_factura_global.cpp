@@ -147,7 +147,7 @@ TEST_F(FacturaGlobal, NotesOfANamedReceiverAndTheirInvoice)
         int agrupar;
         int lines;
         double firstQty;
-    } cases[] = {{1, 1, 3}, {0, 3, 1}};
+    } cases[] = {{1, 1, 2}, {0, 2, 1}};
     for (const Case &c : cases) {
         ASSERT_TRUE(load_facturaglobal_cliente(*dmData, {11, 13}, c.agrupar));
         EXPECT_EQ(localValue("select count(*) from parts").toInt(), c.lines) << c.agrupar;

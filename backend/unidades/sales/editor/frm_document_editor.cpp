@@ -567,14 +567,6 @@ void TfrmDocEditor::build()
         if (m_search->rowCount() > 0)
             spnBusquedaClick();
     });
-    connect(cmdSucursal, &QPushButton::clicked, this, [this] {
-        timerPendientes->stop();
-        if (const auto &f = qv::salesSeams().showBranchStock; f && f(this)) {
-            calcular_totales();
-            refreshLines();
-        }
-        restartTimer();
-    });
     connect(tvSearchprod->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { searchFocusedChanged(); });
     connect(cmdEditp, &QPushButton::clicked, this, [this] {

@@ -69,10 +69,6 @@ struct SalesSeams {
     // not stamped, in the preview. Installed by the document finish. Unset: the
     // button does nothing.
     std::function<void(TfrmDocEditor &editor)> previewInvoice;
-    // TfrmDocEditor "Sucursales": the stock of other branches (TfrmConsultaS),
-    // which may add lines; true on OK. Installed by cashier. Unset: the button
-    // does nothing.
-    std::function<bool(QWidget *parent)> showBranchStock;
     // "Rentas" of the search tab: the rental calendar (TfrmcalendarRenta) of a
     // product. Installed by accounts. Unset: nothing.
     std::function<void(QWidget *parent, int productId, const QString &desc)> showRentalCalendar;
