@@ -82,6 +82,18 @@ QWidget *labelled(const QString &caption, QWidget *w, const char *panel)
 QString moneyText(Currency c) { return qv::formatMaskMoney(c); }
 
 void error(const QString &t) { TSpanishDialog::MessageDlg(t, mtError, mbOK); }
+
+// The focused row of the search grid, or the group-row error and -1.
+int focusedProductRow(const QTableView *view)
+{
+    const QModelIndex i = view->currentIndex();
+    if (i.isValid())
+        return i.row();
+    error(QStringLiteral("Actualmente tiene seleccionado un grupo y no un producto. Por favor seleccione un \r\n"
+                         "producto para poder continuar."));
+    return -1;
+}
+
 bool yes(const QString &t) { return TSpanishDialog::MessageDlg(t, mtConfirmation, mbYes | mbNo) == mrYes; }
 
 int comboId(const QComboBox *c) { return c->currentIndex() < 0 ? -1 : c->currentData().toInt(); }
@@ -554,14 +566,11 @@ void TfrmDocEditor::build()
             TSpanishDialog::MessageDlg(QStringLiteral("No existen datos en la lista."), mtInformation, mbOK);
             return;
         }
-        const QModelIndex i = tvSearchprod->currentIndex();
-        if (!i.isValid()) {
-            error(QStringLiteral("Actualmente tiene seleccionado un grupo y no un producto. Por favor seleccione un \r\n"
-                                 "producto para poder continuar."));
+        const int row = focusedProductRow(tvSearchprod);
+        if (row < 0)
             return;
-        }
         if (const auto &f = qv::salesSeams().showRentalCalendar)
-            f(this, m_search->row(i.row()).id, m_search->row(i.row()).desc);
+            f(this, m_search->row(row).id, m_search->row(row).desc);
     });
     connect(cmdRefreshS, &QPushButton::clicked, this, [this] {
         if (m_search->rowCount() > 0)
@@ -570,14 +579,11 @@ void TfrmDocEditor::build()
     connect(tvSearchprod->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { searchFocusedChanged(); });
     connect(cmdEditp, &QPushButton::clicked, this, [this] {
-        const QModelIndex i = tvSearchprod->currentIndex();
-        if (!i.isValid()) {
-            error(QStringLiteral("Actualmente tiene seleccionado un grupo y no un producto. Por favor seleccione un \r\n"
-                                 "producto para poder continuar."));
+        const int row = focusedProductRow(tvSearchprod);
+        if (row < 0)
             return;
-        }
         const auto &f = qv::salesSeams().editProduct;
-        if (f && f(this, m_search->row(i.row()).id))
+        if (f && f(this, m_search->row(row).id))
             spnBusquedaClick();
     });
     connect(cmdImagenes, &QPushButton::clicked, this, [this] {
@@ -587,14 +593,11 @@ void TfrmDocEditor::build()
             f(this, m_search->row(i.row()).id, m_search->row(i.row()).desc);
     });
     connect(cmdLotes, &QPushButton::clicked, this, [this] {
-        const QModelIndex i = tvSearchprod->currentIndex();
-        if (!i.isValid()) {
-            error(QStringLiteral("Actualmente tiene seleccionado un grupo y no un producto. Por favor seleccione un \r\n"
-                                 "producto para poder continuar."));
+        const int row = focusedProductRow(tvSearchprod);
+        if (row < 0)
             return;
-        }
         if (const auto &f = qv::salesSeams().showLots)
-            f(this, m_search->row(i.row()).id, m_search->row(i.row()).desc);
+            f(this, m_search->row(row).id, m_search->row(row).desc);
     });
     connect(cardCategoria, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *it) { showCategory(it->data(Qt::UserRole).toInt(), it->text()); });
