@@ -26,11 +26,13 @@
 #include "core/ui/frm_splash.h"
 #include "dialogs/frm_adduuid.h"
 #include "inventory/entries/frm_in_editor.h"
+#include "inventory/seams/InventorySeams.h"
 #include "main/frm_main.h"
 #include "products/catalogues/CatalogueTabs.h"
 #include "products/catalogues/frm_catman.h"
 #include "products/editor/frm_price_editors.h"
 #include "products/editor/frm_product_editor.h"
+#include "products/list/frm_product_admin.h"
 #include "products/seams/ProductsSeams.h"
 #include "sales/checkout/Finish.h"
 #include "sales/checkout/frm_finish.h"
@@ -97,6 +99,12 @@ int main(int argc, char *argv[])
     qv::coreSeams().sendWhatsApp = [](const QString &pdf, const QString &xml, const QString &phone) {
         return qv::cloud::sendInvoiceWhatsApp(*dmData, pdf, xml, phone);
     };
+    // The product administrator of the pickers and the entry editor.
+    qv::salesSeams().openProductManager = [](QWidget *parent) {
+        TfrmProductAdmin admin(parent);
+        admin.exec();
+    };
+    qv::inventorySeams().openProductAdmin = qv::salesSeams().openProductManager;
     qv::cloud::cloudSeams().openBrowser = [](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); };
     // A new cash movement goes up at once when the branch sends at run time; the
     // probe runs last, only when everything else allows the upload.

@@ -725,3 +725,9 @@ CREATE TABLE tblxmlTiposFigura (
   NumLicencia VARCHAR(35),
   NombreFigura VARCHAR(345)
 );
+
+-- Main window: cloud payments applied at this terminal, never offered again
+CREATE TABLE tbl_abonosonline_aplicados (
+  id INTEGER PRIMARY KEY,
+  notificado INTEGER NOT NULL DEFAULT 0
+);

@@ -29,6 +29,8 @@
 #include "main/ribbon/RibbonLayout.h"
 #include "main/ribbon/RibbonRules.h"
 #include "main/startup/MainStartup.h"
+#include "main/sync/SyncTriggers.h"
+#include "cloud/calls/OtherCalls.h"
 #include "products/catalogues/frm_catman.h"
 #include "products/employees/frm_emp_editor.h"
 #include "products/suppliers/frm_suppliers.h"
@@ -57,6 +59,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -143,6 +146,34 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("lblInvRecalc"), &TfrmMain::lblInvRecalcClick},
         {QStringLiteral("cmdAddUser"), &TfrmMain::cmdAddUserClick},
         {QStringLiteral("lblProvAdd"), &TfrmMain::lblProvAddClick},
+        {QStringLiteral("cmdSinc1"), &TfrmMain::cmdSinc1Click},
+        {QStringLiteral("cmdFiltro"), &TfrmMain::cmdFiltroClick},
+        {QStringLiteral("cmdEstatus"), &TfrmMain::cmdEstatusClick},
+        {QStringLiteral("cmdOnVirtual"), &TfrmMain::cmdOnVirtualClick},
+        {QStringLiteral("cmdOffVirtual"), &TfrmMain::cmdOffVirtualClick},
+        {QStringLiteral("lblProdAdd"), &TfrmMain::lblProdAddClick},
+        {QStringLiteral("lblProdEdit"), &TfrmMain::lblProdEditClick},
+        {QStringLiteral("cmdProdDelete"), &TfrmMain::cmdProdDeleteClick},
+        {QStringLiteral("cmdExportEx"), &TfrmMain::cmdExportExClick},
+        {QStringLiteral("dxBarLargeButton3"), &TfrmMain::dxBarLargeButton3Click},
+        {QStringLiteral("lblClientDelete"), &TfrmMain::lblClientDeleteClick},
+        {QStringLiteral("lblProvEdit"), &TfrmMain::lblProvEditClick},
+        {QStringLiteral("lblProvDelete"), &TfrmMain::lblProvDeleteClick},
+        {QStringLiteral("cmdVehiculosDelete"), &TfrmMain::cmdVehiculosDeleteClick},
+        {QStringLiteral("cmdEditUser"), &TfrmMain::cmdEditUserClick},
+        {QStringLiteral("cmdDeleteUser"), &TfrmMain::cmdDeleteUserClick},
+        {QStringLiteral("dxBarLargeButton16"), &TfrmMain::dxBarLargeButton16Click},
+        {QStringLiteral("dxBarLargeButton17"), &TfrmMain::dxBarLargeButton17Click},
+        {QStringLiteral("cmdFormatProductos"), &TfrmMain::cmdFormatProductosClick},
+        {QStringLiteral("cmdFormatClient"), &TfrmMain::cmdFormatClientClick},
+        {QStringLiteral("cmdFormatProv"), &TfrmMain::cmdFormatProvClick},
+        {QStringLiteral("cmdComfigB"), &TfrmMain::cmdComfigBClick},
+        {QStringLiteral("cmdImportClientes"), &TfrmMain::cmdImportClientesClick},
+        {QStringLiteral("cmdImportProv"), &TfrmMain::cmdImportProvClick},
+        {QStringLiteral("cmdImport"), &TfrmMain::cmdImportClick},
+        {QStringLiteral("cmdImportador"), &TfrmMain::cmdImportadorClick},
+        {QStringLiteral("cmdProductosPre"), &TfrmMain::cmdProductosPreClick},
+        {QStringLiteral("cmAjusteInv"), &TfrmMain::cmAjusteInvClick},
     };
     return map;
 }
@@ -180,6 +211,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     buildRibbon();
     buildWorkAreas();
     buildStatusBar();
+    buildLists();
     FormCreate();
 }
 
@@ -607,7 +639,9 @@ void TfrmMain::FormShow()
     if (dm.FBNubeOrvalisTools && dmdataPermisos->mostrar_panelabonosonline()) {
         pnAbonosEnlinea->setFixedWidth(width() / 3 + 50);
         pnAbonosEnlinea->show();
+        cmdUpdateAbOnlineClick();
     }
+    m_productQuery.open(dm);
 
     setShown(QStringLiteral("cmdRecoger"), false);
     if (dmdataPermisos->show_datapasarRecoger())
@@ -654,6 +688,14 @@ void TfrmMain::show_Form_Main()
 
     setShown(QStringLiteral("cmdSinc1"), dm.FBNubeOrvalisTools);
     setShown(QStringLiteral("cmdListpedidosonline"), dm.FBNubeOrvalisTools);
+
+    FMinutosSubir = qv::cloud::refresh_minutossincronizar(dm);
+    const int interval = syncTimerInterval(dm.FBNubeOrvalisTools, dm.FBServer, FMinutosSubir);
+    tSincronizar->stop();
+    if (interval > 0) {
+        tSincronizar->setInterval(interval);
+        tSincronizar->start();
+    }
 
     dm.executeScript(closeOldSummariesScript());
     const qv::SqlScript loans = expiredLoansScript(dm);
@@ -705,6 +747,7 @@ void TfrmMain::tab_change(int index)
     const QString shown = workAreaForTab(index);
     for (auto it = m_areas.cbegin(); it != m_areas.cend(); ++it)
         it.value()->setVisible(it.key() == shown);
+    reloadRecordList(shown);
     if (index == 6)
         setShown(QStringLiteral("cmdRentalarge"), dmData->calendario_rentasInv());
     if (shown == QLatin1String("gridClients"))
@@ -1007,6 +1050,11 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         dmDatalocal->cerrar_operaciones();
         if (dmData->FBServer == 1 && dmDatalocal->validate_respaldo())
             runBackup();
+        if (!syncCloseGate()) {
+            m_closing = false;
+            event->ignore();
+            return;
+        }
         JvFormStorage1StoredValues0Save();
         m_closing = false;
     }

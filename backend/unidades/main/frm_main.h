@@ -9,9 +9,14 @@
 // start-up from MainStartup.h; the backup from BackupArchive.h. A button whose
 // window is not built yet keeps its visibility and stays disabled.
 
+#include "core/money/Currency.h"
+#include "main/lists/ProductList.h"
+
+#include <QDate>
 #include <QMainWindow>
 #include <QMap>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -20,10 +25,13 @@ class QProgressBar;
 class QSplitter;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class QToolBar;
 class TfrmDocEditor;
 class TfrmReportsPanel;
 namespace qv { class MemoryTable; }
+namespace qv::products { class CaptionedList; }
+namespace qv::mainwin { class SyncCloseGate; }
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -74,6 +82,74 @@ public:
     void lblProvAddClick();
     void linkClick(const QString &address);
 
+    // Cloud synchronisation (main/sync/SyncTriggers.h). The timer is on only on the
+    // server terminal with the cloud module and a positive number of minutes.
+    QTimer *tSincronizar = nullptr;
+    int FMinutosSubir = 0;
+    void tSincronizarTimer();
+    void updateDataOnline(const QDate &end, const QDate &start);
+    void cmdSinc1Click();
+    // Step 3 of the close query; false refuses the close.
+    bool syncCloseGate();
+
+    // Online payments (main/sync/OnlinePayments.h).
+    qv::MemoryTable *memAbonosonline = nullptr;
+    void cmdUpdateAbOnlineClick();
+    void cmdAplicarAbonoClick();
+    void cmdCancelarClick();
+    // The credit payment window for a cloud payment: true on OK. Installed where
+    // that window exists; while unset "Aplicar" is disabled.
+    std::function<bool(QWidget *parent, int idDoc, bool stamped, bool withBill, qv::Currency amount)>
+        applyOnlinePayment;
+
+    // The product list (main/lists/ProductList.h); the mode is cmdEstatus's Tag.
+    int productMode() const { return m_productQuery.active ? 1 : 0; }
+    const qv::mainwin::ProductListQuery &productQuery() const { return m_productQuery; }
+    void reloadProducts();
+    void cmdBuscarClick();
+    void cxButton2Click();
+    void cmdFiltroClick();
+    void cmdEstatusClick();
+    void SetProductsVirtual(int value);
+    void cmdOnVirtualClick() { SetProductsVirtual(1); }
+    void cmdOffVirtualClick() { SetProductsVirtual(0); }
+    void lblProdAddClick();
+    void lblProdEditClick();
+    void cmdProdDeleteClick();
+    void cmdExportExClick();
+    void dxBarLargeButton3Click();
+    // The product cloud calls of the list; tests replace them.
+    std::function<qv::mainwin::ProductCloud()> productCloud;
+
+    // The client, supplier, vehicle and user lists (main/lists/RecordLists.h).
+    void reloadRecordList(const QString &area);
+    void lblClientDeleteClick();
+    void lblProvEditClick();
+    void lblProvDeleteClick();
+    void cmdVehiculosDeleteClick();
+    void cmdEditUserClick();
+    void cmdDeleteUserClick();
+    void dxBarLargeButton16Click();
+    void dxBarLargeButton17Click();
+
+    // The "Formatos" bar.
+    void cmdFormatProductosClick();
+    void cmdFormatClientClick();
+    void cmdFormatProvClick();
+
+    // "LLenado de garrafones".
+    void cmdComfigBClick();
+    // The three "Importar" buttons (clients, suppliers, products).
+    void cmdImportClientesClick() { importSheet(0); }
+    void cmdImportProvClick() { importSheet(1); }
+    void cmdImportClick() { importSheet(2); }
+    void importSheet(int kind);
+    // The product grid: importer, preloaded catalogue, inventory adjustment.
+    void cmdImportadorClick() { productGrid(0); }
+    void cmdProductosPreClick() { productGrid(1); }
+    void cmAjusteInvClick() { productGrid(2); }
+    void productGrid(int tag);
+
     // Kept for the existing callers.
     void openSqlEditor() { cmdSQLEditorClick(); }
     void openSystemReset() { cmdRefreshClick(); }
@@ -102,6 +178,11 @@ private:
     void releaseFolios();
     void showStatusUser();
     bool runBackup();
+    void buildLists();
+    QList<qv::mainwin::ProductRow> selectedProducts() const;
+    int focusedId(const char *view) const;
+    bool productsEmpty() const;
+    void focusProduct(int id);
 
     QTabWidget *dxRibbon = nullptr;
     QMenu *m_appMenu = nullptr;
@@ -125,6 +206,11 @@ private:
     TfrmDocEditor *m_ptvEditor = nullptr;
     bool m_shown = false;
     bool m_closing = false;
+    qv::mainwin::ProductListQuery m_productQuery;
+    qv::products::CaptionedList *m_productList = nullptr;
+    QMap<QString, qv::MemoryTable *> m_lists;  // work area -> its rows
+    QMap<QString, QTableView *> m_listViews;   // work area -> its grid
+    std::unique_ptr<qv::mainwin::SyncCloseGate> m_syncGate;
 };
 
 extern TfrmMain *frmMain;

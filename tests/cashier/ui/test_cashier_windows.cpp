@@ -6,6 +6,7 @@
 
 #include "cashier/cash/frm_EditorFondoCaja.h"
 #include "cashier/cashcut/frm_filtercut.h"
+#include "cashier/jugs/frm_jugs.h"
 #include "cashier/menu/frm_MenuPtv.h"
 #include "cashier/seams/CashierSeams.h"
 #include "core/seams/CoreSeams.h"
@@ -13,7 +14,10 @@
 
 #include "cashier/cashcut/CashCut.h"
 
+#include "core/db/MemoryTable.h"
+
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -228,3 +232,41 @@ TEST_F(CashierWindows, TheCutFilterProposesTheStartHour)
 }
 
 } // namespace
+
+// The jug settings editor opens on the stored relation, so saving other settings keeps
+// it; unticking the module clears the choice and disables the relation.
+TEST_F(CashierWindows, JugEditorKeepsTheStoredRelation)
+{
+    ASSERT_TRUE(dmData->executeScript(
+        {{"insert into products (id, desc_short, inv_qty, b_activate, b_favoritos, b_tipo_botellones, id_botella_llena) "
+          "values (9701, 'Vacío', 3, 1, 1, 0, 9702)",
+          {}},
+         {"insert into products (id, desc_short, inv_qty, b_activate, b_favoritos, b_tipo_botellones) "
+          "values (9702, 'Lleno', 0, 1, 1, 1)",
+          {}}}));
+    TfrmconfigAddbotellones jugs;
+    expectFits(jugs);
+    QString shown;
+    jugs.runEditor = [&shown](TfrmeditorCon &editor) {
+        editor.show();
+        shown = editor.lbProd->text();
+        editor.edComision->setValue(4);
+        return true;
+    };
+    for (int r = 0; r < jugs.sqlConfigProd->rowCount(); ++r)
+        if (jugs.sqlConfigProd->value(r, QStringLiteral("ID")).toInt() == 9701)
+            jugs.tvConfig->setCurrentIndex(jugs.sqlConfigProd->index(r, 0));
+    jugs.cmdConfigurarClick();
+    EXPECT_EQ(shown, QStringLiteral("Lleno"));
+    EXPECT_EQ(qvtest::mainValue("select id_botella_llena from products where id = 9701").toInt(), 9702);
+    EXPECT_EQ(qvtest::mainValue("select comision_botellon from products where id = 9701").toDouble(), 4);
+
+    TfrmeditorCon editor;
+    editor.cxTipoprod->setChecked(true);
+    editor.setRgProducto(0);
+    editor.setRelation(9702, QStringLiteral("Lleno"));
+    editor.cxTipoprod->setChecked(false);
+    EXPECT_EQ(editor.rgProducto(), -1);
+    EXPECT_FALSE(editor.cmdRelacionar->isEnabled());
+    EXPECT_EQ(editor.lbProd->text(), QStringLiteral("SIN RELACIÓN"));
+}

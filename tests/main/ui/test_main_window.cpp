@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 namespace {
@@ -236,4 +237,60 @@ TEST_F(MainWindow, CloseOffersTheBackupOnTheServer)
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(messages->saw(QStringLiteral("¿Desea realizar un respado de la base de datos?")));
     EXPECT_FALSE(w->isVisible());
+}
+
+// The product list: a search with an apostrophe, rows coloured by their next lot
+// expiry from yesterday to four days on, a kit part's delete refused; a screenshot.
+TEST_F(MainWindow, ProductListSearchesColoursAndRefusesKitParts)
+{
+    const auto exec = [](const QString &sql, const QVariantList &values = {}) {
+        qvtest::exec(dmData->dbQXV2(), sql, values);
+    };
+    for (int days = -1; days <= 4; ++days) {
+        const int id = 9005 + days;
+        exec(QStringLiteral("insert into products (id, code, desc_short, inv_qty, b_activate, b_lote) values (?, ?, ?, 5, 1, 1)"),
+             {id, QStringLiteral("L%1").arg(id), days == -1 ? QStringLiteral("Llave D'Alba") : QStringLiteral("Lote %1").arg(days)});
+        exec(QStringLiteral("insert into products_lote (id_producto, qty, dt_caducidad) values (?, 1, ?)"),
+             {id, QDate::currentDate().addDays(days)});
+    }
+    exec(QStringLiteral("insert into products (id, code, desc_short, f_is_kit, b_activate) values (9020, 'K', 'Kit', 1, 1)"));
+    exec(QStringLiteral("insert into products_kits (id_prodmain, id_prod, qty, ntipo) values (9020, 9006, 1, 0)"));
+    auto w = open(1);
+    w->findChild<QTabWidget *>(QStringLiteral("dxRibbon"))->setCurrentIndex(5);
+    auto *view = w->findChild<QTableView *>(QStringLiteral("tvProducts"));
+    const QAbstractItemModel *model = view->model();
+    EXPECT_EQ(model->rowCount(), 7);
+    const auto rowOf = [model](const QString &desc) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Descripción")
+                    && model->index(r, c).data().toString() == desc)
+                    return r;
+        return -1;
+    };
+    const std::pair<const char *, QColor> colours[] = {
+        {"Llave D'Alba", QColor(204, 0, 0)}, {"Lote 0", QColor(241, 127, 99)}, {"Lote 1", QColor(241, 127, 99)},
+        {"Lote 2", QColor(245, 222, 15)},    {"Lote 3", QColor(245, 222, 15)}, {"Lote 4", QColor(0, 179, 89)}};
+    for (const auto &[desc, colour] : colours) {
+        const int r = rowOf(QString::fromUtf8(desc));
+        ASSERT_GE(r, 0) << desc;
+        EXPECT_EQ(model->index(r, 0).data(Qt::BackgroundRole).value<QColor>(), colour) << desc;
+    }
+    EXPECT_FALSE(model->index(rowOf(QStringLiteral("Kit")), 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(w->grab().save(QDir(qvtest::outputFolder()).filePath(QStringLiteral("frmMain-productos.png"))));
+
+    view->selectRow(rowOf(QStringLiteral("Lote 1")));
+    w->cmdProdDeleteClick();
+    EXPECT_TRUE(messages->last().startsWith(QStringLiteral("El producto forma parte de un kit"))) << qPrintable(messages->last());
+    EXPECT_EQ(qvtest::mainValue(QStringLiteral("select count(*) from products where id = 9006")).toInt(), 1);
+
+    auto *search = w->findChild<QLineEdit *>(QStringLiteral("edSearch"));
+    search->setText(QStringLiteral("  d'al "));
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(rowOf(QStringLiteral("Llave D'Alba")), 0);
+    w->findChild<QPushButton *>(QStringLiteral("cxButton2"))->click();
+    EXPECT_EQ(model->rowCount(), 7);
+    EXPECT_TRUE(search->text().isEmpty());
+    w->close();
 }

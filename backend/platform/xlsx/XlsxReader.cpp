@@ -1,0 +1,237 @@
+#include "XlsxReader.h"
+
+#include <QFile>
+#include <QHash>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <memory>
+#include <zip.h>
+
+namespace qv {
+
+namespace {
+
+using Zip = std::unique_ptr<zip_t, decltype(&zip_discard)>;
+using Doc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+Zip openZip(const QString &fileName)
+{
+    int code = 0;
+    return Zip(zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code), zip_discard);
+}
+
+bool entry(zip_t *zip, const QString &name, QByteArray &data)
+{
+    zip_stat_t st;
+    const QByteArray n = name.toUtf8();
+    if (zip_stat(zip, n.constData(), 0, &st) != 0)
+        return false;
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen(zip, n.constData(), 0), zip_fclose);
+    if (!f)
+        return false;
+    data.resize(qsizetype(st.size));
+    return zip_fread(f.get(), data.data(), st.size) == zip_int64_t(st.size);
+}
+
+Doc parse(const QByteArray &data)
+{
+    return Doc(xmlReadMemory(data.constData(), int(data.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS),
+               xmlFreeDoc);
+}
+
+bool is(const xmlNode *n, const char *name)
+{
+    return n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, reinterpret_cast<const xmlChar *>(name)) == 0;
+}
+
+QString attribute(const xmlNode *n, const char *name)
+{
+    for (const xmlAttr *a = n->properties; a; a = a->next)
+        if (xmlStrcmp(a->name, reinterpret_cast<const xmlChar *>(name)) == 0) {
+            std::unique_ptr<xmlChar, decltype(xmlFree)> v(xmlNodeGetContent(a->children ? a->children : nullptr),
+                                                          xmlFree);
+            return v ? QString::fromUtf8(reinterpret_cast<const char *>(v.get())) : QString();
+        }
+    return {};
+}
+
+QString content(const xmlNode *n)
+{
+    std::unique_ptr<xmlChar, decltype(xmlFree)> v(xmlNodeGetContent(const_cast<xmlNode *>(n)), xmlFree);
+    return v ? QString::fromUtf8(reinterpret_cast<const char *>(v.get())) : QString();
+}
+
+// The texts of an <si> or <is>: its <t>, or the <t> of each run, joined; phonetic
+// runs left out.
+QString stringItem(const xmlNode *n)
+{
+    QString text;
+    for (const xmlNode *c = n->children; c; c = c->next) {
+        if (is(c, "t"))
+            text += content(c);
+        else if (is(c, "r"))
+            for (const xmlNode *t = c->children; t; t = t->next)
+                if (is(t, "t"))
+                    text += content(t);
+    }
+    return text;
+}
+
+// The column of a reference like "AB12", from 0; -1 when none.
+int columnOf(const QString &ref)
+{
+    int column = 0;
+    int letters = 0;
+    for (QChar ch : ref) {
+        if (ch < u'A' || ch > u'Z')
+            break;
+        column = column * 26 + (ch.unicode() - u'A' + 1);
+        ++letters;
+    }
+    return letters == 0 ? -1 : column - 1;
+}
+
+template <typename Visit>
+void children(const xmlNode *n, const char *name, Visit visit)
+{
+    for (const xmlNode *c = n ? n->children : nullptr; c; c = c->next)
+        if (is(c, name))
+            visit(c);
+}
+
+const xmlNode *child(const xmlNode *n, const char *name)
+{
+    for (const xmlNode *c = n ? n->children : nullptr; c; c = c->next)
+        if (is(c, name))
+            return c;
+    return nullptr;
+}
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+struct SheetEntry {
+    QString name;
+    QString part;
+};
+
+bool sheets(zip_t *zip, std::vector<SheetEntry> &out, QString *error)
+{
+    QByteArray data;
+    if (!entry(zip, QStringLiteral("xl/workbook.xml"), data))
+        return fail(error, QStringLiteral("El archivo no es un libro de Excel (.xlsx)."));
+    const Doc book = parse(data);
+    if (!book)
+        return fail(error, QStringLiteral("El libro de Excel no se pudo leer."));
+    QHash<QString, QString> targets;
+    if (entry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), data))
+        if (const Doc rels = parse(data))
+            children(xmlDocGetRootElement(rels.get()), "Relationship", [&targets](const xmlNode *r) {
+                QString target = attribute(r, "Target");
+                target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+                targets.insert(attribute(r, "Id"), target);
+            });
+    children(child(xmlDocGetRootElement(book.get()), "sheets"), "sheet", [&](const xmlNode *s) {
+        QString id;
+        for (const xmlAttr *a = s->properties; a; a = a->next)
+            if (xmlStrcmp(a->name, reinterpret_cast<const xmlChar *>("id")) == 0)
+                id = content(a->children);
+        out.push_back({attribute(s, "name"), targets.value(id)});
+    });
+    return true;
+}
+
+} // namespace
+
+WorkbookKind workbookKind(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return WorkbookKind::Unknown;
+    const QByteArray head = f.read(8);
+    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1"))
+        return WorkbookKind::Xls;
+    if (!head.startsWith("PK"))
+        return WorkbookKind::Unknown;
+    f.close();
+    const Zip zip = openZip(fileName);
+    return zip && zip_name_locate(zip.get(), "xl/workbook.xml", 0) >= 0 ? WorkbookKind::Xlsx : WorkbookKind::Unknown;
+}
+
+bool xlsxSheetNames(const QString &fileName, QStringList &names, QString *error)
+{
+    names.clear();
+    const Zip zip = openZip(fileName);
+    if (!zip)
+        return fail(error, QStringLiteral("El archivo no es un libro de Excel (.xlsx)."));
+    std::vector<SheetEntry> list;
+    if (!sheets(zip.get(), list, error))
+        return false;
+    for (const SheetEntry &s : list)
+        names << s.name;
+    return true;
+}
+
+bool readXlsxSheet(const QString &fileName, const QString &sheet, std::vector<SheetRow> &rows, QString *error)
+{
+    rows.clear();
+    const Zip zip = openZip(fileName);
+    if (!zip)
+        return fail(error, QStringLiteral("El archivo no es un libro de Excel (.xlsx)."));
+    std::vector<SheetEntry> list;
+    if (!sheets(zip.get(), list, error))
+        return false;
+    QString part;
+    for (const SheetEntry &s : list)
+        if (s.name == sheet)
+            part = s.part;
+    QByteArray data;
+    if (part.isEmpty() || !entry(zip.get(), part, data))
+        return fail(error, QStringLiteral("No se encontró la hoja %1.").arg(sheet));
+    QStringList shared;
+    QByteArray sharedData;
+    if (entry(zip.get(), QStringLiteral("xl/sharedStrings.xml"), sharedData))
+        if (const Doc strings = parse(sharedData))
+            children(xmlDocGetRootElement(strings.get()), "si", [&shared](const xmlNode *si) { shared << stringItem(si); });
+    const Doc doc = parse(data);
+    if (!doc)
+        return fail(error, QStringLiteral("La hoja %1 no se pudo leer.").arg(sheet));
+    int previous = 0;
+    children(child(xmlDocGetRootElement(doc.get()), "sheetData"), "row", [&](const xmlNode *r) {
+        SheetRow row;
+        bool ok = false;
+        row.number = attribute(r, "r").toInt(&ok);
+        if (!ok)
+            row.number = previous + 1;
+        previous = row.number;
+        int next = 0;
+        children(r, "c", [&](const xmlNode *c) {
+            const QString ref = attribute(c, "r");
+            const int column = ref.isEmpty() ? next : columnOf(ref);
+            if (column < 0)
+                return;
+            next = column + 1;
+            const QString type = attribute(c, "t");
+            QString text;
+            if (type == QLatin1String("inlineStr")) {
+                if (const xmlNode *is = child(c, "is"))
+                    text = stringItem(is);
+            } else if (const xmlNode *v = child(c, "v")) {
+                text = content(v);
+                if (type == QLatin1String("s"))
+                    text = shared.value(text.toInt());
+            }
+            while (row.cells.size() <= column)
+                row.cells << QString();
+            row.cells[column] = text;
+        });
+        rows.push_back(row);
+    });
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,123 @@
+#include "cashier/jugs/Jugs.h"
+
+#include "core/db/DbValues.h"
+#include "core/db/MemoryTable.h"
+#include "core/db/Query.h"
+#include "core/modules/dm_data.h"
+#include "core/seams/SpanishMessageDialog.h"
+
+namespace qv::cashier {
+
+namespace {
+
+bool fill(TdmData &dm, const QString &sql, qv::MemoryTable &into)
+{
+    try {
+        QSqlQuery q = qv::run(dm.dbQXV2(), sql);
+        into.copyFrom(q);
+        return true;
+    } catch (const qv::DbError &e) {
+        TdmData::Bitacora(QStringLiteral("Botellones: ") + QString::fromUtf8(e.what()));
+        into.clear();
+        return false;
+    }
+}
+
+} // namespace
+
+JugFill fillJugs(TdmData &dm, int emptyId, int qty)
+{
+    JugFill r;
+    if (emptyId <= 0) {
+        r.message = QStringLiteral("No se ha seleccionado el producto de tipo vacío");
+        r.focus = JugField::Product;
+        return r;
+    }
+    if (qty <= 0) {
+        r.message = QStringLiteral("No se ha capturado un valor válido");
+        r.focus = JugField::Quantity;
+        return r;
+    }
+    if (TSpanishDialog::MessageDlg(QStringLiteral("¿Está seguro de aplicar la operación de llenado?"), mtConfirmation,
+                                   mbYes | mbNo)
+        != mrYes)
+        return r;
+    QSqlQuery q = qv::run(dm.dbQXV2(),
+                          QStringLiteral("select coalesce(id_botella_llena,0), coalesce(inv_qty,0) from products where id = ?"),
+                          {emptyId});
+    if (!q.next()) {
+        r.message = QStringLiteral("No se ha seleccionado el producto de tipo vacío");
+        r.focus = JugField::Product;
+        return r;
+    }
+    const int full = q.value(0).toInt();
+    if (qty > q.value(1).toDouble()) {
+        r.message = QStringLiteral("La cantidad de producto capturado excede las existencias.");
+        r.focus = JugField::Quantity;
+        return r;
+    }
+    const QVariant desc = qv::scalar(dm.dbQXV2(), QStringLiteral("select desc_short from products where id = ?"), {full});
+    if (full <= 0 || !desc.isValid()) {
+        r.message = QStringLiteral("El producto vacío no tiene relacionado un producto de botellones llenos.");
+        r.focus = JugField::Product;
+        return r;
+    }
+    if (!dm.executeScript({{QStringLiteral("update products set inv_qty = inv_qty - ? where id = ?"), {qty, emptyId}},
+                           {QStringLiteral("update products set inv_qty = inv_qty + ? where id = ?"), {qty, full}}}))
+        return r;
+    r.done = true;
+    r.filled = QStringLiteral("Se capturó la cantidad de %1 para el producto %2").arg(qty).arg(qv::dbText(desc));
+    return r;
+}
+
+bool loadJugProducts(TdmData &dm, qv::MemoryTable &into)
+{
+    return fill(dm, QStringLiteral("select id, desc_short producto, inv_qty existencia, comision_botellon comision "
+                                   "from products where b_activate = 1 order by desc_short"),
+                into);
+}
+
+bool loadEmptyJugs(TdmData &dm, qv::MemoryTable &into)
+{
+    return fill(dm, QStringLiteral("select id, desc_short, inv_qty from products where b_activate = 1 and "
+                                   "b_favoritos = 1 and b_tipo_botellones = 0 order by desc_short"),
+                into);
+}
+
+std::optional<JugSettings> readJugSettings(TdmData &dm, int productId)
+{
+    QSqlQuery q = qv::run(dm.dbQXV2(),
+                          QStringLiteral("select coalesce(p.b_favoritos,0), coalesce(p.b_tipo_botellones,0), "
+                                         "coalesce(p.id_botella_llena,0), l.desc_short, p.comision_botellon "
+                                         "from products p left join products l on l.id = p.id_botella_llena "
+                                         "where p.id = ?"),
+                          {productId});
+    if (!q.next())
+        return std::nullopt;
+    JugSettings s;
+    s.favoritos = q.value(0).toInt();
+    s.tipo = q.value(1).toInt();
+    s.llena = q.value(2).toInt();
+    s.llenaDesc = qv::dbText(q.value(3));
+    s.comision = qv::Currency::fromVariant(q.value(4));
+    return s;
+}
+
+bool saveJugSettings(TdmData &dm, int productId, const JugSettingsEdit &edit)
+{
+    QString sql = QStringLiteral("update products set b_favoritos = ?");
+    QVariantList values{edit.favoritos};
+    if (edit.tipo) {
+        sql += QStringLiteral(", b_tipo_botellones = ?");
+        values << *edit.tipo;
+    }
+    if (edit.llena) {
+        sql += QStringLiteral(", ID_BOTELLA_LLENA = ?");
+        values << *edit.llena;
+    }
+    sql += QStringLiteral(", COMISION_BOTELLON = ? where id = ?");
+    values << edit.comision.toSql() << productId;
+    return dm.executeScript({{sql, values}});
+}
+
+} // namespace qv::cashier

@@ -1,0 +1,58 @@
+#pragma once
+// Water-jug filling (TfrmconfigAddbotellones): each jug type has an empty-jug and a
+// full-jug product; filling moves stock from the first to the second in one
+// script. Products take part through b_favoritos, are empties (b_tipo_botellones 0)
+// or fulls (1), and an empty names its full product in ID_BOTELLA_LLENA.
+//
+// Filling an empty whose full product is not set is refused: the empties would
+// leave the stock and arrive nowhere. The settings editor starts from the stored
+// relation, so saving other settings keeps it. No widget header.
+
+#include "core/money/Currency.h"
+
+#include <QString>
+#include <optional>
+
+class TdmData;
+
+namespace qv {
+class MemoryTable;
+}
+
+namespace qv::cashier {
+
+enum class JugField { None, Product, Quantity };
+
+struct JugFill {
+    bool done = false;
+    QString message;          // the refusal (plain message box), empty when done or declined
+    JugField focus = JugField::None;
+    QString filled;           // lbLleno on success
+};
+
+// "Aplicar llenado": the checks, the confirmation and the script.
+JugFill fillJugs(TdmData &dm, int emptyId, int qty);
+
+// sqlConfigProd (every active product) and sqlVacios (active empties of the module).
+bool loadJugProducts(TdmData &dm, qv::MemoryTable &into);
+bool loadEmptyJugs(TdmData &dm, qv::MemoryTable &into);
+
+struct JugSettings {
+    int favoritos = 0;
+    int tipo = 0;           // b_tipo_botellones
+    int llena = 0;          // ID_BOTELLA_LLENA
+    QString llenaDesc;      // its description, empty when none
+    qv::Currency comision;
+};
+std::optional<JugSettings> readJugSettings(TdmData &dm, int productId);
+
+// The editor's answer: a field left out (its control disabled) keeps its value.
+struct JugSettingsEdit {
+    int favoritos = 0;
+    std::optional<int> tipo;
+    std::optional<int> llena;
+    qv::Currency comision;
+};
+bool saveJugSettings(TdmData &dm, int productId, const JugSettingsEdit &edit);
+
+} // namespace qv::cashier

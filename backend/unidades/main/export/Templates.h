@@ -1,0 +1,29 @@
+#pragma once
+// The blank spreadsheet templates of the "Formatos" bar (products, clients,
+// suppliers) that users fill for the importers, and the size-and-colour stock
+// template filled from its report. Their titles are the importers' layouts.
+
+#include <xlsx/XlsxSheets.h>
+
+#include <QStringList>
+
+class QSqlQuery;
+
+namespace qv::mainwin {
+
+enum class SheetTemplate { Products, Clients, Suppliers };
+
+// The product template's one row, twelve titles A to L.
+const QStringList &productTemplateTitles();
+qv::TitledSheet clientTemplate();
+qv::TitledSheet supplierTemplate();
+// The size-and-colour stock template over the rows of the report's query
+// (code, clv_color, desc_short, desc_, price_cost, minorista, mayorita, existencia, tallas).
+qv::TitledSheet sizeColourTemplate(QSqlQuery &rows);
+
+// Asks for the file and writes the template; the completion message on success,
+// the reason on failure; nothing on Cancel. True when a file was written.
+bool saveTemplate(SheetTemplate kind);
+bool saveSheet(const qv::TitledSheet &sheet);
+
+} // namespace qv::mainwin

@@ -1,0 +1,59 @@
+#pragma once
+// "Abonos realizados desde la nube": the payments customers made through the cloud
+// service (list operation 23), and what the main window does with one.
+//
+// - The reply is "null" (no payments) or a JSON array of objects read by member
+//   position: 0 description, 1 amount, 2 date, 3 credit document id, 4 comment,
+//   5 payment id. A reply that breaks off keeps the rows read before the break.
+// - A payment applied here is remembered in the terminal's file
+//   (tbl_abonosonline_aplicados) and never offered again; its "APLICADO" notice is
+//   retried at each refresh until the service takes it.
+// - A transport failure is reported once and leaves the list empty.
+
+#include "core/money/Currency.h"
+
+#include <QString>
+#include <vector>
+
+class TdmData;
+
+namespace qv::mainwin {
+
+struct OnlinePayment {
+    qint64 id = 0; // the payment's id at the cloud service
+    QString desc;
+    qv::Currency abono;
+    QString fecha;
+    QString comen;
+    qint64 idDoc = 0;
+};
+
+struct OnlinePaymentsReply {
+    bool transportFailed = false;
+    std::vector<OnlinePayment> rows;
+};
+
+// The rows of a reply body, as far as it reads.
+std::vector<OnlinePayment> readOnlinePayments(const QByteArray &reply);
+
+// Posts operation 23 with the branch key and reads the reply; the applied payments
+// are left out. A blank key sends nothing. Before asking, the notices still owed
+// for applied payments are sent again.
+OnlinePaymentsReply fetchOnlinePayments(TdmData &dm);
+
+// Why the focused payment cannot be applied to its document; empty when it can.
+// `stamped` and `uuid` describe the document for the payment window.
+struct PaymentTarget {
+    QString refusal;
+    bool stamped = false;
+    QString uuid;
+};
+PaymentTarget paymentTarget(TdmData &dm, qint64 idDoc);
+
+// Remembers the payment as applied here and tells the service ("APLICADO"); false
+// when the notice failed (it is retried at the next refresh).
+bool markApplied(TdmData &dm, qint64 paymentId);
+// Tells the service the payment was cancelled ("CANCELADO"); nothing local changes.
+bool cancelOnlinePayment(TdmData &dm, qint64 paymentId);
+
+} // namespace qv::mainwin

@@ -1,0 +1,117 @@
+// Importing 10,000 product rows from an .xlsx (read, checked and written in one
+// transaction), beside the same rows inserted raw with bound statements in one
+// transaction. The means and their ratio are printed after the runs.
+
+#include "BenchProgramFolder.h"
+#include "BenchTiming.h"
+#include "core/modules/dm_data.h"
+#include "products/import/SheetImport.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr int Rows = 10000;
+using qvbench::mustRun;
+using qvbench::timed;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<qvbench::DataModules> modules;
+    QString file;
+    Fixture()
+    {
+        qvbench::prepareProgramFolder(dir.path());
+        modules = std::make_unique<qvbench::DataModules>();
+        file = dir.filePath(QStringLiteral("productos.xlsx"));
+        lxw_workbook *book = workbook_new(file.toLocal8Bit().constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "Hoja1");
+        const char *titles[] = {"CODIGO_PRODUCTO", "COD_PROVEEDOR", "CODIGO BARRAS", "DESCRIPCION", "COSTO", "IVA",
+                                "RFC", "MINIMO", "MAXIMO", "UNIDAD", "SAT"};
+        for (int c = 0; c < 11; ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c], nullptr);
+        for (int r = 1; r <= Rows; ++r) {
+            worksheet_write_string(sheet, lxw_row_t(r), 0, QStringLiteral("B%1").arg(r).toUtf8().constData(), nullptr);
+            worksheet_write_string(sheet, lxw_row_t(r), 2, QStringLiteral("75%1").arg(r).toUtf8().constData(), nullptr);
+            worksheet_write_string(sheet, lxw_row_t(r), 3, QStringLiteral("PRODUCTO %1").arg(r).toUtf8().constData(), nullptr);
+            worksheet_write_number(sheet, lxw_row_t(r), 4, 10.5, nullptr);
+            worksheet_write_number(sheet, lxw_row_t(r), 7, 1, nullptr);
+            worksheet_write_number(sheet, lxw_row_t(r), 8, 10, nullptr);
+            worksheet_write_string(sheet, lxw_row_t(r), 10, "01010101", nullptr);
+        }
+        workbook_close(book);
+    }
+    // Each run of both starts from no product, so every row is a new one; the
+    // emptying is timed on both sides alike.
+    void clear()
+    {
+        QSqlQuery q(dmData->dbQXV2());
+        dmData->dbQXV2().transaction();
+        mustRun(q, "delete from products");
+        dmData->dbQXV2().commit();
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_ImportSheet(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    qv::products::ImportOptions o;
+    timed(state, "import", [&] {
+        f.clear();
+        qv::products::ImportSheet sheet;
+        QString error;
+        if (!qv::products::loadImportSheet(f.file, QStringLiteral("Hoja1"), o, sheet, &error)
+            || !qv::products::checkRows(sheet, o).empty() || qv::products::importRows(*dmData, sheet, o).written != Rows)
+            qFatal("import failed: %s", qPrintable(error));
+    });
+}
+BENCHMARK(BM_ImportSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_InsertRaw(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    timed(state, "raw", [&] {
+        f.clear();
+        QSqlDatabase db = dmData->dbQXV2();
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare("insert into products (CODE, BARCODE, DESC_SHORT, PRICE_COST, INV_MIN, INV_MAX, CLV_PRODUCTOSAT, "
+                  "F_CUSTOM_PRICES, B_ACTIVATE) values (?, ?, ?, ?, ?, ?, ?, 0, 1) returning ID");
+        for (int r = 1; r <= Rows; ++r) {
+            q.addBindValue(QStringLiteral("B%1").arg(r));
+            q.addBindValue(QStringLiteral("75%1").arg(r));
+            q.addBindValue(QStringLiteral("PRODUCTO %1").arg(r));
+            q.addBindValue(10.5);
+            q.addBindValue(1.0);
+            q.addBindValue(10.0);
+            q.addBindValue(QStringLiteral("01010101"));
+            if (!q.exec())
+                qFatal("raw insert failed");
+        }
+        db.commit();
+    });
+}
+BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qvbench::runBenchmarks(argc, argv);
+    const auto &m = qvbench::means();
+    const auto a = m.find("import"), b = m.find("raw");
+    if (a != m.end() && b != m.end() && b->second > 0)
+        std::printf("%d product rows: import / raw inserts = %.2f  (%.1f ms / %.1f ms)\n", Rows, a->second / b->second,
+                    a->second / 1000, b->second / 1000);
+    return 0;
+}
