@@ -352,3 +352,19 @@ TEST_F(Lists, OutputSaveMovesStockInOneTransaction)
     EXPECT_EQ(qvtest::mainValue("select notas_ from bitacora where use_tipo = 24").toString(),
               QStringLiteral("3  Kit\n2  Con lote\n1.5  B"));
 }
+
+// The price panel adds the product's tax to the cent, unless sale prices include it.
+TEST_F(Lists, PricePanelAddsTaxUnlessIncluded)
+{
+    main("insert into cat_taxes (id, name, perc) values (9990, 'IVA', 16)");
+    product(9991, QStringLiteral("Con IVA"), 1);
+    main("update products set id_tax = 9990 where id = 9991");
+    main("insert into products_prices (id_product, price_name, price, is_main) values (9991, 'Público', 10.125, 1)");
+    for (auto [included, expected] : {std::pair{0, 11.75}, std::pair{1, 10.13}}) {
+        main("update config set tax_included = ?", {included});
+        const qv::SqlStatement st = priceListQuery();
+        QSqlQuery q = qv::run(dmData->dbQXV2(), st.sql, {9991});
+        ASSERT_TRUE(q.next());
+        EXPECT_DOUBLE_EQ(q.value(3).toDouble(), expected) << included;
+    }
+}

@@ -145,6 +145,19 @@ bool sheets(zip_t *zip, std::vector<SheetEntry> &out, QString *error)
     return true;
 }
 
+// The package with its sheets; a null package after a failure, with the reason.
+Zip openBook(const QString &fileName, std::vector<SheetEntry> &list, QString *error)
+{
+    Zip zip = openZip(fileName);
+    if (!zip) {
+        fail(error, QStringLiteral("El archivo no es un libro de Excel (.xlsx)."));
+        return zip;
+    }
+    if (!sheets(zip.get(), list, error))
+        return Zip(nullptr, zip_discard);
+    return zip;
+}
+
 } // namespace
 
 WorkbookKind workbookKind(const QString &fileName)
@@ -165,11 +178,8 @@ WorkbookKind workbookKind(const QString &fileName)
 bool xlsxSheetNames(const QString &fileName, QStringList &names, QString *error)
 {
     names.clear();
-    const Zip zip = openZip(fileName);
-    if (!zip)
-        return fail(error, QStringLiteral("El archivo no es un libro de Excel (.xlsx)."));
     std::vector<SheetEntry> list;
-    if (!sheets(zip.get(), list, error))
+    if (!openBook(fileName, list, error))
         return false;
     for (const SheetEntry &s : list)
         names << s.name;
@@ -179,11 +189,9 @@ bool xlsxSheetNames(const QString &fileName, QStringList &names, QString *error)
 bool readXlsxSheet(const QString &fileName, const QString &sheet, std::vector<SheetRow> &rows, QString *error)
 {
     rows.clear();
-    const Zip zip = openZip(fileName);
-    if (!zip)
-        return fail(error, QStringLiteral("El archivo no es un libro de Excel (.xlsx)."));
     std::vector<SheetEntry> list;
-    if (!sheets(zip.get(), list, error))
+    const Zip zip = openBook(fileName, list, error);
+    if (!zip)
         return false;
     QString part;
     for (const SheetEntry &s : list)

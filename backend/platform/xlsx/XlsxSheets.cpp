@@ -1,5 +1,7 @@
 #include "XlsxSheets.h"
 
+#include "XlsxClose.h"
+
 #include <QFile>
 #include <xlsxwriter.h>
 
@@ -44,15 +46,7 @@ bool writeTitledSheet(const QString &fileName, const TitledSheet &sheet, QString
                                             asText || sheet.textFormatColumns.contains(c) ? text : nullptr);
         }
     }
-    const lxw_error closed = workbook_close(book);
-    if (rc == LXW_NO_ERROR)
-        rc = closed;
-    if (rc != LXW_NO_ERROR) {
-        if (error)
-            *error = QString::fromUtf8(lxw_strerror(rc));
-        return false;
-    }
-    return true;
+    return closeWorkbook(book, rc, error);
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "XlsxWriter.h"
 
+#include "XlsxClose.h"
+
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
@@ -88,15 +90,7 @@ bool writeModelToXlsx(const QAbstractItemModel &model, const QString &fileName, 
             }
         }
     }
-    const lxw_error closed = workbook_close(book);
-    if (rc == LXW_NO_ERROR)
-        rc = closed;
-    if (rc != LXW_NO_ERROR) {
-        if (error)
-            *error = QString::fromUtf8(lxw_strerror(rc));
-        return false;
-    }
-    return true;
+    return closeWorkbook(book, rc, error);
 }
 
 } // namespace qv

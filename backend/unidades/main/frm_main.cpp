@@ -174,6 +174,10 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdImportador"), &TfrmMain::cmdImportadorClick},
         {QStringLiteral("cmdProductosPre"), &TfrmMain::cmdProductosPreClick},
         {QStringLiteral("cmAjusteInv"), &TfrmMain::cmAjusteInvClick},
+        {QStringLiteral("cmdSaldos"), &TfrmMain::cmdSaldosClick},
+        {QStringLiteral("cmdPrinterTarjeta"), &TfrmMain::cmdPrinterTarjetaClick},
+        {QStringLiteral("cmdLotes"), &TfrmMain::cmdLotesClick},
+        {QStringLiteral("lblInvRecalc"), &TfrmMain::lblInvRecalcClick},
     };
     return map;
 }
@@ -999,6 +1003,7 @@ void TfrmMain::cmdAddUserClick()
     if (!HasPrivilege(bit(18)))
         return;
     openNewRecord<TfrmEmpEditor>(this);
+    reloadRecordList(QStringLiteral("gridUser"));
 }
 
 void TfrmMain::lblProvAddClick()
@@ -1006,17 +1011,12 @@ void TfrmMain::lblProvAddClick()
     if (!HasPrivilege(bit(4)))
         return;
     openNewRecord<TfrmProvEditor>(this);
+    reloadRecordList(QStringLiteral("gridProvs"));
 }
 
-bool TfrmMain::runBackup()
+std::function<void(const QString &)> TfrmMain::waitHook(TfrmSplash *&wait)
 {
-    BackupHooks hooks;
-    hooks.chooseDestination = [this] {
-        TfrmEditorRespaldo destination(this);
-        return destination.exec() == QDialog::Accepted ? destination.respaldo() : -1;
-    };
-    TfrmSplash *wait = nullptr;
-    hooks.wait = [&wait, this](const QString &text) {
+    return [&wait, this](const QString &text) {
         if (text.isEmpty()) {
             delete wait;
             wait = nullptr;
@@ -1029,6 +1029,17 @@ bool TfrmMain::runBackup()
         wait->show();
         QCoreApplication::processEvents();
     };
+}
+
+bool TfrmMain::runBackup()
+{
+    BackupHooks hooks;
+    hooks.chooseDestination = [this] {
+        TfrmEditorRespaldo destination(this);
+        return destination.exec() == QDialog::Accepted ? destination.respaldo() : -1;
+    };
+    TfrmSplash *wait = nullptr;
+    hooks.wait = waitHook(wait);
     const BackupResult r = cmdRespaldar(*dmData, *dmDatalocal, hooks);
     delete wait;
     return r == BackupResult::Done;

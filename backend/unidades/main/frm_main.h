@@ -29,6 +29,7 @@ class QTimer;
 class QToolBar;
 class TfrmDocEditor;
 class TfrmReportsPanel;
+class TfrmSplash;
 namespace qv { class MemoryTable; }
 namespace qv::products { class CaptionedList; }
 namespace qv::mainwin { class SyncCloseGate; }
@@ -130,6 +131,12 @@ public:
     void cmdEditUserClick();
     void cmdDeleteUserClick();
     void dxBarLargeButton16Click();
+    void cmdSaldosClick();
+    void cmdPrinterTarjetaClick();
+    void cmdLotesClick();
+    void lblInvRecalcClick();
+    // The price panel: the focused product's sale prices.
+    void loadPrices();
     void dxBarLargeButton17Click();
 
     // The "Formatos" bar.
@@ -178,6 +185,8 @@ private:
     void releaseFolios();
     void showStatusUser();
     bool runBackup();
+    // The wait window of a long call: shown with a text, freed with "".
+    std::function<void(const QString &)> waitHook(TfrmSplash *&wait);
     void buildLists();
     QList<qv::mainwin::ProductRow> selectedProducts() const;
     int focusedId(const char *view) const;

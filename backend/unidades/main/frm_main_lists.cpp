@@ -26,6 +26,8 @@
 #include "products/list/ListModel.h"
 #include "products/list/frm_list_tools.h"
 #include "products/suppliers/frm_suppliers.h"
+#include "sales/balances/frm_Editorsaldos.h"
+#include "sales/selection/frm_selection_dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -42,6 +44,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace qv::mainwin;
 
@@ -156,6 +159,30 @@ void TfrmMain::buildLists()
                 lblProdEditClick();
         });
     }
+    // The price panel beside the list.
+    auto *prices = new qv::MemoryTable(this);
+    prices->setObjectName(QStringLiteral("sqlPrices"));
+    auto *priceList = new qv::products::CaptionedList(prices, this);
+    priceList->setCaptions({{"PRICE_NAME", "Nombre"}, {"PRECIO_FINAL", "Precio de venta"}, {"IS_MAIN", "Principal"}});
+    auto *pricesLayout = new QVBoxLayout(pnPrecios);
+    pricesLayout->setContentsMargins(0, 0, 0, 0);
+    pricesLayout->addWidget(new QLabel(QStringLiteral("<b>Precios de venta</b>"), pnPrecios));
+    auto *tvPrecio = new QTableView(pnPrecios);
+    tvPrecio->setObjectName(QStringLiteral("tvPrecio"));
+    tvPrecio->setModel(priceList);
+    tvPrecio->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pricesLayout->addWidget(tvPrecio);
+    if (auto *view = findChild<QTableView *>(QStringLiteral("tvProducts")); view && view->selectionModel())
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+            if (!pnPrecios->isHidden())
+                loadPrices();
+            if (QAction *lots = action(QStringLiteral("cmdLotes")); lots && !productsEmpty()) {
+                const auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
+                const int row = m_productList->mapToSource(view->currentIndex()).row();
+                if (row >= 0)
+                    lots->setVisible(dmData->sqlProdView.value(row, QStringLiteral("B_LOTE")).toInt() == 1);
+            }
+        });
     auto *search = findChild<QLineEdit *>(QStringLiteral("edSearch"));
     auto *searchRow = static_cast<QHBoxLayout *>(pnSearch->layout());
     for (auto [name, caption, handler] :
@@ -522,17 +549,7 @@ void TfrmMain::cmdProdDeleteClick()
     }
     ProductCloud cloud = productCloud();
     TfrmSplash *wait = nullptr;
-    cloud.wait = [&wait, this](const QString &text) {
-        if (text.isEmpty()) {
-            delete wait;
-            wait = nullptr;
-            return;
-        }
-        if (!wait)
-            wait = new TfrmSplash(this);
-        wait->show();
-        QCoreApplication::processEvents();
-    };
+    cloud.wait = waitHook(wait);
     const QList<ProductRow> rows = selectedProducts();
     const int deleted = deleteProducts(*dmData, rows, cloud);
     delete wait;
@@ -710,4 +727,96 @@ void TfrmMain::productGrid(int tag)
     }
     reloadProducts();
     RefreshStockStatus();
+}
+
+void TfrmMain::loadPrices()
+{
+    auto *prices = findChild<qv::MemoryTable *>(QStringLiteral("sqlPrices"));
+    const auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
+    const int row = m_productList->mapToSource(view->currentIndex()).row();
+    if (!prices || row < 0)
+        return;
+    const int id = dmData->sqlProdView.value(row, QStringLiteral("ID")).toInt();
+    try {
+        QSqlQuery q = qv::run(dmData->dbQXV2(), priceListQuery().sql, {id});
+        prices->copyFrom(q);
+    } catch (const qv::DbError &e) {
+        TdmData::Bitacora(QStringLiteral("Precios: ") + QString::fromUtf8(e.what()));
+        prices->clear();
+    }
+    if (auto *tv = findChild<QTableView *>(QStringLiteral("tvPrecio")))
+        for (int c = 0; c < prices->columnCount(); ++c)
+            tv->setColumnHidden(c, c < 2);
+}
+
+void TfrmMain::cmdSaldosClick()
+{
+    const int id = focusedId("gridClients");
+    if (id == 0) {
+        error(QStringLiteral("No hay clientes registrados en la base de datos."));
+        return;
+    }
+    const qv::MemoryTable *rows = m_lists.value(QStringLiteral("gridClients"));
+    const QTableView *view = m_listViews.value(QStringLiteral("gridClients"));
+    TfrmEditorsaldos balances(this);
+    balances.Tag = 1;
+    balances.FIDCliente = id;
+    balances.FstrCliente = rows->value(view->currentIndex().isValid() ? view->currentIndex().row() : 0,
+                                       QStringLiteral("NAME"))
+                               .toString();
+    balances.FTotal = qv::Currency();
+    balances.exec();
+}
+
+void TfrmMain::cmdPrinterTarjetaClick()
+{
+    const int id = focusedId("gridClients");
+    if (id == 0) {
+        error(QStringLiteral("No hay clientes registrados en la base de datos."));
+        return;
+    }
+    dmdataPermisos->imprimir_qr_cliente(id);
+}
+
+void TfrmMain::cmdLotesClick()
+{
+    if (productsEmpty()) {
+        error(NoProducts);
+        return;
+    }
+    const auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
+    const int row = view->currentIndex().isValid() ? m_productList->mapToSource(view->currentIndex()).row() : 0;
+    const qv::MemoryTable &t = dmData->sqlProdView;
+    if (t.value(row, QStringLiteral("B_LOTE")).toInt() != 1) {
+        error(QStringLiteral("El producto no esta configurado para lotes."));
+        return;
+    }
+    {
+        Tfrmlistalotesptv lots(this);
+        lots.FIDProducto = t.value(row, QStringLiteral("ID")).toInt();
+        lots.FQty = t.value(row, QStringLiteral("EXISTENCIA")).toDouble();
+        lots.lbName->setText(t.value(row, QStringLiteral("DESC_SHORT")).toString());
+        lots.cmdPrint->hide();
+        lots.Tag = 100;
+        lots.exec();
+    }
+    reloadProducts();
+}
+
+void TfrmMain::lblInvRecalcClick()
+{
+    if (TSpanishDialog::MessageDlg(QStringLiteral("¿Desea recalcular los precios de todos los productos?"),
+                                   mtConfirmation, mbYes | mbNo)
+        != mrYes)
+        return;
+    barSinc->show();
+    qv::prices::RecalcProgress progress;
+    progress.start = [this](int maximum) { barSinc->setMaximum(maximum); };
+    progress.step = [this](int position) {
+        barSinc->setValue(position);
+        QCoreApplication::processEvents();
+    };
+    dmdataPermisos->recalcular_precios(false, true, progress);
+    barSinc->hide();
+    reloadProducts();
 }

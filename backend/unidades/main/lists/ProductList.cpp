@@ -195,6 +195,16 @@ int deleteProducts(TdmData &dm, const QList<ProductRow> &rows, const ProductClou
     return deleted;
 }
 
+qv::SqlStatement priceListQuery()
+{
+    return {QStringLiteral("select pp.id_product, pp.percent porcentaje, pp.price_name, "
+                           "round(iif((select first 1 c.tax_included from config c order by c.id) = 1, pp.price, "
+                           "pp.price + pp.price * coalesce(t.perc, 0) / 100), 2) precio_final, pp.is_main "
+                           "from products_prices pp join products p on p.id = pp.id_product "
+                           "left join cat_taxes t on t.id = p.id_tax where pp.id_product = ? order by pp.id"),
+            {}};
+}
+
 std::optional<RowColours> expiryColours(const QVariant &expiry, const QVariant &today)
 {
     if (expiry.isNull() || !expiry.isValid())

@@ -83,6 +83,10 @@ ProductCloud productCloud(TdmData &dm);
 // number of products deleted.
 int deleteProducts(TdmData &dm, const QList<ProductRow> &rows, const ProductCloud &cloud);
 
+// The price panel's rows of one product (the value bound): PRECIO_FINAL is the
+// stored price when sale prices include tax, else the price plus its tax, to the cent.
+qv::SqlStatement priceListQuery();
+
 // The colours of a row whose next lot expires on `expiry` when today is `today`.
 struct RowColours {
     QColor background;
