@@ -1,6 +1,7 @@
 // qvdesk: one copy per computer, first-run set-up, wait window, the five data
 // modules, then the main window chosen by the terminal's start mode.
 
+#include "cashier/branchstock/frm_branchstock.h"
 #include "cashier/frm_mesas.h"
 #include "cashier/accounts/frm_EditorEnespera.h"
 #include "cashier/accounts/frm_EditorsaveTmp.h"
@@ -105,6 +106,10 @@ int main(int argc, char *argv[])
         admin.exec();
     };
     qv::inventorySeams().openProductAdmin = qv::salesSeams().openProductManager;
+    qv::salesSeams().openBranchStock = [](QWidget *parent) {
+        TfrmConsultaS branches(parent);
+        return branches.exec() == QDialog::Accepted;
+    };
     qv::cloud::cloudSeams().openBrowser = [](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); };
     // A new cash movement goes up at once when the branch sends at run time; the
     // probe runs last, only when everything else allows the upload.

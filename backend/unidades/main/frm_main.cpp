@@ -177,7 +177,6 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdSaldos"), &TfrmMain::cmdSaldosClick},
         {QStringLiteral("cmdPrinterTarjeta"), &TfrmMain::cmdPrinterTarjetaClick},
         {QStringLiteral("cmdLotes"), &TfrmMain::cmdLotesClick},
-        {QStringLiteral("lblInvRecalc"), &TfrmMain::lblInvRecalcClick},
     };
     return map;
 }

@@ -134,7 +134,6 @@ public:
     void cmdSaldosClick();
     void cmdPrinterTarjetaClick();
     void cmdLotesClick();
-    void lblInvRecalcClick();
     // The price panel: the focused product's sale prices.
     void loadPrices();
     void dxBarLargeButton17Click();

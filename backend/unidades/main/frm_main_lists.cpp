@@ -802,21 +802,3 @@ void TfrmMain::cmdLotesClick()
     }
     reloadProducts();
 }
-
-void TfrmMain::lblInvRecalcClick()
-{
-    if (TSpanishDialog::MessageDlg(QStringLiteral("¿Desea recalcular los precios de todos los productos?"),
-                                   mtConfirmation, mbYes | mbNo)
-        != mrYes)
-        return;
-    barSinc->show();
-    qv::prices::RecalcProgress progress;
-    progress.start = [this](int maximum) { barSinc->setMaximum(maximum); };
-    progress.step = [this](int position) {
-        barSinc->setValue(position);
-        QCoreApplication::processEvents();
-    };
-    dmdataPermisos->recalcular_precios(false, true, progress);
-    barSinc->hide();
-    reloadProducts();
-}

@@ -61,7 +61,7 @@ qv::Currency shownPrice(qv::Currency price, double taxPercent, bool taxIncluded)
 std::vector<Branch> loadBranches(TdmData &dm)
 {
     std::vector<Branch> branches;
-    if (!dm.FBNubeOrvalisTools || !qv::cloud::validate_ventaIntraSucursal(dm, dm.FIdUser))
+    if (!dm.FBNubeOrvalisTools || !dmDatalocal->validate_ventaIntraSucursal(dm.FIdUser))
         return branches;
     qv::cloud::CloudForm fields;
     fields.field("tipoLista", "0");

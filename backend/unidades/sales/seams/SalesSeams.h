@@ -101,7 +101,7 @@ struct SalesSeams {
     std::function<bool(QWidget *parent, const QString &query, int &productId)> pickAssociation;
     // TfrmDocEditor "Sucursales": the stock query in other branches
     // (TfrmConsultaS), which may add lines to the working copy; true on OK.
-    // Installed by cloud. Unset: the button is disabled.
+    // Installed by cashier. Unset: the button is disabled.
     std::function<bool(QWidget *parent)> openBranchStock;
     // TfrmDocEditor "Opciones": the options menu (TfrmMenuPtv), shown modally;
     // returns its FTipoAccion, -1 when it was closed without a choice. The
