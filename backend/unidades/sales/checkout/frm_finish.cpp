@@ -6,6 +6,7 @@
 #include "sales/charge/frm_charge.h"
 #include "sales/checkout/Finish.h"
 #include "sales/checkout/InvoiceChecks.h"
+#include "sales/checkout/frm_corridapagos.h"
 #include "sales/checkout/frm_select_drawer_codes.h"
 #include "sales/editor/frm_document_editor.h"
 #include "sales/pickers/frm_select_seller.h"
@@ -144,6 +145,12 @@ FinishDialogs windows(TfrmDocEditor &e)
             return false;
         codes = w.FCodes;
         return true;
+    };
+    d.instalmentPlan = [&e](int client, Currency total) {
+        TfrmCorridapagos w(&e);
+        w.FIDCliente = client;
+        w.FTotal = total;
+        return w.exec() == QDialog::Accepted;
     };
     d.balances = [&e](int client, Currency total, BalanceChoice &b) {
         TfrmEditorsaldos w(&e);
