@@ -82,7 +82,7 @@ const QStringList &hiddenProductFields()
     return f;
 }
 
-struct ListSpec {
+struct ListLayout {
     const char *area;
     const char *view;
     RecordList list;
@@ -90,9 +90,9 @@ struct ListSpec {
     QStringList hidden;
 };
 
-const std::vector<ListSpec> &listSpecs()
+const std::vector<ListLayout> &listLayouts()
 {
-    static const std::vector<ListSpec> specs = {
+    static const std::vector<ListLayout> layouts = {
         {"gridClients", "tvClients", RecordList::Clients,
          {{"NAME", "Nombre"}, {"CIUDAD", "Ciudad"}, {"ESTADO", "Estado"}, {"PAIS", "País"}, {"ADDRESS", "Dirección"},
           {"PHONE_1", "Teléfono"}, {"EMAIL", "Correo"}, {"FAX", "Fax"}, {"CODEPOST", "C. P"}, {"COLONIA", "Colónia"},
@@ -115,7 +115,7 @@ const std::vector<ListSpec> &listSpecs()
           {"CELLPHONE", "Celular"}, {"USERNAME", "Usuario"}},
          {}},
     };
-    return specs;
+    return layouts;
 }
 
 void hideFields(QTableView *view, const qv::MemoryTable &rows, const QStringList &hidden)
@@ -198,16 +198,16 @@ void TfrmMain::buildLists()
     if (QAction *mode = action(QStringLiteral("cmdEstatus")))
         mode->setText(QStringLiteral("Desactivar"));
 
-    for (const ListSpec &spec : listSpecs()) {
+    for (const ListLayout &entry : listLayouts()) {
         auto *rows = new qv::MemoryTable(this);
         auto *list = new qv::products::CaptionedList(rows, this);
-        list->setCaptions(spec.captions);
-        auto *view = findChild<QTableView *>(QLatin1String(spec.view));
+        list->setCaptions(entry.captions);
+        auto *view = findChild<QTableView *>(QLatin1String(entry.view));
         view->setModel(list);
-        const QStringList hidden = spec.hidden;
+        const QStringList hidden = entry.hidden;
         connect(list, &QAbstractItemModel::modelReset, view, [view, rows, hidden] { hideFields(view, *rows, hidden); });
-        m_lists.insert(QLatin1String(spec.area), rows);
-        m_listViews.insert(QLatin1String(spec.area), view);
+        m_lists.insert(QLatin1String(entry.area), rows);
+        m_listViews.insert(QLatin1String(entry.area), view);
     }
     const auto onDoubleClick = [this](const char *view, const char *button, void (TfrmMain::*handler)()) {
         connect(findChild<QTableView *>(QLatin1String(view)), &QAbstractItemView::doubleClicked, this, [=, this] {
@@ -575,9 +575,9 @@ void TfrmMain::reloadRecordList(const QString &area)
     qv::MemoryTable *rows = m_lists.value(area);
     if (!rows || !dmData)
         return;
-    for (const ListSpec &spec : listSpecs())
-        if (area == QLatin1String(spec.area))
-            loadRecordList(*dmData, spec.list, *rows);
+    for (const ListLayout &entry : listLayouts())
+        if (area == QLatin1String(entry.area))
+            loadRecordList(*dmData, entry.list, *rows);
 }
 
 int TfrmMain::focusedId(const char *area) const
