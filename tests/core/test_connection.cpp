@@ -1,6 +1,8 @@
 // Connecting the embedded database and the main database of a data source.
 
 #include "core/db/DbSetup.h"
+#include "core/db/OtherDataSource.h"
+#include "core/db/Query.h"
 #include "core/db/TerminalFile.h"
 #include "core/firstrun/FirstRun.h"
 #include "TestDb.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QThread>
@@ -236,6 +239,53 @@ TEST_F(ServerConnection, ConcurrentInsertsGetTheirOwnKeys)
     QSqlQuery q = dmData->mainQuery();
     ASSERT_TRUE(q.exec("select count(distinct ID) from T_KEYS") && q.next());
     EXPECT_EQ(q.value(0).toInt(), 100);
+}
+
+// Another data source of the terminal, opened beside the main connection.
+class OtherDataSourceServer : public ServerConnection {
+protected:
+    void addSource(int id, const QString &name, const QString &host, const QString &file, const QString &pw)
+    {
+        QSqlQuery q = dmData->localQuery();
+        q.prepare("insert into config (id, name_terminal, db_host, db_path, db_name, db_user, db_pw) "
+                  "values (?, ?, ?, ?, ?, 'SYSDBA', ?)");
+        for (const QVariant &v : QVariantList{id, name, host, dir, file, pw})
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << qPrintable(q.lastError().text());
+    }
+};
+
+TEST_F(OtherDataSourceServer, ListsTheOthersAndOpensOnlyARowWithAHost)
+{
+    QString error;
+    ASSERT_TRUE(qv::createMainDatabase(dir + "/OTRA.FDB", &error, {"localhost", "SYSDBA", password})) << qPrintable(error);
+    addSource(7, "Sucursal norte", "localhost", "OTRA.FDB", password);
+    addSource(8, "Sin host", "  ", "OTRA.FDB", password);
+    addSource(9, "Clave mala", "localhost", "OTRA.FDB", password + "x");
+
+    QStringList names;
+    for (const qv::DataSourceRow &r : qv::otherDataSources(dmData->dbLocal(), 1))
+        names << QString::number(r.id) + ":" + r.name;
+    EXPECT_FALSE(names.contains("1:" + dmData->FStrOrigenData));
+    EXPECT_TRUE(names.contains("7:Sucursal norte"));
+
+    qv::OtherDataSource other = qv::openOtherDataSource(dmData->dbLocal(), 7, "otherdb", dir);
+    ASSERT_TRUE(other.ok);
+    EXPECT_EQ(qv::scalarInt(other.db, "select count(*) from rdb$database"), 1);
+    EXPECT_TRUE(other.db.databaseName().endsWith("OTRA.FDB"));
+    qv::closeOtherDataSource("otherdb");
+    EXPECT_FALSE(QSqlDatabase::contains("otherdb"));
+
+    for (int id : {8, 42}) {
+        other = qv::openOtherDataSource(dmData->dbLocal(), id, "otherdb", dir);
+        EXPECT_FALSE(other.ok);
+        EXPECT_EQ(other.message, "No se encontró un Host asignado.");
+    }
+    // A connection that does not open says nothing of its own and leaves nothing behind.
+    other = qv::openOtherDataSource(dmData->dbLocal(), 9, "otherdb", dir);
+    EXPECT_FALSE(other.ok);
+    EXPECT_TRUE(other.message.isEmpty());
+    EXPECT_FALSE(QSqlDatabase::contains("otherdb"));
 }
 
 namespace {
