@@ -43,23 +43,10 @@ FindOrCreate idByName(const QSqlDatabase &main, NamedTable table, const QString 
 {
     const Catalogue c = catalogueOf(table);
     const QString use = name.trimmed().isEmpty() ? QStringLiteral("S/D") : name.trimmed();
-    FindOrCreate r;
-    try {
-        r.id = scalarInt(main,
-                         QStringLiteral("select first 1 coalesce(p.id,0) numero from %1 p where "
-                                        "replace(trim(upper(p.name)), ' ', '') = ? order by p.id")
-                             .arg(QLatin1String(c.table)),
-                         {withoutBlanks(use)});
-        if (r.id > 0)
-            return r;
-        r.id = insertReturning(main, QStringLiteral("insert into %1 (name) values (?)").arg(QLatin1String(c.table)), {use},
-                               QStringLiteral("ID"))
-                   .toInt();
-    } catch (const DbError &) {
-        r.id = 0;
-        r.failure = QString::fromUtf8(c.failure) + QLatin1Char(' ') + name;
-    }
-    return r;
+    NamedLookup lookup;
+    lookup.table = c.table;
+    lookup.failure = QString::fromUtf8(c.failure) + QLatin1Char(' ');
+    return findOrCreateNamed(main, lookup, use);
 }
 
 int id_unidad(const QSqlDatabase &main, const QString &clave)

@@ -11,6 +11,8 @@
 // database and the terminal's file; a variant save is one transaction with the
 // product's stock. No widget header.
 
+#include "inventory/catalogue/NamedLookup.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
@@ -20,11 +22,6 @@ class TdmData;
 namespace qv::inventory {
 
 enum class NamedTable { Group1, Group2, Suppliers, Categories, Brands };
-
-struct FindOrCreate {
-    int id = 0;          // 0 when the row could not be created
-    QString failure;     // the message then, followed by the given name
-};
 
 // id_grupo1, id_grupo2, id_proveedor, id_categoria, id_marca.
 FindOrCreate idByName(const QSqlDatabase &main, NamedTable table, const QString &name);

@@ -28,7 +28,7 @@ const ItemColumn kColumns[] = {
     QV_TXT(ClaveProdServ), QV_INT(b_relation), QV_INT(is_kit), QV_INT(b_caducidad), QV_INT(b_fechacad),
     {"dt_caducidad", [](const InItem &l) { return l.dt_caducidad.isValid() ? QVariant(l.dt_caducidad) : QVariant(); },
      [](InItem &l, const QVariant &v) { l.dt_caducidad = v.toDate(); }},
-    QV_TXT(strdt_caducidad), QV_TXT(NO_LOTE), QV_INT(b_pesado), QV_INT(b_preciolote), QV_INT(id_prov),
+    QV_TXT(strdt_caducidad), QV_TXT(NO_LOTE), QV_INT(b_pesado), QV_INT(b_preciolote), QV_INT(id_prov), QV_INT(id_lote),
     QV_CUR(precio_costo), QV_CUR(precio_venta), QV_TXT(obs_), QV_DBL(costo_anteriorNeto), QV_DBL(costo_nuevo),
     QV_INT(b_updatecostprom), QV_DBL(price_nuevo), QV_DBL(tax_nuevo),
 };

@@ -35,6 +35,7 @@ struct InItem {
     QDate dt_caducidad;
     QString strdt_caducidad, NO_LOTE;
     int b_pesado = 0, b_preciolote = 0, id_prov = 0;
+    int id_lote = 0; // the lot an output line takes from
     Currency precio_costo, precio_venta;
     QString obs_;
     double costo_anteriorNeto = 0, costo_nuevo = 0;

@@ -8,12 +8,17 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "core/ui/FormWidgets.h"
+#include "cloud/CloudRequest.h"
+#include "core/seams/UiPort.h"
 #include "inventory/catalogue/CatalogueLookups.h"
 #include "inventory/entries/EntryPrint.h"
 #include "inventory/entries/EntrySave.h"
 #include "inventory/entries/frm_entry_dialogs.h"
 #include "inventory/labels/frm_Generatecodebar.h"
 #include "inventory/seams/InventorySeams.h"
+#include "inventory/transfer/CloudTransfers.h"
+#include "inventory/transfer/TransferXml.h"
+#include "inventory/transfer/frm_Traspasos.h"
 #include "sales/pickers/frm_select_product_qty.h"
 #include "sales/pickers/ui/PickerWidgets.h"
 #include "sales/quantity/frm_Qty.h"
@@ -259,9 +264,9 @@ TfrmInEditor::TfrmInEditor(QWidget *parent) : QDialog(parent)
     seamButton(tbCats, seams.openCatalogueManager, false);
     seamButton(cmdProductos, seams.openProductAdmin, false);
     cmdAddItem->setEnabled(bool(seams.createProduct));
-    cmdXml->setEnabled(false);
-    cmdXml->setToolTip(QStringLiteral("La importación de archivos se habilita con su módulo."));
-    cmdDescargar->setEnabled(false);
+    FBNubeOrvalisTools = dmData->FBNubeOrvalisTools;
+    connect(cmdXml, &QPushButton::clicked, this, &TfrmInEditor::cmdXmlClick);
+    connect(cmdDescargar, &QPushButton::clicked, this, &TfrmInEditor::cmdDescargarClick);
 
     connect(cmdPrint, &QPushButton::clicked, this, &TfrmInEditor::cmdPrintClick);
     connect(cmdCerrar, &QPushButton::clicked, this, &TfrmInEditor::cmdCerrarClick);
@@ -780,8 +785,9 @@ int TfrmInEditor::save_inventory_entry()
     h.userId = dmData->FIdUser;
     h.updateCost = chUpdateCosto->isChecked();
     h.costsIncludeTax = Config::TaxIncludedCosto();
-    // The branch transfer's finish at the cloud comes with the transfer download; none is pending here.
-    const inv::SaveResult r = inv::saveInventoryEntry(*dmData, h, inv::readLines(dmData->dbLocal()));
+    // A downloaded branch transfer is marked finished at the cloud just before the entry commits.
+    const inv::SaveResult r = inv::saveInventoryEntry(*dmData, h, inv::readLines(dmData->dbLocal()),
+                                                      inv::transferFinishMark(*dmData, FIDOut, FIDSucursal));
     if (r.id == 0) {
         if (!r.error.isEmpty())
             TdmData::Bitacora(QStringLiteral("Entrada no guardada: ") + r.error);
@@ -790,6 +796,66 @@ int TfrmInEditor::save_inventory_entry()
     }
     information(QStringLiteral("Operación finalizada con éxito."));
     return r.id;
+}
+
+// The variant of a product with sizes, asked with the picker.
+static std::optional<std::pair<int, QString>> askSize(QWidget *parent, int product)
+{
+    TfrmSelectTallasColores sizes(parent);
+    sizes.FIDP = product;
+    sizes.Tag = 10000;
+    if (sizes.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::pair<int, QString>{sizes.FIDT, sizes.FDesc};
+}
+
+void TfrmInEditor::cmdXmlClick()
+{
+    qv::FileRequest request;
+    request.kind = qv::FileRequest::Open;
+    request.purpose = QStringLiteral("Openxml");
+    request.filter = QStringLiteral("*.xml");
+    const QString path = qv::askFileName(request);
+    if (!path.isEmpty()) {
+        TfrmEditorbienXML options(this);
+        if (options.exec() == QDialog::Accepted) {
+            const inv::XmlLoad load = inv::load_xmlFile(*dmData, path, options.option(), options.chTraspaso->isChecked(),
+                                                        [this](int product) { return askSize(this, product); });
+            if (!load.message.isEmpty())
+                information(load.message);
+            marcar_recibidos();
+        }
+    }
+    reloadLines();
+}
+
+void TfrmInEditor::cmdDescargarClick()
+{
+    TfrmTraspasos list(this);
+    if (list.exec() != QDialog::Accepted)
+        return;
+    FcoutnRegTrans = FcountRegNotExist = 0;
+    if (qv::cloud::branchKey(*dmData).trimmed().isEmpty())
+        return;
+    FIDOut = list.FID;
+    FIDSucursal = list.FIDSucursal;
+    setWindowTitle(QStringLiteral("Entrada de productos por traspaso folio : ") + QString::number(FIDOut));
+    const inv::CloudList<inv::TransferLine> lines = inv::transferLines(*dmData, FIDOut, FIDSucursal);
+    if (!lines.failure.isEmpty()) {
+        TSpanishDialog::MessageDlg(lines.failure, mtCustom, mbOK);
+        return;
+    }
+    const inv::TransferDownload d = inv::downloadTransferLines(
+        *dmData, lines.rows, [this](int product) { return askSize(this, product); },
+        [](const QString &m) { TSpanishDialog::MessageDlg(m, mtCustom, mbOK); });
+    FcoutnRegTrans = d.added;
+    FcountRegNotExist = d.missing;
+    if (d.sizeCancelled) {
+        information(QStringLiteral("No se seleccionó una talla para vender."));
+        cmdCerrarClick();
+        return;
+    }
+    reloadLines();
 }
 
 void TfrmInEditor::cmdCerrarClick()

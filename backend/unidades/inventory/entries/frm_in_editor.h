@@ -57,8 +57,8 @@ public:
     int FcoutnRegTrans = 0, FcountRegNotExist = 0;
     int FID = 0;
     int FBCompra = 0;
-    // Module switches the core does not hold yet: the delivery-area module
-    // (received marks) and the cloud module (branch transfers). Off.
+    // The delivery-area module (received marks), which the core does not hold
+    // yet, is off; the cloud module (branch transfers) follows TdmData.
     bool FB_TALO_VEX = false;
     bool FBNubeOrvalisTools = false;
 
@@ -93,6 +93,10 @@ public:
     void cmdAddItemExClick();
     void filter_producto(const QString &text);
     void addFromSearch();
+    // " Abrir xml": a transfer file or a supplier's CFDI into the lines.
+    void cmdXmlClick();
+    // "Traspasos": a branch transfer of the cloud into the lines.
+    void cmdDescargarClick();
     // Lines as shown.
     Model *model() const { return m_model; }
     void reloadLines();

@@ -23,6 +23,10 @@ struct InventorySeams {
         int unit = 0, supplier = 0;
     };
     std::function<int(QWidget *parent, const NewProduct &prefill)> createProduct;
+    // The output save's notice that it served another branch's online sale
+    // (cloud operation 6, when operations are sent at once). Installed by main.
+    // Unset: nothing is sent and the background run does not send it either.
+    std::function<void(int idOnline)> servedOnlineSale;
 };
 
 InventorySeams &inventorySeams();
