@@ -1,6 +1,7 @@
 // qvdesk: one copy per computer, first-run set-up, wait window, the five data
 // modules, then the main window chosen by the terminal's start mode.
 
+#include "accounts/ui/AccountsWindows.h"
 #include "cashier/branchstock/frm_branchstock.h"
 #include "cashier/frm_mesas.h"
 #include "cashier/accounts/frm_EditorEnespera.h"
@@ -25,7 +26,7 @@
 #include "core/ui/QvApplication.h"
 #include "core/ui/WidgetUiPort.h"
 #include "core/ui/frm_splash.h"
-#include "dialogs/frm_adduuid.h"
+#include "dialogs/frm_invoice_windows.h"
 #include "inventory/entries/frm_in_editor.h"
 #include "inventory/seams/InventorySeams.h"
 #include "main/frm_main.h"
@@ -132,6 +133,8 @@ int main(int argc, char *argv[])
     // "Uso de factura" and "Previo ": the invoicing unit seals, stamps and stores the invoice.
     qv::cfdi::installInvoiceStage();
     qv::cfdi::installInvoiceWindows();
+    // Clients and the account pickers that the lower units open.
+    qv::acct::installAccountsWindows();
 
     qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!guard.acquired()) {

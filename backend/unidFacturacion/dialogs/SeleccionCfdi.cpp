@@ -71,25 +71,62 @@ std::vector<FilaBill> listarBills(const QSqlDatabase &db, const FiltroBills &f)
 
 XmlCfdi leerXmlCfdi(const QString &path)
 {
+    static const QStringList cfdiNs{QStringLiteral("http://www.sat.gob.mx/cfd/4"),
+                                    QStringLiteral("http://www.sat.gob.mx/cfd/3")};
+    static const QString pagosNs = QStringLiteral("http://www.sat.gob.mx/Pagos20");
+    static const QString tfdNs = QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital");
     XmlCfdi x;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        x.refusal = QStringLiteral("No se pudo abrir el archivo XML.");
         return x;
+    }
     QXmlStreamReader r(&f);
-    bool root = true;
+    bool root = true, comprobante = false;
+    QString total, monto;
+    bool montoSeen = false;
     while (!r.atEnd()) {
-        if (!r.readNextStartElement())
+        if (r.readNext() != QXmlStreamReader::StartElement)
             continue;
+        const QString ns = r.namespaceUri().toString();
+        const auto name = r.name();
         if (root) {
-            x.tipo = r.attributes().value(QStringLiteral("TipoDeComprobante")).toString().trimmed();
             root = false;
-        } else if (r.qualifiedName() == QLatin1String("tfd:TimbreFiscalDigital")) {
+            comprobante = cfdiNs.contains(ns) && name == QLatin1String("Comprobante");
+            if (!comprobante)
+                break;
+            x.tipo = r.attributes().value(QStringLiteral("TipoDeComprobante")).toString().trimmed();
+            total = r.attributes().value(QStringLiteral("Total")).toString().trimmed();
+        } else if (ns == pagosNs && name == QLatin1String("Pago") && !montoSeen) {
+            montoSeen = true;
+            monto = r.attributes().value(QStringLiteral("Monto")).toString().trimmed();
+        } else if (ns == tfdNs && name == QLatin1String("TimbreFiscalDigital") && x.uuid.isEmpty()) {
             x.uuid = r.attributes().value(QStringLiteral("UUID")).toString().trimmed();
-            break;
         }
     }
-    if (r.hasError() && x.uuid.isEmpty())
-        return {};
+    if (r.hasError()) {
+        x = {};
+        x.refusal = QStringLiteral("El archivo XML no está bien formado: ") + r.errorString();
+        return x;
+    }
+    if (!comprobante) {
+        x = {};
+        x.refusal = QStringLiteral("El archivo no es un comprobante fiscal digital (CFDI).");
+        return x;
+    }
+    if (x.tipo != QLatin1String("I") && x.tipo != QLatin1String("P"))
+        return x; // other kinds are not related; the callers leave their fields alone
+    if (x.uuid.isEmpty()) {
+        x.refusal = QStringLiteral("El comprobante no está timbrado: no tiene el timbre fiscal digital.");
+        return x;
+    }
+    const auto amount = Currency::fromString(x.tipo == QLatin1String("I") ? total : monto);
+    if (!amount) {
+        x.refusal = x.tipo == QLatin1String("I") ? QStringLiteral("El comprobante no tiene un Total válido.")
+                                                 : QStringLiteral("El complemento de pago no tiene un Monto válido.");
+        return x;
+    }
+    x.total = *amount;
     return x;
 }
 

@@ -40,9 +40,14 @@ struct FilaBill {
 QStringList estatusOpciones(int tipo);
 std::vector<FilaBill> listarBills(const QSqlDatabase &db, const FiltroBills &f);
 
+// A stamped CFDI file as the pickers of a related document read it. Elements are
+// matched by namespace URI and local name, whatever prefixes the file uses.
 struct XmlCfdi {
-    QString tipo;   // TipoDeComprobante of the root, trimmed; empty when unreadable
-    QString uuid;   // UUID of the first tfd:TimbreFiscalDigital, trimmed
+    QString tipo;          // TipoDeComprobante of the root, trimmed; empty when unreadable
+    QString uuid;          // UUID of the first TimbreFiscalDigital, trimmed
+    qv::Currency total;    // "I": the root's Total; "P": Monto of the first Pagos 2.0 Pago
+    QString refusal;       // why the file cannot be used (unreadable, not well formed, not a
+                           // Comprobante, no stamp, no amount); empty when it was read
 };
 XmlCfdi leerXmlCfdi(const QString &path);
 

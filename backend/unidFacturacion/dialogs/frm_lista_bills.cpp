@@ -270,21 +270,19 @@ void TfrmmotivoCancelbill::cmdXmlClick()
 void TfrmmotivoCancelbill::cargarXml(const QString &path)
 {
     const qv::cfdi::XmlCfdi x = qv::cfdi::leerXmlCfdi(path);
+    if (!x.refusal.isEmpty()) {
+        TSpanishDialog::MessageDlg(x.refusal, mtError, mbOK);
+        return;
+    }
     if (x.tipo != QLatin1String("I") && x.tipo != QLatin1String("P"))
         return;
     const int kind = x.tipo == QLatin1String("I") ? 0 : 1;
-    if (x.uuid.isEmpty()) {
-        edUuid->clear();
-        FIDBILL = 0;
-        return;
-    }
-    edUuid->setText(x.uuid);
-    FIDTipo = kind;
     try {
         FIDBILL = qv::cfdi::id_doc_electronic(dmData->dbQXV2(), x.uuid, kind);
-    } catch (const std::exception &) {
-        edUuid->clear();
-        FIDBILL = 0;
+        edUuid->setText(x.uuid);
+        FIDTipo = kind;
+    } catch (const std::exception &err) {
+        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
     }
 }
 

@@ -1,0 +1,61 @@
+#include "accounts/ui/AccountsWindows.h"
+
+#include "accounts/balances/frm_Editornewsaldo.h"
+#include "accounts/clients/frm_ClientAdmin.h"
+#include "accounts/clients/frm_Viewdatacliente.h"
+#include "accounts/notes/frm_MultiSelectDatos.h"
+#include "accounts/uuid/frm_Adduuid.h"
+#include "sales/checkout/InvoiceStage.h"
+#include "sales/seams/SalesSeams.h"
+
+#include <QLineEdit>
+
+namespace qv::acct {
+
+bool pickClient(QWidget *parent, int &id, QString &name)
+{
+    TfrmClientAdmin picker(parent);
+    picker.Tag = 3;
+    picker.FIDCliente = id;
+    if (picker.exec() != QDialog::Accepted)
+        return false;
+    id = picker.FIDCliente;
+    name = picker.FstrName;
+    return true;
+}
+
+void installAccountsWindows()
+{
+    SalesSeams &sales = salesSeams();
+    sales.pickClient = [](QWidget *parent, int &clientId) {
+        QString name;
+        return pickClient(parent, clientId, name);
+    };
+    sales.showClientCard = [](QWidget *parent, int clientId) {
+        TfrmViewdatacliente card(parent);
+        card.FID = clientId;
+        card.exec();
+    };
+    sales.newBalanceInFavour = [](QWidget *parent, int) {
+        TfrmEditornewsaldo editor(parent);
+        return editor.exec() == QDialog::Accepted;
+    };
+    sales.pickDocumentsToLoad = [](QWidget *parent, int &clientId, QList<int> &documents) {
+        TfrmMultiSelectDatos picker(parent);
+        if (picker.exec() != QDialog::Accepted)
+            return false;
+        if (picker.FIDC > 0)
+            clientId = picker.FIDC;
+        documents = tickedDocuments(memFolios());
+        return !documents.isEmpty();
+    };
+    checkout::invoiceSeams().askRelatedUuid = [](QString &uuid) {
+        TfrmAdduuid w;
+        if (w.exec() != QDialog::Accepted)
+            return false;
+        uuid = w.edUuid->text().trimmed();
+        return true;
+    };
+}
+
+} // namespace qv::acct

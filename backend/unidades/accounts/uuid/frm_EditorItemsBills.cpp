@@ -1,0 +1,72 @@
+#include "accounts/uuid/frm_EditorItemsBills.h"
+
+#include "accounts/uuid/RelatedUuid.h"
+#include "core/seams/SpanishMessageDialog.h"
+#include "core/ui/FormWidgets.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using qv::ui::button;
+using qv::ui::named;
+
+TfrmEditorItemsBills::TfrmEditorItemsBills(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEditorItemsBills"));
+    setWindowTitle(QStringLiteral("Editor de conceptos"));
+    auto *root = new QVBoxLayout(this);
+    auto *group = new QGroupBox(QStringLiteral("Datos faltantes"));
+    auto *form = new QFormLayout(group);
+    edDesc = named(new QLineEdit, "edDesc");
+    connect(edDesc, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const int at = edDesc->cursorPosition();
+        edDesc->setText(t.toUpper());
+        edDesc->setCursorPosition(at);
+    });
+    curCost = named(new QDoubleSpinBox, "curCost");
+    curCost->setDecimals(6);
+    curCost->setRange(-999999999.0, 999999999.0);
+    curCost->setPrefix(QStringLiteral("$"));
+    form->addRow(QStringLiteral("Descripción"), edDesc);
+    form->addRow(QStringLiteral("Precio"), curCost);
+    root->addWidget(group);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cmdOk = button("cmdOk", QStringLiteral("&Ok"));
+    cmdCancel = button("cmdCancel", QStringLiteral("&Cancelar"));
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    root->addLayout(buttons);
+    connect(cmdOk, &QPushButton::clicked, this, &TfrmEditorItemsBills::cmdOkClick);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(520, 160);
+}
+
+void TfrmEditorItemsBills::cmdOkClick()
+{
+    const qv::Currency price = qv::Currency::fromDouble(curCost->value());
+    const qv::acct::ConceptRefusal refusal = qv::acct::conceptRefusal(edDesc->text(), price);
+    if (refusal.field != qv::acct::ConceptRefusal::None) {
+        TSpanishDialog::MessageDlg(refusal.message, mtError, mbOK);
+        if (refusal.field == qv::acct::ConceptRefusal::Description)
+            edDesc->setFocus();
+        else
+            curCost->setFocus();
+        return;
+    }
+    if (price == qv::Currency()
+        && TSpanishDialog::MessageDlg(QStringLiteral("El precio de venta es igual a cero ¿Está seguro de continuar?"),
+                                      mtConfirmation, mbYes | mbNo)
+               != mrYes) {
+        TSpanishDialog::MessageDlg(QStringLiteral("Operación cancelada."), mtInformation, mbOK);
+        curCost->setFocus();
+        return;
+    }
+    FTotal = price;
+    accept();
+}

@@ -1,0 +1,120 @@
+// The client picker over 100,000 clients: opening the window (its first page and
+// the default client) and searching a name that a hundred clients share, beside
+// the same two statements run raw and read row by row. The mean of each and
+// their ratio are printed after the runs.
+
+#include "BenchProgramFolder.h"
+#include "BenchTiming.h"
+#include "accounts/clients/frm_ClientAdmin.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Clients = 100000;
+
+using qvbench::mustRun;
+using qvbench::timed;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<qvbench::DataModules> modules;
+    Fixture()
+    {
+        qvbench::prepareProgramFolder(dir.path());
+        modules = std::make_unique<qvbench::DataModules>();
+        QSqlDatabase db = dmData->dbQXV2();
+        db.transaction();
+        QSqlQuery q(db);
+        // Run as it stands: its ":i" variables are no placeholders.
+        const QString block =
+            QStringLiteral("execute block as declare i integer = 2; begin while (i <= %1) do begin "
+                           "insert into cat_clients (id, name, rfc, phone_1, email, b_main) values (:i, "
+                           "iif(mod(i, 1000) = 0, 'Maria Lopez ' || i, 'Cliente ' || i), 'RFC' || i, "
+                           "'55' || (1000000 + i), 'c' || i || '@correo.mx', 0); i = i + 1; end end")
+                .arg(Clients);
+        if (!q.exec(block))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        db.commit();
+        dmData->SetLoginData(1, 0xE);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+const QString Search = QStringLiteral("maria lopez");
+
+void BM_ClientPicker(benchmark::State &state)
+{
+    fixture();
+    timed(state, "picker", [&] {
+        TfrmClientAdmin w;
+        w.Tag = 3;
+        w.show();
+        w.edSearch->setText(Search);
+        w.cmdBuscarClick();
+        if (w.model()->rowCount() != Clients / 1000)
+            qFatal("found %d", w.model()->rowCount());
+        w.close();
+    });
+}
+BENCHMARK(BM_ClientPicker)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The picker's two statements, read raw: the first page and the search.
+void BM_RawQueries(benchmark::State &state)
+{
+    fixture();
+    const QString columns = QStringLiteral(
+        "c.id,c.name,c.rfc,c.curp,c.address,c.address_additional,c.name_dep,c.name_position,"
+        "c.name_contact_position,c.name_contact,c.phone_1,c.phone_2,c.phone_3,c.email,c.b_main from cat_clients c ");
+    const QString like = QLatin1Char('%') + Search.toUpper() + QLatin1Char('%');
+    timed(state, "raw", [&] {
+        QSqlQuery page(dmData->dbQXV2());
+        page.setForwardOnly(true);
+        mustRun(page, QStringLiteral("select first 200 ") + columns + QStringLiteral("where c.id > ? order by c.id"),
+                {-1});
+        while (page.next())
+            for (int c = 0; c < page.record().count(); ++c)
+                benchmark::DoNotOptimize(page.value(c));
+        QSqlQuery found(dmData->dbQXV2());
+        found.setForwardOnly(true);
+        mustRun(found,
+                QStringLiteral("select first 200 ") + columns
+                    + QStringLiteral("where c.id > 0 and (upper(trim(c.name)) like ? or upper(trim(c.phone_1)) like ? "
+                                     "or upper(trim(c.phone_2)) like ? or upper(trim(c.phone_3)) like ? or "
+                                     "upper(trim(c.rfc)) like ?) order by c.id"),
+                {like, like, like, like, like});
+        while (found.next())
+            for (int c = 0; c < found.record().count(); ++c)
+                benchmark::DoNotOptimize(found.value(c));
+    });
+}
+BENCHMARK(BM_RawQueries)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const auto &m = qvbench::means();
+    const auto p = m.find("picker");
+    const auto r = m.find("raw");
+    if (p != m.end() && r != m.end() && r->second > 0)
+        std::printf("client picker over %d clients: window / raw = %.2f  (%.1f ms / %.1f ms)\n", Clients,
+                    p->second / r->second, p->second / 1000, r->second / 1000);
+    return 0;
+}
