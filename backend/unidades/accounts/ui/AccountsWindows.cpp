@@ -4,6 +4,7 @@
 #include "accounts/clients/frm_ClientAdmin.h"
 #include "accounts/clients/frm_Viewdatacliente.h"
 #include "accounts/notes/frm_MultiSelectDatos.h"
+#include "accounts/othersource/frm_ListVentasOtherBD.h"
 #include "accounts/uuid/frm_Adduuid.h"
 #include "sales/checkout/InvoiceStage.h"
 #include "sales/seams/SalesSeams.h"
@@ -39,6 +40,10 @@ void installAccountsWindows()
     sales.newBalanceInFavour = [](QWidget *parent, int) {
         TfrmEditornewsaldo editor(parent);
         return editor.exec() == QDialog::Accepted;
+    };
+    sales.loadSaleFromOtherDb = [](QWidget *parent) {
+        TfrmListVentasOtherBD w(parent);
+        return w.exec() == QDialog::Accepted;
     };
     sales.pickDocumentsToLoad = [](QWidget *parent, int &clientId, QList<int> &documents) {
         TfrmMultiSelectDatos picker(parent);
