@@ -2,6 +2,7 @@
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/seams/UiPort.h"
 #include "tools/ArchivosCfdi.h"
 
 #include <QFile>
@@ -128,6 +129,16 @@ XmlCfdi leerXmlCfdi(const QString &path)
     }
     x.total = *amount;
     return x;
+}
+
+QString pedirXmlCfdi()
+{
+    FileRequest req;
+    req.kind = FileRequest::Open;
+    req.purpose = QStringLiteral("CfdiXml");
+    req.title = QStringLiteral("Abrir XML");
+    req.filter = QStringLiteral("XML (*.xml)");
+    return askFileName(req);
 }
 
 QString motivoRefusal(const QString &clave, const QString &uuid)

@@ -50,6 +50,8 @@ struct XmlCfdi {
                            // Comprobante, no stamp, no amount); empty when it was read
 };
 XmlCfdi leerXmlCfdi(const QString &path);
+// The open dialog of a CFDI XML file (purpose "CfdiXml"); empty when cancelled.
+QString pedirXmlCfdi();
 
 // OK of "Motivo de cancelación": the message that refuses it, empty when accepted.
 QString motivoRefusal(const QString &clave, const QString &uuid);

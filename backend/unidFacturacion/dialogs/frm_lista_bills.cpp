@@ -257,12 +257,7 @@ void TfrmmotivoCancelbill::cmdBDClick()
 
 void TfrmmotivoCancelbill::cmdXmlClick()
 {
-    qv::FileRequest req;
-    req.kind = qv::FileRequest::Open;
-    req.purpose = QStringLiteral("CfdiXml");
-    req.title = QStringLiteral("Abrir XML");
-    req.filter = QStringLiteral("XML (*.xml)");
-    const QString path = qv::askFileName(req);
+    const QString path = qv::cfdi::pedirXmlCfdi();
     if (!path.isEmpty())
         cargarXml(path);
 }

@@ -201,16 +201,10 @@ TfrmClientEditor::TfrmClientEditor(QWidget *parent) : QDialog(parent)
     crl->addWidget(qrBox);
     pcDatos->addTab(credit, QStringLiteral("Crédito y comercial"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdOk = button("cmdOk", QStringLiteral("&Ok"));
-    cmdCancel = button("cmdCancel", QStringLiteral("&Cancelar"));
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    root->addLayout(buttons);
+    cmdOk = qv::ui::okCancelRow(this, root);
+    cmdCancel = findChild<QPushButton *>(QStringLiteral("cmdCancel"));
 
     connect(cmdOk, &QPushButton::clicked, this, &TfrmClientEditor::cmdOkClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lucbCountry, &QComboBox::activated, this, &TfrmClientEditor::countryLeft);
     connect(lucbState, &QComboBox::activated, this, &TfrmClientEditor::stateLeft);
     connect(lucbCity, &QComboBox::activated, this, &TfrmClientEditor::cityLeft);

@@ -5,6 +5,7 @@
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "accounts/ui/AccountWidgets.h"
 #include "core/ui/FormWidgets.h"
 
 #include <QCheckBox>
@@ -24,24 +25,6 @@ using namespace qv::acct;
 using qv::ui::button;
 using qv::ui::named;
 
-namespace {
-
-QDateEdit *dateBox(const char *name)
-{
-    auto *d = named(new QDateEdit, name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setSpecialValueText(QStringLiteral(" ")); // the minimum date shows blank: no date
-    d->setMinimumDate(QDate(1900, 1, 1));
-    return d;
-}
-
-bool empty(const QDateEdit *d)
-{
-    return d->date() == d->minimumDate();
-}
-
-} // namespace
 
 TfrmListanotas::TfrmListanotas(QWidget *parent) : QDialog(parent)
 {
@@ -58,8 +41,8 @@ TfrmListanotas::TfrmListanotas(QWidget *parent) : QDialog(parent)
     rbFolios = named(new QRadioButton(QStringLiteral("Por folios")), "rbFolios");
     rbFecha = named(new QRadioButton(QStringLiteral("Por fecha")), "rbFecha");
     edFolios = named(new QLineEdit, "edFolios");
-    dtInicio = dateBox("dtInicio");
-    dtFin = dateBox("dtFin");
+    dtInicio = ui::blankableDate("dtInicio");
+    dtFin = ui::blankableDate("dtFin");
     cmdFiltro = button("cmdFiltro", QStringLiteral("Buscar"));
     fl->addWidget(rbFolios, 0, 0);
     fl->addWidget(new QLabel(QStringLiteral("Folios (Ejemplo 1,2,3...)")), 0, 1);
@@ -87,19 +70,9 @@ TfrmListanotas::TfrmListanotas(QWidget *parent) : QDialog(parent)
     options->addWidget(cmdDesactivar);
     root->addLayout(options);
 
-    tvNotas = ui::folioGrid(m_model, true);
-    root->addWidget(tvNotas, 1);
-    lbSumas = named(new QLabel, "lbSumas");
-    lbSumas->setAlignment(Qt::AlignRight);
-    ui::showSums(m_model, lbSumas);
-    root->addWidget(lbSumas);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    cmdOk = button("cmdOk", QStringLiteral("Seleccionar"));
-    cmdCancel = button("cmdCancel", QStringLiteral("Cancelar"));
-    bottom->addWidget(cmdOk);
-    bottom->addWidget(cmdCancel);
-    root->addLayout(bottom);
+    tvNotas = ui::addFolioGrid(root, m_model, true, lbSumas);
+    cmdOk = qv::ui::okCancelRow(this, root, QStringLiteral("Seleccionar"), QStringLiteral("Cancelar"));
+    cmdCancel = findChild<QPushButton *>(QStringLiteral("cmdCancel"));
 
     pickClient = [this](int &id) {
         TfrmClientAdmin picker(this);
@@ -119,7 +92,6 @@ TfrmListanotas::TfrmListanotas(QWidget *parent) : QDialog(parent)
     connect(chSelect, &QCheckBox::toggled, this, [this](bool on) { ui::tickAll(m_model, on); });
     connect(pnRfc, &QPushButton::clicked, this, &TfrmListanotas::pnRfcClick);
     connect(cmdOk, &QPushButton::clicked, this, &TfrmListanotas::cmdOkClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     rbFolios->setChecked(true);
     rgTipoPropertiesEditValueChanged();
     resize(900, 580);
@@ -156,8 +128,8 @@ void TfrmListanotas::rgTipoPropertiesEditValueChanged()
     dtInicio->setEnabled(!byFolio);
     dtFin->setEnabled(!byFolio);
     if (byFolio) {
-        dtInicio->setDate(dtInicio->minimumDate());
-        dtFin->setDate(dtFin->minimumDate());
+        ui::clearDate(dtInicio);
+        ui::clearDate(dtFin);
     } else {
         edFolios->clear();
         dtInicio->setDate(QDate::currentDate());
@@ -172,7 +144,7 @@ bool TfrmListanotas::requiredFilled()
         edFolios->setFocus();
         return false;
     }
-    if (dtInicio->isEnabled() && (empty(dtInicio) || empty(dtFin))) {
+    if (dtInicio->isEnabled() && (ui::isBlank(dtInicio) || ui::isBlank(dtFin))) {
         TSpanishDialog::MessageDlg(QStringLiteral("Las fechas son de tipo obligatorio."), mtError, mbOK);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "accounts/clients/frm_ClientAdmin.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "accounts/ui/AccountWidgets.h"
 #include "core/ui/FormWidgets.h"
 
 #include <QCheckBox>
@@ -44,14 +45,8 @@ TfrmMultiSelectDatos::TfrmMultiSelectDatos(QWidget *parent) : QDialog(parent)
     root->addLayout(filter);
     auto *dates = new QHBoxLayout;
     chFechas = named(new QCheckBox(QStringLiteral("Fechas del")), "chFechas");
-    dtInicio = named(new QDateEdit, "dtInicio");
-    dtFin = named(new QDateEdit, "dtFin");
-    for (QDateEdit *d : {dtInicio, dtFin}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setMinimumDate(QDate(1900, 1, 1));
-        d->setSpecialValueText(QStringLiteral(" "));
-    }
+    dtInicio = ui::blankableDate("dtInicio");
+    dtFin = ui::blankableDate("dtFin");
     cxButton1 = button("cxButton1", QStringLiteral("Filtrar"));
     dates->addWidget(chFechas);
     dates->addWidget(dtInicio);
@@ -60,19 +55,9 @@ TfrmMultiSelectDatos::TfrmMultiSelectDatos(QWidget *parent) : QDialog(parent)
     dates->addStretch();
     dates->addWidget(cxButton1);
     root->addLayout(dates);
-    tvNotas = ui::folioGrid(m_model, false);
-    root->addWidget(tvNotas, 1);
-    lbSumas = named(new QLabel, "lbSumas");
-    lbSumas->setAlignment(Qt::AlignRight);
-    ui::showSums(m_model, lbSumas);
-    root->addWidget(lbSumas);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    cmdOk = button("cmdOk", QStringLiteral("Aplicar"));
-    cmdCancel = button("cmdCancel", QStringLiteral("Cancelar"));
-    bottom->addWidget(cmdOk);
-    bottom->addWidget(cmdCancel);
-    root->addLayout(bottom);
+    tvNotas = ui::addFolioGrid(root, m_model, false, lbSumas);
+    cmdOk = qv::ui::okCancelRow(this, root, QStringLiteral("Aplicar"), QStringLiteral("Cancelar"));
+    cmdCancel = findChild<QPushButton *>(QStringLiteral("cmdCancel"));
 
     pickClient = [this](int &id, QString &name) {
         TfrmClientAdmin picker(this);
@@ -89,7 +74,6 @@ TfrmMultiSelectDatos::TfrmMultiSelectDatos(QWidget *parent) : QDialog(parent)
     connect(tvNotas, &QTableView::doubleClicked, this,
             [this] { ui::toggleRow(m_model, tvNotas->currentIndex().row()); });
     connect(cmdOk, &QPushButton::clicked, this, &TfrmMultiSelectDatos::cmdOkClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdProductos, &QPushButton::clicked, this, &QDialog::reject);
     connect(spnmax, &QPushButton::clicked, this, &TfrmMultiSelectDatos::spnmaxClick);
     chFechasPropertiesEditValueChanged();
@@ -117,7 +101,10 @@ void TfrmMultiSelectDatos::chFechasPropertiesEditValueChanged()
 {
     const bool on = chFechas->isChecked();
     for (QDateEdit *d : {dtInicio, dtFin}) {
-        d->setDate(on ? QDate::currentDate() : d->minimumDate());
+        if (on)
+            d->setDate(QDate::currentDate());
+        else
+            ui::clearDate(d);
         d->setEnabled(on);
     }
 }

@@ -1,5 +1,6 @@
 #include "accounts/othersource/frm_ListVentasOtherBD.h"
 
+#include "accounts/ui/AccountWidgets.h"
 #include "core/db/OtherDataSource.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -19,24 +19,6 @@ using qv::acct::OtherSale;
 using qv::ui::button;
 using qv::ui::named;
 
-namespace {
-
-QString money(qv::Currency c)
-{
-    return QStringLiteral("$") + QLocale(QLocale::English).toString(c.toDouble(), 'f', 2);
-}
-
-QDateEdit *dateBox(const char *name)
-{
-    auto *d = named(new QDateEdit, name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setMinimumDate(QDate(1900, 1, 1));
-    d->setSpecialValueText(QStringLiteral(" ")); // the minimum date shows blank: no date
-    return d;
-}
-
-} // namespace
 
 TfrmListVentasOtherBD::TfrmListVentasOtherBD(QWidget *parent) : QDialog(parent)
 {
@@ -49,8 +31,8 @@ TfrmListVentasOtherBD::TfrmListVentasOtherBD(QWidget *parent) : QDialog(parent)
                           {QStringLiteral("Fecha"), [](const R &r) { return QVariant(r.date.toString(QStringLiteral("dd/MM/yyyy"))); }},
                           {QStringLiteral("Hora"), [](const R &r) { return QVariant(r.time.toString(QStringLiteral("HH:mm"))); }},
                           {QStringLiteral("Cliente"), [](const R &r) { return QVariant(r.cliente.simplified()); }},
-                          {QStringLiteral("Total"), [](const R &r) { return QVariant(money(r.total)); }, right},
-                          {QStringLiteral("Saldo"), [](const R &r) { return QVariant(money(r.saldo)); }, right},
+                          {QStringLiteral("Total"), [](const R &r) { return QVariant(qv::acct::ui::moneyText(r.total)); }, right},
+                          {QStringLiteral("Saldo"), [](const R &r) { return QVariant(qv::acct::ui::moneyText(r.saldo)); }, right},
                           {QStringLiteral("Estatus"), [](const R &r) { return QVariant(r.estatus); }},
                           {QStringLiteral("Clase"), [](const R &r) { return QVariant(r.clase); }}}},
                         this);
@@ -61,10 +43,10 @@ TfrmListVentasOtherBD::TfrmListVentasOtherBD(QWidget *parent) : QDialog(parent)
     lucbBD->setMinimumWidth(220);
     filter->addWidget(lucbBD);
     filter->addWidget(new QLabel(QStringLiteral("Del")));
-    dtDel = dateBox("dtDel");
+    dtDel = qv::acct::ui::blankableDate("dtDel");
     filter->addWidget(dtDel);
     filter->addWidget(new QLabel(QStringLiteral("Al ")));
-    dtAl = dateBox("dtAl");
+    dtAl = qv::acct::ui::blankableDate("dtAl");
     filter->addWidget(dtAl);
     cmdFilter = button("cmdFilter", QStringLiteral("Filtrar"));
     filter->addWidget(cmdFilter);
@@ -136,12 +118,12 @@ void TfrmListVentasOtherBD::cmdFilterClick()
         lucbBD->setFocus();
         return;
     }
-    if (dtDel->date() == dtDel->minimumDate()) {
+    if (qv::acct::ui::isBlank(dtDel)) {
         TSpanishDialog::MessageDlg(QStringLiteral("Seleccione una fecha de inicio."), mtInformation, mbOK);
         dtDel->setFocus();
         return;
     }
-    if (dtAl->date() == dtAl->minimumDate()) {
+    if (qv::acct::ui::isBlank(dtAl)) {
         TSpanishDialog::MessageDlg(QStringLiteral("Seleccione una fecha final."), mtInformation, mbOK);
         dtAl->setFocus();
         return;

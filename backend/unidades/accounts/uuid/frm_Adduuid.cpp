@@ -3,8 +3,8 @@
 #include "accounts/uuid/RelatedUuid.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
-#include "core/seams/UiPort.h"
 #include "core/ui/FormWidgets.h"
+#include "dialogs/SeleccionCfdi.h"
 #include "dialogs/frm_lista_bills.h"
 
 #include <QGroupBox>
@@ -34,17 +34,11 @@ TfrmAdduuid::TfrmAdduuid(QWidget *parent) : QDialog(parent)
     row->addWidget(cmdBD);
     row->addWidget(cmdXml);
     root->addWidget(group);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdOk = button("cmdOk", QStringLiteral("&Ok"));
-    cmdCancel = button("cmdCancel", QStringLiteral("&Cancelar"));
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    root->addLayout(buttons);
+    cmdOk = qv::ui::okCancelRow(this, root);
+    cmdCancel = findChild<QPushButton *>(QStringLiteral("cmdCancel"));
     connect(cmdBD, &QPushButton::clicked, this, &TfrmAdduuid::cmdBDClick);
     connect(cmdXml, &QPushButton::clicked, this, &TfrmAdduuid::cmdXmlClick);
     connect(cmdOk, &QPushButton::clicked, this, &TfrmAdduuid::cmdOkClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmAdduuid::showEvent(QShowEvent *e)
@@ -68,12 +62,7 @@ void TfrmAdduuid::cmdBDClick()
 
 void TfrmAdduuid::cmdXmlClick()
 {
-    qv::FileRequest req;
-    req.kind = qv::FileRequest::Open;
-    req.purpose = QStringLiteral("CfdiXml");
-    req.title = QStringLiteral("Abrir XML");
-    req.filter = QStringLiteral("XML (*.xml)");
-    const QString path = qv::askFileName(req);
+    const QString path = qv::cfdi::pedirXmlCfdi();
     if (!path.isEmpty())
         loadXml(path);
 }

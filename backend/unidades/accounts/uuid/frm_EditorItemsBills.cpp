@@ -35,15 +35,9 @@ TfrmEditorItemsBills::TfrmEditorItemsBills(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Descripción"), edDesc);
     form->addRow(QStringLiteral("Precio"), curCost);
     root->addWidget(group);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdOk = button("cmdOk", QStringLiteral("&Ok"));
-    cmdCancel = button("cmdCancel", QStringLiteral("&Cancelar"));
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    root->addLayout(buttons);
+    cmdOk = qv::ui::okCancelRow(this, root);
+    cmdCancel = findChild<QPushButton *>(QStringLiteral("cmdCancel"));
     connect(cmdOk, &QPushButton::clicked, this, &TfrmEditorItemsBills::cmdOkClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(520, 160);
 }
 

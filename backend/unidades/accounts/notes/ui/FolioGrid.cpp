@@ -1,20 +1,13 @@
 #include "accounts/notes/ui/FolioGrid.h"
 
+#include "accounts/ui/AccountWidgets.h"
+
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QTableView>
 
 namespace qv::acct::ui {
-
-namespace {
-
-QString money(Currency c)
-{
-    return QStringLiteral("$") + QLocale(QLocale::English).toString(c.toDouble(), 'f', 2);
-}
-
-} // namespace
 
 FolioModel *folioModel(const QString &tickCaption, QObject *parent)
 {
@@ -25,9 +18,9 @@ FolioModel *folioModel(const QString &tickCaption, QObject *parent)
                              [](const R &r) { return r.b_procesar == 1; }},
                             {QStringLiteral("Folio"), [](const R &r) { return QVariant(r.Folio); }, right},
                             {QStringLiteral("Fecha"), [](const R &r) { return QVariant(r.fecha.toString(QStringLiteral("dd/MM/yyyy"))); }},
-                            {QStringLiteral("Subtotal"), [](const R &r) { return QVariant(money(r.subtotal)); }, right},
-                            {QStringLiteral("IVA"), [](const R &r) { return QVariant(money(r.iva)); }, right},
-                            {QStringLiteral("Total"), [](const R &r) { return QVariant(money(r.monto)); }, right},
+                            {QStringLiteral("Subtotal"), [](const R &r) { return QVariant(moneyText(r.subtotal)); }, right},
+                            {QStringLiteral("IVA"), [](const R &r) { return QVariant(moneyText(r.iva)); }, right},
+                            {QStringLiteral("Total"), [](const R &r) { return QVariant(moneyText(r.monto)); }, right},
                             {QStringLiteral("Forma de pago"), [](const R &r) { return QVariant(r.Forma_pago); }},
                             {QStringLiteral("Cliente"), [](const R &r) { return QVariant(r.cliente.simplified()); }}}},
                           parent);
@@ -47,6 +40,18 @@ QTableView *folioGrid(FolioModel *model, bool showFolio)
     return grid;
 }
 
+QTableView *addFolioGrid(QBoxLayout *root, FolioModel *model, bool showFolio, QLabel *&sums)
+{
+    QTableView *grid = folioGrid(model, showFolio);
+    root->addWidget(grid, 1);
+    sums = new QLabel;
+    sums->setObjectName(QStringLiteral("lbSumas"));
+    sums->setAlignment(Qt::AlignRight);
+    showSums(model, sums);
+    root->addWidget(sums);
+    return grid;
+}
+
 QString folioSums(const std::vector<FolioRow> &rows)
 {
     Currency sub, iva, total;
@@ -55,7 +60,7 @@ QString folioSums(const std::vector<FolioRow> &rows)
         iva = iva + r.iva;
         total = total + r.monto;
     }
-    return QStringLiteral("Subtotal: %1   IVA: %2   Total: %3").arg(money(sub), money(iva), money(total));
+    return QStringLiteral("Subtotal: %1   IVA: %2   Total: %3").arg(moneyText(sub), moneyText(iva), moneyText(total));
 }
 
 void showSums(FolioModel *model, QLabel *label)

@@ -5,6 +5,7 @@
 #include "accounts/notes/NotePickers.h"
 #include "core/ui/RowTableModel.h"
 
+class QBoxLayout;
 class QLabel;
 class QTableView;
 
@@ -15,6 +16,8 @@ using FolioModel = qv::ui::RowTableModel<FolioRow, FolioColumn>;
 
 FolioModel *folioModel(const QString &tickCaption, QObject *parent);
 QTableView *folioGrid(FolioModel *model, bool showFolio);
+// The grid and the sums below it, added to `root`.
+QTableView *addFolioGrid(QBoxLayout *root, FolioModel *model, bool showFolio, QLabel *&sums);
 // "Subtotal: $1,234.50   IVA: ...   Total: ..." of every row.
 QString folioSums(const std::vector<FolioRow> &rows);
 // Keeps `label` on the sums of the model's rows.

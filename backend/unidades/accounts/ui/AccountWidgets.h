@@ -1,0 +1,20 @@
+#pragma once
+// Small widgets the accounts windows share.
+
+#include "core/money/Currency.h"
+
+#include <QString>
+
+class QDateEdit;
+
+namespace qv::acct::ui {
+
+// A date box that can be empty: its minimum date shows blank and means no date.
+QDateEdit *blankableDate(const char *name);
+bool isBlank(const QDateEdit *box);
+void clearDate(QDateEdit *box);
+
+// "$1,234.50".
+QString moneyText(Currency amount);
+
+} // namespace qv::acct::ui
