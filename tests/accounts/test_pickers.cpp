@@ -119,7 +119,7 @@ TEST_F(Pickers, RelatedUuidFromFiles)
 
     EXPECT_FALSE(relatedUuidFromFile(dmData->dbQXV2(), fixture("nota_credito.xml"), refusal));
     EXPECT_TRUE(refusal.isEmpty());
-    for (const char *bad : {"roto.xml", "sin_timbre.xml", "otro_documento.xml", "no_existe.xml"}) {
+    for (const char *bad : {"roto.xml", "sin_timbre.xml", "sin_total.xml", "otro_documento.xml", "no_existe.xml"}) {
         EXPECT_FALSE(relatedUuidFromFile(dmData->dbQXV2(), fixture(bad), refusal)) << bad;
         EXPECT_FALSE(refusal.isEmpty()) << bad;
     }

@@ -121,13 +121,7 @@ XmlCfdi leerXmlCfdi(const QString &path)
         x.refusal = QStringLiteral("El comprobante no está timbrado: no tiene el timbre fiscal digital.");
         return x;
     }
-    const auto amount = Currency::fromString(x.tipo == QLatin1String("I") ? total : monto);
-    if (!amount) {
-        x.refusal = x.tipo == QLatin1String("I") ? QStringLiteral("El comprobante no tiene un Total válido.")
-                                                 : QStringLiteral("El complemento de pago no tiene un Monto válido.");
-        return x;
-    }
-    x.total = *amount;
+    x.total = Currency::fromString(x.tipo == QLatin1String("I") ? total : monto);
     return x;
 }
 

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace qv::cfdi {
@@ -45,9 +46,10 @@ std::vector<FilaBill> listarBills(const QSqlDatabase &db, const FiltroBills &f);
 struct XmlCfdi {
     QString tipo;          // TipoDeComprobante of the root, trimmed; empty when unreadable
     QString uuid;          // UUID of the first TimbreFiscalDigital, trimmed
-    qv::Currency total;    // "I": the root's Total; "P": Monto of the first Pagos 2.0 Pago
+    // "I": the root's Total; "P": Monto of the first Pagos 2.0 Pago; nullopt when missing or unreadable
+    std::optional<qv::Currency> total;
     QString refusal;       // why the file cannot be used (unreadable, not well formed, not a
-                           // Comprobante, no stamp, no amount); empty when it was read
+                           // Comprobante, no stamp); empty when it was read
 };
 XmlCfdi leerXmlCfdi(const QString &path);
 // The open dialog of a CFDI XML file (purpose "CfdiXml"); empty when cancelled.

@@ -15,9 +15,14 @@ std::optional<RelatedUuid> relatedUuidFromFile(const QSqlDatabase &db, const QSt
     }
     if (x.tipo != QLatin1String("I") && x.tipo != QLatin1String("P"))
         return std::nullopt;
+    if (!x.total) {
+        refusal = x.tipo == QLatin1String("I") ? QStringLiteral("El comprobante no tiene un Total válido.")
+                                               : QStringLiteral("El complemento de pago no tiene un Monto válido.");
+        return std::nullopt;
+    }
     RelatedUuid r;
     r.tipo = x.tipo == QLatin1String("I") ? 0 : 1;
-    r.total = x.total;
+    r.total = *x.total;
     r.uuid = x.uuid;
     r.ruta = path;
     r.idBill = cfdi::id_doc_electronic(db, x.uuid, r.tipo);
