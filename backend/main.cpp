@@ -28,8 +28,10 @@
 #include "core/ui/frm_splash.h"
 #include "dialogs/frm_invoice_windows.h"
 #include "inventory/entries/frm_in_editor.h"
+#include "inventory/outputs/frm_selectChofer.h"
 #include "inventory/seams/InventorySeams.h"
 #include "main/frm_main.h"
+#include "main/sync/SyncTriggers.h"
 #include "products/catalogues/CatalogueTabs.h"
 #include "products/catalogues/frm_catman.h"
 #include "products/editor/frm_price_editors.h"
@@ -107,9 +109,23 @@ int main(int argc, char *argv[])
         admin.exec();
     };
     qv::inventorySeams().openProductAdmin = qv::salesSeams().openProductManager;
+    // An output that served another branch's online sale tells the cloud at once when the branch sends at run time.
+    qv::inventorySeams().servedOnlineSale = [](int idOnline) {
+        try {
+            if (qv::cloud::runTimeGates(*dmData, qv::products::moduleSwitches().nube).sendRuntime)
+                qv::mainwin::reportServedOnlineSale(*dmData, idOnline);
+        } catch (const qv::DbError &) {
+            // The notice never stops the output.
+        }
+    };
     qv::salesSeams().openBranchStock = [](QWidget *parent) {
         TfrmConsultaS branches(parent);
         return branches.exec() == QDialog::Accepted;
+    };
+    // The order board's driver for an order sent out.
+    qv::cloud::cloudSeams().selectDriver = [](QWidget *parent) {
+        TfrmselectChofer driver(parent);
+        return driver.exec() == QDialog::Accepted ? driver.FIDChofer : 0;
     };
     qv::cloud::cloudSeams().openBrowser = [](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); };
     // A new cash movement goes up at once when the branch sends at run time; the

@@ -31,6 +31,8 @@
 #include "main/startup/MainStartup.h"
 #include "main/sync/SyncTriggers.h"
 #include "cloud/calls/OtherCalls.h"
+#include "inventory/outputs/frm_out_editor.h"
+#include "inventory/transfer/frm_TransferirEntreBD.h"
 #include "products/catalogues/frm_catman.h"
 #include "products/employees/frm_emp_editor.h"
 #include "products/suppliers/frm_suppliers.h"
@@ -144,6 +146,9 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdRespaldar"), &TfrmMain::cmdRespaldarClick},
         {QStringLiteral("lblInvIn"), &TfrmMain::lblInvInClick},
         {QStringLiteral("lblInvRecalc"), &TfrmMain::lblInvRecalcClick},
+        {QStringLiteral("lblInvOut"), &TfrmMain::lblInvOutClick},
+        {QStringLiteral("cmdajustarBD"), &TfrmMain::cmdajustarBDClick},
+        {QStringLiteral("cmdAjustarBDC"), &TfrmMain::cmdAjustarBDCClick},
         {QStringLiteral("cmdAddUser"), &TfrmMain::cmdAddUserClick},
         {QStringLiteral("lblProvAdd"), &TfrmMain::lblProvAddClick},
         {QStringLiteral("cmdSinc1"), &TfrmMain::cmdSinc1Click},
@@ -995,6 +1000,41 @@ void TfrmMain::lblInvRecalcClick()
         return;
     dmdataPermisos->recalcular_precios(false, true, recalcProgress(barSinc));
     RefreshStockStatus();
+}
+
+void TfrmMain::lblInvOutClick()
+{
+    if (!HasPrivilege(bit(12)))
+        return;
+    if (qv::inventory::ui::runOutputModule(this))
+        RefreshStockStatus();
+}
+
+// Products (tag 0) or clients (tag 1) of another data source of this terminal.
+static bool transferBetweenDatabases(QWidget *parent, int tag, bool &pricesChanged)
+{
+    TfrmTransferirEntreBD transfer(parent);
+    transfer.Tag = tag;
+    const bool done = transfer.exec() == QDialog::Accepted;
+    pricesChanged = transfer.FBUpdatePrices;
+    return done;
+}
+
+void TfrmMain::cmdajustarBDClick()
+{
+    bool pricesChanged = false;
+    if (!transferBetweenDatabases(this, 0, pricesChanged))
+        return;
+    if (pricesChanged)
+        dmdataPermisos->recalcular_precios(false, true, recalcProgress(barSinc));
+    reloadProducts();
+}
+
+void TfrmMain::cmdAjustarBDCClick()
+{
+    bool pricesChanged = false;
+    if (transferBetweenDatabases(this, 1, pricesChanged))
+        reloadRecordList(QStringLiteral("gridClients"));
 }
 
 void TfrmMain::cmdAddUserClick()

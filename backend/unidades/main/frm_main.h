@@ -79,6 +79,9 @@ public:
     void cmdRespaldarClick();
     void lblInvInClick();
     void lblInvRecalcClick();
+    void lblInvOutClick();
+    void cmdajustarBDClick();
+    void cmdAjustarBDCClick();
     void cmdAddUserClick();
     void lblProvAddClick();
     void linkClick(const QString &address);
