@@ -36,8 +36,8 @@ struct Fixture {
         const QString block =
             QStringLiteral("execute block as declare i integer = 2; begin while (i <= %1) do begin "
                            "insert into cat_clients (id, name, rfc, phone_1, email, b_main) values (:i, "
-                           "iif(mod(i, 1000) = 0, 'Maria Lopez ' || i, 'Cliente ' || i), 'RFC' || i, "
-                           "'55' || (1000000 + i), 'c' || i || '@correo.mx', 0); i = i + 1; end end")
+                           "iif(mod(:i, 1000) = 0, 'Maria Lopez ' || :i, 'Cliente ' || :i), 'RFC' || :i, "
+                           "'55' || (1000000 + :i), 'c' || :i || '@correo.mx', 0); i = i + 1; end end")
                 .arg(Clients);
         if (!q.exec(block))
             qFatal("%s", qPrintable(q.lastError().text()));
