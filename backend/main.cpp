@@ -38,6 +38,7 @@
 #include "products/editor/frm_product_editor.h"
 #include "products/list/frm_product_admin.h"
 #include "products/seams/ProductsSeams.h"
+#include "products/ui/SaleLookups.h"
 #include "sales/checkout/Finish.h"
 #include "sales/checkout/frm_finish.h"
 #include "sales/editor/ui/LineDialogsUi.h"
@@ -151,6 +152,8 @@ int main(int argc, char *argv[])
     qv::cfdi::installInvoiceWindows();
     // Clients and the account pickers that the lower units open.
     qv::acct::installAccountsWindows();
+    // The quick product, the dollar rate and the association picker of the sale editor.
+    qv::products::ui::installSaleLookups();
 
     qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!guard.acquired()) {

@@ -123,21 +123,26 @@ std::vector<QVariantMap> branchStockRows(TdmData &dm)
     return rows;
 }
 
-std::vector<BranchPrice> branchPrices(TdmData &dm, int productId, int branchId)
+std::vector<BranchPrice> branchPrices(TdmData &dm, int productId, int branchId, bool *complete)
 {
     std::vector<BranchPrice> prices;
     qv::cloud::CloudForm fields;
     fields.field("tipoLista", "2").field("idProducto", productId).field("id_sucursal", branchId);
     QByteArray reply;
-    if (!post(dm, fields, reply))
-        return prices;
-    qv::cloud::readListObjects(reply, [&prices](const qv::cloud::ListValues &v) {
-        if (v.size() < 3)
-            return false;
-        prices.push_back({int(qv::cloud::listInt(*v[0])), qv::cloud::listText(*v[1]),
-                          qv::Currency::fromDouble(numberOf(*v[2]).toDouble())});
-        return true;
-    });
+    bool whole = post(dm, fields, reply);
+    if (whole) {
+        bool shortObject = false;
+        whole = qv::cloud::readListObjects(reply, [&](const qv::cloud::ListValues &v) {
+            shortObject = v.size() < 3;
+            if (shortObject)
+                return false;
+            prices.push_back({int(qv::cloud::listInt(*v[0])), qv::cloud::listText(*v[1]),
+                              qv::Currency::fromDouble(numberOf(*v[2]).toDouble())});
+            return true;
+        }) && !shortObject;
+    }
+    if (complete)
+        *complete = whole;
     return prices;
 }
 

@@ -39,7 +39,9 @@ struct BranchPrice {
     QString name;
     qv::Currency price;
 };
-std::vector<BranchPrice> branchPrices(TdmData &dm, int productId, int branchId);
+// The prices read before any failure; `complete` says whether the request was
+// answered and its whole reply read.
+std::vector<BranchPrice> branchPrices(TdmData &dm, int productId, int branchId, bool *complete = nullptr);
 
 // The amounts of a line at price `price` (tax included) and tax percent `percTax`.
 struct BranchLine {

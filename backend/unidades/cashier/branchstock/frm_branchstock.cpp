@@ -70,7 +70,8 @@ void TfrmlistpriceOnline::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     spnQty->setValue(1);
     tvPrices->setRowCount(0);
-    for (const qv::cashier::BranchPrice &p : qv::cashier::branchPrices(*dmData, FIDProducto, FIDSucursal)) {
+    bool complete = false;
+    for (const qv::cashier::BranchPrice &p : qv::cashier::branchPrices(*dmData, FIDProducto, FIDSucursal, &complete)) {
         const int row = tvPrices->rowCount();
         tvPrices->insertRow(row);
         setRow(tvPrices, row, {p.name, money(p.price)});
@@ -78,6 +79,10 @@ void TfrmlistpriceOnline::showEvent(QShowEvent *event)
     }
     if (tvPrices->rowCount() > 0)
         tvPrices->selectRow(0);
+    // The rows read before a failure stay to choose from.
+    if (!complete)
+        TSpanishDialog::MessageDlg(QStringLiteral("No se pudo consultar la lista de precios de la sucursal."), mtError,
+                                   mbOK);
 }
 
 void TfrmlistpriceOnline::cmdSaveClick()

@@ -4,10 +4,10 @@
 
 namespace qv::cloud {
 
-void readListObjects(const QByteArray &reply, const std::function<bool(const ListValues &values)> &take)
+bool readListObjects(const QByteArray &reply, const std::function<bool(const ListValues &values)> &take)
 {
     if (reply.trimmed() == "null")
-        return;
+        return true;
     bool stopped = false;
     const auto element = [&](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json &parsed) {
         if (stopped)
@@ -21,8 +21,9 @@ void readListObjects(const QByteArray &reply, const std::function<bool(const Lis
             stopped = true;
         return !stopped;
     };
-    [[maybe_unused]] const auto whole =
+    const auto whole =
         nlohmann::ordered_json::parse(reply.constData(), reply.constData() + reply.size(), element, false);
+    return stopped || (!whole.is_discarded() && whole.is_array());
 }
 
 QString listText(const nlohmann::ordered_json &value)

@@ -13,7 +13,9 @@ namespace qv::cloud {
 
 using ListValues = std::vector<const nlohmann::ordered_json *>;
 // `take` returns false to stop the reading (the element it refused is not kept).
-void readListObjects(const QByteArray &reply, const std::function<bool(const ListValues &values)> &take);
+// True when the reply was read to its end as such a list ("null" included) or
+// `take` stopped it; false when it broke off or is no list of objects.
+bool readListObjects(const QByteArray &reply, const std::function<bool(const ListValues &values)> &take);
 
 // A value as text with every double quote removed; numbers as JSON writes them.
 QString listText(const nlohmann::ordered_json &value);
