@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace qv::products {
 
 struct ProductsSeams {
@@ -13,6 +15,10 @@ struct ProductsSeams {
     // service accepted. Installed by cloud (delete_registro_online). Unset: the
     // cloud is taken as unreachable and the row stays.
     std::function<bool(int id, int kind)> deleteOnlineRecord;
+    // "Seleccionar cliente" of TfrmVehicleEditor and TfrminTaller: the client
+    // administrator as a picker (Tag 3); true on OK with the chosen client.
+    // Installed by accounts. Unset: the button is disabled.
+    std::function<bool(QWidget *parent, int &clientId)> pickClient;
 };
 
 ProductsSeams &productsSeams();
