@@ -4,6 +4,7 @@
 #include "accounts/ui/AccountsWindows.h"
 #include "cashier/branchstock/frm_branchstock.h"
 #include "cashier/frm_mesas.h"
+#include "cashier/accounts/frm_AccountActions.h"
 #include "cashier/accounts/frm_EditorEnespera.h"
 #include "cashier/accounts/frm_EditorsaveTmp.h"
 #include "cashier/menu/frm_MenuPtv.h"
@@ -139,6 +140,8 @@ int main(int argc, char *argv[])
     // The data of a new parked record and the kitchen state of an account's lines.
     qv::salesSeams().askParkDetails = qv::accounts::askParkDetails;
     qv::salesSeams().showKitchenStatus = qv::accounts::showKitchenStatus;
+    // "Opciones" of the waiting tab: charging, rounds, splits, merge and transfer of the account.
+    qv::salesSeams().openAccountMenu = qv::accounts::openAccountActions;
     // A finished sale and the products whose stock it moved go up at once through the same gates.
     qv::checkout::checkoutSeams().cloudPush = [](int document, const std::vector<int> &products) {
         qv::cloud::pushSale(*dmData, qv::products::moduleSwitches().nube, document, products);

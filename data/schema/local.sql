@@ -731,3 +731,10 @@ CREATE TABLE tbl_abonosonline_aplicados (
   id INTEGER PRIMARY KEY,
   notificado INTEGER NOT NULL DEFAULT 0
 );
+
+-- Cashier accounts: the working copy keeps each line's kitchen round and each
+-- kit row's round, so an account written back keeps them
+ALTER TABLE parts ADD COLUMN NO_COMANDA INTEGER DEFAULT 0;
+ALTER TABLE parts ADD COLUMN DATE_COMANDA DATE;
+ALTER TABLE parts ADD COLUMN TIME_COMANDA VARCHAR(20);
+ALTER TABLE parts_parts ADD COLUMN NO_COMANDA INTEGER DEFAULT 0;

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace qv {
 
 struct CashierSeams
@@ -20,6 +22,10 @@ struct CashierSeams
     // Installed by cloud. Unset: the movement stays pending for the
     // background run.
     std::function<bool(int movementId)> uploadCashMove;
+    // Tfrmcobrar "Cobrar" of an order delivery (Tag 500): the driver picker
+    // (TfrmselectChofer); the driver's id, 0 when cancelled. Installed by
+    // inventory. Unset: the delivery is not charged.
+    std::function<int(QWidget *parent)> selectDriver;
 };
 
 // The seams of this process (main thread).

@@ -106,15 +106,18 @@ SqlScript kitPartsToLocalScript(const QSqlDatabase &main, const QSqlDatabase &lo
     int next = scalar(local, QStringLiteral("select coalesce(max(id), 0) from parts_parts")).toInt();
     QSqlQuery q = run(main,
                       QStringLiteral("select seq, qty, ntipo, desc_, id_producto, b_print, unitario, precio, "
-                                     "no_frac_unidad from tbl_espera_items_kit where id_espera = ? order by seq"),
+                                     "no_frac_unidad, notas_, no_comanda from tbl_espera_items_kit "
+                                     "where id_espera = ? order by seq"),
                       {esperaId});
     SqlScript script;
     while (q.next()) {
         script.append({QStringLiteral("insert into parts_parts (id, seq, qty, tipo, desc_, id_producto, b_print, "
-                                      "unitario, precio, no_frac_unidad) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      "unitario, precio, no_frac_unidad, notas_, no_comanda) "
+                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {++next, q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toInt(), dbText(q.value(3)),
                         q.value(4).toInt(), q.value(5).toInt(), Currency::fromVariant(q.value(6)).toSql(),
-                        Currency::fromVariant(q.value(7)).toSql(), q.value(8).toInt()}});
+                        Currency::fromVariant(q.value(7)).toSql(), q.value(8).toInt(), dbText(q.value(9)),
+                        q.value(10).toInt()}});
     }
     return script;
 }

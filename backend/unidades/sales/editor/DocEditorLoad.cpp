@@ -57,6 +57,8 @@ constexpr Column ParkedItemToWorkingCopy[] = {
     {"i.b_estatus_existencia", "B_ESTATUS_EXISTENCIA", Kind::Int}, {"i.qty_compra", "QTY_COMPRA", Kind::Double},
     {"i.desc_sustituido", "DESC_SUSTITUIDO", Kind::Text}, {"i.qty_sustituido", "QTY_SUSTITUIDO", Kind::Double},
     {"i.b_no_se_cubrio_qty", "B_NO_SE_CUBRIO_QTY", Kind::Int}, {"i.qty_no_cubierto", "QTY_NO_CUBIERTO", Kind::Double},
+    {"i.no_comanda", "NO_COMANDA", Kind::Int}, {"i.date_comanda", "DATE_COMANDA", Kind::Date},
+    {"i.time_comanda", "TIME_COMANDA", Kind::Text},
 };
 
 } // namespace

@@ -253,39 +253,49 @@ KitchenBatch takeKitchenLines(QSqlDatabase db, int idEspera, bool kitParts, bool
     });
 }
 
+std::vector<AreaTicket> roundTickets(const QSqlDatabase &db, int idEspera, int round, const QList<int> &seqs,
+                                     bool kitParts)
+{
+    std::vector<AreaTicket> tickets;
+    if (round == -100 && seqs.isEmpty())
+        return tickets;
+    QString filter;
+    QVariantList values{idEspera};
+    if (round == -100) {
+        QStringList marks;
+        for (int s : seqs) {
+            marks << QStringLiteral("?");
+            values << s;
+        }
+        filter = QStringLiteral("and i.SEQ in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    } else {
+        filter = QStringLiteral("and i.NO_COMANDA = ?");
+        values << round;
+    }
+    const auto lineAreas = areas(db,
+                                 QStringLiteral("select p.ID_CAT from TBL_ESPERA_ITEMS i join PRODUCTS p on "
+                                                "p.ID = i.ID_PROD where i.ID_ESPERA = ? ")
+                                     + filter,
+                                 values);
+    addAreaTickets(tickets, lineAreas, [&](int area) {
+        QVariantList v = values;
+        v << area;
+        return items(db,
+                     itemsSql(kitParts ? QString() : QStringLiteral("and 1 = 0"),
+                              filter + QStringLiteral(" and p.ID_CAT in (") + kAreaCategories + QLatin1Char(')'),
+                              NoKitRow),
+                     v, 3);
+    });
+    return tickets;
+}
+
 KitchenBatch takeRoundLines(QSqlDatabase db, int idEspera, int round, const QList<int> &seqs, bool kitParts,
                             bool lockHeld)
 {
     if (round == -100 && seqs.isEmpty())
         return {};
     return underLock(db, idEspera, lockHeld, [&](std::vector<AreaTicket> &tickets) {
-        QString filter;
-        QVariantList values{idEspera};
-        if (round == -100) {
-            QStringList marks;
-            for (int s : seqs) {
-                marks << QStringLiteral("?");
-                values << s;
-            }
-            filter = QStringLiteral("and i.SEQ in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        } else {
-            filter = QStringLiteral("and i.NO_COMANDA = ?");
-            values << round;
-        }
-        const auto lineAreas = areas(db,
-                                     QStringLiteral("select p.ID_CAT from TBL_ESPERA_ITEMS i join PRODUCTS p on "
-                                                    "p.ID = i.ID_PROD where i.ID_ESPERA = ? ")
-                                         + filter,
-                                     values);
-        addAreaTickets(tickets, lineAreas, [&](int area) {
-            QVariantList v = values;
-            v << area;
-            return items(db,
-                         itemsSql(kitParts ? QString() : QStringLiteral("and 1 = 0"),
-                                  filter + QStringLiteral(" and p.ID_CAT in (") + kAreaCategories + QLatin1Char(')'),
-                                  NoKitRow),
-                         v, 3);
-        });
+        tickets = roundTickets(db, idEspera, round, seqs, kitParts);
     });
 }
 

@@ -50,5 +50,13 @@ KitchenBatch takeKitchenLines(QSqlDatabase db, int idEspera, bool kitParts, bool
 // empty list with round -100 takes nothing.
 KitchenBatch takeRoundLines(QSqlDatabase db, int idEspera, int round, const QList<int> &seqs, bool kitParts,
                             bool lockHeld);
+// The tickets takeRoundLines would print, read as they stand (inside the
+// caller's transaction, if any) and marked nothing.
+std::vector<AreaTicket> roundTickets(const QSqlDatabase &db, int idEspera, int round, const QList<int> &seqs,
+                                     bool kitParts);
+// Prints the tickets of a batch with template 1025 on the main data modules,
+// each on its area's printer (or the user's printer for that area, when
+// `userPrinters`).
+void printKitchenBatch(int idEspera, const KitchenBatch &batch, bool kitParts, bool userPrinters);
 
 } // namespace qv::parking

@@ -85,44 +85,29 @@ std::vector<QSqlRecord> rows(const QSqlDatabase &db, const QString &sql, const Q
     return out;
 }
 
-// One transaction on `db`: commits when `body` returns without throwing.
-template <typename F>
-bool inTransaction(QSqlDatabase &db, QString *error, F body)
+// A round's date and time as the working copy keeps them (a date, a text);
+// NULL when the line carries none.
+QVariant storedDate(const QVariant &v)
 {
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
-    try {
-        body();
-        if (db.commit())
-            return true;
-        if (error)
-            *error = db.lastError().text();
-    } catch (const qv::DbError &e) {
-        if (error)
-            *error = QString::fromUtf8(e.what());
-    }
-    db.rollback();
-    return false;
+    const QDate d = v.toDate();
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
+QVariant storedTime(const QVariant &v)
+{
+    QTime t = v.toTime();
+    if (!t.isValid())
+        t = QTime::fromString(dbText(v), Qt::ISODateWithMs);
+    return t.isValid() ? QVariant(t) : QVariant(QMetaType(QMetaType::QTime));
 }
 
-struct LineNumbers {
-    std::map<int, int> bySeq; // working seq -> stored SEQ
-    std::map<int, int> byId;  // working id -> stored SEQ
-};
+} // namespace
 
-// Inserts the working copy's lines, taxes and kit rows for the record.
-// `renumberFrom` > 0 renumbers the lines from it; `round` > 0 stamps them as
-// that kitchen round.
-LineNumbers writeLines(const QSqlDatabase &db, int idEspera, const WorkingCopy &wc, int renumberFrom, int round,
-                       const QDateTime &when)
+LineNumbers insertWorkingLines(const QSqlDatabase &db, int idEspera, const WorkingCopy &wc, int renumberFrom,
+                               int round, const QDateTime &when)
 {
     LineNumbers n;
-    QStringList extra{QStringLiteral("id_espera"), QStringLiteral("seq")};
-    if (round > 0)
-        extra << QStringLiteral("no_comanda") << QStringLiteral("date_comanda") << QStringLiteral("time_comanda");
+    const QStringList extra{QStringLiteral("id_espera"), QStringLiteral("seq"), QStringLiteral("no_comanda"),
+                            QStringLiteral("date_comanda"), QStringLiteral("time_comanda")};
     const QString insert = qv::columns::insertSql(QStringLiteral("tbl_espera_items"), WorkingLineToParked, extra);
     int next = renumberFrom;
     for (const QSqlRecord &l : wc.lines) {
@@ -134,6 +119,9 @@ LineNumbers writeLines(const QSqlDatabase &db, int idEspera, const WorkingCopy &
         values << idEspera << stored;
         if (round > 0)
             values << round << when.date() << when.time();
+        else
+            values << l.value(QStringLiteral("no_comanda_")).toInt() << storedDate(l.value(QStringLiteral("date_comanda_")))
+                   << storedTime(l.value(QStringLiteral("time_comanda_")));
         qv::run(db, insert, values);
     }
     for (const QSqlRecord &t : wc.taxes) {
@@ -159,10 +147,13 @@ LineNumbers writeLines(const QSqlDatabase &db, int idEspera, const WorkingCopy &
                  k.value(QStringLiteral("id_producto")).toInt(), k.value(QStringLiteral("tipo")).toInt(),
                  k.value(QStringLiteral("b_print")).toInt(), Currency::fromVariant(k.value(QStringLiteral("unitario"))).toSql(),
                  Currency::fromVariant(k.value(QStringLiteral("precio"))).toSql(),
-                 k.value(QStringLiteral("no_frac_unidad")).toInt(), round, dbText(k.value(QStringLiteral("notas_")))});
+                 k.value(QStringLiteral("no_frac_unidad")).toInt(),
+                 round > 0 ? round : k.value(QStringLiteral("no_comanda")).toInt(), dbText(k.value(QStringLiteral("notas_")))});
     }
     return n;
 }
+
+namespace {
 
 QString money(const QVariant &v) { return formatMaskMoney(Currency::fromVariant(v)); }
 
@@ -186,9 +177,10 @@ WorkingCopy readWorkingCopy(const QSqlDatabase &local)
 {
     WorkingCopy wc;
     wc.lines = rows(local, QStringLiteral("select ") + qv::columns::selectList(WorkingLineToParked)
-                               + QStringLiteral(", seq as seq_, id as id_ from parts order by seq"));
+                               + QStringLiteral(", seq as seq_, id as id_, no_comanda as no_comanda_, date_comanda as date_comanda_, "
+                                              "time_comanda as time_comanda_ from parts order by seq"));
     wc.kits = rows(local, QStringLiteral("select id, seq, qty, tipo, desc_, id_producto, unitario, precio, no_frac_unidad, "
-                                         "b_print, notas_ from parts_parts order by seq, id"));
+                                         "b_print, notas_, no_comanda from parts_parts order by seq, id"));
     wc.taxes = rows(local, QStringLiteral("select id_parts, importe, tasaocuota, tipofactor, impuesto, base, "
                                           "importe_individual, order_ from parts_impuestos order by id"));
     return wc;
@@ -301,7 +293,7 @@ Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QD
         q.next();
         r.firstSeq = q.value(0).toInt() + 1;
         r.noComanda = q.value(1).toInt() + 1;
-        writeLines(db, idEspera, wc, r.firstSeq, r.noComanda, when);
+        insertWorkingLines(db, idEspera, wc, r.firstSeq, r.noComanda, when);
         r.lastSeq = r.firstSeq + int(wc.lines.size()) - 1;
     });
     if (!lockHeld)
@@ -331,7 +323,7 @@ ParkResult park(QSqlDatabase db, const ParkRequest &p, const WorkingCopy &wc)
                       p.timeE, p.advance ? 1 : 0, newToken()},
                      QStringLiteral("id"))
                      .toInt();
-            writeLines(db, id, wc, 0, 0, {});
+            insertWorkingLines(db, id, wc, 0, 0, {});
             if (p.advance)
                 qv::run(db,
                         QStringLiteral("insert into saldos (id_cliente, id_doc_generate, fecha, monto, id_tipo, "
@@ -343,13 +335,13 @@ ParkResult park(QSqlDatabase db, const ParkRequest &p, const WorkingCopy &wc)
             qv::run(db, QStringLiteral("delete from tbl_espera_items where id_espera = ?"), {id});
             qv::run(db, QStringLiteral("delete from tbl_espera_items_kit where id_espera = ?"), {id});
             qv::run(db, QStringLiteral("delete from tbl_espera_items_imp where id_parts = ?"), {id});
-            writeLines(db, id, wc, 0, 0, {});
+            insertWorkingLines(db, id, wc, 0, 0, {});
             break;
         case ParkMode::Append: {
             const int last = qv::scalarInt(db, QStringLiteral("select coalesce(max(seq), 0) from tbl_espera_items "
                                                               "where id_espera = ?"),
                                            {id});
-            writeLines(db, id, wc, last + 1, 0, {});
+            insertWorkingLines(db, id, wc, last + 1, 0, {});
             break;
         }
         }

@@ -23,13 +23,17 @@
 // transaction open; on the main thread's main connection the TdmDatalocal
 // members call them under the script lock.
 
+#include "core/db/SqlScript.h"
 #include "core/money/Currency.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 #include <QTime>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -50,6 +54,23 @@ struct WorkingCopy {
     bool empty() const { return lines.empty(); }
 };
 WorkingCopy readWorkingCopy(const QSqlDatabase &local);
+
+// One transaction on `db`: commits when `body` returns without throwing
+// qv::DbError; otherwise rolls back and says why in `error`.
+template <typename F>
+bool inTransaction(QSqlDatabase &db, QString *error, F body);
+
+struct LineNumbers {
+    std::map<int, int> bySeq; // working seq -> stored SEQ
+    std::map<int, int> byId;  // working id -> stored SEQ
+};
+// Inside the caller's transaction: the working copy's lines, tax rows and kit
+// rows inserted for the record. `renumberFrom` > 0 numbers the lines from it
+// in working-copy order (their kit and tax rows follow them); `round` > 0
+// stamps lines and kit rows as that kitchen round at `when`, otherwise each
+// keeps the round it carries. Throws qv::DbError.
+LineNumbers insertWorkingLines(const QSqlDatabase &db, int idEspera, const WorkingCopy &wc, int renumberFrom,
+                               int round, const QDateTime &when);
 
 // ---- Edit lock -----------------------------------------------------------------------
 
@@ -169,5 +190,27 @@ bool savePdfBlob(QSqlDatabase db, int idEspera, int idDoc, const QString &path, 
 // Writes the note's stored PDF to `target`; false when the note has none
 // (FOLIO_TMP 0) or the file cannot be written.
 bool writeStoredPdf(const QSqlDatabase &db, int idDoc, const QString &target);
+
+template <typename F>
+bool inTransaction(QSqlDatabase &db, QString *error, F body)
+{
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    try {
+        body();
+        if (db.commit())
+            return true;
+        if (error)
+            *error = db.lastError().text();
+    } catch (const qv::DbError &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+    }
+    db.rollback();
+    return false;
+}
 
 } // namespace qv::parking

@@ -35,9 +35,9 @@ void applyDetailRule(QvReport::Report &report, bool kitRows, bool kitParts)
         report.setBandVisible(QStringLiteral("detail"), false);
 }
 
-// Prints the tickets of a kitchen batch, each on its area's printer (or the
-// one the user chose for that area, when `userPrinters`).
-void printKitchen(int nID, const pk::KitchenBatch &batch, bool kitParts, bool userPrinters)
+} // namespace
+
+void qv::parking::printKitchenBatch(int nID, const KitchenBatch &batch, bool kitParts, bool userPrinters)
 {
     const bool preview = dmData->preview_print_x_categoria();
     const bool kitRows = pk::hasKitRows(mainDb(), nID);
@@ -56,8 +56,6 @@ void printKitchen(int nID, const pk::KitchenBatch &batch, bool kitParts, bool us
         dmData->printOnTarget(*report, {printer, preview}, false);
     }
 }
-
-} // namespace
 
 // ---- Edit lock -------------------------------------------------------------------------
 
@@ -183,7 +181,7 @@ QString TdmDatalocal::printDocument_espera(int nID, bool bOtherPrint, bool bCoci
         }
         if (batch.lock == pk::Lock::Busy)
             TSpanishDialog::MessageDlg(kEnEdicion, mtWarning, mbOK);
-        printKitchen(nID, batch, kitParts, false);
+        pk::printKitchenBatch(nID, batch, kitParts, false);
         return {};
     }
     QvReport::Report *report = dmData->prepareTemplate(
@@ -228,7 +226,7 @@ bool TdmDatalocal::ReprintComada_espera(int nID, int nComanda, const QString &st
         QMutexLocker lock(&dmData->scriptLock());
         batch = pk::takeRoundLines(mainDb(), nID, nComanda, seqs, kitParts, edicion_propia(nID));
     }
-    printKitchen(nID, batch, kitParts, true);
+    pk::printKitchenBatch(nID, batch, kitParts, true);
     return true;
 }
 
