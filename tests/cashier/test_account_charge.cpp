@@ -3,25 +3,19 @@
 // kit rows, tax rows, kitchen rounds and the kitchen ticket of cancelled lines.
 
 #include "test_working_copy_fixture.h"
+#include "kitchen_pdf.h"
 
 #include "cashier/accounts/AccountCharge.h"
 #include "core/seams/UiPort.h"
 #include "report.h"
 
 #include <QDir>
-#include <QProcess>
 
 namespace acc = qv::accounts;
 
 namespace {
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(-1) && p.exitCode() == 0) << qPrintable(path);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using qvtest::pdfText;
 
 class AccountCharge : public qvtest::SaleFixture {
 protected:

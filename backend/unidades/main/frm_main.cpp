@@ -1,6 +1,7 @@
 #include "main/frm_main.h"
 #include "main/reports/frm_reports_panel.h"
 
+#include "cashier/accounts/frm_AddServicios.h"
 #include "cashier/accounts/frm_configimp.h"
 
 #include "core/admin/frm_resetsistem.h"
@@ -136,6 +137,7 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("lblDocNew"), &TfrmMain::lblDocNewClick},
         {QStringLiteral("cmdCatMan"), &TfrmMain::cmdCatManClick},
         {QStringLiteral("cmdconfig"), &TfrmMain::cmdconfigClick},
+        {QStringLiteral("cmdBarberia"), &TfrmMain::cmdBarberiaClick},
         {QStringLiteral("cmdConfigG"), &TfrmMain::cmdConfigGClick},
         {QStringLiteral("cmdSetup"), &TfrmMain::cmdSetupClick},
         {QStringLiteral("cmdSQLEditor"), &TfrmMain::cmdSQLEditorClick},
@@ -888,6 +890,12 @@ void TfrmMain::cmdconfigClick()
     Tfrmconfigimp areas(this);
     areas.FIDUser = 0;
     areas.exec();
+}
+
+// Quick sales one after another; the window stays open after each charge.
+void TfrmMain::cmdBarberiaClick()
+{
+    qv::accounts::openCaptureWindow(this, qv::accounts::QuickSaleMain, 0, {}, true);
 }
 
 void TfrmMain::cmdConfigGClick()

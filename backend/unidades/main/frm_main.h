@@ -69,6 +69,7 @@ public:
     void lblDocNewClick();
     void cmdCatManClick();
     void cmdconfigClick();
+    void cmdBarberiaClick();
     void cmdConfigGClick();
     void cmdSetupClick();
     void cmdSQLEditorClick();

@@ -4,6 +4,7 @@
 
 #include "../../sales/ui/sale_dialog_helpers.h"
 #include "../cashier_fixture.h"
+#include "../kitchen_pdf.h"
 
 #include "cashier/accounts/frm_AddServicios.h"
 #include "cashier/accounts/frm_cobrar.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 
@@ -22,13 +22,7 @@ namespace pk = qv::parking;
 
 namespace {
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(-1) && p.exitCode() == 0) << qPrintable(path);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using qvtest::pdfText;
 
 class AccountCapture : public qvtest::CashierFixture {
 protected:

@@ -215,16 +215,29 @@ void deleteEmptiedAccount(const QSqlDatabase &db, int idEspera)
         run(db, QStringLiteral("update cat_mesas set estatus = 3 where id = ?"), {mesa});
 }
 
-} // namespace
-
-Reshape splitByProduct(QSqlDatabase db, int idEspera, const std::vector<SubAccountPlan> &plan, int roundDigit)
+// Runs `body` in one transaction while every account of `ids` is held; the
+// new accounts are kept only when it committed.
+template <typename F>
+Reshape underLocks(QSqlDatabase db, std::vector<int> ids, F body)
 {
     Reshape r;
-    HeldAccounts locks(db, {idEspera});
+    HeldAccounts locks(db, std::move(ids));
     if (!locks.held(r))
         return r;
     r.ok = pk::inTransaction(db, &r.error, [&] {
         r.created.clear();
+        body(r);
+    });
+    if (!r.ok)
+        r.created.clear();
+    return r;
+}
+
+} // namespace
+
+Reshape splitByProduct(QSqlDatabase db, int idEspera, const std::vector<SubAccountPlan> &plan, int roundDigit)
+{
+    return underLocks(db, {idEspera}, [&](Reshape &r) {
         const std::map<int, LineUnits> lines = accountLines(db, idEspera);
         std::map<int, double> left;
         for (const auto &[seq, u] : lines)
@@ -250,26 +263,18 @@ Reshape splitByProduct(QSqlDatabase db, int idEspera, const std::vector<SubAccou
             if (qty != lines.at(seq).qty)
                 resizeLine(db, idEspera, lines.at(seq), qty > 1e-9 ? qty : 0, roundDigit);
     });
-    if (!r.ok)
-        r.created.clear();
-    return r;
 }
 
 Reshape splitEqually(QSqlDatabase db, int idEspera, int parts, const QString &name, int roundDigit)
 {
-    Reshape r;
     if (parts < 2) {
+        Reshape r;
         r.error = QStringLiteral("at least two accounts");
         return r;
     }
-    HeldAccounts locks(db, {idEspera});
-    if (!locks.held(r))
-        return r;
-    r.ok = pk::inTransaction(db, &r.error, [&] {
-        r.created.clear();
+    return underLocks(db, {idEspera}, [&](Reshape &r) {
         const std::map<int, LineUnits> lines = accountLines(db, idEspera);
         const QStringList columns = lineColumns(db);
-        std::vector<int> ids;
         for (int i = 1; i < parts; ++i) {
             const int id = insertSubAccount(db, idEspera, name + QStringLiteral(" Sub-") + QString::number(i));
             for (const auto &[seq, u] : lines)
@@ -279,22 +284,16 @@ Reshape splitEqually(QSqlDatabase db, int idEspera, int parts, const QString &na
         for (const auto &[seq, u] : lines)
             resizeLine(db, idEspera, u, u.qty / parts, roundDigit);
     });
-    if (!r.ok)
-        r.created.clear();
-    return r;
 }
 
 Reshape moveLines(QSqlDatabase db, int source, int target, const QList<int> &seqs)
 {
-    Reshape r;
     if (source == target) {
+        Reshape r;
         r.error = QStringLiteral("an account cannot take its own lines");
         return r;
     }
-    HeldAccounts locks(db, {source, target});
-    if (!locks.held(r))
-        return r;
-    r.ok = pk::inTransaction(db, &r.error, [&] {
+    return underLocks(db, {source, target}, [&](Reshape &) {
         const std::map<int, LineUnits> lines = accountLines(db, source);
         int next = scalarInt(db, QStringLiteral("select coalesce(max(seq), 0) from tbl_espera_items where id_espera = ?"),
                              {target});
@@ -318,7 +317,6 @@ Reshape moveLines(QSqlDatabase db, int source, int target, const QList<int> &seq
         if (moved == int(lines.size()))
             deleteEmptiedAccount(db, source);
     });
-    return r;
 }
 
 namespace draft {

@@ -84,15 +84,15 @@ CardLook cardLook(const QSqlDatabase &main)
     return l;
 }
 
-SaveOutcome saveCapture(int tag, int idEspera, bool addingToAccount, const QString &cuenta, bool multiTax)
+SaveOutcome saveCapture(int tag, int idEspera, bool addingToAccount, const QString &cuenta, bool multiTax,
+                        const QuickSaleCharge &charge)
 {
     if (dmDatalocal->count_regpartes() <= 0 || !dmDatalocal->validate_existencia_Local())
         return SaveOutcome::Nothing;
     if (isQuickSale(tag)) {
         const int client = dmDatalocal->selectCliente_main();
         const qv::editor::Totals t = qv::editor::calcularTotales(qv::editor::Nota, {}, multiTax);
-        if (!dmDatalocal->save_documento_notas(0, client, t.sub + t.tax, t.sub, t.tax, 0, dmData->FIdUser,
-                                               QString::fromUtf8(VentaRapida), multiTax, true, false, true, 0, false))
+        if (!charge || !charge(client, t.sub + t.tax, t.sub, t.tax))
             return SaveOutcome::Failed;
         dmData->ClearTempParts();
         return SaveOutcome::Saved;

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace qv::accounts {
@@ -64,10 +65,15 @@ inline constexpr char NotaSinConceptos[] = "La nota no contiene conceptos.";
 inline constexpr char VentaRapida[] = "VENTA RÁPIDA";
 
 enum class SaveOutcome { Nothing, Saved, Failed };
+// The charge of a quick sale: save_documento_notas for record 0 of client
+// `client` with these totals, waiter the logged user, a quick-sale record made
+// first, cash and stock discounted. True when the note was saved.
+using QuickSaleCharge = std::function<bool(int client, Currency total, Currency sub, Currency tax)>;
 // "Guardar" on the main data modules: the stock check, then the quick sale's
 // charge or the round appended to `idEspera` with its audit row (code 6 when
 // `addingToAccount`, else 4 for a newly opened account). Saved leaves the
 // working copy empty; Nothing and Failed leave it as it was.
-SaveOutcome saveCapture(int tag, int idEspera, bool addingToAccount, const QString &cuenta, bool multiTax);
+SaveOutcome saveCapture(int tag, int idEspera, bool addingToAccount, const QString &cuenta, bool multiTax,
+                        const QuickSaleCharge &charge);
 
 } // namespace qv::accounts

@@ -53,6 +53,16 @@ void CardModel::setProducts(std::vector<ProductCard> cards, const CardLook &look
     endResetModel();
 }
 
+void CardModel::loadProducts(int category, const QString &search, int top, const CardLook &look)
+{
+    try {
+        setProducts(productCards(dmData->dbQXV2(), category, search, top), look);
+    } catch (const qv::DbError &e) {
+        TdmData::Bitacora(QStringLiteral("productos: ") + QString::fromUtf8(e.what()));
+        setProducts({}, look);
+    }
+}
+
 int CardModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_categories.size() + m_products.size());
@@ -303,12 +313,7 @@ void TfrmAddServicios::stepCategory(int delta)
 
 void TfrmAddServicios::select_prod_x_categoria(int category)
 {
-    try {
-        sqlSearchCate->setProducts(acc::productCards(dmData->dbQXV2(), category, edCodebar->text(), 0), m_look);
-    } catch (const qv::DbError &e) {
-        TdmData::Bitacora(QStringLiteral("productos: ") + QString::fromUtf8(e.what()));
-        sqlSearchCate->setProducts({}, m_look);
-    }
+    sqlSearchCate->loadProducts(category, edCodebar->text(), 0, m_look);
 }
 
 void TfrmAddServicios::refreshLines()
@@ -444,7 +449,14 @@ void TfrmAddServicios::saveClick()
     cmdOk->setEnabled(false);
     acc::SaveOutcome o = acc::SaveOutcome::Failed;
     try {
-        o = acc::saveCapture(Tag, FIDEspera, FBAddProdCuenta, panelMesa->text(), FMultiImpuesto);
+        const bool multiTax = FMultiImpuesto;
+        o = acc::saveCapture(Tag, FIDEspera, FBAddProdCuenta, panelMesa->text(), FMultiImpuesto,
+                             [multiTax](int client, Currency total, Currency sub, Currency tax) {
+                                 return dmDatalocal->save_documento_notas(0, client, total, sub, tax, 0,
+                                                                          dmData->FIdUser,
+                                                                          QString::fromUtf8(acc::VentaRapida), multiTax,
+                                                                          true, false, true, 0, false);
+                             });
     } catch (const std::exception &e) {
         TdmData::Bitacora(QStringLiteral("captura: ") + QString::fromUtf8(e.what()));
     }
@@ -547,13 +559,7 @@ void TfrmAddServiciosTouch::keyPressEvent(QKeyEvent *event)
 
 void TfrmAddServiciosTouch::select_prod_x_categoria(int category)
 {
-    try {
-        sqlSearchCate->setProducts(acc::productCards(dmData->dbQXV2(), category, edCodebar->text(), FTopPedidos),
-                                   m_look);
-    } catch (const qv::DbError &e) {
-        TdmData::Bitacora(QStringLiteral("productos: ") + QString::fromUtf8(e.what()));
-        sqlSearchCate->setProducts({}, m_look);
-    }
+    sqlSearchCate->loadProducts(category, edCodebar->text(), FTopPedidos, m_look);
 }
 
 void TfrmAddServiciosTouch::addProduct(int productId)

@@ -32,6 +32,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
     void setCategories(std::vector<CategoryCard> cards);
     void setProducts(std::vector<ProductCard> cards, const CardLook &look);
+    // The product cards of productCards(...); none when they cannot be read (logged).
+    void loadProducts(int category, const QString &search, int top, const CardLook &look);
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     int idAt(int row) const;

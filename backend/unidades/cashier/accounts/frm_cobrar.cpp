@@ -153,6 +153,13 @@ Tfrmcobrar::Tfrmcobrar(QWidget *parent) : QDialog(parent)
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// A window freed without being closed still lets the account go.
+Tfrmcobrar::~Tfrmcobrar()
+{
+    if (m_opened)
+        acc::closeAccountCopy(FIDEspera);
+}
+
 void Tfrmcobrar::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

@@ -25,6 +25,7 @@ class Tfrmcobrar : public QDialog {
     Q_OBJECT
 public:
     explicit Tfrmcobrar(QWidget *parent = nullptr);
+    ~Tfrmcobrar() override;
 
     struct Line {
         int seq = 0;
