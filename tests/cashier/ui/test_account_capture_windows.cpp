@@ -13,6 +13,7 @@
 #include "sales/parking/ParkedRecords.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>

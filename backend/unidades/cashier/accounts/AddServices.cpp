@@ -84,31 +84,31 @@ CardLook cardLook(const QSqlDatabase &main)
     return l;
 }
 
-SaveOutcome saveCapture(int tag, int idEspera, bool addingToAccount, const QString &cuenta, bool multiTax,
+CaptureOutcome saveCapture(int tag, int idEspera, bool addingToAccount, const QString &cuenta, bool multiTax,
                         const QuickSaleCharge &charge)
 {
     if (dmDatalocal->count_regpartes() <= 0 || !dmDatalocal->validate_existencia_Local())
-        return SaveOutcome::Nothing;
+        return CaptureOutcome::Nothing;
     if (isQuickSale(tag)) {
         const int client = dmDatalocal->selectCliente_main();
         const qv::editor::Totals t = qv::editor::calcularTotales(qv::editor::Nota, {}, multiTax);
         if (!charge || !charge(client, t.sub + t.tax, t.sub, t.tax))
-            return SaveOutcome::Failed;
+            return CaptureOutcome::Failed;
         dmData->ClearTempParts();
-        return SaveOutcome::Saved;
+        return CaptureOutcome::Saved;
     }
     if (idEspera <= 0)
-        return SaveOutcome::Failed;
+        return CaptureOutcome::Failed;
     QString lines;
     dmDatalocal->load_detalletemporaltbllocal(lines);
     if (dmDatalocal->save_dataespera(idEspera) <= 0)
-        return SaveOutcome::Failed;
+        return CaptureOutcome::Failed;
     if (addingToAccount)
         dmDatalocal->insert_historial(QStringLiteral("SE AGREGÓ PRODUCTOS A LA CUENTA : ") + cuenta, 6, lines, idEspera);
     else
         dmDatalocal->insert_historial(QStringLiteral("SE ABRIO MESA/CUENTA : ") + cuenta, 4, lines, idEspera);
     dmData->ClearTempParts();
-    return SaveOutcome::Saved;
+    return CaptureOutcome::Saved;
 }
 
 } // namespace qv::accounts

@@ -64,7 +64,7 @@ inline constexpr char SinCodigo[] = "No se ha capturado el código del producto"
 inline constexpr char NotaSinConceptos[] = "La nota no contiene conceptos.";
 inline constexpr char VentaRapida[] = "VENTA RÁPIDA";
 
-enum class SaveOutcome { Nothing, Saved, Failed };
+enum class CaptureOutcome { Nothing, Saved, Failed };
 // The charge of a quick sale: save_documento_notas for record 0 of client
 // `client` with these totals, waiter the logged user, a quick-sale record made
 // first, cash and stock discounted. True when the note was saved.
@@ -73,7 +73,7 @@ using QuickSaleCharge = std::function<bool(int client, Currency total, Currency 
 // charge or the round appended to `idEspera` with its audit row (code 6 when
 // `addingToAccount`, else 4 for a newly opened account). Saved leaves the
 // working copy empty; Nothing and Failed leave it as it was.
-SaveOutcome saveCapture(int tag, int idEspera, bool addingToAccount, const QString &cuenta, bool multiTax,
+CaptureOutcome saveCapture(int tag, int idEspera, bool addingToAccount, const QString &cuenta, bool multiTax,
                         const QuickSaleCharge &charge);
 
 } // namespace qv::accounts

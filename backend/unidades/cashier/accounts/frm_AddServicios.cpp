@@ -447,7 +447,7 @@ void TfrmAddServicios::notesClick()
 void TfrmAddServicios::saveClick()
 {
     cmdOk->setEnabled(false);
-    acc::SaveOutcome o = acc::SaveOutcome::Failed;
+    acc::CaptureOutcome o = acc::CaptureOutcome::Failed;
     try {
         const bool multiTax = FMultiImpuesto;
         o = acc::saveCapture(Tag, FIDEspera, FBAddProdCuenta, panelMesa->text(), FMultiImpuesto,
@@ -462,9 +462,9 @@ void TfrmAddServicios::saveClick()
     }
     cmdOk->setEnabled(true);
     Ffolio = 0;
-    if (o == acc::SaveOutcome::Failed)
+    if (o == acc::CaptureOutcome::Failed)
         info(QString::fromUtf8(acc::NoGuardado));
-    if (o != acc::SaveOutcome::Saved)
+    if (o != acc::CaptureOutcome::Saved)
         return;
     if (Tag == acc::QuickSaleMain) {
         refreshLines();

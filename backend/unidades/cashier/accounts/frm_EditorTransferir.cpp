@@ -42,7 +42,7 @@ TfrmEditorTransferir::TfrmEditorTransferir(QWidget *parent) : QDialog(parent)
     tvTk1 = qv::ui::named(new QTableView, "tvTk1");
     tvTk1->setModel(sqlLines);
     tvTk1->verticalHeader()->hide();
-    tvTk1->horizontalHeader()->setStretchLastSectionEnabled(true);
+    tvTk1->horizontalHeader()->setStretchLastSection(true);
     l->addWidget(tvTk1, 1);
     auto *buttons = new QHBoxLayout;
     cxButton1 = qv::ui::button("cxButton1", QStringLiteral("Aceptar"));

@@ -40,7 +40,7 @@ QTableView *grid(const char *name, QAbstractItemModel *model)
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSectionEnabled(true);
+    v->horizontalHeader()->setStretchLastSection(true);
     return v;
 }
 
