@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTableView>
+#include <tuple>
 
 namespace pk = qv::parking;
 
@@ -41,9 +42,13 @@ protected:
         main("insert into cat_print_area (id, name, print_name) values (2, 'Barra', 'barra')");
         main("insert into cat_cats (id, name, b_impresora, id_print_area) values (1, 'Platillos', 1, 1)");
         main("insert into cat_cats (id, name, b_impresora, id_print_area) values (2, 'Bebidas', 1, 2)");
-        addProduct({10, "Enchiladas", 100, 0, 0, {}, 1});
-        addProduct({11, "Limonada", 100, 0, 0, {}, 2});
-        addProduct({12, "Pozole", 100, 0, 0, {}, 1});
+        addTax(1, "002", 16, 0);
+        for (const auto &[id, desc, cat] : {std::tuple{10, "Enchiladas", 1}, {11, "Limonada", 2}, {12, "Pozole", 1}}) {
+            addProduct({id, desc, 100, 0, 0, {}, cat, 1});
+            main("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
+                 "values (?, 1, 'Público', 50, 1)",
+                 {id});
+        }
         main("insert into tbl_espera (id, name, tipo_oper, id_mesa, id_user) values (?, 'MESA 3', 1, 0, 1)", {Id});
         // Rounds 1 and 2 with lines up to 7.
         for (int seq = 1; seq <= 7; ++seq)
@@ -122,7 +127,7 @@ TEST_F(AccountCapture, ChargeWindowHoldsTheAccount)
     {
         Tfrmcobrar w;
         w.FIDEspera = Id;
-        qvtest::showActive(&w);
+        w.show(); // refused, it closes at once
         QTest::qWait(20);
         EXPECT_FALSE(w.opened());
         EXPECT_TRUE(messages->saw("Otra términal/usuario esta trabajando con la mesa seleccionada."));
