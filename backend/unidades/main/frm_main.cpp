@@ -29,6 +29,7 @@
 #include "main/backup/BackupArchive.h"
 #include "main/ribbon/RibbonLayout.h"
 #include "main/ribbon/RibbonRules.h"
+#include "main/seams/MainSeams.h"
 #include "main/startup/MainStartup.h"
 #include "main/sync/SyncTriggers.h"
 #include "cloud/calls/OtherCalls.h"
@@ -184,6 +185,22 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdSaldos"), &TfrmMain::cmdSaldosClick},
         {QStringLiteral("cmdPrinterTarjeta"), &TfrmMain::cmdPrinterTarjetaClick},
         {QStringLiteral("cmdLotes"), &TfrmMain::cmdLotesClick},
+        {QStringLiteral("cmdFilter"), &TfrmMain::cmdFilterClick},
+        {QStringLiteral("cmdPrint"), &TfrmMain::cmdPrintClick},
+        {QStringLiteral("cmdCancelbill"), &TfrmMain::cmdCancelbillClick},
+        {QStringLiteral("cmdStatusCancel"), &TfrmMain::cmdStatusCancelClick},
+        {QStringLiteral("cmdEnviarEmail"), &TfrmMain::cmdEnviarEmailClick},
+        {QStringLiteral("cmPaymentSt"), &TfrmMain::cmPaymentStClick},
+        {QStringLiteral("cmdApartado"), &TfrmMain::cmdApartadoClick},
+        {QStringLiteral("cmdSendAdd"), &TfrmMain::cmdSendAddClick},
+        {QStringLiteral("dxBarLargeButton15"), &TfrmMain::dxBarLargeButton15Click},
+        {QStringLiteral("cmdEmail"), &TfrmMain::cmdEmailClick},
+        {QStringLiteral("cmdListpedidosonline"), &TfrmMain::cmdListpedidosonlineClick},
+        {QStringLiteral("cmdFondoCaja"), &TfrmMain::cmdFondoCajaClick},
+        {QStringLiteral("dxBarLargeButton7"), &TfrmMain::dxBarLargeButton7Click},
+        {QStringLiteral("cmdComplexOper"), &TfrmMain::cmdComplexOperClick},
+        {QStringLiteral("btnInNube"), &TfrmMain::btnInNubeClick},
+        {QStringLiteral("cmdRemoto"), &TfrmMain::cmdRemotoClick},
     };
     return map;
 }
@@ -222,6 +239,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     buildWorkAreas();
     buildStatusBar();
     buildLists();
+    enableInstalledWindows();
     FormCreate();
 }
 
@@ -368,17 +386,7 @@ void TfrmMain::buildWorkAreas()
     pl->addWidget(m_pricesSplitter);
     addArea(products);
 
-    pcDocs = new QTabWidget(area);
-    pcDocs->setObjectName(QStringLiteral("pcDocs"));
-    for (auto [page, view, caption] : {std::tuple{"tsDocs", "tvDocs", "Documentos"},
-                                       std::tuple{"tsDocsOut", "tvDocsOut", "Gastos"},
-                                       std::tuple{"tsBill", "tvBill", "Facturas electronicas"}}) {
-        auto *w = new QWidget(pcDocs);
-        w->setObjectName(QLatin1String(page));
-        auto *l = new QVBoxLayout(w);
-        l->addWidget(gridView(view, w));
-        pcDocs->addTab(w, QString::fromUtf8(caption));
-    }
+    buildDocumentPages(area);
     addArea(pcDocs);
 
     auto *viewer = new QWidget(area);
@@ -699,13 +707,9 @@ void TfrmMain::show_Form_Main()
     setShown(QStringLiteral("cmdSinc1"), dm.FBNubeOrvalisTools);
     setShown(QStringLiteral("cmdListpedidosonline"), dm.FBNubeOrvalisTools);
 
-    FMinutosSubir = qv::cloud::refresh_minutossincronizar(dm);
-    const int interval = syncTimerInterval(dm.FBNubeOrvalisTools, dm.FBServer, FMinutosSubir);
-    tSincronizar->stop();
-    if (interval > 0) {
-        tSincronizar->setInterval(interval);
-        tSincronizar->start();
-    }
+    restartSyncTimer();
+    m_showFolioTmp = dm.bvalidate_generatepdftmp();
+    applyFolioTmpColumn();
 
     dm.executeScript(closeOldSummariesScript());
     const qv::SqlScript loans = expiredLoansScript(dm);
@@ -766,6 +770,8 @@ void TfrmMain::tab_change(int index)
         setShown(QStringLiteral("cmdComfigB"), dmData->bShowOptionsPurificadora());
         pnPrecios->setVisible(dmDatalocal->viewPreciospanelproductos());
     }
+    if (shown == QLatin1String("pcDocs"))
+        EnableDocumentActions(pcDocs->currentIndex());
     if (shown == QLatin1String("pnViewer")) {
         memReporte->clear();
         memReporte->setFields({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("id_internal")});
@@ -860,7 +866,14 @@ void TfrmMain::cmdOperVentasClick()
 
 void TfrmMain::lblDocNewClick()
 {
-    if (!HasPrivilege(bit(14)) || !dmData->FViewAreaVentas || pcDocs->currentIndex() != 0)
+    if (!HasPrivilege(bit(14)) || !dmData->FViewAreaVentas)
+        return;
+    if (pcDocs->currentIndex() == 1) {
+        if (const auto &expense = qv::mainwin::documentWindows().editExpense)
+            expense(this, 0, 0);
+        return;
+    }
+    if (pcDocs->currentIndex() != 0)
         return;
     if (dmStyles && dmStyles->FBShowFormDocments) {
         TSpanishDialog::MessageDlg(QStringLiteral("El módulo de punto de venta se abrió previamente."), mtWarning, mbOK);
@@ -896,51 +909,6 @@ void TfrmMain::cmdconfigClick()
 void TfrmMain::cmdBarberiaClick()
 {
     qv::accounts::openCaptureWindow(this, qv::accounts::QuickSaleMain, 0, {}, true);
-}
-
-void TfrmMain::cmdConfigGClick()
-{
-    if (!HasPrivilege(bit(16)))
-        return;
-    if (dmDatalocal->count_conexbd_notmi() != 0) {
-        TSpanishDialog::MessageDlg(QStringLiteral("Por favor cierre el sistema en las computadoras clientes."), mtWarning,
-                                   mbOK);
-        return;
-    }
-    TfrmConfigG config(this);
-    if (config.exec() != QDialog::Accepted)
-        return;
-    try {
-        dmData->LoadConfig();
-        setShown(QStringLiteral("cmdSinc1"), dmData->FBNubeOrvalisTools);
-        setShown(QStringLiteral("cmdListpedidosonline"), dmData->FBNubeOrvalisTools);
-        if (!Config::UsePriceProv())
-            dmData->executeScript({{QStringLiteral("delete from price_forproveedor"), {}}});
-        if (config.FB_RecalculatePrice)
-            dmdataPermisos->recalcular_precios(false, true, recalcProgress(barSinc));
-        setShown(QStringLiteral("tabDocumentos"), dmData->FViewAreaVentas && HasPrivilege(bit(14)));
-        setShown(QStringLiteral("tabPedidos"), dmData->ver_calendario());
-        dmDatalocal->insert_historial(QStringLiteral("SE MODIFICÓ LA CONFIGURACIÓN GENERAL"), 11);
-    } catch (const std::exception &e) {
-        TdmData::Bitacora(QStringLiteral("Configuración general: ") + QString::fromUtf8(e.what()));
-    }
-}
-
-void TfrmMain::cmdSetupClick()
-{
-    TfrmConfig config(this);
-    if (config.exec() != QDialog::Accepted)
-        return;
-    try {
-        dmData->LoadTermConfig();
-        setShown(QStringLiteral("cmdSinc1"), dmData->FBNubeOrvalisTools);
-        setShown(QStringLiteral("cmdRespaldar"), dmData->FBServer == 1 && dmDatalocal->validate_respaldo());
-        dmData->FBModoGrid = dmDatalocal->modogrid();
-        pnSearch->setVisible(dmData->FBModoGrid);
-        dmDatalocal->insert_historial(QStringLiteral("SE MODIFICÓ LA CONFIGURACIÓN LOCAL"), 12);
-    } catch (const std::exception &e) {
-        TdmData::Bitacora(QStringLiteral("Configuración terminal: ") + QString::fromUtf8(e.what()));
-    }
 }
 
 void TfrmMain::cmdSQLEditorClick()

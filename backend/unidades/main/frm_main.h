@@ -9,7 +9,9 @@
 // start-up from MainStartup.h; the backup from BackupArchive.h. A button whose
 // window is not built yet keeps its visibility and stays disabled.
 
+#include "core/db/SqlScript.h"
 #include "core/money/Currency.h"
+#include "main/documents/DocumentLists.h"
 #include "main/lists/ProductList.h"
 
 #include <QDate>
@@ -160,6 +162,46 @@ public:
     void cmAjusteInvClick() { productGrid(2); }
     void productGrid(int tag);
 
+    // The "Área de ventas" tab (frm_main_documents.cpp, rules in main/documents).
+    enum DocList { sqlQryDocs, sqlDocsOut, sqlDocsOutDetail, sqlFacturas, sqlFacturasItems, sqlComplementos, sqlTickets,
+                   DocListCount };
+    qv::MemoryTable *documentRows(DocList list) const;
+    bool documentListOpen(DocList list) const;
+    void cmdFilterClick();
+    void pcDocsChange(int index);
+    void EnableDocumentActions(int page);
+    void tvDocsFocusedRecordChanged();
+    void cmdPrintClick();
+    void cmdDocToBillsClick();
+    void cmdDocToNoteClick();
+    void cmdAddpagoClick();
+    void cmdPagosClick();
+    void cmdConsultarClick();
+    void lblDocRetClick();
+    void cmdAplicarDevClick();
+    void cmdPaymnetClick();
+    void cmdNoteCClick();
+    void cmdApartadoClick();
+    void cmdSendAddClick();
+    void cmPaymentStClick();
+    void tvDocsFOLIO_TMPPropertiesButtonClick();
+    void cmdCancelbillClick();
+    void cmdStatusCancelClick();
+    void cmdRBillClick();
+    void cmdSaveBillsClick();
+    void cmdEnviarEmailClick();
+    void send_emailData();
+
+    // Windows of other modules and programs beside the executable (frm_main_navigation.cpp).
+    void dxBarLargeButton15Click();
+    void cmdEmailClick();
+    void cmdListpedidosonlineClick();
+    void cmdFondoCajaClick();
+    void dxBarLargeButton7Click();
+    void cmdComplexOperClick();
+    void btnInNubeClick();
+    void cmdRemotoClick();
+
     // Kept for the existing callers.
     void openSqlEditor() { cmdSQLEditorClick(); }
     void openSystemReset() { cmdRefreshClick(); }
@@ -195,6 +237,42 @@ private:
     int focusedId(const char *view) const;
     bool productsEmpty() const;
     void focusProduct(int id);
+
+    struct DocumentList {
+        qv::MemoryTable *rows = nullptr;
+        QTableView *view = nullptr;
+        qv::products::CaptionedList *model = nullptr;
+        qv::SqlStatement query;
+        bool open = false;
+    };
+    DocumentList m_docLists[DocListCount];
+    QTabWidget *tsFacturacion = nullptr;
+    void buildDocumentPages(QWidget *area);
+    qv::mainwin::docs::UserScope documentScope() const;
+    bool openDocumentList(DocList list, const qv::SqlStatement &query);
+    void closeDocumentList(DocList list);
+    void openDocumentDetail(DocList master, DocList detail, qv::SqlStatement (*query)(int, int));
+    // Runs the list's statement again and focuses the row with that id.
+    void reopenDocumentList(DocList list, int focusId = -1);
+    int focusedDocRow(DocList list) const;
+    QVariant focusedDocValue(DocList list, const char *field) const;
+    int focusedDocInt(DocList list, const char *field) const;
+    QString focusedDocText(DocList list, const char *field) const;
+    DocList electronicList() const;
+    bool documentWindowAvailable(const QString &name, int page) const;
+    void setDocumentAction(const QString &name, bool enabled, int page);
+    void finalUploadStep();
+    void openDocumentEditorFor(int docClass);
+    bool cancelFocusedDocument();
+    bool cancelFocusedInvoice();
+    bool cancelFocusedComplement();
+    void reverseCancelledComplement(int id, const QString &auditReason);
+    bool m_showFolioTmp = false;
+    void applyFolioTmpColumn();
+    void showProductSyncColumn(bool shown);
+    void restartSyncTimer();
+    bool writeKeyFile();
+    void enableInstalledWindows();
 
     QTabWidget *dxRibbon = nullptr;
     QMenu *m_appMenu = nullptr;

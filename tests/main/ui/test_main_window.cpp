@@ -9,6 +9,7 @@
 #include "core/secrets/InstallationSettings.h"
 #include "main/backup/BackupArchive.h"
 #include "main/frm_main.h"
+#include "main_window_fixture.h"
 
 #include <QSettings>
 
@@ -27,48 +28,6 @@
 #include <QTimer>
 
 namespace {
-
-class MainWindow : public qvtest::CoreTest {
-protected:
-    void SetUp() override
-    {
-        CoreTest::SetUp();
-        connectMain();
-        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update config set b_showareaventas = 1, b_showdatacosto = 1"));
-    }
-    // The window as the user logs in through its own login dialog.
-    std::unique_ptr<TfrmMain> open(int uprivs, bool ptv = false)
-    {
-        const QString user = QStringLiteral("u%1").arg(++m_users);
-        const int id = qvtest::addEmployee(user, QStringLiteral("clave"), uprivs);
-        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_ptv = ? where id = ?"),
-                     {ptv ? 1 : 0, id});
-        qvtest::answerNextModal([user](QWidget *login) {
-            login->findChild<QLineEdit *>(QStringLiteral("eduser"))->setText(user);
-            login->findChild<QLineEdit *>(QStringLiteral("edPwd"))->setText(QStringLiteral("clave"));
-            login->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
-        });
-        auto w = std::make_unique<TfrmMain>();
-        EXPECT_FALSE(w->FBExit) << qPrintable(messages->last());
-        w->show();
-        return w;
-    }
-    // Nothing modal may open while `act` runs.
-    void expectNoWindow(const std::function<void()> &act)
-    {
-        bool opened = false;
-        QTimer::singleShot(300, [&opened] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                opened = true;
-                w->close();
-            }
-        });
-        act();
-        QTest::qWait(350);
-        EXPECT_FALSE(opened);
-    }
-    int m_users = 0;
-};
 
 struct Expect {
     const char *element;

@@ -3,8 +3,7 @@
 // one name, the mail of a report to a loopback SMTP peer, the windows the
 // tab opens and a screenshot of it.
 
-#include "../../cloud/FakeCloud.h"
-#include "../../cloud/SmtpPeer.h"
+#include "../loopback_mail.h"
 #include "../../core/ui/test_frm_helpers.h"
 #include "../../sales/ui/sale_dialog_helpers.h"
 #include "TestDb.h"
@@ -14,6 +13,7 @@
 #include "core/db/MemoryTable.h"
 #include "core/modules/dm_data.h"
 #include "main/frm_main.h"
+#include "main_window_fixture.h"
 #include "main/reports/frm_comparativo.h"
 #include "main/reports/frm_histories.h"
 #include "main/reports/frm_reports_panel.h"
@@ -44,13 +44,7 @@ protected:
     {
         const QString user = QStringLiteral("r%1").arg(++m_users);
         qvtest::addEmployee(user, QStringLiteral("clave"), uprivs);
-        qvtest::answerNextModal([user](QWidget *login) {
-            login->findChild<QLineEdit *>(QStringLiteral("eduser"))->setText(user);
-            login->findChild<QLineEdit *>(QStringLiteral("edPwd"))->setText(QStringLiteral("clave"));
-            login->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
-        });
-        auto w = std::make_unique<TfrmMain>();
-        EXPECT_FALSE(w->FBExit) << qPrintable(messages->last());
+        auto w = loginMainWindow(user, *messages);
         w->resize(1024, 768);
         w->show();
         auto *ribbon = w->findChild<QTabWidget *>(QStringLiteral("dxRibbon"));
@@ -164,18 +158,9 @@ TEST_F(ReportsWindow, RowsOfOneNameRunTheirOwnReport)
 // typed path keeps only its file name; a name of dots only is refused.
 TEST_F(ReportsWindow, SendMailsThePdf)
 {
-    cloudtest::TestCertificate cert;
-    ASSERT_TRUE(cert.make());
-    qv::cloud::mail::MailSettings settings;
-    settings.caFile = cert.cert();
-    settings.timeoutMs = 5000;
-    ASSERT_TRUE(settings.save());
-    dmData->FKey = 17;
-    cloudtest::SmtpPeer peer(cert.cert().toStdString(), cert.key().toStdString());
-    qvtest::execMain(QStringLiteral("delete from config_databills"));
-    qvtest::execMain(QStringLiteral("insert into config_databills (id, tipo, str_server, no_puerto, str_usuario, "
-                                    "str_password) values (1, 0, '127.0.0.1', ?, 'reportes@ejemplo.mx', ?)"),
-                     {peer.port(), qv::cloud::mail::storeSecret(*dmData, QStringLiteral("clave"))});
+    maintest::LoopbackMail mail;
+    ASSERT_TRUE(mail.start(QStringLiteral("reportes@ejemplo.mx")));
+    cloudtest::SmtpPeer &peer = *mail.peer;
     products(3);
     auto w = open(1);
     TfrmReportsPanel *p = panel(*w);

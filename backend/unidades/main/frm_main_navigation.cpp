@@ -1,0 +1,220 @@
+// The ribbon buttons that open the entry window of another module, the two
+// programs beside the executable, and the steps after the settings windows.
+#include "main/frm_main.h"
+
+#include "cashier/cash/frm_EditorFondoCaja.h"
+#include "cloud/board/frm_adminpedidos.h"
+#include "cloud/mail/frm_editor_email.h"
+#include "cloud/orders/frm_listonlinepedidos.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
+#include "core/modules/dm_datapermisos.h"
+#include "core/seams/SpanishMessageDialog.h"
+#include "core/session/Config.h"
+#include "core/settings/frm_config_general.h"
+#include "core/settings/frm_config_terminal.h"
+#include "main/navigation/AfterSteps.h"
+#include "main/navigation/ExternalPrograms.h"
+#include "main/ribbon/RibbonRules.h"
+#include "main/seams/MainSeams.h"
+#include "main/sync/SyncTriggers.h"
+#include "cloud/calls/OtherCalls.h"
+
+#include <QAction>
+#include <QTableView>
+#include <QTimer>
+
+using namespace qv::mainwin;
+
+namespace {
+
+template <typename Window> void openWindow(QWidget *parent)
+{
+    Window w(parent);
+    w.exec();
+}
+
+void startBeside(const QString &setting)
+{
+    if (!startProgram(setting))
+        TSpanishDialog::MessageDlg(QString::fromUtf8(ProgramNotStarted), mtWarning, mbOK);
+}
+
+} // namespace
+
+void TfrmMain::dxBarLargeButton15Click()
+{
+    openWindow<Tfrmadminpedidos>(this);
+}
+
+void TfrmMain::cmdEmailClick()
+{
+    openWindow<TfrmEditorEmail>(this);
+}
+
+void TfrmMain::cmdListpedidosonlineClick()
+{
+    openWindow<Tfrmlistonlinepedidos>(this);
+}
+
+void TfrmMain::cmdFondoCajaClick()
+{
+    openWindow<TfrmEditorFondoCaja>(this);
+}
+
+void TfrmMain::dxBarLargeButton7Click()
+{
+    if (const auto &w = documentWindows().editExpense)
+        w(this, 0, 0);
+}
+
+void TfrmMain::cmdComplexOperClick()
+{
+    if (const auto &w = documentWindows().complements)
+        w(this);
+}
+
+void TfrmMain::btnInNubeClick()
+{
+    startBeside(ExternalPrograms::load().appServer);
+}
+
+void TfrmMain::cmdRemotoClick()
+{
+    startBeside(ExternalPrograms::load().remoteSupport);
+}
+
+// Buttons whose window comes from a unit that installs it: off until it does.
+void TfrmMain::enableInstalledWindows()
+{
+    const DocumentWindows &w = documentWindows();
+    for (auto [name, installed] :
+         {std::pair{"dxBarLargeButton7", bool(w.editExpense)}, std::pair{"cmdComplexOper", bool(w.complements)}})
+        if (QAction *a = action(QLatin1String(name)))
+            a->setEnabled(installed);
+}
+
+void TfrmMain::cmdConfigGClick()
+{
+    if (!HasPrivilege(bit(16)))
+        return;
+    if (dmDatalocal->count_conexbd_notmi() != 0) {
+        TSpanishDialog::MessageDlg(QStringLiteral("Por favor cierre el sistema en las computadoras clientes."),
+                                   mtWarning, mbOK);
+        return;
+    }
+    TfrmConfigG config(this);
+    if (config.exec() != QDialog::Accepted)
+        return;
+    TdmData &dm = *dmData;
+    runAfterSteps(QStringLiteral("Configuración general"),
+                  {{"configuración",
+                    [&] {
+                        dm.LoadConfig();
+                        tSincronizar->stop();
+                        return true;
+                    }},
+                   {"columna de sincronización",
+                    [&] {
+                        showProductSyncColumn(dm.FBNubeOrvalisTools);
+                        return true;
+                    }},
+                   {"sincronización",
+                    [&] {
+                        setShown(QStringLiteral("cmdSinc1"), dm.FBNubeOrvalisTools);
+                        setShown(QStringLiteral("cmdListpedidosonline"), dm.FBNubeOrvalisTools);
+                        restartSyncTimer();
+                        return true;
+                    }},
+                   {"precios de proveedor",
+                    [&] {
+                        return Config::UsePriceProv() ||
+                               dm.executeScript({{QStringLiteral("delete from price_forproveedor"), {}}});
+                    }},
+                   {"recálculo de precios",
+                    [&] {
+                        if (config.FB_RecalculatePrice)
+                            lblInvRecalcClick();
+                        return true;
+                    }},
+                   {"pestañas",
+                    [&] {
+                        setShown(QStringLiteral("tabDocumentos"), dm.FViewAreaVentas && HasPrivilege(bit(14)));
+                        m_showFolioTmp = dm.bvalidate_generatepdftmp();
+                        applyFolioTmpColumn();
+                        setShown(QStringLiteral("tabPedidos"), dm.ver_calendario());
+                        return true;
+                    }},
+                   {"bitácora", [&] {
+                        dmDatalocal->insert_historial(QStringLiteral("SE MODIFICÓ LA CONFIGURACIÓN GENERAL"), 11);
+                        return true;
+                    }}});
+}
+
+void TfrmMain::cmdSetupClick()
+{
+    TfrmConfig config(this);
+    if (config.exec() != QDialog::Accepted)
+        return;
+    TdmData &dm = *dmData;
+    runAfterSteps(QStringLiteral("Configuración terminal"),
+                  {{"configuración de la terminal",
+                    [&] {
+                        dm.LoadTermConfig();
+                        tSincronizar->stop();
+                        setShown(QStringLiteral("cmdSinc1"), true);
+                        restartSyncTimer();
+                        return true;
+                    }},
+                   {"respaldo",
+                    [&] {
+                        setShown(QStringLiteral("cmdRespaldar"), dm.FBServer == 1 && dmDatalocal->validate_respaldo());
+                        return true;
+                    }},
+                   {"llave", [&] { return !dm.FBElectronicBills || writeKeyFile(); }},
+                   {"modo de cuadrícula",
+                    [&] {
+                        dm.FBModoGrid = dmDatalocal->modogrid();
+                        pnSearch->setVisible(dm.FBModoGrid);
+                        return true;
+                    }},
+                   {"bitácora", [&] {
+                        dmDatalocal->insert_historial(QStringLiteral("SE MODIFICÓ LA CONFIGURACIÓN LOCAL"), 12);
+                        return true;
+                    }}});
+}
+
+// On the server terminal the timer runs every FMinutosSubir minutes, read again.
+void TfrmMain::restartSyncTimer()
+{
+    TdmData &dm = *dmData;
+    tSincronizar->stop();
+    FMinutosSubir = qv::cloud::refresh_minutossincronizar(dm);
+    const int interval = syncTimerInterval(dm.FBNubeOrvalisTools, dm.FBServer, FMinutosSubir);
+    if (interval > 0) {
+        tSincronizar->setInterval(interval);
+        tSincronizar->start();
+    }
+}
+
+// The company key stays in memory (no key file is written): nothing to renew.
+bool TfrmMain::writeKeyFile()
+{
+    return true;
+}
+
+void TfrmMain::showProductSyncColumn(bool shown)
+{
+    auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
+    const int column = dmData->sqlProdView.fieldIndex(QStringLiteral("B_ONLINE"));
+    if (view && column >= 0)
+        view->setColumnHidden(column, !shown);
+}
+
+void TfrmMain::applyFolioTmpColumn()
+{
+    const DocumentList &l = m_docLists[sqlQryDocs];
+    const int column = l.rows->fieldIndex(QStringLiteral("FOLIO_TMP"));
+    if (column >= 0)
+        l.view->setColumnHidden(column, !m_showFolioTmp);
+}

@@ -1,0 +1,240 @@
+// The "Área de ventas" tab driven offscreen: each filter dialog fills its page,
+// typed texts travel as values, a user sees only his own rows unless he may
+// see all, the buttons follow the page and the focused document, and a
+// cancellation from the list.
+
+#include "../documents_fixture.h"
+#include "main_window_fixture.h"
+
+#include "core/db/MemoryTable.h"
+#include "main/documents/frm_filter_docs.h"
+#include "main/documents/frm_select_type_send.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace doctest;
+
+namespace {
+
+class DocumentsWindow : public MainWindow
+{
+protected:
+    // The tab shown, with the page and (for page 2) the inner page.
+    void showPage(TfrmMain &w, int page, int inner = 0)
+    {
+        auto *ribbon = w.findChild<QTabWidget *>(QStringLiteral("dxRibbon"));
+        ribbon->setCurrentIndex(7);
+        auto *pages = w.findChild<QTabWidget *>(QStringLiteral("pcDocs"));
+        pages->setTabVisible(2, true); // the invoice page as with electronic invoicing
+        pages->setCurrentIndex(page);
+        w.findChild<QTabWidget *>(QStringLiteral("tsFacturacion"))->setCurrentIndex(inner);
+    }
+    // "&Filtrar" answered by `fill` on the dialog, then its OK.
+    void filter(TfrmMain &w, const std::function<void(QWidget *)> &fill, const char *ok = "cmdAceptar")
+    {
+        qvtest::answerNextModal([fill, ok](QWidget *dlg) {
+            fill(dlg);
+            dlg->findChild<QPushButton *>(QLatin1String(ok))->click();
+        });
+        w.cmdFilterClick();
+    }
+    QSet<int> ids(TfrmMain &w, TfrmMain::DocList list)
+    {
+        QSet<int> out;
+        const qv::MemoryTable *rows = w.documentRows(list);
+        for (int r = 0; r < rows->rowCount(); ++r)
+            out << rows->value(r, QStringLiteral("ID")).toInt();
+        return out;
+    }
+    void seed(int own, int other)
+    {
+        addDoc({1, 0, 1, own, 10, QDate::currentDate()});
+        addDoc({2, 0, 2, own, 11, QDate::currentDate()});
+        addDoc({3, 6, 3, other, 12, QDate::currentDate()});
+        addDoc({4, 1, 1, 20000, 13, QDate::currentDate()});
+        sql("insert into saldos (monto, id_tipo, f_aplicate, id_doc_generate) values (5, 0, 1, 3)");
+        sql("insert into electronic_bill (id, no_folio, uid, status_factura, id_user, date_) "
+            "values (11, 1, 'AB''CD-1', 2, ?, current_date)",
+            {own});
+        sql("insert into electronic_bill (id, no_folio, uid, status_factura, id_user, date_) "
+            "values (12, 2, 'ABCD-2', 1, ?, current_date)",
+            {other});
+        sql("insert into electronic_comple (id, no_doc, uid_complemento, st_cancelado, id_user, fecha) "
+            "values (21, 1, 'C-1', 1, ?, current_date)",
+            {own});
+        sql("insert into documents_out (id, id_company, id_user, doc_date) values (31, ?, ?, current_date)",
+            {dmData->FIDCompany, own});
+        sql("insert into documents_out_detail (id, id_doc, amount) values (1, 31, 5)");
+        addPayment(41, 1, 50, 1);
+        addPayment(42, 4, 50, 0);
+        sql("update documents_cred_payment set id_user = ? where id = 41", {own});
+        sql("update documents_cred_payment set id_user = ? where id = 42", {other});
+        sql("update documents_cred_payment set fecha = current_date");
+    }
+};
+
+// Each filter fills its page; the UUID with an apostrophe finds its invoice.
+TEST_F(DocumentsWindow, EachFilterFillsItsPage)
+{
+    auto w = open(1);
+    seed(m_lastUser, m_lastUser);
+    showPage(*w, 0);
+    filter(*w, [](QWidget *dlg) { static_cast<TfrmFilterDocIn *>(dlg)->rgDocs->button(1)->click(); });
+    EXPECT_EQ(ids(*w, TfrmMain::sqlQryDocs), QSet<int>{4});
+    filter(*w, [](QWidget *dlg) { static_cast<TfrmFilterDocIn *>(dlg)->rgDocs->button(100)->click(); });
+    EXPECT_EQ(ids(*w, TfrmMain::sqlQryDocs), (QSet<int>{1, 2, 3, 4}));
+
+    // A folio search with folio 0 refuses to close.
+    qvtest::answerNextModal([](QWidget *dlg) {
+        auto *f = static_cast<TfrmFilterDocIn *>(dlg);
+        f->chFolio->setChecked(true);
+        f->cmdAceptar->click();
+        EXPECT_TRUE(f->isVisible());
+        f->spnFolio->setValue(11);
+        f->cmdAceptar->click();
+    });
+    w->cmdFilterClick();
+    EXPECT_TRUE(messages->saw(QStringLiteral("El folio del documento es un valor obligatorio.")));
+    EXPECT_EQ(ids(*w, TfrmMain::sqlQryDocs), QSet<int>{2});
+
+    showPage(*w, 1);
+    filter(
+        *w, [](QWidget *) {}, "cmdOk");
+    EXPECT_EQ(ids(*w, TfrmMain::sqlDocsOut), QSet<int>{31});
+    EXPECT_EQ(w->documentRows(TfrmMain::sqlDocsOutDetail)->rowCount(), 1);
+
+    showPage(*w, 2, 0);
+    filter(*w, [](QWidget *dlg) {
+        auto *f = static_cast<TfrmfilterBill *>(dlg);
+        f->chBill->setChecked(true);
+        QTest::keyClicks(f->edBill, QStringLiteral("AB'CD-1"));
+    });
+    EXPECT_EQ(ids(*w, TfrmMain::sqlFacturas), QSet<int>{11});
+    showPage(*w, 2, 1);
+    filter(*w, [](QWidget *dlg) { static_cast<TfrmfilterBill *>(dlg)->rgType->button(2)->click(); });
+    EXPECT_EQ(ids(*w, TfrmMain::sqlComplementos), QSet<int>{21});
+
+    showPage(*w, 3);
+    filter(
+        *w, [](QWidget *) {}, "cmdOk");
+    EXPECT_EQ(ids(*w, TfrmMain::sqlTickets), (QSet<int>{41, 42}));
+
+    // A cancelled filter leaves the list as it was.
+    qvtest::answerNextModal(
+        [](QWidget *dlg) { dlg->findChild<QPushButton *>(QStringLiteral("cmdCancelar"))->click(); });
+    w->cmdFilterClick();
+    EXPECT_EQ(ids(*w, TfrmMain::sqlTickets), (QSet<int>{41, 42}));
+
+    showPage(*w, 2, 0);
+    filter(*w, [](QWidget *) {});
+    showPage(*w, 0);
+    EXPECT_TRUE(w->grab().save(QDir(qvtest::outputFolder()).filePath(QStringLiteral("frmMain-area-de-ventas.png"))));
+}
+
+// A user without the administrator bit and without "see all documents" sees
+// only what he took; with the switch he sees everyone's, user 20000 included.
+TEST_F(DocumentsWindow, OwnRowsUnlessAllowedToSeeAll)
+{
+    const int other = qvtest::addEmployee(QStringLiteral("otro"), QStringLiteral("clave"), 1 << 14);
+    auto w = open(1 << 14);
+    seed(m_lastUser, other);
+    const auto everyPage = [&] {
+        showPage(*w, 0);
+        filter(*w, [](QWidget *) {});
+        showPage(*w, 1);
+        filter(
+            *w, [](QWidget *) {}, "cmdOk");
+        showPage(*w, 2, 0);
+        filter(*w, [](QWidget *) {});
+        showPage(*w, 2, 1);
+        filter(*w, [](QWidget *) {});
+        showPage(*w, 3);
+        filter(
+            *w, [](QWidget *) {}, "cmdOk");
+    };
+    everyPage();
+    EXPECT_EQ(ids(*w, TfrmMain::sqlQryDocs), (QSet<int>{1, 2}));
+    EXPECT_EQ(ids(*w, TfrmMain::sqlFacturas), QSet<int>{11});
+    EXPECT_EQ(ids(*w, TfrmMain::sqlComplementos), QSet<int>{21});
+    EXPECT_EQ(ids(*w, TfrmMain::sqlDocsOut), QSet<int>{31});
+    EXPECT_EQ(ids(*w, TfrmMain::sqlTickets), QSet<int>{41});
+
+    sql("update cat_employees set b_showalldocs = 1 where id = ?", {m_lastUser});
+    everyPage();
+    EXPECT_EQ(ids(*w, TfrmMain::sqlQryDocs), (QSet<int>{1, 2, 3, 4}));
+    EXPECT_EQ(ids(*w, TfrmMain::sqlFacturas), (QSet<int>{11, 12}));
+    EXPECT_EQ(ids(*w, TfrmMain::sqlTickets), (QSet<int>{41, 42}));
+}
+
+// The buttons follow the page and the focused document.
+TEST_F(DocumentsWindow, ButtonsFollowPageAndFocusedDocument)
+{
+    auto w = open(1);
+    seed(m_lastUser, m_lastUser);
+    showPage(*w, 0);
+    filter(*w, [](QWidget *) {});
+    auto *view = w->findChild<QTableView *>(QStringLiteral("tvDocs"));
+    const auto focus = [&](int row) { view->setCurrentIndex(view->model()->index(row, 0)); };
+    const auto enabled = [&](const char *name) { return w->action(QLatin1String(name))->isEnabled(); };
+    focus(0); // a paid note
+    EXPECT_TRUE(enabled("cmdDocToBills"));
+    EXPECT_TRUE(enabled("cmdCancelbill"));
+    focus(1); // a cancelled note
+    EXPECT_FALSE(enabled("cmdDocToBills"));
+    EXPECT_FALSE(enabled("cmdDocToNote"));
+    EXPECT_FALSE(enabled("cmdCancelbill"));
+    focus(2); // a return whose balances were all applied
+    EXPECT_FALSE(w->action(QStringLiteral("cmdAplicarDev"))->isVisible());
+    EXPECT_TRUE(enabled("cmdDocToBills"));
+
+    showPage(*w, 2);
+    EXPECT_TRUE(enabled("cmdEnviarEmail"));
+    EXPECT_FALSE(enabled("cmdDocToBills"));
+    EXPECT_FALSE(enabled("lblDocNew"));
+    showPage(*w, 3);
+    EXPECT_FALSE(enabled("cmdCancelbill"));
+    // The windows of the accounts unit are not installed: their buttons stay off.
+    showPage(*w, 0);
+    EXPECT_FALSE(enabled("cmdSendAdd"));
+    EXPECT_FALSE(enabled("cmdPagos"));
+}
+
+// "Cancelar registro" on a note: the confirmation, no restock, the list reopened on it.
+TEST_F(DocumentsWindow, CancelsTheFocusedNote)
+{
+    auto w = open(1, false, 1);
+    addDoc({1, 0, 1, m_lastUser, 10, QDate::currentDate()});
+    addLine({1, 1, 2, 50});
+    addPayment(1, 1, 50, 1);
+    showPage(*w, 0);
+    filter(*w, [](QWidget *) {});
+    messages->answers = {mrYes, mrNo};
+    w->cmdCancelbillClick();
+    EXPECT_TRUE(messages->saw(QStringLiteral("¿Desea reintegrar los productos a inventario?")));
+    EXPECT_EQ(one("select id_status from documents where id = 1").toInt(), 2);
+    EXPECT_EQ(one("select b_devuelto from documents_parts where id_doc = 1").toInt(), 0);
+    EXPECT_EQ(w->documentRows(TfrmMain::sqlQryDocs)->value(0, QStringLiteral("ID_STATUS")).toInt(), 2);
+    w->cmdCancelbillClick();
+    EXPECT_EQ(messages->last(), QStringLiteral("El documento ya se encuentrá cancelado."));
+}
+
+// The sending choice names its two buttons.
+TEST_F(DocumentsWindow, SendChoiceButtons)
+{
+    TfrmSelectTypeSend choice;
+    EXPECT_EQ(choice.cxButton1->text(), QStringLiteral("&Aceptar"));
+    EXPECT_EQ(choice.cxButton2->text(), QStringLiteral("&Cancelar"));
+    EXPECT_EQ(choice.itemIndex(), 0);
+    EXPECT_EQ(choice.windowTitle(), QStringLiteral("Tipo de envío"));
+}
+
+} // namespace
