@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -235,6 +236,33 @@ TEST_F(DocumentsWindow, SendChoiceButtons)
     EXPECT_EQ(choice.cxButton2->text(), QStringLiteral("&Cancelar"));
     EXPECT_EQ(choice.itemIndex(), 0);
     EXPECT_EQ(choice.windowTitle(), QStringLiteral("Tipo de envío"));
+}
+
+} // namespace
+
+namespace {
+
+// The date pair corrects a second date before the first; the invoice filter
+// forgets its client when the check goes off.
+TEST_F(DocumentsWindow, FilterDialogsKeepTheirCriteriaConsistent)
+{
+    TfrmFilterDocs dates;
+    dates.dtDate1->setDate(QDate(2026, 3, 10));
+    dates.dtDate2->setDate(QDate(2026, 3, 1));
+    EXPECT_EQ(dates.dtDate2->date(), QDate(2026, 3, 10));
+    EXPECT_EQ(messages->asked.back().type, mtInformation);
+
+    TfrmfilterBill bill;
+    bill.chClient->setChecked(true);
+    bill.setClient(7, QStringLiteral("CLIENTE SIETE"));
+    bill.chClient->setChecked(false);
+    EXPECT_EQ(bill.FIDC, 0);
+    EXPECT_TRUE(bill.lbCliente->text().isEmpty());
+    bill.chFolio->setChecked(true);
+    bill.spnFolio->setValue(9);
+    bill.chFolio->setChecked(false);
+    EXPECT_EQ(bill.filter().folio, 0);
+    EXPECT_FALSE(bill.filter().byFolio);
 }
 
 } // namespace
