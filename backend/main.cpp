@@ -129,6 +129,8 @@ int main(int argc, char *argv[])
         TfrmselectChofer driver(parent);
         return driver.exec() == QDialog::Accepted ? driver.FIDChofer : 0;
     };
+    // The charge window's driver for an order delivery is the same picker.
+    qv::cashierSeams().selectDriver = qv::cloud::cloudSeams().selectDriver;
     qv::cloud::cloudSeams().openBrowser = [](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); };
     // A new cash movement goes up at once when the branch sends at run time; the
     // probe runs last, only when everything else allows the upload.
@@ -155,6 +157,8 @@ int main(int argc, char *argv[])
     qv::cfdi::installInvoiceWindows();
     // Clients and the account pickers that the lower units open.
     qv::acct::installAccountsWindows();
+    // The vehicle windows and the workshop intake pick their client with the same picker.
+    qv::products::productsSeams().pickClient = qv::salesSeams().pickClient;
     // The quick product, the dollar rate and the association picker of the sale editor.
     qv::products::ui::installSaleLookups();
 

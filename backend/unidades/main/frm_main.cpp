@@ -36,6 +36,8 @@
 #include "inventory/outputs/frm_out_editor.h"
 #include "inventory/transfer/frm_TransferirEntreBD.h"
 #include "products/catalogues/frm_catman.h"
+#include "products/workshop/frm_asociaciones.h"
+#include "products/workshop/frm_intaller.h"
 #include "products/employees/frm_emp_editor.h"
 #include "products/suppliers/frm_suppliers.h"
 #include "sales/editor/frm_document_editor.h"
@@ -139,6 +141,8 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdCatMan"), &TfrmMain::cmdCatManClick},
         {QStringLiteral("cmdconfig"), &TfrmMain::cmdconfigClick},
         {QStringLiteral("cmdBarberia"), &TfrmMain::cmdBarberiaClick},
+        {QStringLiteral("cmdAsoc"), &TfrmMain::cmdAsocClick},
+        {QStringLiteral("cmdInVh"), &TfrmMain::cmdInVhClick},
         {QStringLiteral("cmdConfigG"), &TfrmMain::cmdConfigGClick},
         {QStringLiteral("cmdSetup"), &TfrmMain::cmdSetupClick},
         {QStringLiteral("cmdSQLEditor"), &TfrmMain::cmdSQLEditorClick},
@@ -909,6 +913,18 @@ void TfrmMain::cmdconfigClick()
 void TfrmMain::cmdBarberiaClick()
 {
     qv::accounts::openCaptureWindow(this, qv::accounts::QuickSaleMain, 0, {}, true);
+}
+
+void TfrmMain::cmdAsocClick()
+{
+    TfrmAdminasociaciones associations(this);
+    associations.exec();
+}
+
+void TfrmMain::cmdInVhClick()
+{
+    TfrminTaller intake(this);
+    intake.exec();
 }
 
 void TfrmMain::cmdSQLEditorClick()

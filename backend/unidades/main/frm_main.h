@@ -72,6 +72,8 @@ public:
     void cmdCatManClick();
     void cmdconfigClick();
     void cmdBarberiaClick();
+    void cmdAsocClick();
+    void cmdInVhClick();
     void cmdConfigGClick();
     void cmdSetupClick();
     void cmdSQLEditorClick();
