@@ -132,10 +132,20 @@ public:
 
     // The client, supplier, vehicle and user lists (main/lists/RecordLists.h).
     void reloadRecordList(const QString &area);
+    // The ID of the focused row of a record list (0 when it is empty).
+    int focusedId(const char *view) const;
+    QVariant focusedValue(const char *area, const QString &field) const;
+    void focusRecord(const char *area, int id);
+    void lblClientAddClick();
+    void lblClientEditClick();
     void lblClientDeleteClick();
+    void cmdRelationprodClick();
     void lblProvEditClick();
     void lblProvDeleteClick();
+    void cmdVehiculosaddClick();
+    void cmdVehiculoseditClick();
     void cmdVehiculosDeleteClick();
+    void cmdHistoricoVClick();
     void cmdEditUserClick();
     void cmdDeleteUserClick();
     void dxBarLargeButton16Click();
@@ -236,7 +246,6 @@ private:
     std::function<void(const QString &)> waitHook(TfrmSplash *&wait);
     void buildLists();
     QList<qv::mainwin::ProductRow> selectedProducts() const;
-    int focusedId(const char *view) const;
     bool productsEmpty() const;
     void focusProduct(int id);
 

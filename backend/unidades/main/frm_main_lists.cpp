@@ -4,6 +4,8 @@
 
 #include "main/frm_main.h"
 
+#include "accounts/clients/frm_AdminProductosRelacion.h"
+#include "accounts/clients/frm_ClientEditor.h"
 #include "cashier/jugs/frm_jugs.h"
 #include "cloud/CloudRequest.h"
 #include "cloud/calls/OtherCalls.h"
@@ -26,6 +28,7 @@
 #include "products/list/ListModel.h"
 #include "products/list/frm_list_tools.h"
 #include "products/suppliers/frm_suppliers.h"
+#include "products/workshop/frm_vehicles.h"
 #include "sales/balances/frm_Editorsaldos.h"
 #include "sales/selection/frm_selection_dialogs.h"
 
@@ -215,7 +218,9 @@ void TfrmMain::buildLists()
                 (this->*handler)();
         });
     };
+    onDoubleClick("tvClients", "lblClientEdit", &TfrmMain::lblClientEditClick);
     onDoubleClick("tvProvs", "lblProvEdit", &TfrmMain::lblProvEditClick);
+    onDoubleClick("tvVehiculos", "cmdVehiculosedit", &TfrmMain::cmdVehiculoseditClick);
     onDoubleClick("tvUser", "cmdEditUser", &TfrmMain::cmdEditUserClick);
 
     memAbonosonline = new qv::MemoryTable(this);
@@ -590,6 +595,71 @@ int TfrmMain::focusedId(const char *area) const
     return rows->value(row, QStringLiteral("ID")).toInt();
 }
 
+QVariant TfrmMain::focusedValue(const char *area, const QString &field) const
+{
+    const qv::MemoryTable *rows = m_lists.value(QLatin1String(area));
+    const QTableView *view = m_listViews.value(QLatin1String(area));
+    if (!rows || rows->rowCount() == 0)
+        return {};
+    return rows->value(view && view->currentIndex().isValid() ? view->currentIndex().row() : 0, field);
+}
+
+void TfrmMain::focusRecord(const char *area, int id)
+{
+    const qv::MemoryTable *rows = m_lists.value(QLatin1String(area));
+    QTableView *view = m_listViews.value(QLatin1String(area));
+    if (!rows || !view)
+        return;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        if (rows->value(row, QStringLiteral("ID")).toInt() == id) {
+            view->setCurrentIndex(view->model()->index(row, 0));
+            return;
+        }
+}
+
+void TfrmMain::lblClientAddClick()
+{
+    TfrmClientEditor editor(this);
+    editor.Tag = 0;
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    reloadRecordList(QStringLiteral("gridClients"));
+    focusRecord("gridClients", editor.FIDCliente);
+}
+
+void TfrmMain::lblClientEditClick()
+{
+    const int id = focusedId("gridClients");
+    if (id == 0) {
+        error(QStringLiteral("No hay clientes registrados en la base de datos."));
+        return;
+    }
+    // An uploaded client is withdrawn from the cloud after the edit so that it is uploaded again.
+    const bool sent = focusedValue("gridClients", QStringLiteral("B_SEND")).toInt() == 1;
+    TfrmClientEditor editor(this);
+    editor.Tag = 1;
+    editor.FIDCliente = id;
+    const bool accepted = editor.exec() == QDialog::Accepted;
+    if (accepted && sent)
+        resendEditedClient(*dmData, id, clientCloud(*dmData));
+    reloadRecordList(QStringLiteral("gridClients"));
+    focusRecord("gridClients", id);
+}
+
+void TfrmMain::cmdRelationprodClick()
+{
+    const int id = focusedId("gridClients");
+    if (id == 0) {
+        error(QStringLiteral("No hay clientes registrados en la base de datos."));
+        return;
+    }
+    TfrmAdminProductosRelacion relation(this);
+    relation.FIDCliente = id;
+    relation.FStrCliente = focusedValue("gridClients", QStringLiteral("NAME")).toString();
+    if (relation.exec() == QDialog::Accepted)
+        finalUploadStep();
+}
+
 void TfrmMain::lblClientDeleteClick()
 {
     const int id = focusedId("gridClients");
@@ -626,6 +696,43 @@ void TfrmMain::lblProvDeleteClick()
     }
     if (deleteSupplierRecord(*dmData, id))
         reloadRecordList(QStringLiteral("gridProvs"));
+}
+
+void TfrmMain::cmdVehiculosaddClick()
+{
+    TfrmVehicleEditor editor(this);
+    editor.Tag = 0;
+    editor.FID = 0;
+    if (editor.exec() == QDialog::Accepted)
+        reloadRecordList(QStringLiteral("gridVehiculos"));
+}
+
+void TfrmMain::cmdVehiculoseditClick()
+{
+    const int id = focusedId("gridVehiculos");
+    if (id == 0) {
+        error(QStringLiteral("No hay vehículos registrados en la base de datos."));
+        return;
+    }
+    TfrmVehicleEditor editor(this);
+    editor.Tag = 1;
+    editor.FID = id;
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    reloadRecordList(QStringLiteral("gridVehiculos"));
+    focusRecord("gridVehiculos", id);
+}
+
+void TfrmMain::cmdHistoricoVClick()
+{
+    const int id = focusedId("gridVehiculos");
+    if (id == 0) {
+        error(QStringLiteral("No hay vehículos registrados en la base de datos."));
+        return;
+    }
+    Tfrmhistvehiculos history(this);
+    history.FID = id;
+    history.exec();
 }
 
 void TfrmMain::cmdVehiculosDeleteClick()

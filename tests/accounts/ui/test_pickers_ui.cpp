@@ -7,6 +7,8 @@
 #include "accounts/notes/frm_MultiSelectDatos.h"
 #include "accounts/uuid/frm_Adduuid.h"
 #include "accounts/uuid/frm_EditorItemsBills.h"
+#include "accounts/ui/AccountsWindows.h"
+#include "sales/seams/SalesSeams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -164,6 +166,35 @@ TEST_F(PickerWindows, ConceptZeroPriceNeedsConfirmation)
     QTest::mouseClick(w.cmdOk, Qt::LeftButton);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.FTotal, qv::Currency());
+}
+
+// The editor's "Notas" through the installed picker: the public in general gets
+// one global line per ticked note, and the choice carries the client, ids and folios.
+TEST_F(PickerWindows, NotesForInvoiceFillTheWorkingCopy)
+{
+    installAccountsWindows();
+    main(QStringLiteral("insert into cat_clients (id, name, rfc) values (23, 'Publico', 'XAXX010101000')"));
+    for (int i : {1, 2}) {
+        note(600 + i, 6 + i, 1, 23);
+        main(QStringLiteral("insert into documents_parts (id, id_doc, seq, qty, price, tax, total, precio_real, "
+                            "importe_neto, monto_desc) values (?, ?, 1, 1, 10, 1.6, 11.6, 11.6, 10, 0)"),
+             {700 + i, 600 + i});
+    }
+    qvtest::onNextModal([](QWidget *w) {
+        auto *picker = qobject_cast<TfrmListanotas *>(w);
+        ASSERT_NE(picker, nullptr);
+        picker->edFolios->setText(QStringLiteral("7,8"));
+        QTest::mouseClick(picker->cmdFiltro, Qt::LeftButton);
+        picker->chSelect->setChecked(true);
+        QTest::mouseClick(picker->cmdOk, Qt::LeftButton);
+    });
+    qv::NotesChoice choice;
+    ASSERT_TRUE(qv::salesSeams().pickNotesForInvoice(nullptr, 23, choice));
+    EXPECT_EQ(choice.clientId, 23);
+    EXPECT_FALSE(choice.pendientes);
+    EXPECT_EQ(choice.ids, (QList<int>{601, 602}));
+    EXPECT_EQ(choice.folios, (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
+    EXPECT_EQ(localValue(QStringLiteral("select count(*) from parts")).toInt(), 2);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "main/backup/BackupArchive.h"
 #include "main/frm_main.h"
 #include "main_window_fixture.h"
+#include "accounts/clients/frm_ClientEditor.h"
+#include "products/workshop/frm_vehicles.h"
 
 #include <QSettings>
 
@@ -252,4 +254,51 @@ TEST_F(MainWindow, ProductListSearchesColoursAndRefusesKitParts)
     EXPECT_EQ(model->rowCount(), 7);
     EXPECT_TRUE(search->text().isEmpty());
     w->close();
+}
+
+// The client and vehicle buttons refuse an empty list and open their windows on the focused row.
+TEST_F(MainWindow, RecordButtonsOpenTheirWindowsOnTheFocusedRow)
+{
+    auto w = open(1);
+    w->cmdVehiculoseditClick();
+    EXPECT_EQ(messages->last(), QStringLiteral("No hay vehículos registrados en la base de datos."));
+    w->cmdHistoricoVClick();
+    EXPECT_EQ(messages->last(), QStringLiteral("No hay vehículos registrados en la base de datos."));
+
+    qvtest::execMain(QStringLiteral("insert into vehiculos (id, placa) values (31, 'XYZ-123')"));
+    w->reloadRecordList(QStringLiteral("gridVehiculos"));
+    int tag = -1, id = 0;
+    qvtest::onNextModal([&](QWidget *m) {
+        auto *editor = qobject_cast<TfrmVehicleEditor *>(m);
+        ASSERT_NE(editor, nullptr);
+        tag = editor->Tag;
+        id = editor->FID;
+        editor->reject();
+    });
+    w->cmdVehiculoseditClick();
+    EXPECT_EQ(tag, 1);
+    EXPECT_EQ(id, 31);
+    qvtest::onNextModal([&](QWidget *m) {
+        auto *history = qobject_cast<Tfrmhistvehiculos *>(m);
+        ASSERT_NE(history, nullptr);
+        id = history->FID;
+        history->reject();
+    });
+    id = 0;
+    w->cmdHistoricoVClick();
+    EXPECT_EQ(id, 31);
+
+    w->reloadRecordList(QStringLiteral("gridClients"));
+    const int client = w->focusedId("gridClients");
+    ASSERT_GT(client, 0);
+    qvtest::onNextModal([&](QWidget *m) {
+        auto *editor = qobject_cast<TfrmClientEditor *>(m);
+        ASSERT_NE(editor, nullptr);
+        tag = editor->Tag;
+        id = editor->FIDCliente;
+        editor->reject();
+    });
+    w->lblClientEditClick();
+    EXPECT_EQ(tag, 1);
+    EXPECT_EQ(id, client);
 }

@@ -3,12 +3,16 @@
 #include "accounts/balances/frm_Editornewsaldo.h"
 #include "accounts/clients/frm_ClientAdmin.h"
 #include "accounts/clients/frm_Viewdatacliente.h"
+#include "accounts/notes/frm_Listanotas.h"
 #include "accounts/notes/frm_MultiSelectDatos.h"
 #include "accounts/othersource/frm_ListVentasOtherBD.h"
 #include "accounts/uuid/frm_Adduuid.h"
+#include "cfdi/NotasFactura.h"
+#include "core/modules/dm_data.h"
 #include "sales/checkout/InvoiceStage.h"
 #include "sales/seams/SalesSeams.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 namespace qv::acct {
@@ -53,6 +57,26 @@ void installAccountsWindows()
             clientId = picker.FIDC;
         documents = tickedDocuments(memFolios());
         return !documents.isEmpty();
+    };
+    sales.pickNotesForInvoice = [](QWidget *parent, int clientId, NotesChoice &choice) {
+        TfrmListanotas picker(parent);
+        picker.FIDCliente = clientId;
+        if (picker.exec() != QDialog::Accepted)
+            return false;
+        choice.clientId = picker.FIDCliente;
+        choice.pendientes = picker.chPendientes->isChecked();
+        for (const FolioRow &row : memFolios())
+            if (row.b_procesar == 1) {
+                choice.ids << row.id_doc;
+                choice.folios << QString::number(row.Folio);
+            }
+        // The public in general gets one global invoice of the notes; a named client their lines.
+        if (picker.FstrRFC.trimmed() == QLatin1String(cfdi::PublicoEnGeneralRfc))
+            cfdi::load_facturaglobal_RGL(*dmData, choice.ids, dmData->noFolioInDescBillGlobal());
+        else
+            cfdi::load_facturaglobal_cliente(
+                *dmData, choice.ids, picker.chAgrupar->isVisibleTo(&picker) && picker.chAgrupar->isChecked() ? 1 : 0);
+        return true;
     };
     checkout::invoiceSeams().askRelatedUuid = [](QString &uuid) {
         TfrmAdduuid w;

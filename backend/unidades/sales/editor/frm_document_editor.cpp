@@ -548,6 +548,7 @@ void TfrmDocEditor::build()
     connect(cmdAplicarDesc, &QPushButton::clicked, this, &TfrmDocEditor::cmdAplicarDescClick);
     connect(cmdPercTarjeta, &QPushButton::clicked, this, &TfrmDocEditor::cmdPercTarjetaClick);
     connect(cmdErase, &QPushButton::clicked, this, &TfrmDocEditor::cmdEraseClick);
+    connect(cmdLoad, &QPushButton::clicked, this, &TfrmDocEditor::cmdLoadClick);
     connect(cmdCliente, &QPushButton::clicked, this, &TfrmDocEditor::cmdClienteClick);
     connect(spnBusqueda, &QPushButton::clicked, this, &TfrmDocEditor::spnBusquedaClick);
     connect(cmdClear, &QPushButton::clicked, this, [this] {
@@ -1575,6 +1576,31 @@ void TfrmDocEditor::cargar_documento(int nID)
 {
     ed::cargarDocumento(nID, FMultiImpuesto);
     refreshLines();
+}
+
+void TfrmDocEditor::cmdLoadClick()
+{
+    if (FIDEspera > 0) {
+        error(QStringLiteral("No puede cargar notas si esta editando una cuenta."));
+        return;
+    }
+    const auto &pick = qv::salesSeams().pickNotesForInvoice;
+    if (!pick)
+        return;
+    timerPendientes->stop();
+    qv::NotesChoice choice;
+    if (pick(this, FCID, choice)) {
+        FBillPendientes = choice.pendientes ? 1 : 0;
+        selectCliente(choice.clientId);
+        FstrListnotas.clear();
+        for (int id : choice.ids)
+            FstrListnotas << QString::number(id);
+        refreshLines();
+        calcular_totales();
+        if (edMemo->toPlainText().isEmpty())
+            edMemo->setPlainText(choice.folios.join(QLatin1Char(',')));
+    }
+    restartTimer();
 }
 
 void TfrmDocEditor::cmdEraseClick()

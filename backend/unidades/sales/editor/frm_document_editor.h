@@ -106,6 +106,7 @@ public:
     void change_existencias(bool edit);
     void cambiar_cantidad(bool plus);
     void cmdEraseClick();
+    void cmdLoadClick();
     void select_producto(int productId);
 
     // Parking ("Guardar"), reopening ("Editar") and cancelling ("Cancelar F7");

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <functional>
 
@@ -44,6 +45,14 @@ struct ParkDetails {
 struct ConvertChoice {
     int typeDocPrev = 0, id = 0, cid = 0, pmt = 0;
     QString noCuenta;
+};
+// The notes ticked in TfrmListanotas for one invoice; the working copy already
+// holds their lines when the picker returns.
+struct NotesChoice {
+    int clientId = 0;
+    bool pendientes = false;
+    QList<int> ids;
+    QStringList folios;
 };
 // The ad-hoc product typed in TfrmEditorspeedproduct.
 struct SpeedProduct {
@@ -142,6 +151,8 @@ struct SalesSeams {
     // Installed by accounts, products and cashier. Unset: the operation does nothing.
     std::function<bool(QWidget *parent, int mode, ConvertChoice &choice)> pickDocumentToConvert; // codes 1, 2, 10
     std::function<bool(QWidget *parent, int &clientId, QList<int> &documents)> pickDocumentsToLoad; // code 3
+    // "Notas": the notes picker for the client; on OK it fills the working copy with the notes' lines.
+    std::function<bool(QWidget *parent, int clientId, NotesChoice &choice)> pickNotesForInvoice;
     std::function<void(QWidget *parent)> openPendingPayments;                                   // code 4
     std::function<bool(QWidget *parent, SpeedProduct &product)> askSpeedProduct;                // code 5
     std::function<bool(QWidget *parent)> loadSaleFromOtherDb;                                   // code 6
