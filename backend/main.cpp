@@ -1,6 +1,7 @@
 // qvdesk: one copy per computer, first-run set-up, wait window, the five data
 // modules, then the main window chosen by the terminal's start mode.
 
+#include "accounts/rentals/frm_calendarRenta.h"
 #include "accounts/ui/AccountsWindows.h"
 #include "cashier/branchstock/frm_branchstock.h"
 #include "cashier/frm_mesas.h"
@@ -157,6 +158,8 @@ int main(int argc, char *argv[])
     qv::cfdi::installInvoiceWindows();
     // Clients and the account pickers that the lower units open.
     qv::acct::installAccountsWindows();
+    // The rental calendar of the editor and the product list, and the pick-up data of a rental's finish.
+    qv::acct::installRentalWindows();
     // The vehicle windows and the workshop intake pick their client with the same picker.
     qv::products::productsSeams().pickClient = qv::salesSeams().pickClient;
     // The quick product, the dollar rate and the association picker of the sale editor.

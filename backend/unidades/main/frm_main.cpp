@@ -211,6 +211,11 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdComplexOper"), &TfrmMain::cmdComplexOperClick},
         {QStringLiteral("btnInNube"), &TfrmMain::btnInNubeClick},
         {QStringLiteral("cmdRemoto"), &TfrmMain::cmdRemotoClick},
+        {QStringLiteral("lblViewInHIst"), &TfrmMain::lblViewInHIstClick},
+        {QStringLiteral("lblViewOutHist"), &TfrmMain::lblViewOutHistClick},
+        {QStringLiteral("lblViewIOHist"), &TfrmMain::lblViewIOHistClick},
+        {QStringLiteral("cmdRecoger"), &TfrmMain::cmdRecogerClick},
+        {QStringLiteral("cmdRentalarge"), &TfrmMain::cmdRentalargeClick},
     };
     return map;
 }
@@ -672,8 +677,10 @@ void TfrmMain::FormShow()
     m_productQuery.open(dm);
 
     setShown(QStringLiteral("cmdRecoger"), false);
-    if (dmdataPermisos->show_datapasarRecoger())
+    if (dmdataPermisos->show_datapasarRecoger()) {
         setShown(QStringLiteral("cmdRecoger"), true);
+        createPickupList();
+    }
 }
 
 void TfrmMain::show_Form_Main()

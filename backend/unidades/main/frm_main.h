@@ -30,6 +30,7 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class TfrmDocEditor;
+class TfrmFlotante;
 class TfrmReportsPanel;
 class TfrmSplash;
 namespace qv { class MemoryTable; }
@@ -213,6 +214,11 @@ public:
     void cmdComplexOperClick();
     void btnInNubeClick();
     void cmdRemotoClick();
+    void lblViewInHIstClick();
+    void lblViewOutHistClick();
+    void lblViewIOHistClick();
+    void cmdRecogerClick();
+    void cmdRentalargeClick();
 
     // Kept for the existing callers.
     void openSqlEditor() { cmdSQLEditorClick(); }
@@ -305,6 +311,8 @@ private:
     QLabel *m_status0 = nullptr, *m_status1 = nullptr, *lbProgT = nullptr;
     QProgressBar *barSinc = nullptr;
     TfrmDocEditor *m_ptvEditor = nullptr;
+    TfrmFlotante *m_pickups = nullptr; // created once when the pick-up date setting is on
+    void createPickupList();
     bool m_shown = false;
     bool m_closing = false;
     qv::mainwin::ProductListQuery m_productQuery;

@@ -13,11 +13,16 @@
 #include "core/session/Config.h"
 #include "core/settings/frm_config_general.h"
 #include "core/settings/frm_config_terminal.h"
+#include "inventory/history/frm_in_hist.h"
+#include "inventory/history/frm_out_hist.h"
+#include "inventory/kardex/frm_view_io_hist.h"
+#include "inventory/rentals/frm_Flotante.h"
 #include "main/navigation/AfterSteps.h"
 #include "main/navigation/ExternalPrograms.h"
 #include "main/ribbon/RibbonRules.h"
 #include "main/seams/MainSeams.h"
 #include "main/sync/SyncTriggers.h"
+#include "sales/seams/SalesSeams.h"
 #include "cloud/calls/OtherCalls.h"
 
 #include <QAction>
@@ -84,12 +89,72 @@ void TfrmMain::cmdRemotoClick()
     startBeside(ExternalPrograms::load().remoteSupport);
 }
 
+void TfrmMain::lblViewInHIstClick()
+{
+    bool received = false;
+    {
+        TfrmInHist history(this);
+        history.exec();
+        received = history.FBrefresh;
+    }
+    if (received)
+        reloadProducts();
+}
+
+void TfrmMain::lblViewOutHistClick()
+{
+    openWindow<TfrmOutHist>(this);
+}
+
+void TfrmMain::lblViewIOHistClick()
+{
+    const QList<ProductRow> rows = selectedProducts();
+    if (productsEmpty() || rows.isEmpty()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No hay productos en la base de datos."), mtError, mbOK);
+        return;
+    }
+    TfrmViewIOHist movements(this);
+    movements.FPID = rows.front().id;
+    movements.exec();
+}
+
+// The floating pick-up list lives as long as this window; it shows itself when lines are due.
+void TfrmMain::createPickupList()
+{
+    if (!m_pickups)
+        m_pickups = new TfrmFlotante(this);
+    if (dmdataPermisos->show_pasarRecogerHoy())
+        m_pickups->show();
+}
+
+void TfrmMain::cmdRecogerClick()
+{
+    if (!m_pickups)
+        m_pickups = new TfrmFlotante(this);
+    if (m_pickups->isVisible())
+        m_pickups->refresh(); // showing it loads it
+    m_pickups->show();
+    m_pickups->raise();
+}
+
+void TfrmMain::cmdRentalargeClick()
+{
+    const QList<ProductRow> rows = selectedProducts();
+    if (productsEmpty() || rows.isEmpty()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No hay productos en la base de datos."), mtError, mbOK);
+        return;
+    }
+    if (const auto &calendar = qv::salesSeams().showRentalCalendar)
+        calendar(this, rows.front().id, rows.front().desc);
+}
+
 // Buttons whose window comes from a unit that installs it: off until it does.
 void TfrmMain::enableInstalledWindows()
 {
     const DocumentWindows &w = documentWindows();
     for (auto [name, installed] :
-         {std::pair{"dxBarLargeButton7", bool(w.editExpense)}, std::pair{"cmdComplexOper", bool(w.complements)}})
+         {std::pair{"dxBarLargeButton7", bool(w.editExpense)}, std::pair{"cmdComplexOper", bool(w.complements)},
+          std::pair{"cmdRentalarge", bool(qv::salesSeams().showRentalCalendar)}})
         if (QAction *a = action(QLatin1String(name)))
             a->setEnabled(installed);
 }

@@ -1,5 +1,7 @@
 #include "inventory/entries/EntrySave.h"
 
+#include "inventory/entries/ConnectionTransaction.h"
+
 #include "core/admin/AuditLog.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -153,60 +155,6 @@ void appendLineStatements(const QSqlDatabase &main, SqlScript &script, int entry
     }
 }
 
-// Another till changed the same rows first: the whole save may be tried again.
-bool isUpdateConflict(const QString &error)
-{
-    const QString e = error.toLower();
-    return e.contains(QLatin1String("update conflict")) || e.contains(QLatin1String("deadlock")) ||
-           e.contains(QLatin1String("lock conflict"));
-}
-
-// A transaction of its own on another till's connection, with the script
-// transaction's calls; rolled back unless committed.
-class ConnectionTransaction {
-public:
-    explicit ConnectionTransaction(QSqlDatabase db) : m_db(std::move(db))
-    {
-        m_active = m_db.transaction();
-        if (!m_active)
-            m_error = QStringLiteral("no se pudo iniciar la transacción");
-    }
-    ~ConnectionTransaction()
-    {
-        if (m_active)
-            m_db.rollback();
-    }
-    ConnectionTransaction(const ConnectionTransaction &) = delete;
-    ConnectionTransaction &operator=(const ConnectionTransaction &) = delete;
-    bool active() const { return m_active; }
-    QString error() const { return m_error; }
-    bool exec(const SqlScript &script)
-    {
-        ScriptOptions options;
-        options.ownTransaction = false;
-        return runScript(m_db, script, options, &m_error);
-    }
-    QVariant insertReturning(const QString &sql, const QVariantList &values, const QString &key)
-    {
-        return qv::insertReturning(m_db, sql, values, key);
-    }
-    bool commit()
-    {
-        if (!m_db.commit()) {
-            m_error = QStringLiteral("commit");
-            return false;
-        }
-        m_active = false;
-        return true;
-    }
-    QSqlDatabase db() const { return m_db; }
-
-private:
-    QSqlDatabase m_db;
-    bool m_active = false;
-    QString m_error;
-};
-
 enum class Attempt { Saved, Conflict, Failed, TransferFailed };
 
 template <typename Tx>
@@ -288,8 +236,7 @@ SaveResult retried(const std::function<Attempt(SaveResult &)> &attempt)
             result.message = QString::fromUtf8(SaveFailed);
             return result;
         case Attempt::Conflict:
-            // The other till's transaction holds the rows until it ends: wait a little longer each time.
-            QThread::msleep(unsigned(5 * result.attempts + QRandomGenerator::global()->bounded(10)));
+            conflictPause(result.attempts);
             continue;
         }
     }

@@ -9,7 +9,7 @@
 #include "products/seams/ProductsSeams.h"
 #include "products/ui/GridLayouts.h"
 #include "products/ui/ProductWidgets.h"
-#include "products/workshop/GridPrintout.h"
+#include "core/print/GridPrintout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -420,7 +420,7 @@ void Tfrmhistvehiculos::cmdFiltroClick()
 void Tfrmhistvehiculos::cmdImprimirClick()
 {
     QString error;
-    if (!pq::previewGrid(QStringLiteral("Historial vehículos"), *m_lines, &error) && !error.isEmpty())
+    if (!qv::previewGrid(QStringLiteral("Historial vehículos"), *m_lines, &error) && !error.isEmpty())
         pui::say(error);
 }
 

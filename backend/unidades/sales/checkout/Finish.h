@@ -23,6 +23,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace qv::checkout {
 
 // What the finish reads of the editor.
@@ -135,6 +137,9 @@ bool otrasImpresoras();
 // installed by backend/main.cpp from the cloud unit. Unset: nothing is pushed.
 struct CheckoutSeams {
     std::function<void(int document, const std::vector<int> &products)> cloudPush;
+    // The pick-up date, time and note of a rental (TfrmconfirmDatosalquiler); true on OK.
+    // Installed by accounts. Unset: a rental stops the finish as a missing window.
+    std::function<bool(QWidget *parent, QDate &date, QTime &time, QString &notes)> askPickup;
 };
 CheckoutSeams &checkoutSeams();
 

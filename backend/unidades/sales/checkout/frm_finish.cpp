@@ -168,6 +168,10 @@ FinishDialogs windows(TfrmDocEditor &e)
         return true;
     };
     d.charge = chargeWindow(&e);
+    if (checkoutSeams().askPickup)
+        d.pickup = [&e](QDate &date, QTime &time, QString &notes) {
+            return checkoutSeams().askPickup(&e, date, time, notes);
+        };
     return d;
 }
 

@@ -1,11 +1,11 @@
-#include "products/workshop/GridPrintout.h"
+#include "core/print/GridPrintout.h"
 
 #include "core/seams/UiPort.h"
 
 #include <QAbstractItemModel>
 #include <QXmlStreamWriter>
 
-namespace qv::products {
+namespace qv {
 
 namespace {
 
@@ -101,4 +101,4 @@ bool previewGrid(const QString &title, const QAbstractItemModel &model, QString 
     return preview(gridPrintout(title, model), QString(), 1, error);
 }
 
-} // namespace qv::products
+} // namespace qv

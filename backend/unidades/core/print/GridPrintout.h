@@ -9,11 +9,11 @@
 
 class QAbstractItemModel;
 
-namespace qv::products {
+namespace qv {
 
 // The report of the model's rows and columns under `title`.
 QvReport::Report gridPrintout(const QString &title, const QAbstractItemModel &model);
 // Shows it in the preview window; false with the reason when it could not.
 bool previewGrid(const QString &title, const QAbstractItemModel &model, QString *error = nullptr);
 
-} // namespace qv::products
+} // namespace qv
