@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -56,6 +57,17 @@ inline void runBenchmarks(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+}
+
+// Prints "what = a / b" of two kept means, with both times in milliseconds.
+inline void printRatio(const char *what, const char *a, const char *b)
+{
+    const auto &m = means();
+    const auto x = m.find(a);
+    const auto y = m.find(b);
+    if (x != m.end() && y != m.end() && y->second > 0)
+        std::printf("%s = %.2f  (%.1f ms / %.1f ms)\n", what, x->second / y->second, x->second / 1000,
+                    y->second / 1000);
 }
 
 } // namespace qvbench

@@ -92,42 +92,12 @@ BENCHMARK(BM_MovementReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_SixQueriesRaw(benchmark::State &state)
 {
     fixture();
-    const char *const sources[] = {
-        "select i.bill_no, i.date_create, i.time_create, ii.qty, ii.desc_, (ii.price + ii.tax), ii.total, u.name, "
-        "p.name "
-        "from depot_in_items ii join depot_in i on i.id = ii.id_in left join cat_provs p on p.id = i.id_prov "
-        "left join cat_employees u on u.id = i.id_user where ii.id_product = ? and i.B_DEVOLUCION <> 1 "
-        "and i.date_movement between ? and ?",
-        "select o.id, o.date_create, o.time_create, oi.qty, oi.desc_, (oi.price + oi.tax), oi.total, u.name, o.notes "
-        "from depot_out_items oi join depot_out o on o.id = oi.id_out left join cat_employees u on u.id = o.id_user "
-        "where oi.id_product = ? and o.date_movement between ? and ?",
-        "select d.doc_no, d.doc_date, d.doc_time, r.date_, r.time_, r.b_tipo, d.id_class, cl.name, st.name, r.qty, "
-        "r.desc_short, r.unitario, r.total, u.name, c.name from documents_devueltos r "
-        "left join documents d on d.id = r.id_doc left join cat_doc_classes cl on cl.id = d.id_class "
-        "left join cat_doc_status st on st.id = d.id_status left join cat_employees u on u.id = d.id_user "
-        "left join cat_clients c on c.id = d.id_client where r.id_producto = ? and d.doc_date between ? and ?",
-        "select d.doc_no, d.doc_date, d.doc_time, d.id_class, cl.name, st.name, d.id_status, dp.b_devuelto, dp.qty, "
-        "dp.desc_short, (dp.price + dp.tax), dp.total, u.name, c.name from documents_parts dp "
-        "left join documents d on d.id = dp.id_doc left join cat_doc_classes cl on cl.id = d.id_class "
-        "left join cat_doc_status st on st.id = d.id_status left join cat_employees u on u.id = d.id_user "
-        "left join cat_clients c on c.id = d.id_client where dp.id_prod = ? and d.id_class in (0, 1, 6) "
-        "and d.doc_date between ? and ?",
-        "select d.doc_no, d.doc_date, d.doc_time, d.id_class, cl.name, st.name, d.id_status, dp.b_devuelto, k.qty, "
-        "k.desc_, (dp.price + dp.tax), dp.total, u.name, c.name from documents_kit k "
-        "join documents_parts dp on dp.id_doc = k.id_doc and dp.seq = k.seq left join documents d on d.id = k.id_doc "
-        "left join cat_doc_classes cl on cl.id = d.id_class left join cat_doc_status st on st.id = d.id_status "
-        "left join cat_employees u on u.id = d.id_user left join cat_clients c on c.id = d.id_client "
-        "where k.id_producto = ? and d.id_class in (0, 1, 6) and d.doc_date between ? and ? order by dp.seq",
-        "select a.date_, a.time_, a.qty, p.desc_short, p.price_cost, u.name, a.str_phone from in_inventori_app a "
-        "left join products p on p.id = a.id_producto left join cat_employees u on u.id = a.id_user "
-        "where a.id_producto = ? and a.date_ between ? and ?",
-    };
     timed(state, "raw", [&] {
         int rows = 0;
-        for (const char *sql : sources) {
+        for (int source = 0; source < int(qv::inventory::KardexSource::Count); ++source) {
             QSqlQuery q(dmData->dbQXV2());
             q.setForwardOnly(true);
-            mustRun(q, sql, {Product, From, To});
+            mustRun(q, qv::inventory::kardexSourceSql(qv::inventory::KardexSource(source)), {Product, From, To});
             while (q.next())
                 ++rows;
         }
@@ -142,11 +112,6 @@ BENCHMARK(BM_SixQueriesRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
-    const auto &m = qvbench::means();
-    const auto s = m.find("report");
-    const auto r = m.find("raw");
-    if (s != m.end() && r != m.end() && r->second > 0)
-        std::printf("movement report of 10000 movements: report / six queries = %.2f  (%.1f ms / %.1f ms)\n",
-                    s->second / r->second, s->second / 1000, r->second / 1000);
+    qvbench::printRatio("movement report of 10000 movements: report / six queries", "report", "raw");
     return 0;
 }

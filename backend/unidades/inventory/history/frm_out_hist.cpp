@@ -2,12 +2,10 @@
 
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
-#include "core/seams/UiPort.h"
 #include "core/ui/FormWidgets.h"
 #include "inventory/transfer/TransferXml.h"
 #include "inventory/ui/DialogParts.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -88,14 +86,7 @@ void TfrmOutHist::cmdGenerarClick()
         TSpanishDialog::MessageDlg(QString::fromUtf8(inv::NoOutputs), mtError, mbOK);
         return;
     }
-    qv::FileRequest r;
-    r.kind = qv::FileRequest::Save;
-    r.purpose = QStringLiteral("Savexml");
-    r.filter = QStringLiteral("*.xml");
-    QString path = qv::askFileName(r);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xml");
-    inv::create_xmlout(*dmData, path, output);
+    const QString path = inv::askTransferXmlPath();
+    if (!path.isEmpty())
+        inv::create_xmlout(*dmData, path, output);
 }

@@ -70,58 +70,76 @@ KardexRange kardexRange(const QDate &from, const QDate &to, const QDate &today)
     return {from.isValid() ? from : QDate(1900, 1, 1), to.isValid() ? to : today};
 }
 
+QString kardexSourceSql(KardexSource source)
+{
+    // Sale lines and kit parts read the same document columns; only the line's quantity and text differ.
+    const auto saleSql = [](const char *qtyDesc, const char *from, const char *where) {
+        return QStringLiteral("select d.doc_no, d.doc_date, d.doc_time, d.id_class, cl.name, st.name, d.id_status, "
+                              "dp.b_devuelto, %1, (dp.price + dp.tax), dp.total, u.name, c.name from %2 %3"
+                              "where %4 and d.id_class in (0, 1, 6) and d.doc_date between ? and ?")
+            .arg(QLatin1String(qtyDesc), QLatin1String(from), QLatin1String(DocumentJoins), QLatin1String(where));
+    };
+    switch (source) {
+    case KardexSource::Entries:
+        return QStringLiteral("select i.bill_no, i.date_create, i.time_create, ii.qty, ii.desc_, (ii.price + ii.tax), "
+                              "ii.total, u.name, p.name from depot_in_items ii "
+                              "join depot_in i on i.id = ii.id_in "
+                              "left join cat_provs p on p.id = i.id_prov "
+                              "left join cat_employees u on u.id = i.id_user "
+                              "where ii.id_product = ? and i.B_DEVOLUCION <> 1 and i.date_movement between ? and ?");
+    case KardexSource::Outputs:
+        return QStringLiteral("select o.id, o.date_create, o.time_create, oi.qty, oi.desc_, (oi.price + oi.tax), "
+                              "oi.total, u.name, o.notes from depot_out_items oi "
+                              "join depot_out o on o.id = oi.id_out "
+                              "left join cat_employees u on u.id = o.id_user "
+                              "where oi.id_product = ? and o.date_movement between ? and ?");
+    case KardexSource::Returned:
+        return QStringLiteral("select d.doc_no, d.doc_date, d.doc_time, r.date_, r.time_, r.b_tipo, d.id_class, "
+                              "cl.name, st.name, r.qty, r.desc_short, r.unitario, r.total, u.name, c.name "
+                              "from documents_devueltos r left join documents d on d.id = r.id_doc %1"
+                              "where r.id_producto = ? and d.doc_date between ? and ?")
+            .arg(QLatin1String(DocumentJoins));
+    case KardexSource::SaleLines:
+        return saleSql("dp.qty, dp.desc_short", "documents_parts dp left join documents d on d.id = dp.id_doc",
+                       "dp.id_prod = ?");
+    case KardexSource::KitParts:
+        return saleSql("k.qty, k.desc_",
+                       "documents_kit k join documents_parts dp on dp.id_doc = k.id_doc and dp.seq = k.seq "
+                       "left join documents d on d.id = k.id_doc",
+                       "k.id_producto = ?") +
+               QStringLiteral(" order by dp.seq");
+    case KardexSource::Adjustments:
+        return QStringLiteral("select a.date_, a.time_, a.qty, p.desc_short, p.price_cost, u.name, a.str_phone "
+                              "from in_inventori_app a "
+                              "left join products p on p.id = a.id_producto "
+                              "left join cat_employees u on u.id = a.id_user "
+                              "where a.id_producto = ? and a.date_ between ? and ?");
+    case KardexSource::Count:
+        break;
+    }
+    return {};
+}
+
 std::vector<KardexRow> kardexRows(const QSqlDatabase &main, KardexSource source, int product, const KardexRange &range)
 {
-    const QVariantList values{product, range.from, range.to};
     std::vector<KardexRow> rows;
-    switch (source) {
-    case KardexSource::Entries: {
-        QSqlQuery q = qv::run(main,
-                              QStringLiteral("select i.bill_no, i.date_create, i.time_create, ii.qty, ii.desc_, "
-                                             "(ii.price + ii.tax), ii.total, u.name, p.name "
-                                             "from depot_in_items ii "
-                                             "join depot_in i on i.id = ii.id_in "
-                                             "left join cat_provs p on p.id = i.id_prov "
-                                             "left join cat_employees u on u.id = i.id_user "
-                                             "where ii.id_product = ? and i.B_DEVOLUCION <> 1 "
-                                             "and i.date_movement between ? and ?"),
-                              values);
-        while (q.next())
-            rows.push_back({dbText(q.value(0)), q.value(1).toDate(), q.value(2).toTime(), QStringLiteral("ENTRADA"),
-                            q.value(3).toDouble(), dbText(q.value(4)), Currency::fromVariant(q.value(5)),
-                            Currency::fromVariant(q.value(6)), dbText(q.value(7)), dbText(q.value(8))});
-        break;
-    }
-    case KardexSource::Outputs: {
-        QSqlQuery q = qv::run(main,
-                              QStringLiteral("select o.id, o.date_create, o.time_create, oi.qty, oi.desc_, "
-                                             "(oi.price + oi.tax), oi.total, u.name, o.notes "
-                                             "from depot_out_items oi "
-                                             "join depot_out o on o.id = oi.id_out "
-                                             "left join cat_employees u on u.id = o.id_user "
-                                             "where oi.id_product = ? and o.date_movement between ? and ?"),
-                              values);
-        while (q.next())
-            rows.push_back({dbText(q.value(0)), q.value(1).toDate(), q.value(2).toTime(), QStringLiteral("SALIDA"),
-                            -q.value(3).toDouble(), dbText(q.value(4)), Currency::fromVariant(q.value(5)),
-                            Currency::fromVariant(q.value(6)), dbText(q.value(7)), dbText(q.value(8))});
-        break;
-    }
-    case KardexSource::Returned: {
-        QSqlQuery q = qv::run(main,
-                              QStringLiteral("select d.doc_no, d.doc_date, d.doc_time, r.date_, r.time_, r.b_tipo, "
-                                             "d.id_class, cl.name, st.name, r.qty, r.desc_short, r.unitario, "
-                                             "r.total, u.name, c.name "
-                                             "from documents_devueltos r "
-                                             "left join documents d on d.id = r.id_doc %1"
-                                             "where r.id_producto = ? and d.doc_date between ? and ?")
-                                  .arg(QLatin1String(DocumentJoins)),
-                              values);
-        while (q.next()) {
+    QSqlQuery q = qv::run(main, kardexSourceSql(source), {product, range.from, range.to});
+    while (q.next()) {
+        switch (source) {
+        case KardexSource::Entries:
+        case KardexSource::Outputs: {
+            const bool in = source == KardexSource::Entries;
+            rows.push_back({dbText(q.value(0)), q.value(1).toDate(), q.value(2).toTime(),
+                            in ? QStringLiteral("ENTRADA") : QStringLiteral("SALIDA"),
+                            (in ? 1 : -1) * q.value(3).toDouble(), dbText(q.value(4)),
+                            Currency::fromVariant(q.value(5)), Currency::fromVariant(q.value(6)), dbText(q.value(7)),
+                            dbText(q.value(8))});
+            break;
+        }
+        case KardexSource::Returned: {
             KardexRow r;
             r.docNo = dbText(q.value(0));
             const int kind = q.value(5).isNull() ? -1 : q.value(5).toInt();
-            const bool back = kind == 1 || kind == 2;
             r.date = (kind == 0 ? q.value(1) : q.value(3)).toDate();
             r.time = (kind == 0 ? q.value(2) : q.value(4)).toTime();
             if (kind == 1)
@@ -130,66 +148,29 @@ std::vector<KardexRow> kardexRows(const QSqlDatabase &main, KardexSource source,
                 r.documento = QStringLiteral("SE PASÓ A RECOGER Y SE REINTEGRÓ");
             else
                 r.documento = documentKind(q.value(6), dbText(q.value(7)), dbText(q.value(8)));
-            r.qty = (back ? 1 : -1) * q.value(9).toDouble();
+            r.qty = (kind == 1 || kind == 2 ? 1 : -1) * q.value(9).toDouble();
             r.desc = dbText(q.value(10));
             r.unitario = Currency::fromVariant(q.value(11));
             r.total = Currency::fromVariant(q.value(12));
             r.usuario = dbText(q.value(13));
             r.clienteProv = dbText(q.value(14));
             rows.push_back(r);
+            break;
         }
-        break;
-    }
-    case KardexSource::SaleLines: {
-        QSqlQuery q = qv::run(main,
-                              QStringLiteral("select d.doc_no, d.doc_date, d.doc_time, d.id_class, cl.name, "
-                                             "st.name, d.id_status, dp.b_devuelto, dp.qty, dp.desc_short, "
-                                             "(dp.price + dp.tax), dp.total, u.name, c.name "
-                                             "from documents_parts dp "
-                                             "left join documents d on d.id = dp.id_doc %1"
-                                             "where dp.id_prod = ? and d.id_class in (0, 1, 6) "
-                                             "and d.doc_date between ? and ?")
-                                  .arg(QLatin1String(DocumentJoins)),
-                              values);
-        while (q.next())
+        case KardexSource::SaleLines:
+        case KardexSource::KitParts:
             rows.push_back(saleRow(q));
-        break;
-    }
-    case KardexSource::KitParts: {
-        QSqlQuery q = qv::run(main,
-                              QStringLiteral("select d.doc_no, d.doc_date, d.doc_time, d.id_class, cl.name, "
-                                             "st.name, d.id_status, dp.b_devuelto, k.qty, k.desc_, "
-                                             "(dp.price + dp.tax), dp.total, u.name, c.name "
-                                             "from documents_kit k "
-                                             "join documents_parts dp on dp.id_doc = k.id_doc and dp.seq = k.seq "
-                                             "left join documents d on d.id = k.id_doc %1"
-                                             "where k.id_producto = ? and d.id_class in (0, 1, 6) "
-                                             "and d.doc_date between ? and ? order by dp.seq")
-                                  .arg(QLatin1String(DocumentJoins)),
-                              values);
-        while (q.next())
-            rows.push_back(saleRow(q));
-        break;
-    }
-    case KardexSource::Adjustments: {
-        QSqlQuery q = qv::run(main,
-                              QStringLiteral("select a.date_, a.time_, a.qty, p.desc_short, p.price_cost, "
-                                             "u.name, a.str_phone "
-                                             "from in_inventori_app a "
-                                             "left join products p on p.id = a.id_producto "
-                                             "left join cat_employees u on u.id = a.id_user "
-                                             "where a.id_producto = ? and a.date_ between ? and ?"),
-                              values);
-        while (q.next()) {
+            break;
+        case KardexSource::Adjustments: {
             const Currency cost = Currency::fromVariant(q.value(4));
             rows.push_back({QStringLiteral("S/D"), q.value(0).toDate(), q.value(1).toTime(),
                             QStringLiteral("AJUSTE DIRECTO"), q.value(2).toDouble(), dbText(q.value(3)), cost, cost,
                             dbText(q.value(5)), dbText(q.value(6))});
+            break;
         }
-        break;
-    }
-    case KardexSource::Count:
-        break;
+        case KardexSource::Count:
+            break;
+        }
     }
     return rows;
 }

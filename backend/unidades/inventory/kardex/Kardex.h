@@ -55,6 +55,8 @@ struct KardexLoad
     QStringList failedSources; // names of the sources whose query failed
 };
 
+// A source's query; it binds the product and the two dates of the range.
+QString kardexSourceSql(KardexSource source);
 // Rows of one source, as they go into the table; throws DbError when its query fails.
 std::vector<KardexRow> kardexRows(const QSqlDatabase &main, KardexSource source, int product, const KardexRange &range);
 

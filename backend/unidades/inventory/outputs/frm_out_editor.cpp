@@ -360,14 +360,7 @@ void TfrmOutEditor::xmlToggled(bool checked)
     lbPath->clear();
     if (!checked)
         return;
-    qv::FileRequest r;
-    r.kind = qv::FileRequest::Save;
-    r.purpose = QStringLiteral("Savexml");
-    r.filter = QStringLiteral("*.xml");
-    QString path = qv::askFileName(r);
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xml");
-    lbPath->setText(path);
+    lbPath->setText(inv::askTransferXmlPath());
     if (lbPath->text().isEmpty()) {
         const QSignalBlocker block(chXml);
         chXml->setChecked(false);

@@ -4,6 +4,7 @@
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "core/seams/UiPort.h"
 #include "core/session/Config.h"
 #include "inventory/catalogue/CatalogueLookups.h"
 #include "inventory/entries/EntryLines.h"
@@ -300,6 +301,18 @@ bool create_xmlout(TdmData &dm, const QString &path, int output)
     }
     TSpanishDialog::MessageDlg(QStringLiteral("XML generado en : \n\r") + path, mtInformation, mbOK);
     return true;
+}
+
+QString askTransferXmlPath()
+{
+    FileRequest r;
+    r.kind = FileRequest::Save;
+    r.purpose = QStringLiteral("Savexml");
+    r.filter = QStringLiteral("*.xml");
+    QString path = askFileName(r);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xml");
+    return path;
 }
 
 // ---- Reading ----------------------------------------------------------------------

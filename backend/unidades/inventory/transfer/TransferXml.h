@@ -39,6 +39,9 @@ bool writeTransferXml(const QSqlDatabase &main, int company, int output, int rou
                       QString *error = nullptr);
 // create_xmlout: writes and tells the user where ("XML generado en : ").
 bool create_xmlout(TdmData &dm, const QString &path, int output);
+// TdmData::Savexml: the file to write an output's XML to ("*.xml", the suffix added
+// when none was typed); empty when the user cancelled.
+QString askTransferXmlPath();
 
 // ---- Reading ------------------------------------------------------------------
 
