@@ -5,7 +5,10 @@
 #include "accounts/ui/AccountsWindows.h"
 #include "cashier/branchstock/frm_branchstock.h"
 #include "cashier/frm_mesas.h"
-#include "cashier/accounts/frm_AccountActions.h"
+#include "cashier/floor/frm_Editorplaca.h"
+#include "cashier/floor/frm_TablePickers.h"
+#include "cashier/usersw/frm_changeUsersoft.h"
+#include "cashier/waiting/frm_ListaEspera.h"
 #include "cashier/accounts/frm_EditorEnespera.h"
 #include "cashier/accounts/frm_EditorsaveTmp.h"
 #include "cashier/menu/frm_MenuPtv.h"
@@ -143,8 +146,12 @@ int main(int argc, char *argv[])
     // The data of a new parked record and the kitchen state of an account's lines.
     qv::salesSeams().askParkDetails = qv::accounts::askParkDetails;
     qv::salesSeams().showKitchenStatus = qv::accounts::showKitchenStatus;
-    // "Opciones" of the waiting tab: charging, rounds, splits, merge and transfer of the account.
-    qv::salesSeams().openAccountMenu = qv::accounts::openAccountActions;
+    // "Opciones" of the waiting tab: the account menu; the free tables of its transfer.
+    qv::salesSeams().openAccountMenu = qv::plan::openAccountMenu;
+    qv::salesSeams().pickFreeTable = qv::plan::pickFreeTable;
+    // "Guardar" of the editor: the waiting list; the bag count before an order is handed over.
+    qv::salesSeams().pickWaitingRecord = qv::waiting::pickWaitingRecord;
+    qv::salesSeams().confirmBags = qv::usersw::confirmBags;
     // A finished sale and the products whose stock it moved go up at once through the same gates.
     qv::checkout::checkoutSeams().cloudPush = [](int document, const std::vector<int> &products) {
         qv::cloud::pushSale(*dmData, qv::products::moduleSwitches().nube, document, products);

@@ -207,6 +207,8 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdEmail"), &TfrmMain::cmdEmailClick},
         {QStringLiteral("cmdListpedidosonline"), &TfrmMain::cmdListpedidosonlineClick},
         {QStringLiteral("cmdFondoCaja"), &TfrmMain::cmdFondoCajaClick},
+        {QStringLiteral("cmdMesas"), &TfrmMain::cmdMesasClick},
+        {QStringLiteral("cmdFinalizados"), &TfrmMain::cmdFinalizadosClick},
         {QStringLiteral("dxBarLargeButton7"), &TfrmMain::dxBarLargeButton7Click},
         {QStringLiteral("cmdComplexOper"), &TfrmMain::cmdComplexOperClick},
         {QStringLiteral("btnInNube"), &TfrmMain::btnInNubeClick},

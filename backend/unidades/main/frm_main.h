@@ -210,6 +210,8 @@ public:
     void cmdEmailClick();
     void cmdListpedidosonlineClick();
     void cmdFondoCajaClick();
+    void cmdMesasClick();
+    void cmdFinalizadosClick();
     void dxBarLargeButton7Click();
     void cmdComplexOperClick();
     void btnInNubeClick();

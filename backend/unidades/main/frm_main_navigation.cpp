@@ -3,6 +3,8 @@
 #include "main/frm_main.h"
 
 #include "cashier/cash/frm_EditorFondoCaja.h"
+#include "cashier/frm_mesas.h"
+#include "cashier/waiting/frm_ListaEspera.h"
 #include "cloud/board/frm_adminpedidos.h"
 #include "cloud/mail/frm_editor_email.h"
 #include "cloud/orders/frm_listonlinepedidos.h"
@@ -26,6 +28,7 @@
 #include "cloud/calls/OtherCalls.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QTableView>
 #include <QTimer>
 
@@ -65,6 +68,25 @@ void TfrmMain::cmdListpedidosonlineClick()
 void TfrmMain::cmdFondoCajaClick()
 {
     openWindow<TfrmEditorFondoCaja>(this);
+}
+
+void TfrmMain::cmdMesasClick()
+{
+    Tfrmmesas mesas(this);
+    mesas.lbUser->setText(dmData->FStrUser);
+    if (mesas.exec() != QDialog::Accepted) {
+        // A refused user switch ends the program.
+        dmDatalocal->cerrar_operaciones();
+        QCoreApplication::exit(0);
+        return;
+    }
+    showStatusUser();
+    ApplyPrivileges();
+}
+
+void TfrmMain::cmdFinalizadosClick()
+{
+    qv::waiting::showFinished(this);
 }
 
 void TfrmMain::dxBarLargeButton7Click()
