@@ -12,6 +12,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/seams/UiPort.h"
 #include "core/session/Config.h"
+#include "printout/TrasladoPrintout.h"
 #include "records/ElectronicRecords.h"
 #include "report.h"
 
@@ -489,6 +490,8 @@ QString GeneratePDFFromXML(TdmData &dm, const ImpresionCfdi &p)
     }
     if (p.nIDReporte == 1008 && isCfdi)
         leerPagos(main, local, comp);
+    if (p.nIDReporte == 1031 && isCfdi)
+        leerCartaPorte(comp, h, [&](const char *table, const ColumnasStaging &row) { insertRow(local, table, row); });
     if (taxRows == 0)
         addTax(QStringLiteral("Excento"), Currency());
     insertRow(local, "tblxml", h);

@@ -211,6 +211,7 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdFinalizados"), &TfrmMain::cmdFinalizadosClick},
         {QStringLiteral("dxBarLargeButton7"), &TfrmMain::dxBarLargeButton7Click},
         {QStringLiteral("cmdComplexOper"), &TfrmMain::cmdComplexOperClick},
+        {QStringLiteral("cmdBillMod"), &TfrmMain::cmdBillModClick},
         {QStringLiteral("btnInNube"), &TfrmMain::btnInNubeClick},
         {QStringLiteral("cmdRemoto"), &TfrmMain::cmdRemotoClick},
         {QStringLiteral("lblViewInHIst"), &TfrmMain::lblViewInHIstClick},

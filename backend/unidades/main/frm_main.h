@@ -214,6 +214,8 @@ public:
     void cmdFinalizadosClick();
     void dxBarLargeButton7Click();
     void cmdComplexOperClick();
+    void cmdBillModClick();
+    void cmdCartaporteClick();
     void btnInNubeClick();
     void cmdRemotoClick();
     void lblViewInHIstClick();

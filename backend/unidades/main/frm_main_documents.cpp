@@ -318,7 +318,8 @@ void TfrmMain::buildDocumentPages(QWidget *area)
                           {{"cmdPaymnet", &TfrmMain::cmdPaymnetClick},
                            {"cmdNoteC", &TfrmMain::cmdNoteCClick},
                            {"cmdSaveBills", &TfrmMain::cmdSaveBillsClick},
-                           {"cmdRBill", &TfrmMain::cmdRBillClick}}));
+                           {"cmdRBill", &TfrmMain::cmdRBillClick},
+                           {"cmdCartaporte", &TfrmMain::cmdCartaporteClick}}));
     pcDocs->addTab(tsBill, QStringLiteral("Facturas electronicas"));
 
     // 3: payment receipts.
@@ -532,8 +533,6 @@ bool TfrmMain::documentWindowAvailable(const QString &name, int page) const
         return bool(w.complements);
     if (name == QLatin1String("cmdAddpago"))
         return w.creditPayment || w.payInstalments || w.payNotesOfInvoice || qv::checkout::activate_corrida();
-    if (name == QLatin1String("cmdCartaporte"))
-        return false; // the transfer document's window is not part of this program yet
     return true;
 }
 

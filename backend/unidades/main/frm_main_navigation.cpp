@@ -2,6 +2,7 @@
 // programs beside the executable, and the steps after the settings windows.
 #include "main/frm_main.h"
 
+#include "billing/frm_bill_modulo.h"
 #include "cashier/cash/frm_EditorFondoCaja.h"
 #include "cashier/frm_mesas.h"
 #include "cashier/waiting/frm_ListaEspera.h"
@@ -25,6 +26,7 @@
 #include "main/seams/MainSeams.h"
 #include "main/sync/SyncTriggers.h"
 #include "sales/seams/SalesSeams.h"
+#include "transfer/frm_cfdi_traslado.h"
 #include "cloud/calls/OtherCalls.h"
 
 #include <QAction>
@@ -99,6 +101,16 @@ void TfrmMain::cmdComplexOperClick()
 {
     if (const auto &w = documentWindows().complements)
         w(this);
+}
+
+void TfrmMain::cmdBillModClick()
+{
+    openWindow<TfrmBillModulo>(this);
+}
+
+void TfrmMain::cmdCartaporteClick()
+{
+    openWindow<TfrmCfdiTraslado>(this);
 }
 
 void TfrmMain::btnInNubeClick()
