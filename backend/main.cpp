@@ -11,6 +11,9 @@
 #include "cashier/waiting/frm_ListaEspera.h"
 #include "cashier/accounts/frm_EditorEnespera.h"
 #include "cashier/accounts/frm_EditorsaveTmp.h"
+#include "cashier/board/frm_calendar.h"
+#include "cashier/linedialogs/frm_linedialogs.h"
+#include "cashier/orders/frm_AddTmpPedidos.h"
 #include "cashier/menu/frm_MenuPtv.h"
 #include "cashier/seams/CashierSeams.h"
 #include "cloud/CloudRequest.h"
@@ -156,6 +159,16 @@ int main(int argc, char *argv[])
     qv::checkout::checkoutSeams().cloudPush = [](int document, const std::vector<int> &products) {
         qv::cloud::pushSale(*dmData, qv::products::moduleSwitches().nube, document, products);
     };
+    // Orders on hold: their capture and the board, from the editor and the online orders.
+    qv::cloud::cloudSeams().openOrderCapture = qv::orders::ui::openOrderCapture;
+    qv::cloud::cloudSeams().openOrderCalendar = qv::board::ui::openOrderCalendar;
+    qv::salesSeams().openOrderCalendar = [](QWidget *parent) {
+        qv::board::ui::openOrderCalendar(parent, qv::board::Calendar, 0);
+    };
+    // A product's pictures, a line's total and the workshop data of a sale.
+    qv::salesSeams().showImages = qv::linedialogs::ui::showProductImages;
+    qv::salesSeams().editLineTotal = qv::linedialogs::ui::editLineTotal;
+    qv::checkout::checkoutSeams().workshop = qv::linedialogs::ui::askWorkshopData;
     // The windows that adding a product to a sale opens.
     qv::sales::installLineDialogs();
     // The editor's finish: checks, charge, the document transaction and the ticket.

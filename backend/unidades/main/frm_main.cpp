@@ -204,6 +204,8 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdApartado"), &TfrmMain::cmdApartadoClick},
         {QStringLiteral("cmdSendAdd"), &TfrmMain::cmdSendAddClick},
         {QStringLiteral("dxBarLargeButton15"), &TfrmMain::dxBarLargeButton15Click},
+        {QStringLiteral("dxBarLargeButton10"), &TfrmMain::dxBarLargeButton10Click},
+        {QStringLiteral("cmdCalendario"), &TfrmMain::cmdCalendarioClick},
         {QStringLiteral("cmdEmail"), &TfrmMain::cmdEmailClick},
         {QStringLiteral("cmdListpedidosonline"), &TfrmMain::cmdListpedidosonlineClick},
         {QStringLiteral("cmdFondoCaja"), &TfrmMain::cmdFondoCajaClick},

@@ -207,6 +207,8 @@ public:
 
     // Windows of other modules and programs beside the executable (frm_main_navigation.cpp).
     void dxBarLargeButton15Click();
+    void dxBarLargeButton10Click();
+    void cmdCalendarioClick();
     void cmdEmailClick();
     void cmdListpedidosonlineClick();
     void cmdFondoCajaClick();

@@ -3,8 +3,10 @@
 #include "main/frm_main.h"
 
 #include "billing/frm_bill_modulo.h"
+#include "cashier/board/frm_calendar.h"
 #include "cashier/cash/frm_EditorFondoCaja.h"
 #include "cashier/frm_mesas.h"
+#include "cashier/orders/frm_AddTmpPedidos.h"
 #include "cashier/waiting/frm_ListaEspera.h"
 #include "cloud/board/frm_adminpedidos.h"
 #include "cloud/mail/frm_editor_email.h"
@@ -55,6 +57,16 @@ void startBeside(const QString &setting)
 void TfrmMain::dxBarLargeButton15Click()
 {
     openWindow<Tfrmadminpedidos>(this);
+}
+
+void TfrmMain::dxBarLargeButton10Click()
+{
+    qv::orders::ui::openOrderCapture(this);
+}
+
+void TfrmMain::cmdCalendarioClick()
+{
+    qv::board::ui::openOrderCalendar(this, qv::board::Calendar, 0);
 }
 
 void TfrmMain::cmdEmailClick()

@@ -97,6 +97,22 @@ QString removalReason(const QString &detail, const QString &cuenta, const QStrin
     return reason;
 }
 
+PriceEditInput linePricing(int product, int lineTax, bool multiTax, double qty, double percDesc)
+{
+    PriceEditInput in;
+    in.qty = qty;
+    in.percDesc = std::nearbyint(percDesc);
+    in.roundDigit = dmData->FNO_DIGITS;
+    if (multiTax) {
+        in.baseOf = [product](Currency g) { return Currency::fromDouble(dmDatalocal->price_notimpuestos(product, g)); };
+        in.taxOf = [product](Currency b) { return Currency::fromDouble(dmDatalocal->sum_impuestos(product, b)); };
+    } else {
+        const int tax = product > 0 ? dmData->getIdTax(product) : lineTax;
+        in.rate = dmData->GetTaxPerc(tax) / 100.0;
+    }
+    return in;
+}
+
 bool applyLinePrice(int seq, const LinePriceEdit &e, bool multiTax)
 {
     const QSqlDatabase local = dmData->dbLocal();
@@ -107,19 +123,9 @@ bool applyLinePrice(int seq, const LinePriceEdit &e, bool multiTax)
         return false;
     const int id = q.value(0).toInt(), product = q.value(1).toInt();
     const double qty = q.value(3).toDouble();
-    PriceEditInput in;
+    PriceEditInput in = linePricing(product, q.value(2).toInt(), multiTax, qty, q.value(4).toDouble());
     in.entered = e.entered;
     in.taxIncluded = e.taxIncluded;
-    in.qty = qty;
-    in.percDesc = std::nearbyint(q.value(4).toDouble());
-    in.roundDigit = dmData->FNO_DIGITS;
-    if (multiTax) {
-        in.baseOf = [product](Currency g) { return Currency::fromDouble(dmDatalocal->price_notimpuestos(product, g)); };
-        in.taxOf = [product](Currency b) { return Currency::fromDouble(dmDatalocal->sum_impuestos(product, b)); };
-    } else {
-        const int tax = product > 0 ? dmData->getIdTax(product) : q.value(2).toInt();
-        in.rate = dmData->GetTaxPerc(tax) / 100.0;
-    }
     const PricedLine p = editLinePrice(in);
     const QString objImp = e.satAndArea ? QStringLiteral("0%1").arg(e.objImpIndex + 1) : dbText(q.value(8));
     const QString clave = e.satAndArea && e.changeClaveSat ? e.claveSat : dbText(q.value(6));

@@ -91,6 +91,10 @@ struct LinePriceEdit {
     QString area;
     bool satAndArea = true; // false: the SAT key, tax object and area are left as they are
 };
+// The price edit's input for a line of `product` (its single tax: the
+// product's, or `lineTax` for a product not in this database) at `qty` with a
+// whole-percent discount; money rounded to TdmData::FNO_DIGITS.
+PriceEditInput linePricing(int product, int lineTax, bool multiTax, double qty, double percDesc);
 // Reprices working-copy line `seq` through editLinePrice and, with several
 // taxes, rebuilds its tax rows. False when the line is gone or not written.
 bool applyLinePrice(int seq, const LinePriceEdit &edit, bool multiTax);

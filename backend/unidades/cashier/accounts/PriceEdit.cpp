@@ -24,8 +24,9 @@ PricedLine editLinePrice(const PriceEditInput &in)
     if (in.percDesc > 0) {
         const Currency g2 = g - g * d / hundred;
         if (several) {
+            // The tax is what the discounted price holds beyond its base, so price + tax is that price.
             b2 = in.baseOf(g2);
-            x2 = in.taxOf(b2);
+            x2 = g2 - b2;
         } else if (in.rate <= 0) {
             b2 = g2;
             x2 = Currency();

@@ -473,9 +473,12 @@ void TfrmEditorReportes::cxButton3Click()
     QvReportUi::DesignerWindow designer(this);
     designer.setTemplateXml(inv::templateXml(dmData->dbQXV2(), id));
     designer.setImageFolder(dmData->PATH_APPLICATION);
-    // The labels collected so far fill the preview.
+    // The caller's data, or the labels collected so far, fill the preview.
     QvReport::PipelineSet data;
-    data.add(inv::labelPipeline(dmData->dbLocal()));
+    if (previewData)
+        data = previewData();
+    else
+        data.add(inv::labelPipeline(dmData->dbLocal()));
     designer.setPipelines(data);
     designer.setSaveFunction([id](const QByteArray &xml, QString *error) {
         if (inv::storeTemplateXml(*dmData, id, xml))

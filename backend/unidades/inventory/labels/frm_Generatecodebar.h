@@ -6,8 +6,10 @@
 
 #include "core/ui/RowTableModel.h"
 #include "inventory/labels/Labels.h"
+#include "report_pipeline.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -108,6 +110,8 @@ public:
     void cxButton1Click();
     void cxButton3Click();
     std::vector<qv::inventory::TemplateRow> rows;
+    // The data the designer's preview shows; the labels collected so far when unset.
+    std::function<QvReport::PipelineSet()> previewData;
 
 protected:
     void showEvent(QShowEvent *e) override;

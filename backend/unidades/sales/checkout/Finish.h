@@ -140,6 +140,10 @@ struct CheckoutSeams {
     // The pick-up date, time and note of a rental (TfrmconfirmDatosalquiler); true on OK.
     // Installed by accounts. Unset: a rental stops the finish as a missing window.
     std::function<bool(QWidget *parent, QDate &date, QTime &time, QString &notes)> askPickup;
+    // The workshop data of a sale to a client with vehicles
+    // (TfrmselectmecanicoAuto). Installed by cashier. Unset: the finish stops
+    // and names the missing window.
+    std::function<DialogAnswer(QWidget *parent, int client, WorkshopChoice &choice)> workshop;
 };
 CheckoutSeams &checkoutSeams();
 

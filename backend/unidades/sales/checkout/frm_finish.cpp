@@ -172,6 +172,8 @@ FinishDialogs windows(TfrmDocEditor &e)
         d.pickup = [&e](QDate &date, QTime &time, QString &notes) {
             return checkoutSeams().askPickup(&e, date, time, notes);
         };
+    if (checkoutSeams().workshop)
+        d.workshop = [&e](int client, WorkshopChoice &choice) { return checkoutSeams().workshop(&e, client, choice); };
     return d;
 }
 

@@ -274,7 +274,8 @@ int insertQuickSale(QSqlDatabase db, int idCliente, int idUser)
 
 // ---- Rounds -------------------------------------------------------------------------------
 
-Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QDateTime &when, bool lockHeld)
+Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QDateTime &when, bool lockHeld,
+                  const SqlScript &alsoRun)
 {
     Round r;
     if (wc.empty())
@@ -295,6 +296,8 @@ Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QD
         r.noComanda = q.value(1).toInt() + 1;
         insertWorkingLines(db, idEspera, wc, r.firstSeq, r.noComanda, when);
         r.lastSeq = r.firstSeq + int(wc.lines.size()) - 1;
+        for (const SqlStatement &s : alsoRun)
+            qv::run(db, s.sql, s.values);
     });
     if (!lockHeld)
         releaseEditLock(db, idEspera);

@@ -112,8 +112,10 @@ struct Round {
 // record's highest, NO_COMANDA is one above its highest, DATE_COMANDA and
 // TIME_COMANDA are `when`. With `lockHeld` the caller already holds the edit
 // lock; otherwise it is taken for the round and released after it. An empty
-// working copy stores nothing.
-Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QDateTime &when, bool lockHeld = false);
+// working copy stores nothing. `alsoRun` runs after the lines in the same
+// transaction.
+Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QDateTime &when, bool lockHeld = false,
+                  const SqlScript &alsoRun = {});
 
 // ---- The document editor's parking -----------------------------------------------------
 
