@@ -2,6 +2,10 @@
 // modules, then the main window chosen by the terminal's start mode.
 
 #include "accounts/rentals/frm_calendarRenta.h"
+#include "accounts/complements/frm_editorcomplemento.h"
+#include "accounts/payments/frm_consultabonos.h"
+#include "accounts/payments/frm_credpayment.h"
+#include "accounts/payments/frm_pagoslote.h"
 #include "accounts/ui/AccountsWindows.h"
 #include "cashier/branchstock/frm_branchstock.h"
 #include "cashier/frm_mesas.h"
@@ -39,6 +43,7 @@
 #include "inventory/outputs/frm_selectChofer.h"
 #include "inventory/seams/InventorySeams.h"
 #include "main/frm_main.h"
+#include "main/seams/MainSeams.h"
 #include "main/sync/SyncTriggers.h"
 #include "products/catalogues/CatalogueTabs.h"
 #include "products/catalogues/frm_catman.h"
@@ -56,6 +61,8 @@
 #include "sales/selection/frm_selection_dialogs.h"
 #include "venta/EtapaFactura.h"
 
+#include <QDateEdit>
+#include <QPushButton>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QApplication>
@@ -180,6 +187,46 @@ int main(int argc, char *argv[])
     qv::acct::installAccountsWindows();
     // The rental calendar of the editor and the product list, and the pick-up data of a rental's finish.
     qv::acct::installRentalWindows();
+    // Payments on credit documents: the document list's payment windows and the down payment of a plan.
+    qv::mainwin::documentWindows().creditPayment = [](QWidget *parent, int idDoc, bool stamped, bool showComplement) {
+        TfrmCredpayment w(parent);
+        w.FID = idDoc;
+        w.FBTibrado = stamped && showComplement;
+        return w.exec() == QDialog::Accepted;
+    };
+    qv::checkout::checkoutSeams().downPayment = [](int document, qv::Currency amount, int &payment, QDate &date) {
+        TfrmCredpayment w;
+        w.FID = document;
+        w.FbEnganche = true;
+        w.FAmountEnganche = amount;
+        if (w.exec() != QDialog::Accepted)
+            return false;
+        payment = w.FIDCredito;
+        date = w.dtFecha->date();
+        return true;
+    };
+    qv::mainwin::documentWindows().downPayment = qv::checkout::checkoutSeams().downPayment;
+    qv::mainwin::documentWindows().payNotesOfInvoice = [](QWidget *parent, int idBill) {
+        TfrmAddpaymentFacturaToNotas w(parent);
+        w.FIDBILL = idBill;
+        w.exec();
+        return w.FIDFocus;
+    };
+    qv::mainwin::documentWindows().batchPayments = [](QWidget *parent) {
+        Tfrmpagoslote w(parent);
+        return w.exec() == QDialog::Accepted;
+    };
+    qv::mainwin::documentWindows().documentPayments = [](QWidget *parent, int idDoc, bool pending) {
+        Tfrmconsultabonos w(parent);
+        w.FID = idDoc;
+        w.cmdRefresh->setVisible(pending);
+        w.cmdAdd->setVisible(pending);
+        w.exec();
+    };
+    qv::mainwin::documentWindows().complements = [](QWidget *parent) {
+        Tfrmeditorcomplemento w(parent);
+        w.exec();
+    };
     // The vehicle windows and the workshop intake pick their client with the same picker.
     qv::products::productsSeams().pickClient = qv::salesSeams().pickClient;
     // The quick product, the dollar rate and the association picker of the sale editor.

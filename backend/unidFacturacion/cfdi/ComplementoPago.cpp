@@ -5,6 +5,9 @@
 #include "core/db/Query.h"
 #include "ssl/Sello.h"
 
+#include <QDomDocument>
+#include <QFile>
+#include <algorithm>
 #include <map>
 
 namespace qv::cfdi {
@@ -94,6 +97,84 @@ void refreshimpuetos(const QSqlDatabase &main, const QSqlDatabase &local, int nI
                 {nID, ++seq, base.toDouble(), qv::dbText(q.value(3)).trimmed(), factor, tasa, importe.toDouble(),
                  q.value(5).toInt()});
     }
+}
+
+void impuestosDesdeXml(const QSqlDatabase &local, const QString &path, int nID, Currency cMonto, Currency cTotal,
+                       int digit)
+{
+    if (cTotal <= Currency())
+        throw FacturaError(QStringLiteral("La factura no tiene un total para calcular los impuestos del pago."));
+    QFile f(path);
+    QDomDocument doc;
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f, true))
+        throw FacturaError(QStringLiteral("No se pudo leer el XML de la factura: ") + path);
+    const QDomElement root = doc.documentElement();
+    if (root.namespaceURI() != QLatin1String(CfdiNamespace) || root.localName() != QLatin1String("Comprobante"))
+        throw FacturaError(QStringLiteral("El archivo no es un comprobante fiscal digital (CFDI): ") + path);
+    struct Linea {
+        QString impuesto, factor, tasa;
+        int retencion = 0;
+        long double base = 0, importe = 0;
+    };
+    std::vector<Linea> lineas;
+    const auto children = [](const QDomElement &e, const char *name) {
+        std::vector<QDomElement> out;
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            if (c.namespaceURI() == QLatin1String(CfdiNamespace) && c.localName() == QLatin1String(name))
+                out.push_back(c);
+        return out;
+    };
+    const auto number = [](const QDomElement &e, const char *attr) {
+        bool ok = false;
+        const long double v = e.attribute(QLatin1String(attr)).trimmed().toDouble(&ok);
+        return ok ? v : 0.0L;
+    };
+    for (const QDomElement &conceptos : children(root, "Conceptos"))
+        for (const QDomElement &concepto : children(conceptos, "Concepto"))
+            for (const QDomElement &impuestos : children(concepto, "Impuestos"))
+                for (int retencion : {1, 0})
+                    for (const QDomElement &grupo : children(impuestos, retencion ? "Retenciones" : "Traslados"))
+                        for (const QDomElement &t : children(grupo, retencion ? "Retencion" : "Traslado")) {
+                            Linea l;
+                            l.retencion = retencion;
+                            l.impuesto = t.attribute(QStringLiteral("Impuesto")).trimmed();
+                            l.factor = t.attribute(QStringLiteral("TipoFactor")).trimmed();
+                            l.tasa = t.attribute(QStringLiteral("TasaOCuota")).trimmed();
+                            if (l.tasa.isEmpty())
+                                l.tasa = retencion ? QStringLiteral("0.000000") : Exento;
+                            if (l.factor == Exento)
+                                l.tasa = Exento;
+                            auto it = std::find_if(lineas.begin(), lineas.end(), [&](const Linea &o) {
+                                return o.impuesto == l.impuesto && o.factor == l.factor && o.tasa == l.tasa &&
+                                       o.retencion == l.retencion;
+                            });
+                            if (it == lineas.end())
+                                it = lineas.insert(lineas.end(), l);
+                            it->base += number(t, "Base");
+                            it->importe += number(t, "Importe");
+                        }
+    const long double share = (long double)cMonto.raw() / (long double)cTotal.raw();
+    SqlScript script{{QStringLiteral("delete from tblxmlpagosImpuestos where id_relation = ?"), {nID}}};
+    int seq = 0;
+    for (const Linea &l : lineas) {
+        const Currency base = Currency::fromDouble(double(l.base * share)).roundTo(digit);
+        Currency importe = Currency::fromDouble(double(l.importe * share));
+        bool ok = false;
+        const double rate = l.tasa.toDouble(&ok);
+        const Currency atRate = Currency::fromDouble(base.toDouble() * (ok ? rate : 0)).roundTo(digit);
+        if (atRate > Currency() && atRate != importe)
+            importe = atRate;
+        importe = importe.roundTo(digit);
+        script << SqlStatement{QStringLiteral("insert into tblxmlpagosImpuestos (id_relation, nSeq, BaseDR, ImpuestoDR, "
+                                              "TipoFactorDR, TasaOCuotaDR, ImporteDR, B_RETENCION) "
+                                              "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                               {nID, ++seq, base.toDouble(), l.impuesto, l.factor, l.tasa, importe.toDouble(),
+                                l.retencion}};
+    }
+    QString error;
+    QSqlDatabase db = local;
+    if (!qv::runScript(db, script, {}, &error))
+        throw DbError(error.toStdString());
 }
 
 int id_pagoimpuestos(const QSqlDatabase &local, const QString &tasa, const QString &impuesto, int nRetencion)

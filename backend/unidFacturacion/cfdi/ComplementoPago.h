@@ -57,6 +57,13 @@ struct ArgumentosComplemento {
 // refused with FacturaError: there is no proportion to take.
 void refreshimpuetos(const QSqlDatabase &main, const QSqlDatabase &local, int nIDDoc, Currency cMonto,
                      Currency cTotalFact, int nID);
+// The taxes of a paid invoice from its stamped XML (the elements matched by namespace
+// and local name): every concept's retentions and transfers summed by tax, factor,
+// rate and kind, scaled to the share cMonto / cTotal (a base at a rate gives its
+// amount at that rate) and staged as the rows of relation nID, replacing those it
+// had. An XML that does not read and a total of 0 are refused with FacturaError.
+void impuestosDesdeXml(const QSqlDatabase &local, const QString &path, int nID, Currency cMonto, Currency cTotal,
+                       int digit);
 // clearImpuestospagos: empties the staging table.
 void clearImpuestospagos(const QSqlDatabase &local);
 // id_pagoimpuestos: nSeq of the first staging row of that rate, key and flag; 0 when none.

@@ -98,6 +98,8 @@ XmlCfdi leerXmlCfdi(const QString &path)
                 break;
             x.tipo = r.attributes().value(QStringLiteral("TipoDeComprobante")).toString().trimmed();
             total = r.attributes().value(QStringLiteral("Total")).toString().trimmed();
+            x.folio = r.attributes().value(QStringLiteral("Folio")).toString().trimmed();
+            x.metodoPago = r.attributes().value(QStringLiteral("MetodoPago")).toString().trimmed();
         } else if (ns == pagosNs && name == QLatin1String("Pago") && !montoSeen) {
             montoSeen = true;
             monto = r.attributes().value(QStringLiteral("Monto")).toString().trimmed();

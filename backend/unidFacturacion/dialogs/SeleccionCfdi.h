@@ -46,6 +46,8 @@ std::vector<FilaBill> listarBills(const QSqlDatabase &db, const FiltroBills &f);
 struct XmlCfdi {
     QString tipo;          // TipoDeComprobante of the root, trimmed; empty when unreadable
     QString uuid;          // UUID of the first TimbreFiscalDigital, trimmed
+    QString folio;         // Folio and MetodoPago of the root, trimmed
+    QString metodoPago;
     // "I": the root's Total; "P": Monto of the first Pagos 2.0 Pago; nullopt when missing or unreadable
     std::optional<qv::Currency> total;
     QString refusal;       // why the file cannot be used (unreadable, not well formed, not a

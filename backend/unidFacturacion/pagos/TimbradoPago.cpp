@@ -6,6 +6,7 @@
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "printout/CfdiPrintout.h"
 #include "records/ElectronicRecords.h"
 #include "sales/checkout/InvoiceStage.h"
 #include "ssl/CertificadoEmpresa.h"
@@ -100,78 +101,158 @@ PagoTimbrado timbrar_pago(TdmData &dm, int idPago, const CuentasPago &cuentas)
     d.ImpSaldoInsoluto = saldo - p.monto;
 
     CertificadoEmpresa cert;
+    if (!cargarCertificado(dm, cert))
+        return {};
+
+    ComplementoPorTimbrar c;
+    c.idBill = p.idBill;
+    c.noLetra = d.NumParcialidad;
+    c.idFormaPago = p.forma;
+    ArgumentosComplemento &a = c.args;
+    a.nIDCliente = f.cliente;
+    a.cMonto = p.monto;
+    a.rfcCuentaOrigen = cuentas.rfcCuentaOrigen;
+    a.noCuentaOrigen = cuentas.noCuentaOrigen;
+    a.rfcCuentaDestino = cuentas.rfcCuentaDestino;
+    a.noCuentaDestino = cuentas.noCuentaDestino;
+    a.dtFecha = p.fecha.isValid() ? p.fecha : QDate::currentDate();
+    a.tmTime = p.hora.isValid() ? p.hora : QTime(12, 0);
+    a.documentos = {d};
     try {
-        if (!generate_data_certificado(dm.dbQXV2(), dm.FIDCompany, dm.FRutaFileCertificado, dm.FRutaFileKey, cert))
-            return {};
-    } catch (const FacturaError &e) {
-        return refuse(e.message());
+        a.FormaDePagoP = clavesVenta(dm, p.forma, 2, 0).formaPago;
+        // The staging the builder reads: the concept "Pago" and the invoice's taxes prorated.
+        stageConceptoPago(dm, Currency(), Currency(), Currency());
+        clearImpuestospagos(dm.dbLocal());
+        refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), p.idDoc, p.monto, f.total, d.id_doc);
+    } catch (const std::exception &e) {
+        return refuse(QStringLiteral("No se pudo generar el complemento de pago.\r\n") + QString::fromUtf8(e.what()));
     }
 
+    return timbrarPagoGuardado(dm, idPago, cert, c);
+}
+
+PagoTimbrado timbrarPagoGuardado(TdmData &dm, int idPago, const CertificadoEmpresa &cert, const ComplementoPorTimbrar &c)
+{
     PagoTimbrado out;
-    int folio = 0;
-    ArgumentosComplemento a;
+    TdmDatalocal::FolioGuard lock(*dmDatalocal);
+    if (!lock.held())
+        return {};
+    ComplementoTimbrado t;
     {
-        TdmDatalocal::FolioGuard lock(*dmDatalocal);
-        if (!lock.held())
+        ScriptTransaction tx(dm);
+        t = timbrarEnTransaccion(dm, cert, c);
+        out.uuid = t.uuid;
+        out.files = t.files;
+        if (!t.stamped)
             return {};
-        ResultadoCfdi xml;
-        try {
-            // The staging the builder reads: the concept "Pago" and the invoice's taxes prorated.
-            dm.ClearTempParts();
-            qv::run(dm.dbLocal(), QStringLiteral("insert into parts (seq, id, qty, clv_producto, clv_unidad, unid, "
-                                                 "desc_short, B_OBJIMP_) values (1, 1, 1, '84111506', 'ACT', "
-                                                 "'Actividad', 'Pago', '01')"));
-            clearImpuestospagos(dm.dbLocal());
-            refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), p.idDoc, p.monto, f.total, d.id_doc);
-            folio = nextFolio(dm.dbQXV2(), dm.FIDCompany, TipoFolio::Complemento);
-            a.nIDCliente = f.cliente;
-            a.nNoFolio = QString::number(folio);
-            a.FormaDePagoP = clavesVenta(dm, p.forma, 2, 0).formaPago;
-            a.cMonto = p.monto;
-            a.rfcCuentaOrigen = cuentas.rfcCuentaOrigen;
-            a.noCuentaOrigen = cuentas.noCuentaOrigen;
-            a.rfcCuentaDestino = cuentas.rfcCuentaDestino;
-            a.noCuentaDestino = cuentas.noCuentaDestino;
-            a.dtFecha = p.fecha.isValid() ? p.fecha : QDate::currentDate();
-            a.tmTime = p.hora.isValid() ? p.hora : QTime(12, 0);
-            a.documentos = {d};
-            xml = create_xml_complemento(contextoDe(dm, cert), a);
-            const QByteArray json = stampingRequestBody(xml.path, uuidBill(dm.dbQXV2(), dm.FIDCompany));
-            QStringList response;
-            out.files = timbrar_factura(dm, dm.FBillUrl, json, response, dm.FBillPw, 1, 0, QDate(), QString());
-        } catch (const std::exception &e) {
-            return refuse(QStringLiteral("No se pudo generar el complemento de pago.\r\n") + QString::fromUtf8(e.what()));
-        }
-        out.uuid = out.files.value(QStringLiteral("uuid"));
-        if (out.uuid.isEmpty())
-            return {};
-        ComplementoElectronico ce;
-        ce.nIDCliente = f.cliente;
-        ce.nIDBill = p.idBill;
-        ce.nIDMetodopago = 2;
-        ce.nIDFormapago = p.forma;
-        ce.nFolio = folio;
-        ce.strUUID = out.uuid;
-        ce.strRutaPdf = out.files.value(QStringLiteral("rutaPDF"));
-        ce.strRutaMain = out.files.value(QStringLiteral("rutaFolder"));
-        ce.cMonto = p.monto;
-        ce.dtFechapago = a.dtFecha;
-        ce.tmHorapago = a.tmTime;
-        ce.nLetra = d.NumParcialidad;
-        ce.cadenaQR = out.files.value(QStringLiteral("cadenaQR"));
-        // The complement and its counter are one transaction, still under the lock.
-        out.idComplemento = insert_electroniccomplemento(dm, ce);
+        if (t.id > 0 && tx.exec({QStringLiteral("update documents_cred_payment set id_complemento = ?, b_facturado = 1, "
+                                                "id_bill = ?, no_letra = ?, uuid = ? where id = ?"),
+                                 {t.id, c.idBill, c.noLetra, t.uuid, idPago}}) &&
+            tx.commit())
+            out.idComplemento = t.id;
     }
-    if (out.idComplemento <= 0) {
-        out.idComplemento = 0;
-        checkout::reportStampedNotStored(QStringLiteral("el complemento de pago"), out.uuid, out.files);
+    if (out.idComplemento <= 0)
+        checkout::reportStampedNotStored(t.id > 0 ? QStringLiteral("la marca del pago") : t.step, out.uuid, out.files);
+    return out;
+}
+
+bool cargarCertificado(TdmData &dm, CertificadoEmpresa &cert)
+{
+    try {
+        return generate_data_certificado(dm.dbQXV2(), dm.FIDCompany, dm.FRutaFileCertificado, dm.FRutaFileKey, cert);
+    } catch (const FacturaError &e) {
+        TSpanishDialog::MessageDlg(e.message(), mtError, mbOK, 0);
+        return false;
+    }
+}
+
+void stageConceptoPago(TdmData &dm, Currency subtotal, Currency tax, Currency amount)
+{
+    const auto r = [&](Currency c) { return dm.roundMoney(c).toSql(); };
+    const QString key = QStringLiteral("84111506");
+    dm.ClearTempParts();
+    qv::run(dm.dbLocal(),
+            QStringLiteral("insert into parts (id_prod, seq, id, code, code_ex, barcode, clv_producto, clv_unidad, unid, "
+                           "qty, desc_short, desc_long, price, tax, total, unitario_neto, importe_neto, marca, "
+                           "cDescIndividual, monto_desc, B_OBJIMP_) values (0, 1, 1, ?, ?, ?, ?, 'ACT', 'ACT', 1, 'Pago', "
+                           "'Pago', ?, ?, ?, ?, ?, '', 0, 0, '01')"),
+            {key, key, key, key, r(subtotal), r(tax), r(amount), r(amount), r(amount)});
+}
+
+ComplementoTimbrado timbrarEnTransaccion(TdmData &dm, const CertificadoEmpresa &cert, const ComplementoPorTimbrar &c)
+{
+    ComplementoTimbrado out;
+    ArgumentosComplemento a = c.args;
+    try {
+        out.folio = nextFolio(dm.dbQXV2(), dm.FIDCompany, TipoFolio::Complemento);
+        a.nNoFolio = QString::number(out.folio);
+        const ResultadoCfdi xml = create_xml_complemento(contextoDe(dm, cert), a);
+        const QByteArray json = stampingRequestBody(xml.path, uuidBill(dm.dbQXV2(), dm.FIDCompany));
+        QStringList response;
+        out.files = timbrar_factura(dm, dm.FBillUrl, json, response, dm.FBillPw, 1, 0, QDate(), QString());
+    } catch (const std::exception &e) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No se pudo generar el complemento de pago.\r\n") +
+                                       QString::fromUtf8(e.what()),
+                                   mtError, mbOK, 0);
         return out;
     }
-    if (!dm.executeScript({{QStringLiteral("update documents_cred_payment set id_complemento = ?, b_facturado = 1, "
-                                           "id_bill = ?, no_letra = ? where id = ?"),
-                            {out.idComplemento, p.idBill, d.NumParcialidad, idPago}}}))
-        checkout::reportStampedNotStored(QStringLiteral("la marca del pago"), out.uuid, out.files);
+    out.uuid = out.files.value(QStringLiteral("uuid"));
+    out.stamped = !out.uuid.isEmpty();
+    if (!out.stamped)
+        return out;
+    ComplementoElectronico ce;
+    ce.nIDCliente = a.nIDCliente;
+    ce.nIDBill = c.idBill;
+    ce.nIDMetodopago = 1;
+    ce.nIDFormapago = c.idFormaPago;
+    ce.nFolio = out.folio;
+    ce.strUUID = out.uuid;
+    ce.strRutaPdf = out.files.value(QStringLiteral("rutaPDF"));
+    ce.strRutaMain = out.files.value(QStringLiteral("rutaFolder"));
+    ce.cMonto = a.cMonto;
+    ce.dtFechapago = a.dtFecha;
+    ce.tmHorapago = a.tmTime;
+    ce.nLetra = c.noLetra;
+    ce.cadenaQR = out.files.value(QStringLiteral("cadenaQR"));
+    // The complement and its counter: a savepoint of the caller's transaction.
+    out.id = insert_electroniccomplemento(dm, ce);
+    if (out.id <= 0) {
+        out.id = 0;
+        out.step = QStringLiteral("el complemento de pago");
+        return out;
+    }
+    if (!a.uuidRelacionado.trimmed().isEmpty() &&
+        !dm.executeScript(marcasSustitucion(c.idSustituido, out.id, a.uuidRelacionado))) {
+        out.id = 0;
+        out.step = QStringLiteral("la sustitución del complemento");
+    }
     return out;
+}
+
+bool previoComplemento(TdmData &dm, const CertificadoEmpresa &cert, const ArgumentosComplemento &a)
+{
+    ArgumentosComplemento args = a;
+    args.nNoFolio = QStringLiteral("S/D");
+    try {
+        ImpresionCfdi p;
+        p.AFilename = create_xml_complemento(contextoDe(dm, cert), args).path;
+        p.bPreview = true;
+        p.nIDReporte = 1008;
+        GeneratePDFFromXML(dm, p);
+        return true;
+    } catch (const std::exception &e) {
+        TSpanishDialog::MessageDlg(QStringLiteral("La factura no puedo realizarse\r\n") + QString::fromUtf8(e.what()),
+                                   mtError, mbOK, 0);
+        return false;
+    }
+}
+
+SqlScript marcasSustitucion(int idSustituido, int idNuevo, const QString &uuidSustituido)
+{
+    return {{QStringLiteral("update electronic_comple set st_sustituido = 1, id_comple_susti = ? where id = ?"),
+             {idNuevo, idSustituido}},
+            {QStringLiteral("insert into electronic_p_sust (id_complemento, clave, uuid) values (?, '04', ?)"),
+             {idNuevo, uuidSustituido.trimmed()}}};
 }
 
 } // namespace qv::cfdi

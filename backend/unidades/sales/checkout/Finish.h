@@ -144,6 +144,9 @@ struct CheckoutSeams {
     // (TfrmselectmecanicoAuto). Installed by cashier. Unset: the finish stops
     // and names the missing window.
     std::function<DialogAnswer(QWidget *parent, int client, WorkshopChoice &choice)> workshop;
+    // The down payment of a stored plan on a note (TfrmCredpayment), installed
+    // with the customer-accounts windows. Unset: a plan that asks for one is not stored.
+    std::function<bool(int document, Currency amount, int &payment, QDate &date)> downPayment;
 };
 CheckoutSeams &checkoutSeams();
 

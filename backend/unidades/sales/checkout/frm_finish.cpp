@@ -174,6 +174,7 @@ FinishDialogs windows(TfrmDocEditor &e)
         };
     if (checkoutSeams().workshop)
         d.workshop = [&e](int client, WorkshopChoice &choice) { return checkoutSeams().workshop(&e, client, choice); };
+    d.downPayment = checkoutSeams().downPayment;
     return d;
 }
 

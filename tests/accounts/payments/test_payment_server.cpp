@@ -1,0 +1,101 @@
+// Two tills paying the last balance of one document at the same moment through the
+// Firebird server: one payment, one refusal; with complements, each stored
+// complement has its own folio.
+#include "payment_fixture.h"
+
+#include "ServerDb.h"
+#include "accounts/payments/PaymentSave.h"
+
+#include <QCoreApplication>
+
+#include <QProcess>
+#include <set>
+
+using namespace paytest;
+
+namespace {
+
+class PaymentServer : public PaymentFixture {
+protected:
+    void SetUp() override
+    {
+        PaymentFixture::SetUp();
+        ASSERT_EQ(qvtest::useServerDatabase(QStringLiteral("PAYMENTS_%1.FDB").arg(QCoreApplication::applicationPid())),
+                  QString());
+        connectMain();
+        // The new connection read the terminal's stamping access again: the loopback service instead.
+        dmData->FBillUrl = peer->url("/timbrar");
+        dmData->FBillPw = QStringLiteral("token-9");
+        dmData->FIdUser = 1;
+        main(QStringLiteral("update cat_company set rfc = 'EKU9003173C9', nombre = 'ESCUELA KEMPER URGATE', cp = '42501', "
+                            "id_regimenfiscal = 1, clave_key = ?, serie_factura = 'A', uuid_bill = 'cuenta-7' where id = ?"),
+             {QString::fromLatin1(cfditest::SatPassword), dmData->FIDCompany});
+        main(QStringLiteral("insert into cat_clients (id, name, rfc, codepost, id_regimenfiscal, b_main, id_retisr) "
+                            "values (50, 'CLIENTE DE PRUEBA', 'XIQB891116QE4', '86400', 3, 0, 0)"));
+    }
+
+    struct Outcome {
+        QStringList saved, refused;
+        std::set<int> folios;
+    };
+    // Both tills wait for the same file, then pay `amountText` of `doc`.
+    Outcome race(int doc, const char *amountText, bool complement)
+    {
+        const QString go = folder->path() + QStringLiteral("go-%1").arg(doc);
+        QStringList args{go, QString::number(doc), QLatin1String(amountText)};
+        if (complement)
+            args << dmData->FBillUrl << dmData->FBillPw << cfditest::satCer() << cfditest::satKey();
+        QProcess a, b;
+        for (QProcess *p : {&a, &b}) {
+            p->start(QStringLiteral(QV_PAYMENT_TILL), args);
+            EXPECT_TRUE(p->waitForReadyRead(60000));
+            EXPECT_EQ(p->readLine().trimmed(), QByteArray("ready")) << p->readAllStandardError().constData();
+        }
+        QFile(go).open(QIODevice::WriteOnly);
+        Outcome o;
+        for (QProcess *p : {&a, &b}) {
+            EXPECT_TRUE(p->waitForFinished(120000));
+            const QString line = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+            if (line.startsWith(QLatin1String("saved "))) {
+                o.saved << line;
+                if (complement)
+                    o.folios.insert(line.section(QLatin1Char(' '), 2, 2).toInt());
+            } else {
+                o.refused << line;
+            }
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+        }
+        return o;
+    }
+};
+
+TEST_F(PaymentServer, TwoTillsPayTheLastBalanceOnce)
+{
+    addDoc({1, "100", "16"});
+    const Outcome plain = race(1, "116", false);
+    EXPECT_EQ(plain.saved.size(), 1) << qPrintable(plain.saved.join(QLatin1Char('|')));
+    ASSERT_EQ(plain.refused.size(), 1);
+    EXPECT_EQ(plain.refused.front(), QStringLiteral("refused ") + QString::fromUtf8(qv::acct::pay::BalanceTaken));
+    EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc = 1"), 1);
+    EXPECT_EQ(amount("select amount_saldo from documents where id = 1"), Currency());
+    EXPECT_EQ(count("select id_status from documents where id = 1"), 1);
+
+    addBill(2, uuidOf(960), "100", "16");
+    addDoc({2, "100", "16", {{"0.160000", "100", "16"}}, 2});
+    const Outcome stamped = race(2, "116", true);
+    EXPECT_EQ(stamped.saved.size(), 1);
+    EXPECT_EQ(stamped.refused.size(), 1);
+    EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc = 2 and id_complemento > 0"), 1);
+
+    addBill(3, uuidOf(970), "100", "16");
+    addDoc({3, "100", "16", {{"0.160000", "100", "16"}}, 3});
+    const Outcome halves = race(3, "58", true);
+    EXPECT_EQ(halves.saved.size(), 2);
+    EXPECT_EQ(halves.folios.size(), 2u);
+    EXPECT_EQ(amount("select amount_saldo from documents where id = 3"), Currency());
+    EXPECT_EQ(count("select count(*) from electronic_comple"), 3);
+    EXPECT_EQ(count("select count(distinct no_doc) from electronic_comple"), 3);
+    EXPECT_FALSE(lockHeld());
+}
+
+} // namespace

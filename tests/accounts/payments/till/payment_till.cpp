@@ -1,0 +1,76 @@
+// A till of the payment server test. Over the program folder the test made (data
+// source 1 on the server), it connects like the program does, waits until the
+// file GO exists, then records one payment on a credit document, with its
+// complement when a stamping address is given:
+//
+//   payment_till GO DOC AMOUNT [URL TOKEN CER KEY]
+//
+// and prints "saved PAYMENT FOLIO" or "refused MESSAGE".
+
+#include "accounts/payments/CreditPayment.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
+#include "core/modules/dm_datapermisos.h"
+#include "core/modules/dm_styles.h"
+#include "core/seams/UiPort.h"
+#include "ssl/CertificadoEmpresa.h"
+
+#include <QGuiApplication>
+#include <QFile>
+#include <QThread>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    // The stamped complement's printed representation needs fonts, not a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 4 && argc != 8)
+        return 64;
+    // Messages go to the error output instead of a screen.
+    qv::uiPort().message = [](const TMessageRequest &r) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(r.msg));
+        return int(mrOk);
+    };
+    dmStyles = new TdmStyles;
+    dmData = new TdmData;
+    dmDatalocal = new TdmDatalocal;
+    dmdataPermisos = new TdmdataPermisos;
+    dmDatalocal->FolioLockPollMs = 5;
+    dmDatalocal->FolioLockMaxWaitMs = 60000;
+    if (!dmData->conectar_BD(1)) {
+        std::fprintf(stderr, "no connection\n");
+        return 1;
+    }
+    dmData->FIdUser = 1;
+    namespace pay = qv::acct::pay;
+    pay::CreditPaymentInput in;
+    in.doc = *pay::readCreditDocument(dmData->dbQXV2(), std::atoi(argv[2]));
+    in.saldo = in.doc.total - in.doc.payment;
+    in.amount = *qv::Currency::fromString(QString::fromLatin1(argv[3]));
+    in.tenderKey = QStringLiteral("01");
+    in.date = QDate::currentDate();
+    in.time = QTime(10, 0);
+    qv::cfdi::CertificadoEmpresa cert;
+    if (argc == 8) {
+        dmData->FBillUrl = QString::fromLocal8Bit(argv[4]);
+        dmData->FBillPw = QString::fromLocal8Bit(argv[5]);
+        dmData->FRutaFileCertificado = QString::fromLocal8Bit(argv[6]);
+        dmData->FRutaFileKey = QString::fromLocal8Bit(argv[7]);
+        if (!qv::cfdi::cargarCertificado(*dmData, cert))
+            return 2;
+        in.facturar = true;
+        in.cert = &cert;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!QFile::exists(QString::fromLocal8Bit(argv[1])))
+        QThread::msleep(2);
+    const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
+    if (r.saved())
+        std::printf("saved %d %d\n", r.paymentIds.front(), r.folio);
+    else
+        std::printf("refused %s\n", qPrintable(r.error));
+    std::fflush(stdout);
+    return 0;
+}
