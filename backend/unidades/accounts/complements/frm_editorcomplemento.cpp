@@ -1,13 +1,13 @@
 #include "accounts/complements/frm_editorcomplemento.h"
 
-#include "accounts/clients/frm_ClientAdmin.h"
-#include "accounts/uuid/frm_Adduuid.h"
+#include "accounts/ui/AccountsWindows.h"
 #include "cfdi/ComplementoPago.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "accounts/payments/ui/PaymentWidgets.h"
 #include "core/ui/FormWidgets.h"
 #include "dialogs/SeleccionCfdi.h"
 #include "dialogs/frm_lista_bills.h"
@@ -39,21 +39,12 @@ using qv::ui::button;
 using qv::ui::named;
 namespace pay = qv::acct::pay;
 namespace cpl = qv::acct::complements;
+using pay::ui::moneyBox;
+using pay::ui::say;
 
 namespace {
 
 const auto Right = Qt::AlignRight | Qt::AlignVCenter;
-
-void say(const QString &text, TMsgDlgType kind = mtInformation) { TSpanishDialog::MessageDlg(text, kind, mbOK); }
-
-QDoubleSpinBox *moneyBox(const char *name)
-{
-    auto *b = named(new QDoubleSpinBox, name);
-    b->setDecimals(2);
-    b->setRange(0, 999999999.0);
-    b->setPrefix(QStringLiteral("$"));
-    return b;
-}
 
 } // namespace
 
@@ -163,11 +154,8 @@ Tfrmeditorcomplemento::Tfrmeditorcomplemento(QWidget *parent) : QDialog(parent)
     lucbFormaPago = named(new QComboBox, "lucbFormaPago");
     top->addRow(QStringLiteral("Forma de pago"), lucbFormaPago);
     auto *when = new QHBoxLayout;
-    dtFecha = named(new QDateEdit, "dtFecha");
-    dtFecha->setCalendarPopup(true);
-    dtFecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    tmHora = named(new QTimeEdit, "tmHora");
-    tmHora->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtFecha = pay::ui::dateBox("dtFecha");
+    tmHora = pay::ui::timeBox("tmHora");
     when->addWidget(dtFecha);
     when->addWidget(tmHora);
     top->addRow(QStringLiteral("Fecha de pago"), when);
@@ -198,11 +186,7 @@ Tfrmeditorcomplemento::Tfrmeditorcomplemento(QWidget *parent) : QDialog(parent)
           {QStringLiteral("Saldo insoluto"), [](const DP &r) { return qv::formatMaskMoney(r.ImpSaldoInsoluto); },
            Right}}},
         this);
-    tvRelacion = named(new QTableView, "tvRelacion");
-    tvRelacion->setModel(m_model);
-    tvRelacion->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tvRelacion->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvRelacion->horizontalHeader()->setStretchLastSection(true);
+    tvRelacion = pay::ui::grid("tvRelacion", m_model);
     rel->addWidget(tvRelacion, 1);
     lbSuma = named(new QLabel, "lbSuma");
     lbSuma->setAlignment(Right);
@@ -239,20 +223,10 @@ Tfrmeditorcomplemento::Tfrmeditorcomplemento(QWidget *parent) : QDialog(parent)
     root->addLayout(buttons);
 
     pickClient = [this](int &id) {
-        TfrmClientAdmin picker(this);
-        picker.Tag = 3;
-        if (picker.exec() != QDialog::Accepted)
-            return false;
-        id = picker.FIDCliente;
-        return true;
+        QString name;
+        return qv::acct::pickClient(this, id, name);
     };
-    pickUuid = [this](QString &uuid) {
-        TfrmAdduuid w(this);
-        if (w.exec() != QDialog::Accepted)
-            return false;
-        uuid = w.edUuid->text().trimmed();
-        return true;
-    };
+    pickUuid = [this](QString &uuid) { return pay::ui::pickReplacedUuid(this, uuid); };
     chooseInvoice = [this](Choice &c) {
         Tfrmeditormanualcomplx w(this);
         if (w.exec() != QDialog::Accepted)
@@ -298,8 +272,7 @@ void Tfrmeditorcomplemento::showEvent(QShowEvent *e)
     } catch (const std::exception &err) {
         say(QString::fromUtf8(err.what()), mtError);
     }
-    for (const pay::Tender &t : m_tenders)
-        lucbFormaPago->addItem(t.clave + QStringLiteral(" - ") + t.name, t.id);
+    pay::ui::fillTenders(lucbFormaPago, m_tenders);
     lucbFormaPago->setCurrentIndex(m_tenders.empty() ? -1 : 0);
     pcMain->setTabVisible(pcMain->indexOf(tsCuentas), lucbFormaPago->currentData().toInt() > 0);
     m_model->load({});

@@ -7,6 +7,7 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "accounts/payments/ui/PaymentWidgets.h"
 #include "core/ui/FormWidgets.h"
 #include "mail/CorreoCfdi.h"
 #include "records/ElectronicRecords.h"
@@ -27,31 +28,15 @@ using qv::Currency;
 using qv::ui::button;
 using qv::ui::named;
 namespace pay = qv::acct::pay;
+using pay::ui::currentRow;
+using pay::ui::grid;
+using pay::ui::say;
 
 namespace {
 
 const auto Right = Qt::AlignRight | Qt::AlignVCenter;
 
 QString day(const QDate &d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-
-void say(const QString &text, TMsgDlgType kind = mtInformation) { TSpanishDialog::MessageDlg(text, kind, mbOK); }
-
-QTableView *grid(const char *name, QAbstractItemModel *model)
-{
-    auto *t = named(new QTableView, name);
-    t->setModel(model);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
-}
-
-int currentRow(const QTableView *t)
-{
-    const QModelIndex i = t->currentIndex();
-    return i.isValid() ? i.row() : (t->model()->rowCount() > 0 ? 0 : -1);
-}
 
 } // namespace
 
@@ -317,13 +302,10 @@ TfrmlistBillComplementos::TfrmlistBillComplementos(QWidget *parent) : QDialog(pa
     chPendientes = named(new QCheckBox(QStringLiteral(" Pendientes  ")), "chPendientes");
     chPendientes->setChecked(true);
     chDel = named(new QCheckBox(QStringLiteral(" Del  ")), "chDel");
-    dtDate1 = named(new QDateEdit, "dtDate1");
-    dtDate2 = named(new QDateEdit, "dtDate2");
-    for (QDateEdit *d : {dtDate1, dtDate2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setEnabled(false);
-    }
+    dtDate1 = pay::ui::dateBox("dtDate1");
+    dtDate2 = pay::ui::dateBox("dtDate2");
+    dtDate1->setEnabled(false);
+    dtDate2->setEnabled(false);
     cmdFiltrar = button("cmdFiltrar", QStringLiteral("Filtrar"));
     filter->addWidget(chPendientes);
     filter->addWidget(chDel);

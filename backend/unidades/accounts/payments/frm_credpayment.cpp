@@ -5,6 +5,7 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "accounts/payments/ui/PaymentWidgets.h"
 #include "core/ui/FormWidgets.h"
 #include "sales/selection/Selection.h"
 #include "sales/selection/frm_selection_dialogs.h"
@@ -29,6 +30,7 @@ using qv::Currency;
 using qv::ui::button;
 using qv::ui::named;
 namespace pay = qv::acct::pay;
+using pay::ui::say;
 
 namespace {
 
@@ -41,17 +43,6 @@ QLabel *valueLabel(const char *name)
     return l;
 }
 
-qv::ui::RowTableModel<pay::StagedTax, TfrmCredpayment::TaxColumn>::Columns taxColumns()
-{
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    return {{{QStringLiteral("Base"), [](const pay::StagedTax &t) { return qv::formatMoney(t.base); }, right},
-             {QStringLiteral("Impuesto"), [](const pay::StagedTax &t) { return t.impuesto; }},
-             {QStringLiteral("Factor"), [](const pay::StagedTax &t) { return t.factor; }},
-             {QStringLiteral("Tasa/Cuota"), [](const pay::StagedTax &t) { return t.tasa; }},
-             {QStringLiteral("Importe"), [](const pay::StagedTax &t) { return qv::formatMoney(t.importe); }, right}}};
-}
-
-void say(const QString &text) { TSpanishDialog::MessageDlg(text, mtInformation, mbOK); }
 
 } // namespace
 
@@ -95,10 +86,7 @@ TfrmCredpayment::TfrmCredpayment(QWidget *parent) : QDialog(parent)
     edCuenta = named(new QLineEdit, "edCuenta");
     edCuenta->setMaxLength(250);
     form->addRow(QStringLiteral("No. cuenta"), edCuenta);
-    edMonto = named(new QDoubleSpinBox, "edMonto");
-    edMonto->setDecimals(2);
-    edMonto->setRange(0, 999999999.0);
-    edMonto->setPrefix(QStringLiteral("$"));
+    edMonto = pay::ui::moneyBox("edMonto");
     chSaldar = named(new QCheckBox(QStringLiteral("Saldar")), "chSaldar");
     auto *amountRow = new QHBoxLayout;
     amountRow->addWidget(edMonto, 1);
@@ -106,11 +94,8 @@ TfrmCredpayment::TfrmCredpayment(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Monto"), amountRow);
     cmdPayment = button("cmdPayment", QStringLiteral("Calcular apartir de producto."));
     form->addRow(QString(), cmdPayment);
-    dtFecha = named(new QDateEdit, "dtFecha");
-    dtFecha->setCalendarPopup(true);
-    dtFecha->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    tmHora = named(new QTimeEdit, "tmHora");
-    tmHora->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtFecha = pay::ui::dateBox("dtFecha");
+    tmHora = pay::ui::timeBox("tmHora");
     form->addRow(QStringLiteral("Fecha"), dtFecha);
     form->addRow(QStringLiteral("Hora"), tmHora);
     pcMain->addTab(tsPago, QStringLiteral("Pago"));
@@ -136,7 +121,7 @@ TfrmCredpayment::TfrmCredpayment(QWidget *parent) : QDialog(parent)
     tsImpuestos = named(new QWidget, "tsImpuestos");
     auto *taxes = new QVBoxLayout(tsImpuestos);
     tvImpuestos = named(new QTableView, "tvImpuestos");
-    m_taxes = new qv::ui::RowTableModel<pay::StagedTax, TaxColumn>(taxColumns(), this);
+    m_taxes = new pay::ui::TaxModel(pay::ui::taxColumns(), this);
     tvImpuestos->setModel(m_taxes);
     tvImpuestos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvImpuestos->horizontalHeader()->setStretchLastSection(true);
@@ -191,8 +176,7 @@ void TfrmCredpayment::showEvent(QShowEvent *e)
     } catch (const qv::DbError &err) {
         TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
     }
-    for (const pay::Tender &t : m_tenders)
-        lucbFormaPago->addItem(t.clave + QStringLiteral(" - ") + t.name, t.id);
+    pay::ui::fillTenders(lucbFormaPago, m_tenders);
     lucbFormaPago->setCurrentIndex(std::max(0, lucbFormaPago->findData(0)));
     pcMain->setTabVisible(pcMain->indexOf(tsFacturacion), dmData->FBElectronicBills && FBTibrado);
     lbUUID->setVisible(Tag == 1);

@@ -6,6 +6,7 @@
 // id. Rules: CreditPayment.h.
 
 #include "accounts/payments/CreditPayment.h"
+#include "accounts/payments/ui/PaymentWidgets.h"
 #include "core/db/SqlScript.h"
 #include "core/money/Currency.h"
 #include "core/ui/RowTableModel.h"
@@ -80,7 +81,6 @@ public:
     void lucbFormaPagoChange();
     int tender() const;
 
-    enum class TaxColumn { Base, Impuesto, Factor, Tasa, Importe, Count };
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -92,6 +92,6 @@ private:
 
     std::optional<qv::acct::pay::CreditDocument> m_doc;
     std::vector<qv::acct::pay::Tender> m_tenders;
-    qv::ui::RowTableModel<qv::acct::pay::StagedTax, TaxColumn> *m_taxes;
+    qv::acct::pay::ui::TaxModel *m_taxes;
     bool m_shown = false;
 };

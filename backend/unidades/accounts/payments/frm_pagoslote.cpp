@@ -1,11 +1,11 @@
 #include "accounts/payments/frm_pagoslote.h"
 
-#include "accounts/clients/frm_ClientAdmin.h"
-#include "accounts/uuid/frm_Adduuid.h"
+#include "accounts/ui/AccountsWindows.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "accounts/payments/ui/PaymentWidgets.h"
 #include "core/ui/FormWidgets.h"
 #include "cloud/upload/RunTimeUpload.h"
 #include "mail/CorreoCfdi.h"
@@ -31,12 +31,16 @@ using qv::Currency;
 using qv::ui::button;
 using qv::ui::named;
 namespace pay = qv::acct::pay;
+using pay::ui::dateBox;
+using pay::ui::fillTenders;
+using pay::ui::grid;
+using pay::ui::moneyBox;
+using pay::ui::say;
+using pay::ui::timeBox;
 
 namespace {
 
 const auto Right = Qt::AlignRight | Qt::AlignVCenter;
-
-void say(const QString &text, TMsgDlgType kind = mtInformation) { TSpanishDialog::MessageDlg(text, kind, mbOK); }
 
 template <typename Column>
 typename qv::ui::RowTableModel<pay::OpenDocument, Column>::Columns documentColumns(
@@ -49,46 +53,6 @@ typename qv::ui::RowTableModel<pay::OpenDocument, Column>::Columns documentColum
              {QStringLiteral("Total"), [](const OD &r) { return qv::formatMaskMoney(r.total); }, Right},
              {QStringLiteral("Pagado"), [](const OD &r) { return qv::formatMaskMoney(r.payment); }, Right},
              {QStringLiteral("Saldo"), [](const OD &r) { return qv::formatMaskMoney(r.saldo); }, Right}}};
-}
-
-QTableView *grid(const char *name, QAbstractItemModel *model)
-{
-    auto *t = named(new QTableView, name);
-    t->setModel(model);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
-}
-
-void fillTenders(QComboBox *box, const std::vector<pay::Tender> &tenders)
-{
-    for (const pay::Tender &t : tenders)
-        box->addItem(t.clave + QStringLiteral(" - ") + t.name, t.id);
-}
-
-QDateEdit *dateBox(const char *name)
-{
-    auto *d = named(new QDateEdit(QDate::currentDate()), name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
-
-QTimeEdit *timeBox(const char *name)
-{
-    auto *t = named(new QTimeEdit(QTime::currentTime()), name);
-    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    return t;
-}
-
-QDoubleSpinBox *moneyBox(const char *name)
-{
-    auto *b = named(new QDoubleSpinBox, name);
-    b->setDecimals(2);
-    b->setRange(0, 999999999.0);
-    b->setPrefix(QStringLiteral("$"));
-    return b;
 }
 
 } // namespace
@@ -126,15 +90,8 @@ Tfrmpagoslote::Tfrmpagoslote(QWidget *parent) : QDialog(parent)
         }),
         this);
     tvDocs = grid("tvDocs", m_model);
-    m_taxes = new qv::ui::RowTableModel<pay::StagedTax, TaxColumn>(
-        {{{QStringLiteral("Base"), [](const pay::StagedTax &t) { return qv::formatMoney(t.base); }, Right},
-          {QStringLiteral("Impuesto"), [](const pay::StagedTax &t) { return t.impuesto; }},
-          {QStringLiteral("Factor"), [](const pay::StagedTax &t) { return t.factor; }},
-          {QStringLiteral("Tasa/Cuota"), [](const pay::StagedTax &t) { return t.tasa; }},
-          {QStringLiteral("Importe"), [](const pay::StagedTax &t) { return qv::formatMoney(t.importe); }, Right}}},
-        this);
+    m_taxes = new pay::ui::TaxModel(pay::ui::taxColumns(), this);
     tvImpuestos = grid("tvImpuestos", m_taxes);
-    tvImpuestos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvImpuestos->setMaximumHeight(140);
     root->addWidget(tvDocs, 1);
     root->addWidget(tvImpuestos);
@@ -157,22 +114,8 @@ Tfrmpagoslote::Tfrmpagoslote(QWidget *parent) : QDialog(parent)
     buttons->addWidget(cmdCancel);
     root->addLayout(buttons);
 
-    pickClient = [this](int &id, QString &name) {
-        TfrmClientAdmin picker(this);
-        picker.Tag = 3;
-        if (picker.exec() != QDialog::Accepted)
-            return false;
-        id = picker.FIDCliente;
-        name = picker.FstrName;
-        return true;
-    };
-    pickUuid = [this](QString &uuid) {
-        TfrmAdduuid w(this);
-        if (w.exec() != QDialog::Accepted)
-            return false;
-        uuid = w.edUuid->text().trimmed();
-        return true;
-    };
+    pickClient = [this](int &id, QString &name) { return qv::acct::pickClient(this, id, name); };
+    pickUuid = [this](QString &uuid) { return pay::ui::pickReplacedUuid(this, uuid); };
     connect(lbCliente, &QPushButton::clicked, this, &Tfrmpagoslote::lbClienteClick);
     connect(chSelectAll, &QCheckBox::clicked, this, &Tfrmpagoslote::chSelectAllClick);
     connect(chFacturar, &QCheckBox::clicked, this, &Tfrmpagoslote::chFacturarClick);
@@ -338,7 +281,6 @@ TfrmAddpaymentFacturaToNotas::TfrmAddpaymentFacturaToNotas(QWidget *parent) : QD
     auto *root = new QVBoxLayout(this);
     m_model = new qv::ui::RowTableModel<pay::OpenDocument, Column>(documentColumns<Column>({}), this);
     tvNotas = grid("tvNotas", m_model);
-    tvNotas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvNotas->setColumnHidden(int(Column::Seleccionar), true);
     root->addWidget(tvNotas, 1);
 

@@ -8,6 +8,7 @@
 #include "accounts/payments/BatchPayments.h"
 #include "accounts/payments/CreditPayment.h"
 #include "accounts/payments/InvoiceNotes.h"
+#include "accounts/payments/ui/PaymentWidgets.h"
 #include "core/ui/RowTableModel.h"
 
 #include <QDialog>
@@ -28,7 +29,6 @@ class Tfrmpagoslote : public QDialog {
     Q_OBJECT
 public:
     enum class Column { Seleccionar, Folio, Total, Pagado, Saldo, Count };
-    enum class TaxColumn { Base, Impuesto, Factor, Tasa, Importe, Count };
     explicit Tfrmpagoslote(QWidget *parent = nullptr);
 
     int FIDCliente = 0;
@@ -68,7 +68,7 @@ private:
     void showTaxes();
     std::vector<qv::acct::pay::Tender> m_tenders;
     qv::ui::RowTableModel<qv::acct::pay::OpenDocument, Column> *m_model;
-    qv::ui::RowTableModel<qv::acct::pay::StagedTax, TaxColumn> *m_taxes;
+    qv::acct::pay::ui::TaxModel *m_taxes;
     qv::Currency m_total;
     bool m_shown = false;
 };
