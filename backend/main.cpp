@@ -6,6 +6,7 @@
 #include "accounts/payments/frm_consultabonos.h"
 #include "accounts/payments/frm_credpayment.h"
 #include "accounts/payments/frm_pagoslote.h"
+#include "accounts/documents/ui/DocumentWindows.h"
 #include "accounts/ui/AccountsWindows.h"
 #include "cashier/branchstock/frm_branchstock.h"
 #include "cashier/frm_mesas.h"
@@ -227,6 +228,8 @@ int main(int argc, char *argv[])
         Tfrmeditorcomplemento w(parent);
         w.exec();
     };
+    // Returns, credit notes, their related egress documents and the document list.
+    qv::acct::installDocumentWindows();
     // The vehicle windows and the workshop intake pick their client with the same picker.
     qv::products::productsSeams().pickClient = qv::salesSeams().pickClient;
     // The quick product, the dollar rate and the association picker of the sale editor.

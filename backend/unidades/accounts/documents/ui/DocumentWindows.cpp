@@ -1,0 +1,23 @@
+#include "accounts/documents/ui/DocumentWindows.h"
+
+#include "accounts/returns/frm_EditorReturn.h"
+#include "main/seams/MainSeams.h"
+
+namespace qv::acct {
+
+// The return editor, run for a sale of class 0 or 1 in status 0 or 1.
+bool editReturn(QWidget *parent, int status, int idDoc)
+{
+    TfrmEditorReturn editor(parent);
+    editor.FID = idDoc;
+    editor.FStatus = status;
+    return editor.exec() == QDialog::Accepted;
+}
+
+void installDocumentWindows()
+{
+    mainwin::DocumentWindows &w = mainwin::documentWindows();
+    w.editReturn = editReturn;
+}
+
+} // namespace qv::acct
