@@ -268,6 +268,51 @@ QString productConcept(const QSqlDatabase &main, int product, double qty, bool t
     return {};
 }
 
+int invoiceLineCount(const QSqlDatabase &main, int idBill)
+{
+    return scalarInt(main,
+                     QStringLiteral("select count(*) from documents_parts dp join documents d on d.id = dp.id_doc "
+                                    "where d.id_bill = ?"),
+                     {idBill});
+}
+
+int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill, int digit)
+{
+    QSqlQuery q = run(main, QStringLiteral("select dp.id_prod, dp.qty, dp.price, dp.tax, dp.code, dp.code_ex, "
+                                           "dp.barcode, u.clave, p.clv_productosat, dp.unid, dp.desc_short, "
+                                           "dp.desc_long, b.name, dp.clv_iva, dp.tasa_cuota_iva, dp.factor_iva, "
+                                           "dp.id_tax from documents_parts dp join documents d on d.id = dp.id_doc "
+                                           "left join products p on p.id = dp.id_prod "
+                                           "left join cat_units u on u.id = p.id_unit "
+                                           "left join cat_brands b on b.id = p.id_brand "
+                                           "where d.id_bill = ? order by d.id, dp.seq"),
+                      {idBill});
+    int added = 0;
+    while (q.next()) {
+        ProductConcept c;
+        c.idProd = q.value(0).toInt();
+        c.qty = q.value(1).toDouble();
+        c.price = Currency::fromVariant(q.value(2));
+        c.tax = Currency::fromVariant(q.value(3));
+        c.code = dbText(q.value(4));
+        c.codeEx = dbText(q.value(5));
+        c.barcode = dbText(q.value(6));
+        c.clvUnidad = dbText(q.value(7)).trimmed();
+        c.clvProducto = dbText(q.value(8)).trimmed();
+        c.unid = dbText(q.value(9));
+        c.desc = dbText(q.value(10));
+        c.descLong = dbText(q.value(11));
+        c.marca = dbText(q.value(12));
+        c.clvIva = dbText(q.value(13)).trimmed();
+        c.tasa = dbText(q.value(14)).trimmed();
+        c.factor = dbText(q.value(15)).trimmed();
+        c.idTax = q.value(16).toInt();
+        addProductConcept(local, c, digit);
+        ++added;
+    }
+    return added;
+}
+
 std::vector<ConceptRow> concepts(const QSqlDatabase &local)
 {
     QSqlQuery q = run(local, QStringLiteral("select id, seq, qty, code, clv_unidad, desc_short, price, tax, total, "

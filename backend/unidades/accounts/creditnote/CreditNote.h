@@ -75,6 +75,11 @@ void addProductConcept(QSqlDatabase local, const ProductConcept &p, int digit);
 QString productConcept(const QSqlDatabase &main, int product, double qty, bool taxIncluded, bool billing,
                        ProductConcept &out);
 
+// The sale lines of the documents a stamped invoice covers, as concepts at
+// their charged price and tax; the number added. Throws qv::DbError.
+int invoiceLineCount(const QSqlDatabase &main, int idBill);
+int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill, int digit);
+
 struct ConceptRow {
     int id = 0, seq = 0;
     double qty = 0;

@@ -1,5 +1,6 @@
 #include "accounts/returns/frm_EditorReturn.h"
 
+#include "accounts/creditnote/frm_editorNotecredito.h"
 #include "accounts/returns/ReturnSave.h"
 #include "accounts/returns/frm_dialogreturn.h"
 #include "accounts/ui/AccountWidgets.h"
@@ -152,6 +153,15 @@ TfrmEditorReturn::TfrmEditorReturn(QWidget *parent) : QDialog(parent)
     connect(cmdDeleteall, &QPushButton::clicked, this, &TfrmEditorReturn::cmdDeleteallClick);
     connect(cmdOk, &QPushButton::clicked, this, &TfrmEditorReturn::cmdOkClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    openCreditNote = [](QWidget *parent, int idReturn, int idClient, Currency amount) {
+        TfrmeditorNotecredito note(parent);
+        note.Tag = 1;
+        note.FIDR = idReturn;
+        note.FIDCliente = idClient;
+        note.FMonto = amount;
+        note.FTipo = 0;
+        return note.exec() == QDialog::Accepted;
+    };
     resize(960, 680);
 }
 

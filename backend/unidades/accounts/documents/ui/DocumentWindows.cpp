@@ -1,5 +1,6 @@
 #include "accounts/documents/ui/DocumentWindows.h"
 
+#include "accounts/creditnote/frm_editorNotecredito.h"
 #include "accounts/returns/frm_EditorReturn.h"
 #include "main/seams/MainSeams.h"
 
@@ -14,10 +15,22 @@ bool editReturn(QWidget *parent, int status, int idDoc)
     return editor.exec() == QDialog::Accepted;
 }
 
+bool creditNote(QWidget *parent, int tag, int idReturn, int idClient, Currency amount, int kind)
+{
+    TfrmeditorNotecredito note(parent);
+    note.Tag = tag;
+    note.FIDR = idReturn;
+    note.FIDCliente = idClient;
+    note.FMonto = amount;
+    note.FTipo = kind;
+    return note.exec() == QDialog::Accepted;
+}
+
 void installDocumentWindows()
 {
     mainwin::DocumentWindows &w = mainwin::documentWindows();
     w.editReturn = editReturn;
+    w.creditNote = creditNote;
 }
 
 } // namespace qv::acct
