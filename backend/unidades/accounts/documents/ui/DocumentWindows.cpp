@@ -1,6 +1,7 @@
 #include "accounts/documents/ui/DocumentWindows.h"
 
 #include "accounts/creditnote/frm_editorNotecredito.h"
+#include "accounts/documents/frm_docEgresosrelacionados.h"
 #include "accounts/returns/frm_EditorReturn.h"
 #include "main/seams/MainSeams.h"
 
@@ -31,6 +32,12 @@ void installDocumentWindows()
     mainwin::DocumentWindows &w = mainwin::documentWindows();
     w.editReturn = editReturn;
     w.creditNote = creditNote;
+    w.relatedEgress = [](QWidget *parent, int kind, int id) {
+        TfrmdocEgresosrelacionados list(parent);
+        list.FTipo = kind;
+        list.FID = id;
+        list.exec();
+    };
 }
 
 } // namespace qv::acct
