@@ -32,10 +32,9 @@ UserScope userScope(bool administrator, bool showAllDocuments, int userId)
     return userId;
 }
 
-SqlStatement salesDocumentsQuery(const SalesFilter &f, int company, const UserScope &user)
+QString salesDocumentsSelect()
 {
-    QString sql =
-        QStringLiteral(
+    return QStringLiteral(
             "select d.id, d.id_class, d.id_status, d.id_client, d.id_pmtmtd, d.t_folio, "
             "iif(d.t_folio = 1, d.doc_noid, cast(d.doc_no as varchar(250))) Folio, "
             "trim(case when d.id_class in (0, 1) then coalesce(cast(elec.no_folio as varchar(20)), 'No facturado') "
@@ -78,8 +77,12 @@ SqlStatement salesDocumentsQuery(const SalesFilter &f, int company, const UserSc
             "left join cat_modelo mo on mo.id = v.id_modelo "
             "left join cat_color co on co.id = v.id_color "
             "left join sat_tcomprobante tc on tc.id = elec.id_tipocomprobante "
-            "left join sat_cat_metodopago mp on mp.id = d.id_metodopago "
-            "where d.id_company = ?");
+            "left join sat_cat_metodopago mp on mp.id = d.id_metodopago ");
+}
+
+SqlStatement salesDocumentsQuery(const SalesFilter &f, int company, const UserScope &user)
+{
+    QString sql = salesDocumentsSelect() + QStringLiteral("where d.id_company = ?");
     QVariantList values{company};
     addUser(sql, values, user, "d.id_user");
     if (f.kind == 1) {

@@ -40,6 +40,8 @@ struct SalesFilter
     int status = 0;
 };
 SqlStatement salesDocumentsQuery(const SalesFilter &f, int company, const UserScope &user);
+// The select list and joins of every sales-document list (alias d), ending before its conditions.
+QString salesDocumentsSelect();
 
 // What TfrmfilterBill hands back; `type` is the index of "Consultar".
 struct ElectronicFilter

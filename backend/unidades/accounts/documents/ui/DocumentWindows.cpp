@@ -1,9 +1,12 @@
 #include "accounts/documents/ui/DocumentWindows.h"
 
 #include "accounts/creditnote/frm_editorNotecredito.h"
+#include "accounts/documents/frm_ListDocs.h"
 #include "accounts/documents/frm_docEgresosrelacionados.h"
+#include "accounts/documents/frm_filterconvert.h"
 #include "accounts/returns/frm_EditorReturn.h"
 #include "main/seams/MainSeams.h"
+#include "sales/seams/SalesSeams.h"
 
 namespace qv::acct {
 
@@ -38,6 +41,24 @@ void installDocumentWindows()
         list.FID = id;
         list.exec();
     };
+    SalesSeams &sales = salesSeams();
+    sales.pickDocumentToConvert = [](QWidget *parent, int mode, ConvertChoice &choice) {
+        TfrmListDocs list(parent);
+        list.Tag = mode;
+        if (list.exec() != QDialog::Accepted)
+            return false;
+        choice.typeDocPrev = list.FnTypeDocPrev;
+        choice.id = list.FID;
+        choice.cid = list.FCID;
+        choice.pmt = list.FPMT;
+        choice.noCuenta = list.FNO_CUENTA;
+        return true;
+    };
+    if (!sales.pickKindFilter)
+        sales.pickKindFilter = [](QWidget *parent) {
+            Tfrmfiltertipo filter(parent);
+            return filter.exec() == QDialog::Accepted ? filter.chosen() : -1;
+        };
 }
 
 } // namespace qv::acct
