@@ -1,0 +1,248 @@
+// Credit notes against a loopback stamping service: the note of a cash return of
+// a stamped sale (its one concept, the return marked, its link to the invoice),
+// a free note without relations, and a stamp whose storing fails.
+
+#include "loopback_peers.h"
+
+#include "accounts/creditnote/CreditNote.h"
+#include "accounts/documents/RelatedEgress.h"
+#include "accounts/returns/ReturnSave.h"
+#include "cancel/Cancelacion.h"
+#include "core/session/FolioLock.h"
+#include "records/ElectronicRecords.h"
+#include "sales/checkout/InvoiceStage.h"
+
+#include <QFile>
+#include <nlohmann/json.hpp>
+
+using namespace cfditest;
+using namespace qv::acct;
+using qv::Currency;
+
+namespace {
+
+const char *Invoice = "0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9";
+const char *Note = "7C3E9A10-55B2-4D8E-A1F0-2B3C4D5E6F70";
+
+class CreditNotes : public InvoiceFixture {
+protected:
+    void SetUp() override
+    {
+        InvoiceFixture::SetUp();
+        cert = std::make_unique<LoopbackCertificate>(certs.path());
+        peer = std::make_unique<HttpsPeer>(*cert);
+        peer->server.Post("/timbrar", [this](const httplib::Request &req, httplib::Response &res) {
+            const nlohmann::json j = nlohmann::json::parse(req.body, nullptr, false);
+            const std::string xml = j.is_object() ? j.value("xml", std::string()) : std::string();
+            std::string uuid = Note;
+            if (const int n = stamps++; n > 0)
+                uuid.back() = char('0' + n);
+            res.set_content(R"({"data":{"uuid":")" + uuid + R"(","xml_stamped":)" +
+                                nlohmann::json(stampedDocument(xml, uuid)).dump() + R"(}})",
+                            "application/json");
+        });
+        peer->start();
+        dmData->FBElectronicBills = true;
+        dmData->FBillUrl = peer->url("/timbrar");
+        dmData->FBillPw = QStringLiteral("token-nc");
+        dmData->FIdUser = 1;
+        dmData->FRutaFolderResponse = folder->path() + QStringLiteral("respuestas/");
+        QDir().mkpath(dmData->FRutaFolderResponse);
+        dmDatalocal->FolioLockMaxWaitMs = 2000;
+        qv::cfdi::AjustesCorreo viewer;
+        viewer.visorPdf = QStringLiteral("true");
+        ASSERT_TRUE(viewer.save());
+        addTax(7, QStringLiteral("002"), 16, 0);
+        addTax(8, QStringLiteral("002"), 8, 0);
+        addProduct({1, QStringLiteral("Cable USB"), 10});
+    }
+    void TearDown() override
+    {
+        peer.reset();
+        InvoiceFixture::TearDown();
+    }
+    // A paid note of two units of 50 + 8, stamped as invoice 30.
+    void stampedSale()
+    {
+        main(QStringLiteral("insert into electronic_bill (id, uid, status_factura, id_cliente, id_tipocomprobante, "
+                            "amount_sub, amount_tax, amount_total, no_folio) values (30, ?, 1, 50, 1, 100, 16, 116, 9)"),
+             {QLatin1String(Invoice)});
+        main(QStringLiteral("insert into documents (id, id_company, id_class, id_client, id_status, doc_no, doc_date, "
+                            "amount_sub, amount_tax, amount_total, amount_saldo, amount_payment, b_timbrado, id_bill) "
+                            "values (100, 1, 0, 50, 1, 7, current_date, 100, 16, 116, 0, 116, 1, 30)"));
+        main(QStringLiteral("insert into documents_parts (id, id_doc, seq, id_prod, qty, qty_real, price, tax, total, "
+                            "unitario_neto, desc_short, id_status) values (1, 100, 1, 1, 2, 2, 50, 8, 116, 50, "
+                            "'Cable USB', 1)"));
+    }
+    // The whole sale returned for cash: the return document's id.
+    int cashReturn()
+    {
+        dmData->Load_parts(100);
+        clearReturned(dmData->dbLocal());
+        moveToReturn(dmData->dbLocal(), saleLines(dmData->dbLocal()).front(), 2, true);
+        ReturnInput in = returnInput(dmData->dbQXV2(), dmData->dbLocal(), *returnSale(dmData->dbQXV2(), 100), 1, 1);
+        in.kind = MoneyBack;
+        in.note = QStringLiteral("devuelto");
+        const ReturnResult r = saveReturn(*dmData, in);
+        EXPECT_TRUE(r.ok()) << qPrintable(r.error);
+        return r.id;
+    }
+    CreditNoteRequest request(int fidr, std::vector<RelatedUuid> related)
+    {
+        CreditNoteRequest r;
+        r.fidr = fidr;
+        r.client = 50;
+        r.formaId = 1;
+        r.metodoId = 1;
+        r.usoId = 2;
+        r.formaClave = QStringLiteral("01");
+        r.metodoClave = QStringLiteral("PUE");
+        r.usoClave = QStringLiteral("G02");
+        r.relacionClave = QStringLiteral("03");
+        r.related = std::move(related);
+        r.insertSaldos = fidr > 0 && mainValue(QStringLiteral("select count(*) from saldos where id_doc_generate = ?"),
+                                               {fidr})
+                                             .toInt() > 0;
+        return r;
+    }
+    int egresoFolio() { return mainValue(QStringLiteral("select no_egreso from cat_company where id = 1")).toInt(); }
+    QString xmlText(const StampedNote &s)
+    {
+        QFile f(s.files.value(QStringLiteral("rutaXML")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(f.fileName());
+        return QString::fromUtf8(f.readAll());
+    }
+
+    QTemporaryDir certs;
+    std::unique_ptr<LoopbackCertificate> cert;
+    std::unique_ptr<HttpsPeer> peer;
+    std::atomic<int> stamps{0};
+};
+
+// The cash return of a stamped sale: its credit note carries one concept of
+// 100 + 16 (a change of tax keeps the 116), writes no balance of its own,
+// marks the return and links the invoice by kind and id, so the invoice now has
+// a live egress document; the stamped XML is a valid CFDI of type E.
+TEST_F(CreditNotes, CashReturnOfAStampedSaleIsStampedAndLinkedToItsInvoice)
+{
+    stampedSale();
+    const int ret = cashReturn();
+    ASSERT_GT(ret, 0);
+    const QString origin = qv::cfdi::uuid_origendocumento(dmData->dbQXV2(), ret).trimmed();
+    ASSERT_EQ(origin, QLatin1String(Invoice));
+    addAmountConcept(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 7), Currency::fromUnits(116), origin, -2);
+    std::vector<ConceptRow> c = concepts(dmData->dbLocal());
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].desc, QStringLiteral("Devolución de productos "));
+    EXPECT_EQ(c[0].price.toString(), QStringLiteral("100.0000"));
+    EXPECT_EQ(c[0].tax.toString(), QStringLiteral("16.0000"));
+    applyTax(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 8), -2);
+    c = concepts(dmData->dbLocal());
+    EXPECT_EQ(c[0].price.toString(), QStringLiteral("107.4100"));
+    EXPECT_EQ(c[0].total.toString(), QStringLiteral("116.0000"));
+    applyTax(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 7), -2);
+
+    const int saldosBefore = mainValue(QStringLiteral("select count(*) from saldos")).toInt();
+    const int folioBefore = egresoFolio();
+    const CreditNoteRequest r = request(ret, {relatedInvoice(dmData->dbQXV2(), origin)});
+    EXPECT_TRUE(r.insertSaldos);
+    const StampedNote s = stampCreditNote(*dmData, r);
+    ASSERT_TRUE(s.stored()) << qPrintable(messages->last());
+    EXPECT_EQ(s.uuid, QLatin1String(Note));
+    EXPECT_EQ(s.totals.total().toString(), QStringLiteral("116.0000"));
+    EXPECT_EQ(schemaErrors(s.files.value(QStringLiteral("rutaXML")), certs.path()).toStdString(), "");
+    const QString xml = xmlText(s);
+    EXPECT_TRUE(xml.contains(QStringLiteral("TipoDeComprobante=\"E\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("TipoRelacion=\"03\"")));
+    EXPECT_TRUE(xml.contains(QLatin1String(Invoice)));
+
+    QSqlQuery b = qv::run(dmData->dbQXV2(),
+                          QStringLiteral("select id_doc, id_tipocomprobante, b_tipoxml, b_relacionado, status_factura, "
+                                         "amount_total, no_folio from electronic_bill where id = ?"),
+                          {s.billId});
+    ASSERT_TRUE(b.next());
+    EXPECT_EQ(b.value(0).toInt(), ret);
+    EXPECT_EQ(b.value(1).toInt(), 2);
+    EXPECT_EQ(b.value(2).toInt(), 1);
+    EXPECT_EQ(b.value(3).toInt(), 1);
+    EXPECT_EQ(b.value(4).toInt(), 1);
+    EXPECT_EQ(Currency::fromVariant(b.value(5)).toString(), QStringLiteral("116.0000"));
+    EXPECT_EQ(b.value(6).toInt(), s.folio);
+    EXPECT_EQ(egresoFolio(), s.folio);
+    EXPECT_GT(s.folio, folioBefore);
+    EXPECT_EQ(mainValue(QStringLiteral("select count(*) from electronic_bill_parts where id_bill = ? and qty = 1 and "
+                                       "price = 100 and tax = 16 and total = 116"),
+                        {s.billId})
+                  .toInt(),
+              1);
+    EXPECT_EQ(mainValue(QStringLiteral("select count(*) from saldos")).toInt(), saldosBefore);
+    EXPECT_EQ(mainValue(QStringLiteral("select id_bill from documents where id = ?"), {ret}).toInt(), s.billId);
+    EXPECT_EQ(mainValue(QStringLiteral("select b_timbrado from documents where id = ?"), {ret}).toInt(), 1);
+    EXPECT_EQ(mainValue(QStringLiteral("select count(*) from electronic_relational where id_rel = ? and tipo_ = 0 "
+                                       "and id_detail = 30 and tipo_master = 2"),
+                        {s.billId})
+                  .toInt(),
+              1);
+    EXPECT_TRUE(qv::cfdi::consultar_doc_egresos_relacionados(dmData->dbQXV2(), 30, 0));
+    const std::vector<RelatedEgressRow> live = relatedEgress(dmData->dbQXV2(), 0, 30);
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].estatus, QStringLiteral("Vigente"));
+    // Cancelled, it no longer holds the invoice back.
+    main(QStringLiteral("update electronic_bill set status_factura = 2 where id = ?"), {s.billId});
+    EXPECT_TRUE(relatedEgress(dmData->dbQXV2(), 0, 30).empty());
+    EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
+}
+
+// A free note without related UUIDs sends no relation and is stored unrelated;
+// the same product added twice is one line with both quantities.
+TEST_F(CreditNotes, FreeNoteWithoutRelationsIsStoredUnrelated)
+{
+    main(QStringLiteral("update products set id_tax = 7, clv_productosat = '43211500' where id = 1"));
+    main(QStringLiteral("insert into products_prices (id_product, price, is_main) values (1, 116, 1)"));
+    ProductConcept p;
+    ASSERT_EQ(productConcept(dmData->dbQXV2(), 1, 1, true, true, p), QString());
+    EXPECT_EQ(p.price.toString(), QStringLiteral("100.0000"));
+    addProductConcept(dmData->dbLocal(), p, -2);
+    addProductConcept(dmData->dbLocal(), p, -2);
+    const std::vector<ConceptRow> c = concepts(dmData->dbLocal());
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_DOUBLE_EQ(c[0].qty, 2);
+    EXPECT_EQ(c[0].total.toString(), QStringLiteral("232.0000"));
+    const StampedNote s = stampCreditNote(*dmData, request(0, {}));
+    ASSERT_TRUE(s.stored()) << qPrintable(messages->last());
+    EXPECT_FALSE(xmlText(s).contains(QStringLiteral("CfdiRelacionados")));
+    EXPECT_EQ(mainValue(QStringLiteral("select b_relacionado from electronic_bill where id = ?"), {s.billId}).toInt(),
+              0);
+    EXPECT_EQ(mainValue(QStringLiteral("select count(*) from electronic_relational")).toInt(), 0);
+    EXPECT_EQ(mainValue(QStringLiteral("select count(*) from saldos")).toInt(), 0);
+    // A list of covered documents is read as numbers only.
+    const auto ids = parseDocumentIds(QStringLiteral("3, 4,5"));
+    ASSERT_TRUE(ids.has_value());
+    EXPECT_EQ(*ids, QList<int>({3, 4, 5}));
+    EXPECT_FALSE(parseDocumentIds(QStringLiteral("3) or (1=1")).has_value());
+}
+
+// The rows refused after a good stamp: the folio is spent all the same, the UUID
+// and files are told, nothing half-written stays, and storing again succeeds.
+TEST_F(CreditNotes, StoringFailureAfterTheStampStillSpendsTheFolio)
+{
+    unprepared(QStringLiteral("create exception E_SIN_CONCEPTO 'concepto rechazado'"));
+    unprepared(QStringLiteral("create trigger T_SIN_CONCEPTO for electronic_bill_parts active before insert "
+                              "position 10 as begin exception E_SIN_CONCEPTO; end"));
+    addAmountConcept(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 7), Currency::fromUnits(58), QString(), -2);
+    const CreditNoteRequest r = request(0, {});
+    const StampedNote s = stampCreditNote(*dmData, r);
+    ASSERT_TRUE(s.stamped);
+    EXPECT_FALSE(s.stored());
+    EXPECT_EQ(egresoFolio(), s.folio);
+    EXPECT_TRUE(messages->saw(qv::checkout::stampedNotStoredText(QStringLiteral("la nota de crédito"), s.uuid, s.files)));
+    EXPECT_EQ(mainValue(QStringLiteral("select count(*) from electronic_bill")).toInt(), 0);
+    EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
+    unprepared(QStringLiteral("drop trigger T_SIN_CONCEPTO"));
+    const int id = storeCreditNote(*dmData, r, s);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(mainValue(QStringLiteral("select uid from electronic_bill where id = ?"), {id}).toString(), s.uuid);
+    EXPECT_EQ(stamps, 1);
+}
+
+} // namespace
