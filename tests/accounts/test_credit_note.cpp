@@ -52,8 +52,8 @@ protected:
         qv::cfdi::AjustesCorreo viewer;
         viewer.visorPdf = QStringLiteral("true");
         ASSERT_TRUE(viewer.save());
-        addTax(7, QStringLiteral("002"), 16, 0);
-        addTax(8, QStringLiteral("002"), 8, 0);
+        addTax(71, QStringLiteral("002"), 16, 0);
+        addTax(72, QStringLiteral("002"), 8, 0);
         addProduct({1, QStringLiteral("Cable USB"), 10});
     }
     void TearDown() override
@@ -130,17 +130,17 @@ TEST_F(CreditNotes, CashReturnOfAStampedSaleIsStampedAndLinkedToItsInvoice)
     ASSERT_GT(ret, 0);
     const QString origin = qv::cfdi::uuid_origendocumento(dmData->dbQXV2(), ret).trimmed();
     ASSERT_EQ(origin, QLatin1String(Invoice));
-    addAmountConcept(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 7), Currency::fromUnits(116), origin, -2);
+    addAmountConcept(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 71), Currency::fromUnits(116), origin, -2);
     std::vector<ConceptRow> c = concepts(dmData->dbLocal());
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].desc, QStringLiteral("Devolución de productos "));
     EXPECT_EQ(c[0].price.toString(), QStringLiteral("100.0000"));
     EXPECT_EQ(c[0].tax.toString(), QStringLiteral("16.0000"));
-    applyTax(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 8), -2);
+    applyTax(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 72), -2);
     c = concepts(dmData->dbLocal());
     EXPECT_EQ(c[0].price.toString(), QStringLiteral("107.4100"));
     EXPECT_EQ(c[0].total.toString(), QStringLiteral("116.0000"));
-    applyTax(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 7), -2);
+    applyTax(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 71), -2);
 
     const int saldosBefore = mainValue(QStringLiteral("select count(*) from saldos")).toInt();
     const int folioBefore = egresoFolio();
@@ -197,7 +197,7 @@ TEST_F(CreditNotes, CashReturnOfAStampedSaleIsStampedAndLinkedToItsInvoice)
 // the same product added twice is one line with both quantities.
 TEST_F(CreditNotes, FreeNoteWithoutRelationsIsStoredUnrelated)
 {
-    main(QStringLiteral("update products set id_tax = 7, clv_productosat = '43211500' where id = 1"));
+    main(QStringLiteral("update products set id_tax = 71, clv_productosat = '43211500' where id = 1"));
     main(QStringLiteral("insert into products_prices (id_product, price, is_main) values (1, 116, 1)"));
     ProductConcept p;
     ASSERT_EQ(productConcept(dmData->dbQXV2(), 1, 1, true, true, p), QString());
@@ -229,7 +229,7 @@ TEST_F(CreditNotes, StoringFailureAfterTheStampStillSpendsTheFolio)
     unprepared(QStringLiteral("create exception E_SIN_CONCEPTO 'concepto rechazado'"));
     unprepared(QStringLiteral("create trigger T_SIN_CONCEPTO for electronic_bill_parts active before insert "
                               "position 10 as begin exception E_SIN_CONCEPTO; end"));
-    addAmountConcept(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 7), Currency::fromUnits(58), QString(), -2);
+    addAmountConcept(dmData->dbLocal(), noteTax(dmData->dbQXV2(), 71), Currency::fromUnits(58), QString(), -2);
     const CreditNoteRequest r = request(0, {});
     const StampedNote s = stampCreditNote(*dmData, r);
     ASSERT_TRUE(s.stamped);
