@@ -1,0 +1,121 @@
+// The document list on a month of 10,000 documents in a database of 100,000:
+// the window's statement with its computed columns (tenders, balances, vehicle,
+// returns) read into the grid, beside the plain rows of the same month read raw.
+// The mean of each and their ratio are printed after the runs.
+
+#include "BenchProgramFolder.h"
+#include "BenchTiming.h"
+#include "accounts/documents/frm_ListDocs.h"
+#include "core/db/MemoryTable.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Documents = 100000;
+constexpr int PerMonth = 10000;
+const QDate MonthFrom(2026, 6, 1), MonthTo(2026, 6, 30);
+
+using qvbench::mustRun;
+using qvbench::timed;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<qvbench::DataModules> modules;
+    Fixture()
+    {
+        qvbench::prepareProgramFolder(dir.path());
+        modules = std::make_unique<qvbench::DataModules>();
+        QSqlDatabase db = dmData->dbQXV2();
+        db.transaction();
+        QSqlQuery q(db);
+        // Ten months of 10,000 notes each, one line and one payment apiece. Run as
+        // it stands: its ":i" variables are no placeholders.
+        const QString block =
+            QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                           "insert into documents (id, id_company, id_class, id_client, id_status, id_user, doc_no, "
+                           "doc_date, doc_time, amount_sub, amount_tax, amount_total, amount_payment) values (:i, 1, "
+                           "mod(:i, 4), 1, 1, 1, :i, dateadd(month, (:i - 1) / %2, date '2026-01-01') + mod(:i, 28), "
+                           "time '12:00', 100, 16, 116, 116); "
+                           "insert into documents_parts (id, id_doc, seq, id_prod, qty, price, tax, total, perc_desc) "
+                           "values (:i, :i, 1, 1, 1, 100, 16, 116, mod(:i, 2)); "
+                           "insert into documents_cred_payment (id_doc, monto, status, id_formapago) "
+                           "values (:i, 116, 1, 1); i = i + 1; end end")
+                .arg(Documents)
+                .arg(PerMonth);
+        if (!q.exec(block))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        db.commit();
+        dmData->SetLoginData(1, 1);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_DocumentList(benchmark::State &state)
+{
+    fixture();
+    TfrmListDocs w;
+    w.Tag = 1;
+    w.show();
+    qv::acct::ConvertFilter month;
+    month.byDate = true;
+    month.from = MonthFrom;
+    month.to = MonthTo;
+    timed(state, "list", [&] {
+        w.consultar_documentos(month);
+        if (w.docs()->rowCount() != PerMonth)
+            qFatal("listed %d", w.docs()->rowCount());
+    });
+    w.close();
+}
+BENCHMARK(BM_DocumentList)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The month's documents as they are stored, every column read.
+void BM_RawQuery(benchmark::State &state)
+{
+    fixture();
+    timed(state, "raw", [&] {
+        QSqlQuery q(dmData->dbQXV2());
+        q.setForwardOnly(true);
+        mustRun(q, QStringLiteral("select d.* from documents d where d.id_company = ? and d.doc_date between ? and ? "
+                                  "order by d.id"),
+                {1, MonthFrom, MonthTo});
+        int n = 0;
+        while (q.next()) {
+            ++n;
+            for (int c = 0; c < q.record().count(); ++c)
+                benchmark::DoNotOptimize(q.value(c));
+        }
+        if (n != PerMonth)
+            qFatal("read %d", n);
+    });
+}
+BENCHMARK(BM_RawQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const auto &m = qvbench::means();
+    const auto l = m.find("list");
+    const auto r = m.find("raw");
+    if (l != m.end() && r != m.end() && r->second > 0)
+        std::printf("document list, a month of %d of %d documents: list / raw = %.2f  (%.1f ms / %.1f ms)\n",
+                    PerMonth, Documents, l->second / r->second, l->second / 1000, r->second / 1000);
+    return 0;
+}
