@@ -68,17 +68,6 @@ QString keyOf(const QComboBox *box)
     return box->currentIndex() < 0 ? QString() : box->currentData(KeyRole).toString();
 }
 
-QTableView *grid(const char *name, QAbstractItemModel *model)
-{
-    auto *v = named(new QTableView, name);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
 
 } // namespace
 
@@ -128,7 +117,7 @@ TfrmeditorNotecredito::TfrmeditorNotecredito(QWidget *parent) : QDialog(parent)
 
     auto *uuids = new QGroupBox(QStringLiteral("UUID relacionado"));
     auto *ul = new QHBoxLayout(uuids);
-    tvUuid = grid("tvUuid", m_uuids);
+    tvUuid = ui::rowGrid("tvUuid", m_uuids);
     tvUuid->setMaximumHeight(120);
     ul->addWidget(tvUuid, 1);
     auto *ub = new QVBoxLayout;
@@ -142,7 +131,7 @@ TfrmeditorNotecredito::TfrmeditorNotecredito(QWidget *parent) : QDialog(parent)
 
     auto *items = new QGroupBox(QStringLiteral("Conceptos"));
     auto *il = new QHBoxLayout(items);
-    tvNC = grid("tvNC", m_concepts);
+    tvNC = ui::rowGrid("tvNC", m_concepts);
     il->addWidget(tvNC, 1);
     auto *ib = new QVBoxLayout;
     cmdAddProd = button("cmdAddProd", QStringLiteral("&Concepto"));

@@ -100,15 +100,6 @@ void showCaptioned(QTableView *view, qv::MemoryTable *rows, const Captions &capt
     }
 }
 
-QTableView *grid(const char *name)
-{
-    auto *v = named(new QTableView, name);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->hide();
-    return v;
-}
 
 } // namespace
 
@@ -153,8 +144,8 @@ TfrmListDocs::TfrmListDocs(QWidget *parent) : QDialog(parent)
     pcDocs = named(new QTabWidget, "pcDocs");
     tsDocsIn = named(new QWidget, "tsDocsIn");
     auto *l0 = new QVBoxLayout(tsDocsIn);
-    tvDocsConvert = grid("tvDocsConvert");
-    tvDocsConvert->setModel(m_docsModel);
+    tvDocsConvert = ui::rowGrid("tvDocsConvert", m_docsModel);
+    tvDocsConvert->horizontalHeader()->setStretchLastSection(false);
     l0->addWidget(tvDocsConvert);
     lbFooter = named(new QLabel, "lbFooter");
     lbFooter->setAlignment(Qt::AlignRight);
@@ -162,8 +153,8 @@ TfrmListDocs::TfrmListDocs(QWidget *parent) : QDialog(parent)
     pcDocs->addTab(tsDocsIn, QStringLiteral("Documentos varios "));
     tsBills = named(new QWidget, "tsBills");
     auto *l1 = new QVBoxLayout(tsBills);
-    tvBillConvert = grid("tvBillConvert");
-    tvBillConvert->setModel(m_billsModel);
+    tvBillConvert = ui::rowGrid("tvBillConvert", m_billsModel);
+    tvBillConvert->horizontalHeader()->setStretchLastSection(false);
     l1->addWidget(tvBillConvert);
     pcDocs->addTab(tsBills, QStringLiteral("Facturas electronicas "));
     root->addWidget(pcDocs, 1);

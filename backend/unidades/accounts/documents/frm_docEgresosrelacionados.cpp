@@ -34,13 +34,7 @@ TfrmdocEgresosrelacionados::TfrmdocEgresosrelacionados(QWidget *parent) : QDialo
                           {QStringLiteral("Estatus"), [](const R &r) { return QVariant(r.estatus); }}}},
                         this);
     auto *root = new QVBoxLayout(this);
-    tvNoteCredito = named(new QTableView, "tvNoteCredito");
-    tvNoteCredito->setModel(m_model);
-    tvNoteCredito->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tvNoteCredito->setSelectionMode(QAbstractItemView::SingleSelection);
-    tvNoteCredito->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvNoteCredito->verticalHeader()->hide();
-    tvNoteCredito->horizontalHeader()->setStretchLastSection(true);
+    tvNoteCredito = qv::acct::ui::rowGrid("tvNoteCredito", m_model);
     root->addWidget(tvNoteCredito, 1);
     auto *row = new QHBoxLayout;
     cmdCancelBill = button("cmdCancelBill", QStringLiteral("Cancelar factura"));

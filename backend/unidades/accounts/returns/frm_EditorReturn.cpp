@@ -46,17 +46,6 @@ QVariant money(Currency c)
     return ui::moneyText(c);
 }
 
-QTableView *grid(const char *name, QAbstractItemModel *model)
-{
-    auto *v = named(new QTableView, name);
-    v->setModel(model);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
 
 } // namespace
 
@@ -112,7 +101,7 @@ TfrmEditorReturn::TfrmEditorReturn(QWidget *parent) : QDialog(parent)
 
     auto *sales = new QGroupBox(QStringLiteral("Productos de la venta "));
     auto *sl = new QVBoxLayout(sales);
-    tvParts = grid("tvParts", m_sale);
+    tvParts = ui::rowGrid("tvParts", m_sale);
     sl->addWidget(tvParts);
     root->addWidget(sales, 1);
 
@@ -129,7 +118,7 @@ TfrmEditorReturn::TfrmEditorReturn(QWidget *parent) : QDialog(parent)
 
     auto *returned = new QGroupBox(QStringLiteral("Productos devueltos"));
     auto *rl = new QVBoxLayout(returned);
-    tvReturn = grid("tvReturn", m_return);
+    tvReturn = ui::rowGrid("tvReturn", m_return);
     rl->addWidget(tvReturn);
     root->addWidget(returned, 1);
 

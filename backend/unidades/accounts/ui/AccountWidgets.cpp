@@ -1,6 +1,8 @@
 #include "accounts/ui/AccountWidgets.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLocale>
 
 namespace qv::acct::ui {
@@ -29,6 +31,19 @@ void clearDate(QDateEdit *box)
 QString moneyText(Currency amount)
 {
     return QStringLiteral("$") + QLocale(QLocale::English).toString(amount.toDouble(), 'f', 2);
+}
+
+QTableView *rowGrid(const char *name, QAbstractItemModel *model)
+{
+    auto *v = new QTableView;
+    v->setObjectName(QLatin1String(name));
+    v->setModel(model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->verticalHeader()->hide();
+    v->horizontalHeader()->setStretchLastSection(true);
+    return v;
 }
 
 } // namespace qv::acct::ui

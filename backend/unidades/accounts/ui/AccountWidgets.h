@@ -5,7 +5,9 @@
 
 #include <QString>
 
+class QAbstractItemModel;
 class QDateEdit;
+class QTableView;
 
 namespace qv::acct::ui {
 
@@ -16,5 +18,8 @@ void clearDate(QDateEdit *box);
 
 // "$1,234.50".
 QString moneyText(Currency amount);
+
+// A read-only grid over `model` that selects one whole row.
+QTableView *rowGrid(const char *name, QAbstractItemModel *model);
 
 } // namespace qv::acct::ui
