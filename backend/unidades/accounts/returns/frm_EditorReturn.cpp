@@ -201,7 +201,11 @@ void TfrmEditorReturn::reload()
 
 void TfrmEditorReturn::calcular()
 {
-    venta = calcular_venta(m_sale->rows(), [](int id) { return dmData->Locate_prods(id); });
+    try {
+        venta = calcular_venta(m_sale->rows(), [](int id) { return dmData->Locate_prods(id); });
+    } catch (const qv::DbError &err) {
+        info(QString::fromUtf8(err.what()), mtError);
+    }
     devolucion = calcular_devolucion(m_return->rows());
     lbTotales->setText(QStringLiteral("Venta: %1   Devolución: %2")
                            .arg(ui::moneyText(venta.total), ui::moneyText(devolucion.total)));
