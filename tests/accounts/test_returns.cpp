@@ -53,7 +53,8 @@ protected:
                             "?, ?, ?, ?)"),
              {1000 + l.seq, l.seq, l.product, l.qty, l.qty, l.price, l.tax, (l.price + l.tax) * l.qty, l.price,
               l.price * l.qty, QStringLiteral("Producto %1").arg(l.product), l.lot ? 1 : 0,
-              l.lot ? QVariant(QStringLiteral("L-7")) : QVariant(), l.lot ? QVariant(QDate(2027, 1, 31)) : QVariant(),
+              l.lot ? QVariant(QStringLiteral("L-7")) : QVariant(QMetaType(QMetaType::QString)),
+              l.lot ? QVariant(QDate(2027, 1, 31)) : QVariant(QMetaType(QMetaType::QDate)),
               l.size ? 1 : 0, l.size, l.rental});
     }
     SaleLine lineOf(int seq)
