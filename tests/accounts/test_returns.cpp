@@ -113,6 +113,7 @@ TEST_F(Returns, EachKindSettlesTheSaleAsItsBalanceRowSays)
         main(QStringLiteral("delete from documents_parts"));
         main(QStringLiteral("delete from documents"));
         main(QStringLiteral("delete from saldos"));
+        main(QStringLiteral("delete from documents_devueltos"));
         sale(c.status, c.saldo, c.payment);
         line({1, 1, 2});
         dmData->Load_parts(100);
