@@ -7,6 +7,7 @@
 #include "accounts/payments/frm_credpayment.h"
 #include "accounts/payments/frm_pagoslote.h"
 #include "accounts/documents/ui/DocumentWindows.h"
+#include "accounts/seams/AccountsSeams.h"
 #include "accounts/ui/AccountsWindows.h"
 #include "cashier/branchstock/frm_branchstock.h"
 #include "cashier/frm_mesas.h"
@@ -43,6 +44,9 @@
 #include "inventory/entries/frm_in_editor.h"
 #include "inventory/outputs/frm_selectChofer.h"
 #include "inventory/seams/InventorySeams.h"
+#include "main/documents/DocumentCancel.h"
+#include "main/documents/DocumentLists.h"
+#include "main/documents/frm_filter_docs.h"
 #include "main/frm_main.h"
 #include "main/seams/MainSeams.h"
 #include "main/sync/SyncTriggers.h"
@@ -230,6 +234,23 @@ int main(int argc, char *argv[])
     };
     // Returns, credit notes, their related egress documents and the document list.
     qv::acct::installDocumentWindows();
+    qv::mainwin::documentWindows().editReturn = qv::acct::editReturn;
+    qv::mainwin::documentWindows().creditNote = qv::acct::creditNote;
+    qv::mainwin::documentWindows().relatedEgress = qv::acct::relatedEgress;
+    // The document list lists, filters invoices and cancels as the main window does.
+    qv::acct::accountsSeams().salesDocumentsSelect = qv::mainwin::docs::salesDocumentsSelect;
+    qv::acct::accountsSeams().offersRestock = qv::mainwin::docs::offersRestock;
+    qv::acct::accountsSeams().cancelSalesDocument = [](int id, int docClass, const QString &folio, bool restock) {
+        return qv::mainwin::docs::cancelSalesDocument(*dmData, id, docClass, folio, restock);
+    };
+    qv::acct::accountsSeams().askInvoiceFilter = [](QWidget *parent, const qv::acct::UserScope &user,
+                                                    qv::SqlStatement &query) {
+        TfrmfilterBill filter(parent);
+        if (filter.exec() != QDialog::Accepted)
+            return false;
+        query = qv::mainwin::docs::invoicesQuery(filter.filter(), user);
+        return true;
+    };
     // The vehicle windows and the workshop intake pick their client with the same picker.
     qv::products::productsSeams().pickClient = qv::salesSeams().pickClient;
     // The quick product, the dollar rate and the association picker of the sale editor.

@@ -6,7 +6,9 @@
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
 #include "accounts/documents/frm_ListDocs.h"
+#include "accounts/seams/AccountsSeams.h"
 #include "core/db/MemoryTable.h"
+#include "main/documents/DocumentLists.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -52,6 +54,7 @@ struct Fixture {
             qFatal("%s", qPrintable(q.lastError().text()));
         db.commit();
         dmData->SetLoginData(1, 1);
+        qv::acct::accountsSeams().salesDocumentsSelect = qv::mainwin::docs::salesDocumentsSelect;
     }
 };
 

@@ -9,7 +9,10 @@
 #include "accounts/documents/frm_ListDocs.h"
 #include "accounts/documents/frm_docEgresosrelacionados.h"
 #include "accounts/documents/frm_filterconvert.h"
+#include "accounts/seams/AccountsSeams.h"
 #include "core/db/MemoryTable.h"
+#include "main/documents/DocumentCancel.h"
+#include "main/documents/DocumentLists.h"
 #include "main/documents/frm_filter_docs.h"
 #include "test_working_copy_fixture.h"
 
@@ -36,6 +39,25 @@ protected:
         main(QStringLiteral("insert into cat_clients (id, name, rfc, email) values (50, 'Cliente O''Neil', "
                             "'XAXX010101000', 'oneil@example.com')"));
         dmData->SetLoginData(admin, 1);
+        // The main window's lists, invoice filter and cancellation, as backend/main.cpp installs them.
+        qv::acct::AccountsSeams &seams = qv::acct::accountsSeams();
+        seams.salesDocumentsSelect = qv::mainwin::docs::salesDocumentsSelect;
+        seams.offersRestock = qv::mainwin::docs::offersRestock;
+        seams.cancelSalesDocument = [](int id, int docClass, const QString &folio, bool restock) {
+            return qv::mainwin::docs::cancelSalesDocument(*dmData, id, docClass, folio, restock);
+        };
+        seams.askInvoiceFilter = [](QWidget *parent, const qv::acct::UserScope &user, qv::SqlStatement &query) {
+            TfrmfilterBill filter(parent);
+            if (filter.exec() != QDialog::Accepted)
+                return false;
+            query = qv::mainwin::docs::invoicesQuery(filter.filter(), user);
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        qv::acct::accountsSeams() = {};
+        SaleFixture::TearDown();
     }
     void doc(int id, int docClass, int folio, int user, int client = 1, int daysAgo = 0, int status = 1,
              int stamped = 0, int bill = 0)

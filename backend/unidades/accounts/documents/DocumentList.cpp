@@ -1,12 +1,20 @@
 #include "accounts/documents/DocumentList.h"
 
-#include "main/documents/DocumentActions.h"
-
 namespace qv::acct {
 
-SqlStatement documentListQuery(const ConvertFilter &f, int company, int tag, const mainwin::docs::UserScope &user)
+UserScope userScope(bool administrator, bool showAllDocuments, int userId)
 {
-    QString sql = mainwin::docs::salesDocumentsSelect() + QStringLiteral("where (d.id_company = ?)");
+    if (administrator || showAllDocuments)
+        return std::nullopt;
+    return userId;
+}
+
+SqlStatement documentListQuery(const ConvertFilter &f, int company, int tag, const UserScope &user)
+{
+    const auto &select = accountsSeams().salesDocumentsSelect;
+    if (!select)
+        return {};
+    QString sql = select() + QStringLiteral("where (d.id_company = ?)");
     QVariantList values{company};
     if (f.byFolio) {
         sql += QStringLiteral(" and (d.doc_no = ?)");
@@ -34,7 +42,18 @@ SqlStatement documentListQuery(const ConvertFilter &f, int company, int tag, con
 
 int listPrintTemplate(int docClass)
 {
-    return docClass >= 0 && docClass <= 3 ? mainwin::docs::printTemplateForClass(docClass, false) : 0;
+    switch (docClass) {
+    case 0:
+        return 1002;
+    case 1:
+        return 1000;
+    case 2:
+        return 1001;
+    case 3:
+        return 700;
+    default:
+        return 0;
+    }
 }
 
 QString returnRefusal(bool empty, int docClass, int status)

@@ -7,8 +7,8 @@
 // document get no user condition at all; anyone else sees only the rows taken
 // under his own id.
 
+#include "accounts/seams/AccountsSeams.h"
 #include "core/db/SqlScript.h"
-#include "main/documents/DocumentLists.h"
 
 #include <QDate>
 #include <QString>
@@ -25,8 +25,12 @@ struct ConvertFilter {
     int clientId = 0;
 };
 
+UserScope userScope(bool administrator, bool showAllDocuments, int userId);
+
 // Tag 0: notes and quotations not stamped; 2: quotations; any other: every class.
-SqlStatement documentListQuery(const ConvertFilter &f, int company, int tag, const mainwin::docs::UserScope &user);
+// The select list is the main window's (AccountsSeams::salesDocumentsSelect);
+// an empty statement while it is not installed.
+SqlStatement documentListQuery(const ConvertFilter &f, int company, int tag, const UserScope &user);
 
 // The template of "Imprimir" on the documents page; 0 prints nothing.
 int listPrintTemplate(int docClass);

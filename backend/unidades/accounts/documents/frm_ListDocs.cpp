@@ -17,9 +17,6 @@
 #include "core/ui/FormWidgets.h"
 #include "core/ui/frm_splash.h"
 #include "mail/CorreoCfdi.h"
-#include "main/documents/DocumentCancel.h"
-#include "main/documents/frm_filter_docs.h"
-#include "main/seams/MainSeams.h"
 #include "products/list/ListModel.h"
 #include "sales/pickers/ui/PickerWidgets.h"
 
@@ -209,7 +206,7 @@ void TfrmListDocs::showEvent(QShowEvent *e)
     pcDocs->setTabVisible(1, Tag == 1);
     cmdPrint->setVisible(Tag == 1);
     pnSelect->setVisible(Tag != 1);
-    cmdPagar->setEnabled(bool(qv::mainwin::documentWindows().creditPayment));
+    cmdPagar->setEnabled(bool(accountsSeams().creditPayment));
     qv::ui::restoreGridLayout(tvDocsConvert, DocsLayout);
     qv::ui::restoreGridLayout(tvBillConvert, BillsLayout);
     pcDocs->setCurrentIndex(0);
@@ -241,14 +238,18 @@ bool TfrmListDocs::onDocuments() const
     return pcDocs->currentIndex() == 0;
 }
 
-qv::mainwin::docs::UserScope TfrmListDocs::scope() const
+UserScope TfrmListDocs::scope() const
 {
-    return qv::mainwin::docs::userScope((dmData->GetCurrentPrivileges() & 1) != 0,
+    return userScope((dmData->GetCurrentPrivileges() & 1) != 0,
                                         dmdataPermisos && dmdataPermisos->show_AllDocuments(), dmData->FIdUser);
 }
 
 void TfrmListDocs::reload(QTableView *view, qv::MemoryTable *rows, const qv::SqlStatement &query, int focusId)
 {
+    if (query.sql.isEmpty()) {
+        rows->clear();
+        return;
+    }
     try {
         QSqlQuery q = qv::run(dmData->dbQXV2(), query.sql, query.values);
         rows->copyFrom(q);
@@ -272,9 +273,9 @@ void TfrmListDocs::consultar_documentos(const ConvertFilter &f)
     reload(tvDocsConvert, m_docs, m_docsQuery, -1);
 }
 
-void TfrmListDocs::consultar_facturas(const qv::mainwin::docs::ElectronicFilter &f)
+void TfrmListDocs::consultar_facturas(const qv::SqlStatement &query)
 {
-    m_billsQuery = qv::mainwin::docs::invoicesQuery(f, scope());
+    m_billsQuery = query;
     m_billsOpen = true;
     reload(tvBillConvert, m_bills, m_billsQuery, -1);
 }
@@ -315,9 +316,10 @@ void TfrmListDocs::cmdFilterClick()
             consultar_documentos(f.filter());
         return;
     }
-    TfrmfilterBill f(this);
-    if (f.exec() == QDialog::Accepted)
-        consultar_facturas(f.filter());
+    qv::SqlStatement query;
+    const auto &ask = accountsSeams().askInvoiceFilter;
+    if (ask && ask(this, scope(), query))
+        consultar_facturas(query);
 }
 
 void TfrmListDocs::cmdPrintClick()
@@ -369,9 +371,12 @@ void TfrmListDocs::cancelDocument()
                                    {id});
     } catch (const qv::DbError &) {
     }
-    const bool restock = qv::mainwin::docs::offersRestock(c, descontado) &&
+    const AccountsSeams &seams = accountsSeams();
+    if (!seams.cancelSalesDocument)
+        return;
+    const bool restock = seams.offersRestock && seams.offersRestock(c, descontado) &&
                          ask(QStringLiteral("¿Desea reintegrar los productos a inventario?"));
-    const bool ok = qv::mainwin::docs::cancelSalesDocument(*dmData, id, c, focused("FOLIO").toString(), restock);
+    const bool ok = seams.cancelSalesDocument(id, c, focused("FOLIO").toString(), restock);
     reload(tvDocsConvert, m_docs, m_docsQuery, id);
     if (ok)
         say(QStringLiteral("El documento fué cancelado."), mtInformation);
@@ -450,7 +455,7 @@ void TfrmListDocs::cmdPagarClick()
         say(refusal);
         return;
     }
-    const auto &pay = qv::mainwin::documentWindows().creditPayment;
+    const auto &pay = accountsSeams().creditPayment;
     const int id = focused("ID").toInt();
     if (pay && pay(this, id, focused("B_TIMBRADO").toInt() == 1, !focused("UID_FACTURA").toString().trimmed().isEmpty()))
         reload(tvDocsConvert, m_docs, m_docsQuery, id);

@@ -48,7 +48,7 @@ public:
 
     // consultar_documentos.
     void consultar_documentos(const qv::acct::ConvertFilter &f);
-    void consultar_facturas(const qv::mainwin::docs::ElectronicFilter &f);
+    void consultar_facturas(const qv::SqlStatement &query);
     void cmdFilterClick();
     void cmdPrintClick();
     void cmdCancelClick();
@@ -71,7 +71,7 @@ private:
     void updateFooter();
     void cancelDocument();
     void cancelInvoice();
-    qv::mainwin::docs::UserScope scope() const;
+    qv::acct::UserScope scope() const;
 
     qv::MemoryTable *m_docs, *m_bills;
     qv::products::CaptionedList *m_docsModel, *m_billsModel;

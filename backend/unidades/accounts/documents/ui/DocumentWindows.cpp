@@ -5,7 +5,6 @@
 #include "accounts/documents/frm_docEgresosrelacionados.h"
 #include "accounts/documents/frm_filterconvert.h"
 #include "accounts/returns/frm_EditorReturn.h"
-#include "main/seams/MainSeams.h"
 #include "sales/seams/SalesSeams.h"
 
 namespace qv::acct {
@@ -30,17 +29,16 @@ bool creditNote(QWidget *parent, int tag, int idReturn, int idClient, Currency a
     return note.exec() == QDialog::Accepted;
 }
 
+void relatedEgress(QWidget *parent, int kind, int id)
+{
+    TfrmdocEgresosrelacionados list(parent);
+    list.FTipo = kind;
+    list.FID = id;
+    list.exec();
+}
+
 void installDocumentWindows()
 {
-    mainwin::DocumentWindows &w = mainwin::documentWindows();
-    w.editReturn = editReturn;
-    w.creditNote = creditNote;
-    w.relatedEgress = [](QWidget *parent, int kind, int id) {
-        TfrmdocEgresosrelacionados list(parent);
-        list.FTipo = kind;
-        list.FID = id;
-        list.exec();
-    };
     SalesSeams &sales = salesSeams();
     sales.pickDocumentToConvert = [](QWidget *parent, int mode, ConvertChoice &choice) {
         TfrmListDocs list(parent);
