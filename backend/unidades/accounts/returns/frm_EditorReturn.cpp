@@ -128,20 +128,14 @@ TfrmEditorReturn::TfrmEditorReturn(QWidget *parent) : QDialog(parent)
     edNotas = named(new QPlainTextEdit, "edNotas");
     edNotas->setMaximumHeight(60);
     root->addWidget(edNotas);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    cmdOk = button("cmdOk", QStringLiteral("&Ok"));
-    cmdCancel = button("cmdCancel", QStringLiteral("&Cancelar"));
-    bottom->addWidget(cmdOk);
-    bottom->addWidget(cmdCancel);
-    root->addLayout(bottom);
+    cmdOk = qv::ui::okCancelRow(this, root);
+    cmdCancel = findChild<QPushButton *>(QStringLiteral("cmdCancel"));
 
     connect(cmdSelect, &QPushButton::clicked, this, &TfrmEditorReturn::cmdSelectClick);
     connect(cmdSelectall, &QPushButton::clicked, this, &TfrmEditorReturn::cmdSelectallClick);
     connect(cmdDelete, &QPushButton::clicked, this, &TfrmEditorReturn::cmdDeleteClick);
     connect(cmdDeleteall, &QPushButton::clicked, this, &TfrmEditorReturn::cmdDeleteallClick);
     connect(cmdOk, &QPushButton::clicked, this, &TfrmEditorReturn::cmdOkClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     openCreditNote = [](QWidget *parent, int idReturn, int idClient, Currency amount) {
         TfrmeditorNotecredito note(parent);
         note.Tag = 1;
