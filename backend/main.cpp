@@ -7,6 +7,7 @@
 #include "accounts/payments/frm_credpayment.h"
 #include "accounts/payments/frm_pagoslote.h"
 #include "accounts/documents/ui/DocumentWindows.h"
+#include "accounts/rentals/frm_calendarRenta.h"
 #include "accounts/seams/AccountsSeams.h"
 #include "accounts/ui/AccountsWindows.h"
 #include "cashier/branchstock/frm_branchstock.h"
