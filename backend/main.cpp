@@ -1,12 +1,11 @@
 // qvdesk: one copy per computer, first-run set-up, wait window, the five data
 // modules, then the main window chosen by the terminal's start mode.
 
-#include "accounts/rentals/frm_calendarRenta.h"
 #include "accounts/complements/frm_editorcomplemento.h"
+#include "accounts/documents/ui/DocumentWindows.h"
 #include "accounts/payments/frm_consultabonos.h"
 #include "accounts/payments/frm_credpayment.h"
 #include "accounts/payments/frm_pagoslote.h"
-#include "accounts/documents/ui/DocumentWindows.h"
 #include "accounts/rentals/frm_calendarRenta.h"
 #include "accounts/seams/AccountsSeams.h"
 #include "accounts/ui/AccountsWindows.h"
@@ -238,6 +237,7 @@ int main(int argc, char *argv[])
     qv::mainwin::documentWindows().editReturn = qv::acct::editReturn;
     qv::mainwin::documentWindows().creditNote = qv::acct::creditNote;
     qv::mainwin::documentWindows().relatedEgress = qv::acct::relatedEgress;
+    qv::acct::accountsSeams().creditPayment = qv::mainwin::documentWindows().creditPayment;
     // The document list lists, filters invoices and cancels as the main window does.
     qv::acct::accountsSeams().salesDocumentsSelect = qv::mainwin::docs::salesDocumentsSelect;
     qv::acct::accountsSeams().offersRestock = qv::mainwin::docs::offersRestock;
