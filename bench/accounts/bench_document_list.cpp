@@ -8,6 +8,7 @@
 #include "accounts/documents/frm_ListDocs.h"
 #include "accounts/seams/AccountsSeams.h"
 #include "core/db/MemoryTable.h"
+#include "core/modules/dm_styles.h"
 #include "main/documents/DocumentLists.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ struct Fixture {
     Fixture()
     {
         qvbench::prepareProgramFolder(dir.path());
+        // The list keeps its grid layout in the styles module.
+        dmStyles = new TdmStyles;
         modules = std::make_unique<qvbench::DataModules>();
         QSqlDatabase db = dmData->dbQXV2();
         db.transaction();
