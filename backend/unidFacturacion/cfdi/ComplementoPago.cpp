@@ -350,19 +350,7 @@ ResultadoCfdi create_xml_complemento(const ContextoCfdi &ctx, const ArgumentosCo
     abrirComprobante(x, comprobante, result.sello, *ctx.certificado, comprobante2,
                      {QStringLiteral("pago20"), QLatin1String(PagosNamespace),
                       QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/Pagos/Pagos20.xsd")});
-    if (related) {
-        x.start("cfdi:CfdiRelacionados");
-        x.attr("TipoRelacion", a.claveRelacion.trimmed());
-        x.element("cfdi:CfdiRelacionado", {{"UUID", a.uuidRelacionado.trimmed()}});
-        x.end();
-    }
-    x.element("cfdi:Emisor", emisor);
-    x.element("cfdi:Receptor", receptor);
-    x.start("cfdi:Conceptos");
-    for (const Attrs &k : conceptos)
-        x.element("cfdi:Concepto", k);
-    x.end();
-    x.start("cfdi:Complemento");
+    escribirCuerpoSinImpuestos(x, a.claveRelacion, a.uuidRelacionado, emisor, receptor, conceptos);
     x.start("pago20:Pagos");
     x.attr("Version", QStringLiteral("2.0"));
     // MontoTotalPagos first, then the totals above 0.

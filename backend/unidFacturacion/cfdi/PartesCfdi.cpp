@@ -106,6 +106,24 @@ void ImpuestosDocumento::xml(EscritorCfdi &x) const
     x.end();
 }
 
+void escribirCuerpoSinImpuestos(EscritorCfdi &x, const QString &tipoRelacion, const QString &uuidRelacionado,
+                                const Attrs &emisor, const Attrs &receptor, const std::vector<Attrs> &conceptos)
+{
+    if (!uuidRelacionado.trimmed().isEmpty()) {
+        x.start("cfdi:CfdiRelacionados");
+        x.attr("TipoRelacion", tipoRelacion.trimmed());
+        x.element("cfdi:CfdiRelacionado", {{"UUID", uuidRelacionado.trimmed()}});
+        x.end();
+    }
+    x.element("cfdi:Emisor", emisor);
+    x.element("cfdi:Receptor", receptor);
+    x.start("cfdi:Conceptos");
+    for (const Attrs &k : conceptos)
+        x.element("cfdi:Concepto", k);
+    x.end();
+    x.start("cfdi:Complemento");
+}
+
 void abrirComprobante(EscritorCfdi &x, const Attrs &before, const QByteArray &sello, const CertificadoEmpresa &cert,
                       const Attrs &after, const Complemento &complemento)
 {

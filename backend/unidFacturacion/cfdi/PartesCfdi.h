@@ -90,6 +90,11 @@ struct Complemento {
 };
 void abrirComprobante(EscritorCfdi &x, const Attrs &before, const QByteArray &sello, const CertificadoEmpresa &cert,
                       const Attrs &after, const Complemento &complemento = {});
+// The body of a document whose concepts carry no taxes (a payment complement, a
+// transfer): the related UUID when given, issuer, receiver and concepts; then
+// opens cfdi:Complemento for the caller's complement.
+void escribirCuerpoSinImpuestos(EscritorCfdi &x, const QString &tipoRelacion, const QString &uuidRelacionado,
+                                const Attrs &emisor, const Attrs &receptor, const std::vector<Attrs> &conceptos);
 // Closes the document and writes it as `path`; FacturaError (`what`) when the writer failed.
 void terminarXml(EscritorCfdi &x, ResultadoCfdi &r, const QString &path, const QString &what);
 

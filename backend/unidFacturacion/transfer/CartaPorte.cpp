@@ -175,19 +175,7 @@ ResultadoCfdi create_xml_complemento(const ContextoCfdi &ctx, const DocumentoTra
     EscritorCfdi x(&result.xml);
     abrirComprobante(x, before, result.sello, *ctx.certificado, after,
                      {QStringLiteral("cartaporte31"), QLatin1String(CartaPorteNamespace), QLatin1String(CartaPorteSchema)});
-    if (related) {
-        x.start("cfdi:CfdiRelacionados");
-        x.attr("TipoRelacion", d.claveRelacion.trimmed());
-        x.element("cfdi:CfdiRelacionado", {{"UUID", d.uuidRelacionado.trimmed()}});
-        x.end();
-    }
-    x.element("cfdi:Emisor", emisor);
-    x.element("cfdi:Receptor", receptor);
-    x.start("cfdi:Conceptos");
-    for (const Attrs &k : conceptos)
-        x.element("cfdi:Concepto", k);
-    x.end();
-    x.start("cfdi:Complemento");
+    escribirCuerpoSinImpuestos(x, d.claveRelacion, d.uuidRelacionado, emisor, receptor, conceptos);
     x.start("cartaporte31:CartaPorte");
     x.attrs(cartaPorte);
     x.start("cartaporte31:Ubicaciones");
