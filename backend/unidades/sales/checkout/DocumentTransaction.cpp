@@ -318,6 +318,15 @@ SqlScript payments(const DocumentInput &in, int docId)
     return script;
 }
 
+// Lots at 0 or below that no document line refers to, and the client's last purchase.
+SqlScript afterSaleScript(int client)
+{
+    return {{QStringLiteral("delete from PRODUCTS_LOTE l where l.qty <= 0 and not exists "
+                            "(select 1 from DOCUMENTS_PARTS p where p.id_lote = l.id)"),
+             {}},
+            {QStringLiteral("update cat_clients set date_lastcompra = current_date where id = ?"), {client}}};
+}
+
 enum class Outcome { Saved, Conflict, Failed };
 
 Outcome attempt(TdmData &dm, const DocumentInput &in, int company, DocumentResult &out)
@@ -377,6 +386,8 @@ Outcome attempt(TdmData &dm, const DocumentInput &in, int company, DocumentResul
             if (!dm.delete_dataespera(in.parkedId))
                 throw SaveError(dm.lastScriptError().toStdString());
         }
+        if (in.cleanUpWithSale)
+            exec(tx, afterSaleScript(in.client));
         SqlScript audit;
         const QString auditSql = QStringLiteral("insert into BITACORA (DATE_, ID_USER, MOTIVO, USE_TIPO, NOTAS_, "
                                                 "ID_ESPERA) values (CURRENT_TIMESTAMP, ?, ?, ?, ?, ?)");
@@ -475,11 +486,7 @@ DocumentResult writeDocument(TdmData &dm, const DocumentInput &in)
 
 bool cleanUpAfterSale(TdmData &dm, int client)
 {
-    return dm.executeScript({{QStringLiteral("delete from PRODUCTS_LOTE l where l.qty <= 0 and not exists "
-                                             "(select 1 from DOCUMENTS_PARTS p where p.id_lote = l.id)"),
-                              {}},
-                             {QStringLiteral("update cat_clients set date_lastcompra = current_date where id = ?"),
-                              {client}}});
+    return dm.executeScript(afterSaleScript(client));
 }
 
 } // namespace qv::checkout

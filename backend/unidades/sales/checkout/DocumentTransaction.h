@@ -157,6 +157,8 @@ struct DocumentInput {
     Currency tipAmount;
     int closeWorkshopSheet = 0; // documents_in_taller row whose vehicle leaves
     int parkedId = 0;           // TBL_ESPERA record to delete with the sale
+    // The clean-up of cleanUpAfterSale inside the sale's transaction instead of after it.
+    bool cleanUpWithSale = false;
     // The audit row (code 26) written with the sale: the text before the folio
     // and after it; none when both are empty.
     QString auditBeforeFolio, auditAfterFolio;

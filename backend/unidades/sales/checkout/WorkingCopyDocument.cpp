@@ -90,4 +90,17 @@ std::vector<DocumentLine> readWorkingCopy(const QSqlDatabase &local, bool multiT
     return lines;
 }
 
+WorkingCopyTotals readWorkingCopyTotals(const QSqlDatabase &local, const QSqlDatabase &main)
+{
+    WorkingCopyTotals t;
+    t.totalComparativo =
+        Currency::fromVariant(scalar(local, QStringLiteral("select coalesce(sum(qty * precio_comparativo), 0) from parts")));
+    const int currency = scalarInt(local, QStringLiteral("select coalesce(max(id_moneda), 1) from parts"));
+    const Currency rate = Currency::fromVariant(
+        scalar(main, QStringLiteral("select cambio from cat_stmoneda where status = 1 and id = ?"), {currency > 0 ? currency : 1}));
+    if (rate > Currency())
+        t.cambio = rate;
+    return t;
+}
+
 } // namespace qv::checkout

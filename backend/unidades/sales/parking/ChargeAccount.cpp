@@ -19,14 +19,6 @@ namespace {
 
 Currency money(const QVariant &v) { return Currency::fromVariant(v); }
 
-// The active rate of a currency, 1 when it is not active or has none.
-Currency activeRate(const QSqlDatabase &main, int currency)
-{
-    const Currency c = money(qv::scalar(main, QStringLiteral("select cambio from cat_stmoneda where status = 1 and id = ?"),
-                                        {currency}));
-    return c > Currency() ? c : Currency::fromUnits(1);
-}
-
 // The lines of a parked record as document lines, with their kit rows and,
 // with several taxes, their tax rows.
 std::vector<checkout::DocumentLine> recordLines(const QSqlDatabase &main, int idEspera, bool multiTax)
@@ -122,17 +114,19 @@ StockCheck checkAccountStock(const QSqlDatabase &main, const QSqlDatabase &local
         const int idLote = g.value(3).toInt();
         const double qty = g.value(6).toDouble();
         if (lot && idLote <= 0)
-            return {false, QStringLiteral("El producto ") + desc + QStringLiteral(" no tiene lote asignado.")};
+            return {false, QStringLiteral("El producto ") + desc + QStringLiteral(" no tiene lote asignado."),
+                    StockCheck::NoLot, desc};
         if (g.value(4).toInt() == 1) {
             if (!sizesChecked(g.value(5).toInt(), qty))
-                return {false, {}};
+                return {false, {}, StockCheck::Size, desc};
             continue;
         }
         const double available =
             lot ? qv::scalar(main, QStringLiteral("select qty from products_lote where id = ?"), {idLote}).toDouble()
                 : qv::scalar(main, QStringLiteral("select inv_qty from products where id = ?"), {g.value(0).toInt()}).toDouble();
         if (qty > available)
-            return {false, QStringLiteral("El producto ") + desc + QStringLiteral(" no cuenta con existencias suficientes.")};
+            return {false, QStringLiteral("El producto ") + desc + QStringLiteral(" no cuenta con existencias suficientes."),
+                    StockCheck::Short, desc};
     }
     return {};
 }
@@ -143,11 +137,9 @@ NoteResult writeAccountNote(TdmData &dm, const AccountCharge &c)
     checkout::DocumentInput in;
     try {
         in.lines = checkout::readWorkingCopy(dm.dbLocal(), c.multiTax);
-        const QSqlDatabase local = dm.dbLocal();
-        in.totalComparativo = Currency::fromVariant(
-            qv::scalar(local, QStringLiteral("select coalesce(sum(qty * precio_comparativo), 0) from parts")));
-        const int currency = qv::scalarInt(local, QStringLiteral("select coalesce(max(id_moneda), 1) from parts"));
-        in.cambioG = activeRate(dm.dbQXV2(), currency > 0 ? currency : 1);
+        const checkout::WorkingCopyTotals totals = checkout::readWorkingCopyTotals(dm.dbLocal(), dm.dbQXV2());
+        in.totalComparativo = totals.totalComparativo;
+        in.cambioG = totals.cambio;
         in.parkedAuditDetail = recordLinesText(dm.dbQXV2(), c.idEspera);
     } catch (const qv::DbError &e) {
         result.error = QString::fromUtf8(e.what());

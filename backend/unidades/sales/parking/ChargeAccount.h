@@ -32,6 +32,8 @@ namespace qv::parking {
 struct StockCheck {
     bool ok = true;
     QString message; // empty when the size check told the user itself
+    enum Failure { None, NoLot, Short, Size } failure = None;
+    QString product; // desc_short of the failing group
 };
 // Tests the groups in order and stops at the first that fails; `sizesChecked`
 // answers a size group (true when its stock suffices) and shows its own message.
