@@ -18,7 +18,7 @@ DesignerWindow::DesignerWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmDesigner"));
     setWindowTitle(QStringLiteral("Diseñador de reportes"));
-    resize(1300, 850);
+    resize(1000, 700); // fits a 1024 x 768 screen with its frame
 
     m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(QStringLiteral("edtXml"));

@@ -35,7 +35,7 @@ PreviewWindow::PreviewWindow(const QvReport::Report &report, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("Vista previa"));
-    resize(900, 800);
+    resize(900, 700); // fits a 1024 x 768 screen with its frame
 
     auto *bar = new QHBoxLayout;
     auto *first = makeButton(this, "btnPrimera", QStringLiteral("|<"), QStringLiteral("Primera página"));

@@ -130,13 +130,16 @@ Tfrmmesas::Tfrmmesas(QWidget *parent) : QDialog(parent)
     cxButton1 = bar("cxButton1", QStringLiteral("Actualizar"));
     cmdCloseM = bar("cmdCloseM", QStringLiteral("Salir del\nmódulo"));
     Modificar = qv::ui::named(new QCheckBox(QStringLiteral("Modificar el esquema")), "Modificar");
-    top->addWidget(lbEmpresa, 0, 0, 1, 4);
-    top->addWidget(lbUser, 0, 4, 1, 3);
-    top->addWidget(Modificar, 0, 7, 1, 2);
-    int col = 0;
+    top->addWidget(lbEmpresa, 0, 0, 1, 3);
+    top->addWidget(lbUser, 0, 3, 1, 2);
+    top->addWidget(Modificar, 0, 5);
+    // Two rows of buttons, so that the bar fits a 1024-pixel screen.
+    int at = 0;
     for (QPushButton *b : {cmdPedidos, cmdPos, cmdIn, cmdOut, cxButton11, cmdUser, cmdConfig, cmdBill, cmProductos,
-                           cxButton1, cmdCloseM})
-        top->addWidget(b, 1, col++);
+                           cxButton1, cmdCloseM}) {
+        top->addWidget(b, 1 + at / 6, at % 6);
+        ++at;
+    }
     root->addWidget(pnOpcionesMenu);
 
     splitter = qv::ui::named(new QSplitter(Qt::Horizontal), "splitter");
@@ -161,21 +164,25 @@ Tfrmmesas::Tfrmmesas(QWidget *parent) : QDialog(parent)
     gbGeneral = qv::ui::named(new QGroupBox, "gbGeneral");
     auto *tools = new QHBoxLayout(gbGeneral);
     auto *pos = new QGroupBox(QStringLiteral(" Posición  "));
-    auto *posL = new QHBoxLayout(pos);
+    auto *posL = new QGridLayout(pos);
     cxButton5 = button("cxButton5", QStringLiteral("←"));
     cxButton6 = button("cxButton6", QStringLiteral("→"));
     cxButton4 = button("cxButton4", QStringLiteral("↑"));
     cxButton7 = button("cxButton7", QStringLiteral("↓"));
-    for (QPushButton *b : {cxButton5, cxButton6, cxButton4, cxButton7})
-        posL->addWidget(b);
+    posL->addWidget(cxButton5, 0, 0);
+    posL->addWidget(cxButton6, 0, 1);
+    posL->addWidget(cxButton4, 1, 0);
+    posL->addWidget(cxButton7, 1, 1);
     auto *size = new QGroupBox(QStringLiteral(" Tamaño  "));
-    auto *sizeL = new QHBoxLayout(size);
+    auto *sizeL = new QGridLayout(size);
     cxButton3 = button("cxButton3", QStringLiteral("- Ancho"));
     cxButton2 = button("cxButton2", QStringLiteral("+ Ancho"));
     cxButton8 = button("cxButton8", QStringLiteral("- Alto"));
     cxButton9 = button("cxButton9", QStringLiteral("+ Alto"));
-    for (QPushButton *b : {cxButton3, cxButton2, cxButton8, cxButton9})
-        sizeL->addWidget(b);
+    sizeL->addWidget(cxButton3, 0, 0);
+    sizeL->addWidget(cxButton2, 0, 1);
+    sizeL->addWidget(cxButton8, 1, 0);
+    sizeL->addWidget(cxButton9, 1, 1);
     cxButton10 = button("cxButton10", QStringLiteral("General"));
     cmdSave = button("cmdSave", QStringLiteral("Guardar"));
     cmdDelete = button("cmdDelete", QStringLiteral("Eliminar"));

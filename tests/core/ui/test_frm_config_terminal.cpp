@@ -2,6 +2,7 @@
 // printers, ticket formats and the small settings dialogs.
 
 #include "core/seams/UiPort.h"
+#include "core/settings/SerialScale.h"
 #include "core/settings/TerminalSettings.h"
 #include "TestEnv.h"
 #include "core/settings/frm_config_terminal.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QLocale>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -43,6 +45,27 @@ TEST(ScaleReading, LimpiarRemovesTheCharactersBeforeTheLast)
     for (const Case &c : cases)
         EXPECT_EQ(qv::terminal::trimReading(QString::fromLatin1(c.reading), c.restar), QString::fromLatin1(c.shown))
             << c.reading << " " << c.restar;
+}
+
+// A weight is read in the scale's format whatever the terminal's locale: where the
+// locale groups thousands with a point, "1.250" is still 1.25 kg, never 1250.
+TEST(ScaleReading, WeightIgnoresTheTerminalsLocale)
+{
+    const QLocale previous;
+    struct Case {
+        const char *reading;
+        std::optional<double> weight;
+    } cases[] = {
+        {"  1.250kg\r", 1.25}, {"1,250kg\r", 1.25}, {"  12kg\r", 12.0},
+        {"1.250.000kg\r", std::nullopt}, {"1,250.5kg\r", std::nullopt}, {"ERRkg\r", std::nullopt},
+    };
+    for (const char *name : {"de_DE", "es_ES", "es_MX", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        for (const Case &c : cases)
+            EXPECT_EQ(qv::scale::weightFromReading(QString::fromLatin1(c.reading), 2), c.weight)
+                << name << " " << c.reading;
+    }
+    QLocale::setDefault(previous);
 }
 
 namespace {

@@ -105,6 +105,9 @@ PreviewCatcher::~PreviewCatcher()
 bool cupsReachable(QString *why)
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C")); // its answer is read in English
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
     if (!p.waitForFinished(10000)) {
         *why = QStringLiteral("lpstat did not answer");

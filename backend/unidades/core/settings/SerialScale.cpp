@@ -3,10 +3,11 @@
 #include "core/settings/TerminalSettings.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 namespace qv::scale {
 
-std::optional<double> weightFromReading(const QString &reading, int restar, bool removeBlanks, const QLocale &locale)
+std::optional<double> weightFromReading(const QString &reading, int restar, bool removeBlanks)
 {
     if (reading.trimmed().isEmpty())
         return std::nullopt;
@@ -15,8 +16,11 @@ std::optional<double> weightFromReading(const QString &reading, int restar, bool
         s.remove(QLatin1Char(' '));
     if (s.isEmpty())
         return std::nullopt;
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double v = locale.toDouble(s, &ok);
+    const double v = plain.toDouble(s, &ok);
     if (!ok)
         return std::nullopt;
     return v;

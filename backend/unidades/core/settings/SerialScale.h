@@ -11,7 +11,6 @@
 
 #include "core/settings/SerialSettings.h"
 
-#include <QLocale>
 #include <QSerialPort>
 #include <QString>
 #include <optional>
@@ -21,9 +20,11 @@ namespace qv::scale {
 // The text read turned into a weight: the `restar` characters before the last one
 // are cut (TerminalSettings.h trimReading), blanks and control characters are
 // trimmed at both ends, and with `removeBlanks` every blank inside goes too.
-// Empty when nothing is left or the rest is not a number in `locale`.
-std::optional<double> weightFromReading(const QString &reading, int restar, bool removeBlanks = false,
-                                        const QLocale &locale = QLocale());
+// The scale writes its own format, not the terminal's: one point or comma is the
+// decimal mark and nothing groups thousands, so "1.250" is 1.25 kg also where the
+// terminal's locale groups with a point. Empty when nothing is left or the rest is
+// not such a number.
+std::optional<double> weightFromReading(const QString &reading, int restar, bool removeBlanks = false);
 
 // Opens `line.port` for reading and writing and then sets each line setting,
 // checking what the port answers. Empty when the port is open and set; otherwise

@@ -1,6 +1,7 @@
 #include "core/ui/QvApplication.h"
 
 #include "core/modules/dm_data.h"
+#include "core/ui/DecimalKeys.h"
 #include "core/seams/SpanishMessageDialog.h"
 
 #include <exception>
@@ -33,7 +34,10 @@ bool runGuarded(const std::function<bool()> &deliver)
 
 } // namespace qv::ui
 
-TQvApplication::TQvApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TQvApplication::TQvApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    qv::ui::installDecimalKeys(*this);
+}
 
 bool TQvApplication::notify(QObject *receiver, QEvent *event)
 {
