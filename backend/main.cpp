@@ -3,6 +3,7 @@
 
 #include "accounts/complements/frm_editorcomplemento.h"
 #include "accounts/documents/ui/DocumentWindows.h"
+#include "accounts/layaway/ui/LayawayWindows.h"
 #include "accounts/payments/frm_consultabonos.h"
 #include "accounts/payments/frm_credpayment.h"
 #include "accounts/payments/frm_pagoslote.h"
@@ -237,6 +238,10 @@ int main(int argc, char *argv[])
     qv::mainwin::documentWindows().editReturn = qv::acct::editReturn;
     qv::mainwin::documentWindows().creditNote = qv::acct::creditNote;
     qv::mainwin::documentWindows().relatedEgress = qv::acct::relatedEgress;
+    // Stored documents' lines, layaway deliveries and their exits gathered into a note.
+    qv::mainwin::documentWindows().editLayaway = qv::acct::editLayaway;
+    qv::mainwin::documentWindows().deliverLayaway = qv::acct::deliverLayaway;
+    qv::mainwin::documentWindows().layawayOutput = qv::acct::layawayOutput;
     qv::acct::accountsSeams().creditPayment = qv::mainwin::documentWindows().creditPayment;
     // The document list lists, filters invoices and cancels as the main window does.
     qv::acct::accountsSeams().salesDocumentsSelect = qv::mainwin::docs::salesDocumentsSelect;

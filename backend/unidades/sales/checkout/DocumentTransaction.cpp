@@ -63,7 +63,7 @@ int wordsCurrency(const DocumentInput &in)
 // server says such sales do.
 bool movesStock(const DocumentInput &in) { return !in.noStock && (!in.ordenEntrega || in.stockByOrder); }
 
-int insertHeader(ScriptTransaction &tx, const DocumentInput &in, int company, int folio)
+int insertHeader(ScriptTransaction &tx, const DocumentInput &in, int company, int folio, int comprobante)
 {
     const bool paidAtOnce = in.paymentMethod == 1;
     Currency commission;
@@ -77,9 +77,10 @@ int insertHeader(ScriptTransaction &tx, const DocumentInput &in, int company, in
         "amount_words, doc_delivery, doc_no, doc_noid, t_folio, b_timbrado, id_vehiculo, id_mecanico, no_cuenta, "
         "notas_, cambio_g, id_metodopago, id_retencion, id_usocfdi, id_bill, id_order_in_t, b_orden_entrega, "
         "id_online, date_online, B_TIPO, B_WITHTARIFA, TOTAL_COMPARATIVO, AMOUNT_COMISION, C_PERC_COMISION, "
-        "B_DESCONTADO, ID_MESA, ID_USER_COMANDA, ID_TURNO, ID_CHOFER, B_TRAZABILIDAD, B_RECOGER, ID_USER_ONLINE");
+        "B_DESCONTADO, ID_MESA, ID_USER_COMANDA, ID_TURNO, ID_CHOFER, B_TRAZABILIDAD, B_RECOGER, ID_USER_ONLINE, "
+        "NO_ORDER, ID_COMPROBANTE");
     QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, ?, ?, ?, '', 0, ?, ?, ?, ?, "
-                                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?")
+                                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?")
                         .arg(in.captureDate ? QStringLiteral("?") : QStringLiteral("current_date"));
     QVariantList v{company,       in.kind, in.client, in.status, in.pmtForm, in.user, in.seller > 0 ? in.seller : 0,
                    in.total.toSql(), in.sub.toSql(), in.tax.toSql(), in.total.toSql(),
@@ -93,7 +94,8 @@ int insertHeader(ScriptTransaction &tx, const DocumentInput &in, int company, in
       << dateOrNull(in.dateOnline) << in.tipoServicio << flag(withTarifa) << in.totalComparativo.toSql()
       << commission.toSql() << (in.seller > 0 ? in.sellerPercent : 0.0)
       << flag(!(in.ordenEntrega && !in.stockByOrder)) << in.mesa << in.userComanda << in.turno << in.chofer
-      << flag(bool(in.pickupDate)) << in.userOnline;
+      << flag(bool(in.pickupDate)) << in.userOnline << (in.noOrder > 0 ? QVariant(in.noOrder) : QVariant())
+      << comprobante;
     if (in.pickupDate) {
         columns += QStringLiteral(", DATE_RECOGER, TIME_RECOGER");
         marks += QStringLiteral(", ?, ?");
@@ -329,89 +331,111 @@ SqlScript afterSaleScript(int client)
 
 enum class Outcome { Saved, Conflict, Failed };
 
-Outcome attempt(TdmData &dm, const DocumentInput &in, int company, DocumentResult &out)
+// One document inside the caller's transaction; throws on a failure.
+void writeOne(TdmData &dm, ScriptTransaction &tx, const DocumentInput &in, int company, int comprobante,
+              DocumentResult &out)
 {
-    out = {};
     QSqlDatabase db = dm.dbQXV2();
-    ScriptTransaction tx(dm);
-    if (!tx.active()) {
-        out.error = tx.error();
-        return Outcome::Failed;
+    int folio = 0;
+    if (const char *column = folio::counterColumn(in.kind))
+        folio = scalarInt(db, QStringLiteral("select %1 from CAT_COMPANY where id = ?").arg(QLatin1String(column)),
+                          {company});
+    const int docId = insertHeader(tx, in, company, folio, comprobante);
+    {
+        PreparedStatements ps(db);
+        for (const DocumentLine &l : in.lines)
+            lineMovements(ps, db, in, docId, insertLine(ps, in, docId, l), l, out);
     }
-    try {
-        int folio = 0;
-        if (const char *column = folio::counterColumn(in.kind))
-            folio = scalarInt(db, QStringLiteral("select %1 from CAT_COMPANY where id = ?").arg(QLatin1String(column)),
-                              {company});
-        const int docId = insertHeader(tx, in, company, folio);
-        {
-            PreparedStatements ps(db);
-            for (const DocumentLine &l : in.lines)
-                lineMovements(ps, db, in, docId, insertLine(ps, in, docId, l), l, out);
-        }
 
-        SqlScript script = payments(in, docId);
-        QStringList balanceDocs;
-        for (const AppliedBalance &b : in.balances) {
-            // A balance already applied elsewhere changes no row and fails the save.
-            script.append({QStringLiteral("update saldos s set s.datecambio = current_date, s.f_aplicate = 1, "
-                                          "s.ID_DOC_APLICATE = ? where s.id = ? and coalesce(s.f_aplicate, 0) = 0"),
-                           {docId, b.id}});
-            balanceDocs << QString::number(b.idDoc);
-        }
-        if (in.tipAmount > Currency())
-            script.append({QStringLiteral("insert into DOCUMENTS_PROPINAS (ID_PMT, ID_DOC, ID_USER, MONTO_, ESTATUS_, "
-                                          "DATE_LIQ, TIME_LIQ) values (?, ?, ?, ?, 0, current_date, current_time)"),
-                           {in.tipTender, docId, in.user, in.tipAmount.toSql()}});
-        if (in.closeWorkshopSheet > 0)
-            script.append({QStringLiteral("update documents_in_taller set estatus = 1, date_out = current_date, "
-                                          "time_out = current_time where id = ?"),
-                           {in.closeWorkshopSheet}});
-        for (const TaxTotal &t : in.taxTotals)
-            script.append({QStringLiteral("insert into DOCUMENTS_TOTAL_IMP (ID_DOC, IMPORTE, TASAOCUOTA, TIPOFACTOR, "
-                                          "IMPUESTO, BASE, B_RETENCION) values (?, ?, ?, ?, ?, ?, ?)"),
-                           {docId, t.importe.toSql(), t.tasaOCuota, t.tipoFactor, t.impuesto, t.base.toSql(),
-                            flag(t.retencion)}});
-        if (const auto advance = folio::counterAdvance(company, in.kind, folio))
-            script.append(*advance);
-        ScriptOptions mustChange;
-        mustChange.ownTransaction = false;
-        mustChange.updateMustChangeRow = true;
-        if (!runScript(db, script, mustChange, &out.error))
-            return isConflict(out.error) ? Outcome::Conflict : Outcome::Failed;
-        if (in.parkedId > 0) {
-            // Charged once: the record must still be there, and goes with the sale.
-            if (scalarInt(db, QStringLiteral("select count(*) from tbl_espera where id = ?"), {in.parkedId}) != 1)
-                throw SaveError("el registro en espera ya no existe");
-            if (!dm.delete_dataespera(in.parkedId))
-                throw SaveError(dm.lastScriptError().toStdString());
-        }
-        if (in.cleanUpWithSale)
-            exec(tx, afterSaleScript(in.client));
-        SqlScript audit;
-        const QString auditSql = QStringLiteral("insert into BITACORA (DATE_, ID_USER, MOTIVO, USE_TIPO, NOTAS_, "
-                                                "ID_ESPERA) values (CURRENT_TIMESTAMP, ?, ?, ?, ?, ?)");
-        if (!in.auditBeforeFolio.isEmpty() || !in.auditAfterFolio.isEmpty())
-            audit.append({auditSql, {in.user, in.auditBeforeFolio + QString::number(folio) + in.auditAfterFolio,
-                                     int(audit::DocumentoGuardado), QString(), 0}});
-        if (in.parkedId > 0 && !in.parkedAuditReason.isEmpty())
-            audit.append({auditSql, {in.user, in.parkedAuditReason, int(audit::CobroOPago), in.parkedAuditDetail,
-                                     in.parkedId}});
-        exec(tx, audit);
-        if (!tx.commit()) {
-            out.error = tx.error();
-            return isConflict(out.error) ? Outcome::Conflict : Outcome::Failed;
-        }
-        out.id = docId;
-        out.folio = folio;
-        out.balanceDocs = balanceDocs.join(QLatin1Char(','));
-        return Outcome::Saved;
-    } catch (const std::exception &e) {
-        out.error = QString::fromUtf8(e.what());
-        if (out.error.isEmpty())
-            out.error = tx.error();
-        return isConflict(out.error) ? Outcome::Conflict : Outcome::Failed;
+    SqlScript script = payments(in, docId);
+    QStringList balanceDocs;
+    for (const AppliedBalance &b : in.balances) {
+        // A balance already applied elsewhere changes no row and fails the save.
+        script.append({QStringLiteral("update saldos s set s.datecambio = current_date, s.f_aplicate = 1, "
+                                      "s.ID_DOC_APLICATE = ? where s.id = ? and coalesce(s.f_aplicate, 0) = 0"),
+                       {docId, b.id}});
+        balanceDocs << QString::number(b.idDoc);
     }
+    if (in.tipAmount > Currency())
+        script.append({QStringLiteral("insert into DOCUMENTS_PROPINAS (ID_PMT, ID_DOC, ID_USER, MONTO_, ESTATUS_, "
+                                      "DATE_LIQ, TIME_LIQ) values (?, ?, ?, ?, 0, current_date, current_time)"),
+                       {in.tipTender, docId, in.user, in.tipAmount.toSql()}});
+    if (in.closeWorkshopSheet > 0)
+        script.append({QStringLiteral("update documents_in_taller set estatus = 1, date_out = current_date, "
+                                      "time_out = current_time where id = ?"),
+                       {in.closeWorkshopSheet}});
+    for (const TaxTotal &t : in.taxTotals)
+        script.append({QStringLiteral("insert into DOCUMENTS_TOTAL_IMP (ID_DOC, IMPORTE, TASAOCUOTA, TIPOFACTOR, "
+                                      "IMPUESTO, BASE, B_RETENCION) values (?, ?, ?, ?, ?, ?, ?)"),
+                       {docId, t.importe.toSql(), t.tasaOCuota, t.tipoFactor, t.impuesto, t.base.toSql(),
+                        flag(t.retencion)}});
+    if (const auto advance = folio::counterAdvance(company, in.kind, folio))
+        script.append(*advance);
+    ScriptOptions mustChange;
+    mustChange.ownTransaction = false;
+    mustChange.updateMustChangeRow = true;
+    if (!runScript(db, script, mustChange, &out.error))
+        throw SaveError(out.error.toStdString());
+    if (in.parkedId > 0) {
+        // Charged once: the record must still be there, and goes with the sale.
+        if (scalarInt(db, QStringLiteral("select count(*) from tbl_espera where id = ?"), {in.parkedId}) != 1)
+            throw SaveError("el registro en espera ya no existe");
+        if (!dm.delete_dataespera(in.parkedId))
+            throw SaveError(dm.lastScriptError().toStdString());
+    }
+    if (in.cleanUpWithSale)
+        exec(tx, afterSaleScript(in.client));
+    SqlScript audit;
+    const QString auditSql = QStringLiteral("insert into BITACORA (DATE_, ID_USER, MOTIVO, USE_TIPO, NOTAS_, "
+                                            "ID_ESPERA) values (CURRENT_TIMESTAMP, ?, ?, ?, ?, ?)");
+    if (!in.auditBeforeFolio.isEmpty() || !in.auditAfterFolio.isEmpty())
+        audit.append({auditSql, {in.user, in.auditBeforeFolio + QString::number(folio) + in.auditAfterFolio,
+                                 int(audit::DocumentoGuardado), QString(), 0}});
+    if (in.parkedId > 0 && !in.parkedAuditReason.isEmpty())
+        audit.append({auditSql, {in.user, in.parkedAuditReason, int(audit::CobroOPago), in.parkedAuditDetail,
+                                 in.parkedId}});
+    exec(tx, audit);
+    out.id = docId;
+    out.folio = folio;
+    out.balanceDocs = balanceDocs.join(QLatin1Char(','));
+}
+
+Outcome attempt(TdmData &dm, const std::vector<DocumentInput> &docs, const DocumentsTail &tail, int company,
+                std::vector<DocumentResult> &outs)
+{
+    outs.assign(docs.size(), DocumentResult{});
+    ScriptTransaction tx(dm);
+    const bool started = tx.active();
+    QString error;
+    if (!started) {
+        error = tx.error();
+    } else {
+        try {
+            std::vector<int> ids;
+            for (size_t i = 0; i < docs.size(); ++i) {
+                const int comprobante = docs[i].comprobanteIsPrevious && i > 0 ? ids.back() : docs[i].comprobante;
+                writeOne(dm, tx, docs[i], company, comprobante, outs[i]);
+                ids.push_back(outs[i].id);
+            }
+            if (tail)
+                tail(dm.dbQXV2(), ids);
+            if (tx.commit())
+                return Outcome::Saved;
+            error = tx.error();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+            if (error.isEmpty())
+                error = tx.error();
+        }
+    }
+    for (DocumentResult &o : outs) {
+        o.id = 0;
+        o.folio = 0;
+        o.error = error;
+    }
+    if (!started)
+        return Outcome::Failed;
+    return isConflict(error) ? Outcome::Conflict : Outcome::Failed;
 }
 
 } // namespace
@@ -445,43 +469,52 @@ PaymentSplit splitPayment(Currency amount, Currency sub, Currency tax, bool vat1
     return s;
 }
 
-DocumentResult writeDocument(TdmData &dm, const DocumentInput &in)
+DocumentResult writeDocument(TdmData &dm, const DocumentInput &in) { return writeDocuments(dm, {in}).front(); }
+
+std::vector<DocumentResult> writeDocuments(TdmData &dm, const std::vector<DocumentInput> &docs,
+                                           const DocumentsTail &tail)
 {
-    const int company = in.company > 0 ? in.company : dm.FIDCompany;
-    DocumentResult out;
+    const int company = !docs.empty() && docs.front().company > 0 ? docs.front().company : dm.FIDCompany;
+    const int user = docs.empty() ? 0 : docs.front().user;
+    std::vector<DocumentResult> outs(docs.size());
+    auto refuse = [&](const QString &error) {
+        for (DocumentResult &o : outs)
+            o.error = error;
+        TdmData::Bitacora(QStringLiteral("writeDocument: ") + error);
+        return outs;
+    };
+    if (docs.empty())
+        return outs;
     {
         // Another caller's open transaction on this connection is not the save's to commit.
         QMutexLocker script(&dm.scriptLock());
         QSqlDatabase db = dm.dbQXV2();
-        if (!db.transaction()) {
-            out.error = QStringLiteral("la conexión tiene una transacción abierta");
-            TdmData::Bitacora(QStringLiteral("writeDocument: ") + out.error);
-            return out;
-        }
+        if (!db.transaction())
+            return refuse(QStringLiteral("la conexión tiene una transacción abierta"));
         db.rollback();
     }
     // The folio lock before the folio is read; released whatever happens.
     // Taking it polls while another till holds it, so no separate wait for it to be free.
     const bool locked = dmDatalocal ? dmDatalocal->bloquearRegFolios()
-                                    : folio::take(dm.dbQXV2(), company, in.user, 200, 120000, &dm.scriptLock());
+                                    : folio::take(dm.dbQXV2(), company, user, 200, 120000, &dm.scriptLock());
     if (!locked) {
-        out.error = QStringLiteral("los folios están ocupados");
-        return out;
+        for (DocumentResult &o : outs)
+            o.error = QStringLiteral("los folios están ocupados");
+        return outs;
     }
     constexpr int MaxAttempts = 5;
     for (int i = 1; i <= MaxAttempts; ++i) {
-        if (attempt(dm, in, company, out) != Outcome::Conflict)
+        if (attempt(dm, docs, tail, company, outs) != Outcome::Conflict)
             break;
-        out.id = 0;
         QThread::msleep(unsigned(10 * i + QRandomGenerator::global()->bounded(10)));
     }
     if (dmDatalocal)
         dmDatalocal->desbloquearRegFolios();
     else
         folio::release(dm.dbQXV2(), company);
-    if (!out.ok())
-        TdmData::Bitacora(QStringLiteral("writeDocument: ") + out.error);
-    return out;
+    if (!outs.front().ok())
+        TdmData::Bitacora(QStringLiteral("writeDocument: ") + outs.front().error);
+    return outs;
 }
 
 bool cleanUpAfterSale(TdmData &dm, int client)

@@ -21,9 +21,11 @@
 #include "core/money/Currency.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTime>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -130,6 +132,11 @@ struct DocumentInput {
     QString notes;
     int retention = 0, usoCfdi = 0;
     int orderInTaller = 0;
+    int noOrder = 0;     // no_order: the layaway a delivery or its note comes from
+    int comprobante = 0; // ID_COMPROBANTE
+    // ID_COMPROBANTE is the id of the document written just before this one in
+    // the same writeDocuments call (a layaway exit and its note).
+    bool comprobanteIsPrevious = false;
     bool ordenEntrega = false; // goods leave through a delivery order
     bool stockByOrder = false; // ... and those sales move stock all the same
     bool noStock = false;      // "No descontar existencias"
@@ -180,6 +187,16 @@ struct DocumentResult {
 // Writes the document on the main connection. A failure rolls back all of it
 // and leaves the counter as it was; the lock is free again either way.
 DocumentResult writeDocument(TdmData &dm, const DocumentInput &in);
+
+// Statements that belong to the same save as the documents, run after the last
+// of them with their ids in order; a thrown exception rolls everything back
+// with its text as the error.
+using DocumentsTail = std::function<void(const QSqlDatabase &db, const std::vector<int> &ids)>;
+// Several documents in one transaction under one hold of the folio lock, in
+// order, each numbered by its kind's counter; then `tail`. All are written or
+// none: every result then carries the same error and id 0.
+std::vector<DocumentResult> writeDocuments(TdmData &dm, const std::vector<DocumentInput> &docs,
+                                           const DocumentsTail &tail = {});
 
 // Subtotal and tax of one payment of `amount` in a sale of `sub` + `tax`: an
 // all-16 % VAT sale splits as amount / 1.16; any other by the sale's own ratio
