@@ -62,59 +62,68 @@ void updateWorkLine(QSqlDatabase local, const WorkLine &l)
 
 void deleteWorkLine(QSqlDatabase local, int seq) { run(local, QStringLiteral("delete from parts where seq = ?"), {seq}); }
 
+namespace {
+
+// A row of kWorkColumns, in that order.
+WorkLine readWorkLine(const QSqlQuery &q)
+{
+    WorkLine l;
+    int i = 0;
+    auto v = [&] { return q.value(i++); };
+    auto t = [&] { return dbText(v()); };
+    auto m = [&] { return Currency::fromVariant(v()); };
+    l.seq = v().toInt();
+    v();
+    l.idProd = v().toInt();
+    l.idDoc = v().toInt();
+    l.code = t();
+    l.codeEx = t();
+    l.barcode = t();
+    l.claveUnidad = t();
+    l.claveProducto = t();
+    l.unid = t();
+    l.qty = v().toDouble();
+    l.qtyReturn = v().toDouble();
+    l.qtyReal = v().toDouble();
+    l.qtyEntregado = v().toDouble();
+    l.descShort = t();
+    l.descLong = t();
+    l.marca = t();
+    l.price = m();
+    l.tax = m();
+    l.precioReal = m();
+    l.unitarioNeto = m();
+    l.importeNeto = m();
+    l.descIndividual = m();
+    l.montoDesc = m();
+    l.total = m();
+    l.priceEx = m();
+    l.percDesc = v().toDouble();
+    l.comPerc = v().toDouble();
+    l.claveIva = t();
+    l.tasaCuotaIva = t();
+    l.factorIva = t();
+    l.isKit = v().toInt() != 0;
+    l.isVirtual = v().toInt() != 0;
+    l.talla = v().toInt() == 1;
+    l.idTalla = v().toInt();
+    l.idMoneda = v().toInt();
+    l.cambio = m();
+    l.moneda = t();
+    l.obs = t();
+    l.isNew = v().toInt();
+    l.foto = v();
+    return l;
+}
+
+} // namespace
+
 std::vector<WorkLine> workLines(const QSqlDatabase &local)
 {
     std::vector<WorkLine> out;
     QSqlQuery q = run(local, QStringLiteral("select %1 from parts order by seq").arg(kWorkColumns));
-    while (q.next()) {
-        WorkLine l;
-        int i = 0;
-        auto v = [&] { return q.value(i++); };
-        auto t = [&] { return dbText(v()); };
-        auto m = [&] { return Currency::fromVariant(v()); };
-        l.seq = v().toInt();
-        v();
-        l.idProd = v().toInt();
-        l.idDoc = v().toInt();
-        l.code = t();
-        l.codeEx = t();
-        l.barcode = t();
-        l.claveUnidad = t();
-        l.claveProducto = t();
-        l.unid = t();
-        l.qty = v().toDouble();
-        l.qtyReturn = v().toDouble();
-        l.qtyReal = v().toDouble();
-        l.qtyEntregado = v().toDouble();
-        l.descShort = t();
-        l.descLong = t();
-        l.marca = t();
-        l.price = m();
-        l.tax = m();
-        l.precioReal = m();
-        l.unitarioNeto = m();
-        l.importeNeto = m();
-        l.descIndividual = m();
-        l.montoDesc = m();
-        l.total = m();
-        l.priceEx = m();
-        l.percDesc = v().toDouble();
-        l.comPerc = v().toDouble();
-        l.claveIva = t();
-        l.tasaCuotaIva = t();
-        l.factorIva = t();
-        l.isKit = v().toInt() != 0;
-        l.isVirtual = v().toInt() != 0;
-        l.talla = v().toInt() == 1;
-        l.idTalla = v().toInt();
-        l.idMoneda = v().toInt();
-        l.cambio = m();
-        l.moneda = t();
-        l.obs = t();
-        l.isNew = v().toInt();
-        l.foto = v();
-        out.push_back(std::move(l));
-    }
+    while (q.next())
+        out.push_back(readWorkLine(q));
     return out;
 }
 
@@ -255,73 +264,26 @@ QString clientName(const QSqlDatabase &main, int &id)
 std::vector<WorkLine> storedLines(const QSqlDatabase &main, int docId)
 {
     std::vector<WorkLine> out;
+    // The columns of kWorkColumns, in its order.
     QSqlQuery q = run(main,
-                      QStringLiteral("select dp.id, dp.id_prod, dp.qty, dp.desc_short, dp.desc_long, dp.price, dp.tax, "
-                                     "dp.total, dp.qty_return, dp.qty_real, dp.qty_entregado, dp.id_talla, dp.b_talla, "
-                                     "dp.price_ex, p.f_virtual, dp.code, dp.code_ex, dp.barcode, u.clave, "
-                                     "p.clv_productosat, dp.com_perc, dp.precio_real, dp.perc_desc, u.name, b.name, "
-                                     "dp.id_moneda, dp.cambio, dp.unitario_neto, dp.importe_neto, dp.monto_desc, "
-                                     "dp.cDescIndividual, dp.clv_iva, dp.tasa_cuota_iva, dp.factor_iva, p.f_is_kit, "
-                                     "p.pic_big, dp.unid, dp.marca, dp.obs_ "
+                      QStringLiteral("select dp.seq, dp.id, dp.id_prod, dp.id, dp.code, dp.code_ex, dp.barcode, u.clave, "
+                                     "p.clv_productosat, coalesce(u.name, dp.unid), dp.qty, dp.qty_return, dp.qty_real, "
+                                     "dp.qty_entregado, dp.desc_short, dp.desc_long, coalesce(b.name, dp.marca), "
+                                     "dp.price, dp.tax, dp.precio_real, dp.unitario_neto, dp.importe_neto, "
+                                     "dp.cDescIndividual, dp.monto_desc, dp.total, dp.price_ex, dp.perc_desc, "
+                                     "dp.com_perc, dp.clv_iva, coalesce(dp.tasa_cuota_iva, '0.000000'), "
+                                     "coalesce(dp.factor_iva, 'Tasa'), p.f_is_kit, p.f_virtual, dp.b_talla, "
+                                     "dp.id_talla, coalesce(dp.id_moneda, 1), dp.cambio, '', dp.obs_, 0, p.pic_big "
                                      "from documents_parts dp left join products p on p.id = dp.id_prod "
                                      "left join cat_units u on u.id = p.id_unit "
                                      "left join cat_brands b on b.id = p.id_brand where dp.id_doc = ? "
                                      "order by dp.seq, dp.id"),
                       {docId});
     while (q.next()) {
-        WorkLine l;
-        int i = 0;
-        auto v = [&] { return q.value(i++); };
-        auto t = [&] { return dbText(v()); };
-        auto m = [&] { return Currency::fromVariant(v()); };
-        l.idDoc = v().toInt();
-        l.idProd = v().toInt();
-        l.qty = v().toDouble();
-        l.descShort = t();
-        l.descLong = t();
-        l.price = m();
-        l.tax = m();
-        l.total = m();
-        l.qtyReturn = v().toDouble();
-        l.qtyReal = v().toDouble();
-        l.qtyEntregado = v().toDouble();
-        l.idTalla = v().toInt();
-        l.talla = v().toInt() == 1;
-        l.priceEx = m();
-        l.isVirtual = v().toInt() == 1;
-        l.code = t();
-        l.codeEx = t();
-        l.barcode = t();
-        l.claveUnidad = t();
-        l.claveProducto = t();
-        l.comPerc = v().toDouble();
-        l.precioReal = m();
-        l.percDesc = v().toDouble();
-        l.unid = t();
-        l.marca = t();
-        const QVariant moneda = v();
-        l.idMoneda = moneda.isNull() ? 1 : moneda.toInt();
+        WorkLine l = readWorkLine(q);
         // A line stored before rates were kept reads as the base rate.
-        const Currency cambio = m();
-        l.cambio = cambio > Currency() ? cambio : Currency::fromUnits(1);
-        l.unitarioNeto = m();
-        l.importeNeto = m();
-        l.montoDesc = m();
-        l.descIndividual = m();
-        l.claveIva = t();
-        const QVariant tasa = v(), factor = v();
-        if (!tasa.isNull())
-            l.tasaCuotaIva = dbText(tasa);
-        if (!factor.isNull())
-            l.factorIva = dbText(factor);
-        l.isKit = v().toInt() == 1;
-        l.foto = v();
-        const QString storedUnit = t(), storedBrand = t();
-        if (l.unid.isEmpty())
-            l.unid = storedUnit;
-        if (l.marca.isEmpty())
-            l.marca = storedBrand;
-        l.obs = t();
+        if (l.cambio <= Currency())
+            l.cambio = Currency::fromUnits(1);
         out.push_back(std::move(l));
     }
     return out;
