@@ -210,6 +210,7 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdListpedidosonline"), &TfrmMain::cmdListpedidosonlineClick},
         {QStringLiteral("cmdFondoCaja"), &TfrmMain::cmdFondoCajaClick},
         {QStringLiteral("cmdMesas"), &TfrmMain::cmdMesasClick},
+        {QStringLiteral("cmdCajero"), &TfrmMain::cmdCajeroClick},
         {QStringLiteral("cmdFinalizados"), &TfrmMain::cmdFinalizadosClick},
         {QStringLiteral("dxBarLargeButton7"), &TfrmMain::dxBarLargeButton7Click},
         {QStringLiteral("cmdComplexOper"), &TfrmMain::cmdComplexOperClick},

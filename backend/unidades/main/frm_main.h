@@ -213,6 +213,7 @@ public:
     void cmdListpedidosonlineClick();
     void cmdFondoCajaClick();
     void cmdMesasClick();
+    void cmdCajeroClick();
     void cmdFinalizadosClick();
     void dxBarLargeButton7Click();
     void cmdComplexOperClick();

@@ -7,6 +7,7 @@
 #include "cashier/cash/frm_EditorFondoCaja.h"
 #include "cashier/frm_mesas.h"
 #include "cashier/orders/frm_AddTmpPedidos.h"
+#include "cashier/till/frm_ModuloCaja.h"
 #include "cashier/waiting/frm_ListaEspera.h"
 #include "cloud/board/frm_adminpedidos.h"
 #include "cloud/mail/frm_editor_email.h"
@@ -96,6 +97,11 @@ void TfrmMain::cmdMesasClick()
     }
     showStatusUser();
     ApplyPrivileges();
+}
+
+void TfrmMain::cmdCajeroClick()
+{
+    qv::till::ui::openCashierScreen(this);
 }
 
 void TfrmMain::cmdFinalizadosClick()

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QString>
 #include <QVariant>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -121,6 +122,7 @@ struct ParkedHeader {
     int tipoOper = 0, idMesa = 0, idUser = 0, idCliente = 0, bOnline = 0, idOnline = 0;
     QDate date;
     bool found = false;
+    std::map<int, int> seqs; // stored seq -> working-copy seq of every item copied
 };
 // Appends the parked record's items with their stored taxes; an item whose seq
 // is taken gets the next number from 100000 on and keeps its taxes. The caller

@@ -118,6 +118,7 @@ ParkedHeader cargarDataespera(int idEspera)
             values << id << seq << (lot ? items.value(n + 1) : QVariant()) << (lot ? qv::dbText(items.value(n + 2)) : QString())
                    << items.value(n + 3) << items.value(n + 4).toDouble();
             qv::run(local, insert, values);
+            h.seqs[storedSeq] = seq;
             // The stored taxes belong to the stored seq, whatever number the line now has.
             QSqlQuery taxes = qv::run(main, QStringLiteral("select importe, tasaocuota, tipofactor, impuesto, base, "
                                                            "importe_individual, order_ from tbl_espera_items_imp "

@@ -1,0 +1,184 @@
+#include "cashier/till/Till.h"
+
+#include "cashier/orders/OrderCapture.h"
+#include "cashier/orders/OrderStock.h"
+#include "core/admin/AuditLog.h"
+#include "core/db/Query.h"
+#include "core/modules/SecondaryServices.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
+#include "sales/editor/DocEditor.h"
+#include "sales/parking/ParkedRecords.h"
+
+#include <QLocale>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+namespace qv::till {
+
+// ---- The code field ------------------------------------------------------------------------
+
+std::optional<double> quantityText(const QString &text)
+{
+    bool ok = false;
+    const double q = QLocale::c().toDouble(text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    if (!ok || !(q > 0))
+        return std::nullopt;
+    return q;
+}
+
+Capture parseCapture(const QString &text, bool qtyInCode, const std::function<int(const QString &code)> &orderOf)
+{
+    Capture c;
+    const QStringList hash = text.split(QLatin1Char('#'));
+    c.code = hash[0];
+    if (hash.size() >= 2) {
+        const QString head = hash[0].trimmed(), tail = hash[1].trimmed();
+        if (orderOf) {
+            c.order = orderOf(head + QLatin1Char('#') + tail);
+            if (c.order > 0)
+                return c;
+        }
+        // A ticket's shape with an id that is no number: the whole text is the code.
+        static const QRegularExpression ticketTail(QStringLiteral("^[A-Z0-9]{6}$"));
+        bool numeric = false;
+        head.toInt(&numeric);
+        if (!numeric && ticketTail.match(tail).hasMatch())
+            c.code = text;
+    }
+    if (qtyInCode) {
+        const QStringList star = text.split(QLatin1Char('*'));
+        c.code = star[0];
+        if (star.size() >= 2)
+            c.qty = quantityText(star[1]);
+    }
+    return c;
+}
+
+// ---- Waiting orders --------------------------------------------------------------------------
+
+OrderLock takeOrderLock(int id, const std::function<bool()> &askTakeOver)
+{
+    if (id <= 0)
+        return OrderLock::Missing;
+    if (dmDatalocal->tomar_edicion(id))
+        return OrderLock::Taken;
+    if (!dmDatalocal->status_edicionTemporales(id))
+        return OrderLock::Missing;
+    if (!askTakeOver || !askTakeOver())
+        return OrderLock::Refused;
+    return dmDatalocal->forzar_edicion(id) ? OrderLock::Taken : OrderLock::Missing;
+}
+
+void releaseOrder(int id)
+{
+    if (id > 0 && !dmDatalocal->liberar_edicion(id))
+        TdmData::Bitacora(QStringLiteral("No se liberó el pedido ") + QString::number(id));
+}
+
+LoadedOrder loadOrder(int id)
+{
+    LoadedOrder out;
+    const editor::ParkedHeader h = editor::cargarDataespera(id);
+    out.found = h.found;
+    out.client = h.idCliente;
+    out.mesa = h.idMesa;
+    out.user = h.idUser;
+    out.lines = int(h.seqs.size());
+    // The kit rows follow their line to the seq it took in the cart.
+    SqlScript kits;
+    try {
+        for (SqlStatement s : permisos::kitPartsToLocalScript(dmData->dbQXV2(), dmData->dbLocal(), id)) {
+            const auto seq = h.seqs.find(s.values[1].toInt());
+            if (seq == h.seqs.end())
+                continue;
+            s.values[1] = seq->second;
+            kits << s;
+        }
+    } catch (const DbError &e) {
+        TdmData::Bitacora(QString::fromUtf8(e.what()));
+    }
+    if (!kits.isEmpty())
+        dmData->executeScriptLocal(kits);
+    return out;
+}
+
+Parked parkCart(const ParkInput &in, int loadedOrder)
+{
+    orders::OrderHeader h;
+    h.client = in.client;
+    h.user = in.user;
+    h.name = in.name;
+    h.notes = in.notes;
+    h.tipoOper = in.tipoOper;
+    h.promised = in.promised;
+    h.promisedTime = in.promisedTime;
+    h.advance = in.advance;
+    h.advanceAmount = in.advanceAmount;
+    h.advanceForm = in.advanceForm;
+    h.today = QDate::currentDate();
+    orders::SavedOrder saved;
+    try {
+        const parking::WorkingCopy wc = parking::readWorkingCopy(dmData->dbLocal());
+        QMutexLocker lock(&dmData->scriptLock());
+        saved = orders::saveOrder(dmData->dbQXV2(), h, wc, orders::serverNow(dmData->dbQXV2()));
+    } catch (const DbError &e) {
+        saved.id = 0;
+        saved.error = QString::fromUtf8(e.what());
+    }
+    if (saved.id <= 0) {
+        TdmData::Bitacora(QStringLiteral("Pedido no guardado: ") + saved.error);
+        return {0, saved.error};
+    }
+    QString detail;
+    dmDatalocal->load_detalletemporal(saved.id, detail);
+    dmDatalocal->insert_historial(QString::fromUtf8(audit::text::CuentaAbierta) + in.name, audit::CuentaAbierta, detail,
+                                  saved.id);
+    releaseOrder(loadedOrder);
+    dmDatalocal->printDocument_espera(saved.id, false, false, false, in.copies);
+    dmData->ClearTempParts();
+    return {saved.id, {}};
+}
+
+void cancelSale(int loadedOrder, const QString &clientName)
+{
+    QString detail;
+    dmDatalocal->load_detalletemporaltbllocal(detail);
+    dmData->ClearTempParts();
+    releaseOrder(loadedOrder);
+    dmDatalocal->insert_historial(QString::fromUtf8(VentaCancelada) + clientName, audit::VentaAbandonada, detail, 0);
+}
+
+void recordCharge(int loadedOrder, const QString &clientName, const QString &detail)
+{
+    if (loadedOrder > 0 && !dmData->delete_dataespera(loadedOrder))
+        return;
+    releaseOrder(loadedOrder);
+    dmDatalocal->insert_historial(QString::fromUtf8(audit::text::CuentaCobrada) + clientName, audit::CobroOPago, detail,
+                                  loadedOrder);
+}
+
+// ---- Screen ------------------------------------------------------------------------------------
+
+bool saveLetteringSize(int size)
+{
+    return dmData->executeScriptLocal(
+        {{QStringLiteral("update config set NO_LETRAS_M_CAJERO = ? where id = 1"), {size}}});
+}
+
+ColumnLayout rightColumnLayout(int formWidth, int columnHeight)
+{
+    ColumnLayout out;
+    out.width = formWidth / 4;
+    const int unit = columnHeight / 8;
+    for (int k = 0; k < 8; ++k)
+        out.panels.emplace_back(3, k * unit + 5 - k, out.width - 3, unit - 6);
+    return out;
+}
+
+unsigned nextBlink(unsigned current, bool displayOpen)
+{
+    return !displayOpen && current == BlinkSteady ? BlinkOn : BlinkSteady;
+}
+
+} // namespace qv::till

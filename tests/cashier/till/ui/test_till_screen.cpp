@@ -1,0 +1,381 @@
+// The cashier sale screen driven offscreen: codes typed and scanned (with the
+// quantity-in-code setting on and off), an order's ticket code replacing the
+// cart under the order's edit lock, the keypad's plus and minus on lot and
+// size lines, the price edit without privilege 22, "MESAS" with lines, and the
+// park of a cart as one transaction (kept on failure). Screenshot in
+// build/test-output/till_screen.png.
+
+#include "../../../sales/ui/sale_dialog_helpers.h"
+#include "../../cashier_fixture.h"
+
+#include "cashier/orders/OrderCapture.h"
+#include "cashier/till/frm_ModuloCaja.h"
+#include "core/money/MoneyText.h"
+#include "core/seams/UiPort.h"
+#include "report.h"
+#include "sales/seams/SalesSeams.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+using qv::Currency;
+namespace tl = qv::till;
+
+class TillScreen : public qvtest::CashierFixture
+{
+protected:
+    void SetUp() override
+    {
+        CashierFixture::SetUp();
+        login(Ana, 1);
+        qv::uiPort().printReport = [this](const QvReport::Report &, const QString &, int copies, QString *) {
+            printedCopies.push_back(copies);
+            return true;
+        };
+        main("insert into cat_clients (id, name) values (9, 'DOÑA ROSA')");
+        addTax(1, "002", 16, 0);
+        addProduct({30, "Pastel", 10, 0, 0, QStringLiteral("ABC"), 0, 1});
+        main("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (30, 1, 'P', 116, 1)");
+        // Order 60 of another till's waiter, table 3, with its ticket token.
+        main("insert into tbl_espera (id, name, id_cliente, id_mesa, id_user, token) values (60, 'Mesa 3', 9, 3, 8, "
+             "'K7Q2ZX')");
+        main("insert into tbl_espera_items (id_espera, seq, id_prod, qty, desc_short, price, tax, total, precio_real) "
+             "values (60, 1, 30, 3, 'Pastel', 100, 16, 348, 116)");
+        parkKitRow(60, 1, 41, 3);
+        main("insert into tbl_espera (id, name, token) values (61, 'Para llevar', 'QQ11ZZ')");
+        main("insert into tbl_espera_items (id_espera, seq, id_prod, qty, desc_short, total) values (61, 1, 30, 1, "
+             "'Pastel', 116)");
+    }
+    void TearDown() override
+    {
+        qv::uiPort().printReport = nullptr;
+        qv::salesSeams() = {};
+        CashierFixture::TearDown();
+    }
+
+    static void enter(TfrmModuloCaja &w, const QString &text)
+    {
+        w.edCodebar->setFocus();
+        w.edCodebar->setText(text);
+        QTest::keyClick(w.edCodebar, Qt::Key_Return);
+    }
+    double cartQty(int product) { return localValue("select coalesce(sum(qty),0) from parts where id_prod = ?", {product}).toDouble(); }
+    int editMode(int id) { return mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(); }
+
+    std::vector<int> printedCopies;
+};
+
+struct CodeCase {
+    const char *text;
+    bool qtyInCode;
+    double qty; // of the product in the cart afterwards
+    const char *message;
+};
+
+TEST_F(TillScreen, CodesTypedIntoTheCodeField)
+{
+    TfrmModuloCaja w;
+    qvtest::showActive(&w);
+    const QSize fit = w.size().expandedTo(w.minimumSizeHint());
+    EXPECT_LE(fit.width(), 1024);
+    EXPECT_LE(fit.height(), 768);
+    EXPECT_EQ(w.lbCliente->text(), "PUBLICO EN GENERAL");
+    const CodeCase cases[] = {
+        {"ABC", false, 1, nullptr},
+        {" abc ", false, 1, nullptr},
+        {"ABC*2.5", true, 2.5, nullptr},
+        {"ABC*2,5", true, 2.5, nullptr},
+        {"ABC*2.5", false, 0, tl::NoEncontrado},
+        {"ABC*x", true, 1, nullptr},
+        {"ABC#1", false, 1, nullptr},
+        {"ZZZ", false, 0, tl::NoEncontrado},
+        {"   ", false, 0, tl::SinCodigo},
+    };
+    for (const CodeCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        dmData->ClearTempParts();
+        w.refreshTotals();
+        setConfig(QStringLiteral("B_QTY_CODE_BAR"), c.qtyInCode ? 1 : 0);
+        messages->asked.clear();
+        enter(w, QString::fromUtf8(c.text));
+        EXPECT_DOUBLE_EQ(cartQty(30), c.qty);
+        if (c.message)
+            EXPECT_TRUE(messages->saw(QString::fromUtf8(c.message))) << qPrintable(messages->last());
+        else
+            EXPECT_TRUE(messages->asked.empty()) << qPrintable(messages->last());
+        EXPECT_DOUBLE_EQ(w.spnQty->value(), 1);
+        EXPECT_EQ(w.partsModel->rowCount(), c.qty > 0 ? 1 : 0);
+    }
+    // A code scanned twice raises its line; the bar shows one line and the cart's total.
+    enter(w, QStringLiteral("ABC"));
+    enter(w, QStringLiteral("ABC"));
+    EXPECT_DOUBLE_EQ(cartQty(30), 2);
+    EXPECT_EQ(w.edQtyT->text(), "1");
+    EXPECT_EQ(w.edTotal->text(),
+              qv::formatMoney(Currency::fromVariant(localValue("select sum(total) from parts"))));
+    EXPECT_TRUE(w.grab().save(qvtest::outputFolder() + QStringLiteral("/till_screen.png")));
+}
+
+TEST_F(TillScreen, TicketCodeReplacesTheCartUnderTheOrdersLock)
+{
+    TfrmModuloCaja w;
+    qvtest::showActive(&w);
+    enter(w, QStringLiteral("61#QQ11ZZ"));
+    EXPECT_EQ(w.FIDEspera, 61);
+    EXPECT_EQ(editMode(61), 1);
+    enter(w, QStringLiteral("ABC"));
+    EXPECT_DOUBLE_EQ(cartQty(30), 2);
+
+    // Order 60 replaces the cart without asking; 61 is let go as it was.
+    enter(w, QStringLiteral("60#K7Q2ZX"));
+    EXPECT_EQ(w.FIDEspera, 60);
+    EXPECT_EQ(editMode(60), 1);
+    EXPECT_EQ(editMode(61), 0);
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera_items where id_espera = 61").toInt(), 1);
+    EXPECT_EQ(w.FIDMesa, 3);
+    EXPECT_EQ(w.FIDUserMesa, 8);
+    EXPECT_EQ(w.FIDCliente, 9);
+    EXPECT_EQ(w.lbCliente->text(), QStringLiteral("DOÑA ROSA"));
+    ASSERT_EQ(w.partsModel->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(cartQty(30), 3);
+    EXPECT_EQ(localValue("select count(*) from parts_parts where seq = 1 and id_producto = 41").toInt(), 1);
+
+    // Another order's token is no ticket: "60" is looked up as a product code.
+    messages->asked.clear();
+    enter(w, QStringLiteral("60#QQ11ZZ"));
+    EXPECT_TRUE(messages->saw(QString::fromUtf8(tl::NoEncontrado)));
+    EXPECT_EQ(w.FIDEspera, 60);
+    EXPECT_EQ(w.partsModel->rowCount(), 1);
+
+    // Held by another terminal: "No" leaves the cart and the loaded order.
+    main("update tbl_espera set b_edit_mode = 1 where id = 61");
+    messages->answers = {mrNo};
+    enter(w, QStringLiteral("61#QQ11ZZ"));
+    EXPECT_TRUE(messages->saw(QString::fromUtf8(tl::OtraTerminal)));
+    EXPECT_EQ(w.FIDEspera, 60);
+    EXPECT_EQ(editMode(60), 1);
+    EXPECT_DOUBLE_EQ(cartQty(30), 3);
+    messages->answers = {mrYes};
+    enter(w, QStringLiteral("61#QQ11ZZ"));
+    EXPECT_EQ(w.FIDEspera, 61);
+    EXPECT_EQ(editMode(60), 0);
+    EXPECT_DOUBLE_EQ(cartQty(30), 1);
+
+    // Closing the screen lets the order go.
+    w.cmdClose->click();
+    EXPECT_EQ(editMode(61), 0);
+}
+
+TEST_F(TillScreen, KeypadPlusAndMinusOnLotAndSizeLines)
+{
+    addProduct({31, "Vestido", 100});
+    main("insert into products_tallascolores (id, id_producto, existencia, tallas) values (77, 31, 2, 'M')");
+    addProduct({32, "Yogur", 50});
+    main("insert into products_lote (id, id_producto, qty, no_lote) values (5, 32, 3, 'L-5')");
+    TfrmModuloCaja w;
+    qvtest::showActive(&w);
+    local("insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total, unitario_neto, b_talla, id_talla, "
+          "clv_producto, clv_unidad, id_moneda) values (1, 1, 31, 2, 'Vestido M', 100, 16, 232, 100, 1, 77, '01010101', "
+          "'H87', 1)");
+    local("insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total, unitario_neto, b_caducidad, "
+          "id_lote, clv_producto, clv_unidad, id_moneda) values (2, 2, 32, 2, 'Yogur', 10, 0, 20, 10, 1, 5, "
+          "'01010101', 'H87', 1)");
+    local("insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total, unitario_neto, b_caducidad, "
+          "id_lote, clv_producto, clv_unidad, id_moneda) values (3, 3, 32, 1, 'Yogur', 10, 0, 10, 10, 1, 5, "
+          "'01010101', 'H87', 1)");
+    w.refreshTotals();
+    const auto qty = [this](int seq) { return localValue("select qty from parts where seq = ?", {seq}).toDouble(); };
+    const auto key = [&](int row, Qt::Key k, Qt::KeyboardModifiers m = Qt::KeypadModifier) {
+        w.tvPartsAddS->setFocus();
+        w.tvPartsAddS->selectRow(row);
+        QTest::keyClick(w.tvPartsAddS, k, m);
+    };
+
+    // The size line is checked against its variant (2 in stock), not the product's 100.
+    messages->asked.clear();
+    key(0, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(qty(1), 2);
+    EXPECT_TRUE(messages->saw(QString::fromUtf8(tl::SinExistencias)));
+    key(0, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(qty(1), 1);
+    EXPECT_DOUBLE_EQ(localValue("select total from parts where seq = 1").toDouble(), 116);
+    key(0, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(qty(1), 1); // never to 0
+    key(0, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(qty(1), 2);
+
+    // The lot holds 3 and the cart's two lines take all of it: one more would pass it.
+    messages->asked.clear();
+    key(1, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(qty(2), 2);
+    EXPECT_TRUE(messages->saw(QString::fromUtf8(tl::SinExistencias)));
+    key(1, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(qty(2), 1);
+    key(1, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(qty(2), 1);
+    local("update parts set qty = 1.5 where seq = 2");
+    key(1, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(qty(2), 0.5);
+
+    // The keyboard's own "+" is no keypad key: it only empties the code field.
+    w.edCodebar->setText(QStringLiteral("algo"));
+    key(2, Qt::Key_Plus, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(qty(3), 1);
+    EXPECT_TRUE(w.edCodebar->text().isEmpty());
+    EXPECT_EQ(w.edTotal->text(), qv::formatMoney(Currency::fromDouble(232 + 5 + 10)));
+
+    // A lot line whose lot is gone asks for one and takes the lot chosen.
+    local("update parts set id_lote = 0 where seq = 3");
+    w.refreshTotals(3);
+    w.pickLot = [](int product, double, const QString &, int &lot, QString &noLote, QDate &date) {
+        EXPECT_EQ(product, 32);
+        lot = 5;
+        noLote = QStringLiteral("L-5");
+        date = QDate(2027, 1, 31);
+        return true;
+    };
+    messages->answers = {mrYes};
+    w.tvPartsAddS->selectRow(2);
+    w.cmdCarr->click();
+    EXPECT_EQ(localValue("select id_lote from parts where seq = 3").toInt(), 5);
+}
+
+TEST_F(TillScreen, PriceEditNeedsBit22AndTablesNeedAnEmptyCart)
+{
+    login(Ana, 1 << 14); // sales only
+    int edits = 0, tables = 0;
+    TfrmModuloCaja w;
+    w.editPrice = [&](int) { return ++edits, true; };
+    w.openTables = [&] { return ++tables, true; };
+    qvtest::showActive(&w);
+    enter(w, QStringLiteral("ABC"));
+    ASSERT_EQ(w.partsModel->rowCount(), 1);
+    EXPECT_FALSE(w.cmdEdit->isEnabled());
+    QTest::keyClick(&w, Qt::Key_F4, Qt::ControlModifier);
+    w.editar_registro();
+    EXPECT_EQ(edits, 0);
+    EXPECT_TRUE(messages->saw(QString::fromUtf8(qv::orders::SinPermiso)));
+
+    w.tablesClick();
+    EXPECT_EQ(tables, 0);
+    EXPECT_TRUE(messages->saw(QString::fromUtf8(tl::ConMesas)));
+    messages->answers = {mrYes};
+    w.cmdCancel->click();
+    EXPECT_EQ(w.partsModel->rowCount(), 0);
+    w.tablesClick();
+    EXPECT_EQ(tables, 1);
+
+    login(Ana, (1 << 14) | (1 << 22));
+    TfrmModuloCaja allowed;
+    allowed.editPrice = [&](int) { return ++edits, true; };
+    qvtest::showActive(&allowed);
+    enter(allowed, QStringLiteral("ABC"));
+    QTest::keyClick(&allowed, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(edits, 1);
+}
+
+// Parking the cart loaded from order 60 writes a new order with the lines,
+// kit rows and advance, lets 60 go untouched and empties the cart.
+TEST_F(TillScreen, ParkWritesANewOrderAndReleasesTheLoadedOne)
+{
+    TfrmModuloCaja w;
+    qvtest::showActive(&w);
+    enter(w, QStringLiteral("60#K7Q2ZX"));
+    ASSERT_EQ(w.FIDEspera, 60);
+    enter(w, QStringLiteral("ABC"));
+    w.askPark = [](tl::ParkInput &in, const QString &client) {
+        EXPECT_EQ(client, QStringLiteral("DOÑA ROSA"));
+        EXPECT_EQ(in.copies, 1);
+        in.name = QStringLiteral("Recoge Rosa");
+        in.tipoOper = 2;
+        in.advance = true;
+        in.advanceAmount = *Currency::fromString(QStringLiteral("100.50"));
+        in.advanceForm = 1;
+        in.copies = 2;
+        return true;
+    };
+    QTest::keyClick(&w, Qt::Key_F5);
+    const int id = mainValue("select max(id) from tbl_espera where id not in (60, 61)").toInt();
+    ASSERT_GT(id, 0) << qPrintable(messages->last());
+    EXPECT_EQ(mainValue("select id_cliente from tbl_espera where id = ?", {id}).toInt(), 9);
+    EXPECT_EQ(mainValue("select tipo_oper from tbl_espera where id = ?", {id}).toInt(), 2);
+    EXPECT_EQ(mainValue("select b_pagado from tbl_espera where id = ?", {id}).toInt(), 1);
+    EXPECT_EQ(qv::dbText(mainValue("select token from tbl_espera where id = ?", {id})).trimmed().size(), 6);
+    EXPECT_DOUBLE_EQ(mainValue("select sum(qty) from tbl_espera_items where id_espera = ? and no_comanda = 1", {id})
+                         .toDouble(),
+                     4);
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera_items_kit where id_espera = ? and id_producto = 41", {id}).toInt(), 1);
+    EXPECT_EQ(mainValue("select count(*) from saldos where id_espera = ? and id_tipo = 2 and f_aplicate = 0 and "
+                        "monto = 100.5 and id_cliente = 9 and id_formapago = 1",
+                        {id})
+                  .toInt(),
+              1);
+    EXPECT_EQ(mainValue("select count(*) from bitacora where id_espera = ? and use_tipo = 4", {id}).toInt(), 1);
+    EXPECT_EQ(printedCopies, std::vector<int>{2});
+    EXPECT_EQ(editMode(60), 0);
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera_items where id_espera = 60").toInt(), 1);
+    EXPECT_EQ(w.FIDEspera, 0);
+    EXPECT_EQ(w.FIDMesa, 0);
+    EXPECT_EQ(localValue("select count(*) from parts").toInt(), 0);
+    EXPECT_EQ(w.lbCliente->text(), "PUBLICO EN GENERAL");
+}
+
+TEST_F(TillScreen, RefusedParkWritesNothingAndKeepsTheCart)
+{
+    unprepared("create exception e_sin_lineas 'sin lineas'");
+    unprepared("create trigger espera_items_no for tbl_espera_items active before insert position 10 as "
+               "begin exception e_sin_lineas; end");
+    TfrmModuloCaja w;
+    qvtest::showActive(&w);
+    enter(w, QStringLiteral("61#QQ11ZZ"));
+    enter(w, QStringLiteral("ABC"));
+    w.askPark = [](tl::ParkInput &in, const QString &) {
+        in.name = QStringLiteral("Pedido");
+        in.advance = true;
+        in.advanceAmount = *Currency::fromString(QStringLiteral("50"));
+        return true;
+    };
+    w.SpeedButton1->click();
+    EXPECT_TRUE(messages->saw(QString::fromUtf8(qv::orders::NoGuardado)));
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera").toInt(), 2);
+    EXPECT_EQ(mainValue("select count(*) from saldos").toInt(), 0);
+    EXPECT_TRUE(printedCopies.empty());
+    EXPECT_DOUBLE_EQ(cartQty(30), 2);
+    EXPECT_EQ(w.FIDEspera, 61);
+    EXPECT_EQ(editMode(61), 1);
+}
+
+// "PEDIDOS F4" over a cart: "No" keeps cart and order; "Yes" cancels the sale
+// (its audit keeps the lines and the client) and loads the order picked.
+TEST_F(TillScreen, OrdersOverACartAskFirst)
+{
+    TfrmModuloCaja w;
+    int picks = 0;
+    w.pickOrder = [&] { return ++picks, 60; };
+    qvtest::showActive(&w);
+    enter(w, QStringLiteral("61#QQ11ZZ"));
+    messages->answers = {mrNo};
+    QTest::keyClick(&w, Qt::Key_F4);
+    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(w.FIDEspera, 61);
+    EXPECT_EQ(editMode(61), 1);
+
+    messages->answers = {mrYes, mrYes};
+    QTest::keyClick(&w, Qt::Key_F4);
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(editMode(61), 0);
+    EXPECT_EQ(w.FIDEspera, 60);
+    EXPECT_EQ(editMode(60), 1);
+    EXPECT_DOUBLE_EQ(cartQty(30), 3);
+    const QString detail = qv::dbText(mainValue("select notas_ from bitacora where use_tipo = 22"));
+    EXPECT_TRUE(detail.contains(QStringLiteral("Pastel"))) << qPrintable(detail);
+    EXPECT_TRUE(qv::dbText(mainValue("select motivo from bitacora where use_tipo = 22"))
+                    .endsWith(QStringLiteral("PUBLICO EN GENERAL")));
+}
+
+} // namespace
