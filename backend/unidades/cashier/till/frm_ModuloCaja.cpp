@@ -5,6 +5,7 @@
 #include "cashier/accounts/frm_EditorsaveTmp.h"
 #include "cashier/accounts/frm_cobrar.h"
 #include "cashier/accounts/frm_motivocancelregtmp.h"
+#include "cashier/checkout/ui/CashierCheckout.h"
 #include "cashier/cashcut/frm_filtercut.h"
 #include "cashier/display/frm_screnservice.h"
 #include "cashier/frm_mesas.h"
@@ -852,6 +853,44 @@ void TfrmModuloCaja::setButtonsEnabled(bool on)
 
 void TfrmModuloCaja::cmdOkClick()
 {
+    bool sameDate = false;
+    try {
+        sameDate = dmdataPermisos->fecha_server_igual_caja();
+    } catch (const qv::DbError &e) {
+        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    }
+    if (!sameDate || !qv::cashier::validateSaveDocs(this)) {
+        focusCode();
+        return;
+    }
+    setButtonsEnabled(false);
+    UpdateAmounts();
+    QString detail;
+    if (FIDEspera > 0)
+        dmDatalocal->load_detalletemporal(FIDEspera, detail);
+    qv::cashier::CashierSale sale;
+    sale.idCliente = FIDCliente;
+    sale.idEspera = FIDEspera;
+    sale.idMesa = FIDMesa;
+    sale.idUserMesa = FIDUserMesa;
+    sale.sub = FTSub;
+    sale.tax = FTTax;
+    sale.total = FTTotal;
+    const int id = qv::cashier::saveDocumento(this, sale, chCredito->isChecked(), 0);
+    FTotalComparativo = sale.totalComparativo;
+    Frecibido = sale.recibido;
+    Fcambio = sale.cambio;
+    if (id > 0) {
+        tl::recordCharge(FIDEspera, lbCliente->text(), detail);
+        dmData->ClearTempParts();
+        UpdateAmounts();
+        FIDEspera = FIDMesa = FIDUserMesa = 0;
+        selectCliente(0);
+        refreshTotals();
+        chCredito->setChecked(false);
+        spnQty->setValue(1);
+    }
+    setButtonsEnabled(true);
     focusCode();
 }
 

@@ -8,6 +8,7 @@
 #include "../../../sales/ui/sale_dialog_helpers.h"
 #include "../../cashier_fixture.h"
 
+#include "cashier/checkout/frm_formapagocajero.h"
 #include "cashier/orders/OrderCapture.h"
 #include "cashier/till/frm_ModuloCaja.h"
 #include "core/money/MoneyText.h"
@@ -376,6 +377,48 @@ TEST_F(TillScreen, OrdersOverACartAskFirst)
     EXPECT_TRUE(detail.contains(QStringLiteral("Pastel"))) << qPrintable(detail);
     EXPECT_TRUE(qv::dbText(mainValue("select motivo from bitacora where use_tipo = 22"))
                     .endsWith(QStringLiteral("PUBLICO EN GENERAL")));
+}
+
+// "COBRAR F6" on a cart loaded from order 60: a cancelled payment form keeps
+// cart and lock; a paid one leaves an empty cart, no loaded order, the switch
+// off and the charge in the audit with the order's lines.
+TEST_F(TillScreen, ChargeEmptiesTheCartOnlyAfterASave)
+{
+    TfrmModuloCaja w;
+    qvtest::showActive(&w);
+    enter(w, QStringLiteral("60#K7Q2ZX"));
+    ASSERT_EQ(w.FIDEspera, 60);
+    qvtest::answerNextModal([](QWidget *m) {
+        auto *form = qobject_cast<Tfrmformapagocajero *>(m);
+        ASSERT_NE(form, nullptr);
+        form->reject();
+    });
+    QTest::keyClick(&w, Qt::Key_F6);
+    EXPECT_EQ(mainValue("select count(*) from documents").toInt(), 0);
+    EXPECT_DOUBLE_EQ(cartQty(30), 3);
+    EXPECT_EQ(w.FIDEspera, 60);
+    EXPECT_EQ(editMode(60), 1);
+    EXPECT_TRUE(w.cmdOk->isEnabled());
+    EXPECT_TRUE(w.Panel9->isEnabled());
+
+    qvtest::answerNextModal([](QWidget *m) {
+        auto *form = qobject_cast<Tfrmformapagocajero *>(m);
+        ASSERT_NE(form, nullptr);
+        form->finalizar(false);
+    });
+    w.cmdOk->click();
+    ASSERT_EQ(mainValue("select count(*) from documents").toInt(), 1);
+    EXPECT_EQ(mainValue("select id_mesa from documents").toInt(), 3);
+    EXPECT_EQ(mainValue("select id_user_comanda from documents").toInt(), 8);
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera where id = 60").toInt(), 0);
+    EXPECT_EQ(localValue("select count(*) from parts").toInt(), 0);
+    EXPECT_EQ(w.FIDEspera, 0);
+    EXPECT_EQ(w.FIDMesa, 0);
+    EXPECT_EQ(w.lbCliente->text(), "PUBLICO EN GENERAL");
+    EXPECT_TRUE(w.cmdOk->isEnabled());
+    const QString detail = qv::dbText(mainValue("select notas_ from bitacora where use_tipo = 9 and id_espera = 60"));
+    EXPECT_TRUE(detail.contains(QStringLiteral("Pastel"))) << qPrintable(detail);
+    EXPECT_TRUE(w.lbEmpty->isVisible());
 }
 
 } // namespace
