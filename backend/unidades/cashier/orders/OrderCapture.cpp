@@ -1,11 +1,16 @@
 #include "cashier/orders/OrderCapture.h"
 
+#include "cashier/orders/OrderStock.h"
+#include "cashier/orders/ReadOrLog.h"
+#include "core/admin/AuditLog.h"
+
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "sales/workingcopy/SaleLine.h"
 
+#include <QMutexLocker>
 #include <QSqlQuery>
 
 namespace qv::orders {
@@ -166,6 +171,32 @@ SavedOrder saveOrder(QSqlDatabase db, const OrderHeader &h, parking::WorkingCopy
     out.id = r.idEspera;
     out.error = r.error;
     return out;
+}
+
+SavedOrder saveWorkingOrder(const OrderHeader &h)
+{
+    SavedOrder saved;
+    try {
+        const parking::WorkingCopy wc = parking::readWorkingCopy(dmData->dbLocal());
+        QMutexLocker lock(&dmData->scriptLock());
+        saved = saveOrder(dmData->dbQXV2(), h, wc, serverNow(dmData->dbQXV2()));
+    } catch (const DbError &e) {
+        saved = {0, QString::fromUtf8(e.what())};
+    }
+    if (saved.id <= 0) {
+        TdmData::Bitacora(QStringLiteral("Pedido no guardado: ") + saved.error);
+        return saved;
+    }
+    QString detail;
+    dmDatalocal->load_detalletemporal(saved.id, detail);
+    dmDatalocal->insert_historial(QString::fromUtf8(audit::text::CuentaAbierta) + h.name, audit::CuentaAbierta, detail,
+                                  saved.id);
+    return saved;
+}
+
+accounts::ChargeClient captureClient(int id)
+{
+    return readOrLog([id] { return accounts::chargeClient(dmData->dbQXV2(), id); }).value_or(accounts::ChargeClient{});
 }
 
 } // namespace qv::orders

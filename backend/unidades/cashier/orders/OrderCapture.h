@@ -19,6 +19,7 @@
 // Money is four-decimal Currency; totals and weights are rounded to
 // TdmData::FNO_DIGITS. Every value is bound.
 
+#include "cashier/accounts/AccountCharge.h"
 #include "core/money/Currency.h"
 #include "sales/parking/ParkedRecords.h"
 
@@ -87,6 +88,15 @@ struct SavedOrder
 // Writes the order in one transaction on `db` (which must have none open),
 // its lines as kitchen round 1 at `roundAt`.
 SavedOrder saveOrder(QSqlDatabase db, const OrderHeader &header, parking::WorkingCopy wc, const QDateTime &roundAt);
+
+// The same on the main data modules: the working copy as read now, under the
+// script lock, as kitchen round 1 at the server's time; then the audit row of
+// the new order (code 4). On failure the error goes to the text log as well.
+SavedOrder saveWorkingOrder(const OrderHeader &header);
+
+// The client a capture window shows: `id`, or the main client for 0; id 0 and
+// no name when there is none or it cannot be read (the reason in the text log).
+accounts::ChargeClient captureClient(int id);
 
 inline constexpr char NoGuardado[] = "El pedido no se pudo guardar; los productos siguen en la lista.";
 inline constexpr char SinProductos[] = "No se tienen productos en la lista.";

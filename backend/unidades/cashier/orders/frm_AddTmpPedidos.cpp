@@ -214,12 +214,9 @@ bool TfrmAddTmpPedidos::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmAddTmpPedidos::selectCliente(int id)
 {
-    FIDCliente = 0;
-    lbCliente->clear();
-    if (const auto c = od::readOrLog([id] { return qv::accounts::chargeClient(dmData->dbQXV2(), id); })) {
-        FIDCliente = c->id;
-        lbCliente->setText(c->name);
-    }
+    const qv::accounts::ChargeClient c = od::captureClient(id);
+    FIDCliente = c.id;
+    lbCliente->setText(c.name);
 }
 
 void TfrmAddTmpPedidos::spnBusquedaClick()
@@ -390,21 +387,11 @@ void TfrmAddTmpPedidos::cmdOkClick()
     h.advanceAmount = d.monto;
     h.advanceForm = d.formaPago;
     h.today = QDate::currentDate();
-    od::SavedOrder saved;
-    {
-        const qv::parking::WorkingCopy wc = qv::parking::readWorkingCopy(dmData->dbLocal());
-        QMutexLocker lock(&dmData->scriptLock());
-        saved = od::saveOrder(dmData->dbQXV2(), h, wc, od::serverNow(dmData->dbQXV2()));
-    }
+    const od::SavedOrder saved = od::saveWorkingOrder(h);
     if (saved.id <= 0) {
-        TdmData::Bitacora(QStringLiteral("Pedido no guardado: ") + saved.error);
         TSpanishDialog::MessageDlg(QString::fromUtf8(od::NoGuardado), mtError, mbOK);
         return;
     }
-    QString detail;
-    dmDatalocal->load_detalletemporal(saved.id, detail);
-    dmDatalocal->insert_historial(QString::fromUtf8(qv::audit::text::CuentaAbierta) + h.name, qv::audit::CuentaAbierta,
-                                  detail, saved.id);
     if (dmData->activate_mesas())
         dmDatalocal->ReprintComada_espera(saved.id, 1, QString());
     dmDatalocal->printDocument_espera(saved.id, false, false, false, 0);

@@ -1,7 +1,5 @@
 #include "cashier/till/Till.h"
 
-#include "cashier/orders/OrderCapture.h"
-#include "cashier/orders/OrderStock.h"
 #include "core/admin/AuditLog.h"
 #include "core/db/Query.h"
 #include "core/modules/SecondaryServices.h"
@@ -11,7 +9,6 @@
 #include "sales/parking/ParkedRecords.h"
 
 #include <QLocale>
-#include <QMutexLocker>
 #include <QRegularExpression>
 
 namespace qv::till {
@@ -103,41 +100,15 @@ LoadedOrder loadOrder(int id)
     return out;
 }
 
-Parked parkCart(const ParkInput &in, int loadedOrder)
+orders::SavedOrder parkCart(const ParkInput &in, int loadedOrder)
 {
-    orders::OrderHeader h;
-    h.client = in.client;
-    h.user = in.user;
-    h.name = in.name;
-    h.notes = in.notes;
-    h.tipoOper = in.tipoOper;
-    h.promised = in.promised;
-    h.promisedTime = in.promisedTime;
-    h.advance = in.advance;
-    h.advanceAmount = in.advanceAmount;
-    h.advanceForm = in.advanceForm;
-    h.today = QDate::currentDate();
-    orders::SavedOrder saved;
-    try {
-        const parking::WorkingCopy wc = parking::readWorkingCopy(dmData->dbLocal());
-        QMutexLocker lock(&dmData->scriptLock());
-        saved = orders::saveOrder(dmData->dbQXV2(), h, wc, orders::serverNow(dmData->dbQXV2()));
-    } catch (const DbError &e) {
-        saved.id = 0;
-        saved.error = QString::fromUtf8(e.what());
-    }
-    if (saved.id <= 0) {
-        TdmData::Bitacora(QStringLiteral("Pedido no guardado: ") + saved.error);
-        return {0, saved.error};
-    }
-    QString detail;
-    dmDatalocal->load_detalletemporal(saved.id, detail);
-    dmDatalocal->insert_historial(QString::fromUtf8(audit::text::CuentaAbierta) + in.name, audit::CuentaAbierta, detail,
-                                  saved.id);
+    const orders::SavedOrder saved = orders::saveWorkingOrder(in.header);
+    if (saved.id <= 0)
+        return saved;
     releaseOrder(loadedOrder);
     dmDatalocal->printDocument_espera(saved.id, false, false, false, in.copies);
     dmData->ClearTempParts();
-    return {saved.id, {}};
+    return saved;
 }
 
 void cancelSale(int loadedOrder, const QString &clientName)

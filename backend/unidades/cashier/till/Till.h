@@ -20,6 +20,7 @@
 //
 // Runs on the main thread over the main data modules. Every value is bound.
 
+#include "cashier/orders/OrderCapture.h"
 #include "core/money/Currency.h"
 
 #include <QDate>
@@ -79,24 +80,14 @@ struct LoadedOrder {
 LoadedOrder loadOrder(int id);
 
 struct ParkInput {
-    int client = 0, user = 0;
-    QString name, notes;
-    int tipoOper = 0;
-    QDate promised;
-    QTime promisedTime;
-    bool advance = false;
-    Currency advanceAmount;
-    int advanceForm = -1;
-    int copies = 1;
-};
-struct Parked {
-    int id = 0; // 0 when nothing was written
-    QString error;
+    orders::OrderHeader header; // the client, user and today are the screen's
+    int copies = 1;             // of the account ticket
 };
 // "PEDIDO F5" after its dialog: the cart written as a new order in one
-// transaction; then the audit row, the release of `loadedOrder`, the account
-// ticket in `copies` copies and the emptied cart. On failure only the error.
-Parked parkCart(const ParkInput &in, int loadedOrder);
+// transaction (orders::saveWorkingOrder, with its audit row); then the release
+// of `loadedOrder`, the account ticket in `copies` copies and the emptied cart.
+// On failure only the error.
+orders::SavedOrder parkCart(const ParkInput &in, int loadedOrder);
 
 // "CANCELAR F7" after its questions: the audit row with the cart's lines and
 // `clientName`, the emptied cart and the release of `loadedOrder`.

@@ -78,6 +78,14 @@ QString colour(unsigned rgb)
     return QStringLiteral("QFrame#Panel1 { background-color: #%1; }").arg(rgb, 6, 16, QLatin1Char('0'));
 }
 
+// A panel's row of controls, without margins.
+QHBoxLayout *rowOf(QWidget *panel)
+{
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
 // A key of the screen pressing `b`; with `onlyWhenUsable`, only while it shows and is enabled.
 void bindKey(QDialog *dlg, const QKeySequence &key, QPushButton *b, bool onlyWhenUsable = false)
 {
@@ -112,8 +120,7 @@ TfrmModuloCaja::TfrmModuloCaja(QWidget *parent) : QDialog(parent)
     pnUser->setFont(big);
     top->addWidget(pnUser, 1);
     Panel7 = named(new QWidget, "Panel7");
-    auto *p7 = new QHBoxLayout(Panel7);
-    p7->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *p7 = rowOf(Panel7);
     SpeedButton3 = button("SpeedButton3", QStringLiteral("MESAS"));
     SpeedButton3->setMinimumHeight(48);
     p7->addWidget(SpeedButton3);
@@ -121,8 +128,7 @@ TfrmModuloCaja::TfrmModuloCaja(QWidget *parent) : QDialog(parent)
     left->addLayout(top);
 
     panelMesa = named(new QWidget, "panelMesa");
-    auto *pm = new QHBoxLayout(panelMesa);
-    pm->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *pm = rowOf(panelMesa);
     cmdCliente = button("cmdCliente", QStringLiteral("Clientes"));
     cmdCliente->setMinimumHeight(40);
     lbCliente = named(new QLabel, "lbCliente");
@@ -134,8 +140,7 @@ TfrmModuloCaja::TfrmModuloCaja(QWidget *parent) : QDialog(parent)
     left->addWidget(panelMesa);
 
     panelDatos = named(new QWidget, "panelDatos");
-    auto *pd = new QHBoxLayout(panelDatos);
-    pd->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *pd = rowOf(panelDatos);
     SpeedButton2 = button("SpeedButton2", QStringLiteral("Cantidad"));
     spnQty = named(new QDoubleSpinBox, "spnQty");
     spnQty->setDecimals(3);
@@ -310,14 +315,15 @@ TfrmModuloCaja::TfrmModuloCaja(QWidget *parent) : QDialog(parent)
         dlg.memComentario->clear();
         if (dlg.exec() != QDialog::Accepted)
             return false;
-        in.name = dlg.edDesc->text();
-        in.tipoOper = dlg.FTipo;
-        in.notes = dlg.memComentario->toPlainText();
-        in.promised = dlg.date_->date();
-        in.promisedTime = dlg.hora_->time();
-        in.advance = dlg.FBCobrar;
-        in.advanceAmount = in.advance ? qv::ui::amountOf(dlg.edMonto) : Currency();
-        in.advanceForm = in.advance && dlg.lucbPmtMtd->currentIndex() >= 0 ? dlg.lucbPmtMtd->currentData().toInt() : -1;
+        od::OrderHeader &h = in.header;
+        h.name = dlg.edDesc->text();
+        h.tipoOper = dlg.FTipo;
+        h.notes = dlg.memComentario->toPlainText();
+        h.promised = dlg.date_->date();
+        h.promisedTime = dlg.hora_->time();
+        h.advance = dlg.FBCobrar;
+        h.advanceAmount = h.advance ? qv::ui::amountOf(dlg.edMonto) : Currency();
+        h.advanceForm = h.advance && dlg.lucbPmtMtd->currentIndex() >= 0 ? dlg.lucbPmtMtd->currentData().toInt() : -1;
         in.copies = dlg.spnPrint->value();
         return true;
     };
@@ -486,12 +492,9 @@ void TfrmModuloCaja::focusCode(bool clear)
 
 void TfrmModuloCaja::selectCliente(int n)
 {
-    FIDCliente = 0;
-    lbCliente->clear();
-    if (const auto c = od::readOrLog([n] { return qv::accounts::chargeClient(dmData->dbQXV2(), n); })) {
-        FIDCliente = c->id;
-        lbCliente->setText(c->name);
-    }
+    const qv::accounts::ChargeClient c = od::captureClient(n);
+    FIDCliente = c.id;
+    lbCliente->setText(c.name);
 }
 
 void TfrmModuloCaja::UpdateAmounts()
@@ -827,10 +830,11 @@ void TfrmModuloCaja::parkClick()
         return;
     }
     tl::ParkInput in;
-    in.client = FIDCliente;
-    in.user = dmData->FIdUser;
+    in.header.client = FIDCliente;
+    in.header.user = dmData->FIdUser;
+    in.header.today = QDate::currentDate();
     if (askPark && askPark(in, lbCliente->text())) {
-        const tl::Parked p = tl::parkCart(in, FIDEspera);
+        const od::SavedOrder p = tl::parkCart(in, FIDEspera);
         if (p.id > 0) {
             FIDEspera = FIDMesa = FIDUserMesa = 0;
         } else {

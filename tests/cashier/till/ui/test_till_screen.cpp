@@ -292,11 +292,11 @@ TEST_F(TillScreen, ParkWritesANewOrderAndReleasesTheLoadedOne)
     w.askPark = [](tl::ParkInput &in, const QString &client) {
         EXPECT_EQ(client, QStringLiteral("DOÑA ROSA"));
         EXPECT_EQ(in.copies, 1);
-        in.name = QStringLiteral("Recoge Rosa");
-        in.tipoOper = 2;
-        in.advance = true;
-        in.advanceAmount = *Currency::fromString(QStringLiteral("100.50"));
-        in.advanceForm = 1;
+        in.header.name = QStringLiteral("Recoge Rosa");
+        in.header.tipoOper = 2;
+        in.header.advance = true;
+        in.header.advanceAmount = *Currency::fromString(QStringLiteral("100.50"));
+        in.header.advanceForm = 1;
         in.copies = 2;
         return true;
     };
@@ -336,9 +336,9 @@ TEST_F(TillScreen, RefusedParkWritesNothingAndKeepsTheCart)
     enter(w, QStringLiteral("61#QQ11ZZ"));
     enter(w, QStringLiteral("ABC"));
     w.askPark = [](tl::ParkInput &in, const QString &) {
-        in.name = QStringLiteral("Pedido");
-        in.advance = true;
-        in.advanceAmount = *Currency::fromString(QStringLiteral("50"));
+        in.header.name = QStringLiteral("Pedido");
+        in.header.advance = true;
+        in.header.advanceAmount = *Currency::fromString(QStringLiteral("50"));
         return true;
     };
     w.SpeedButton1->click();
