@@ -271,6 +271,16 @@ TEST_F(TillScreen, PriceEditNeedsBit22AndTablesNeedAnEmptyCart)
     w.tablesClick();
     EXPECT_EQ(tables, 1);
 
+    // The lettering size goes where the screen reads it at its next opening.
+    w.askLettering = [](int &size) {
+        EXPECT_EQ(size, 0);
+        size = 18;
+        return true;
+    };
+    QTest::keyClick(&w, Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(dmDatalocal->Size_font_cajero(), 18);
+    EXPECT_EQ(w.cmdOk->font().pointSize(), 18);
+
     login(Ana, (1 << 14) | (1 << 22));
     TfrmModuloCaja allowed;
     allowed.editPrice = [&](int) { return ++edits, true; };
