@@ -3,10 +3,12 @@
 
 #include "accounts/complements/frm_editorcomplemento.h"
 #include "accounts/documents/ui/DocumentWindows.h"
+#include "accounts/expenses/frm_DocOutEditor.h"
 #include "accounts/layaway/ui/LayawayWindows.h"
 #include "accounts/payments/frm_consultabonos.h"
 #include "accounts/payments/frm_credpayment.h"
 #include "accounts/payments/frm_pagoslote.h"
+#include "accounts/payrun/frm_pagarCorrida.h"
 #include "accounts/rentals/frm_calendarRenta.h"
 #include "accounts/seams/AccountsSeams.h"
 #include "accounts/ui/AccountsWindows.h"
@@ -232,6 +234,25 @@ int main(int argc, char *argv[])
     qv::mainwin::documentWindows().complements = [](QWidget *parent) {
         Tfrmeditorcomplemento w(parent);
         w.exec();
+    };
+    // The pay run of a planned document, and the expense documents.
+    qv::mainwin::documentWindows().payInstalments = [](QWidget *parent, int idDoc) {
+        TfrmPagarcorrida w(parent);
+        w.FIDDoc = idDoc;
+        try {
+            if (const auto doc = qv::acct::pay::readCreditDocument(dmData->dbQXV2(), idDoc)) {
+                w.FBTibrado = doc->bTimbrado == 1;
+                w.FstrUiid = doc->uid.trimmed();
+            }
+        } catch (const std::exception &) {
+        }
+        return w.exec() == QDialog::Accepted;
+    };
+    qv::mainwin::documentWindows().editExpense = [](QWidget *parent, int tag, int idOut) {
+        TfrmDocOutEditor w(parent);
+        w.Tag = tag;
+        w.FIDOUT = idOut;
+        return w.exec() == QDialog::Accepted;
     };
     // Returns, credit notes, their related egress documents and the document list.
     qv::acct::installDocumentWindows();

@@ -216,6 +216,9 @@ public:
     void cmdCajeroClick();
     void cmdFinalizadosClick();
     void dxBarLargeButton7Click();
+    void cmdAsignarChoferClick();
+    void cmdentregaClick();
+    void cmdConfigCobranClick();
     void cmdComplexOperClick();
     void cmdBillModClick();
     void cmdCartaporteClick();

@@ -1,6 +1,9 @@
 // The ribbon buttons that open the entry window of another module, the two
 // programs beside the executable, and the steps after the settings windows.
 #include "main/frm_main.h"
+#include "accounts/payrun/frm_configcobranza.h"
+#include "accounts/warehouse/frm_AreaEntrega.h"
+#include "accounts/warehouse/frm_EditorEntregaAlmacen.h"
 
 #include "billing/frm_bill_modulo.h"
 #include "cashier/board/frm_calendar.h"
@@ -113,6 +116,22 @@ void TfrmMain::dxBarLargeButton7Click()
 {
     if (const auto &w = documentWindows().editExpense)
         w(this, 0, 0);
+}
+
+void TfrmMain::cmdAsignarChoferClick()
+{
+    openWindow<TfrmEditorEntregaAlmacen>(this);
+}
+
+void TfrmMain::cmdentregaClick()
+{
+    openWindow<TfrmAreaEntrega>(this);
+    reloadProducts();
+}
+
+void TfrmMain::cmdConfigCobranClick()
+{
+    openWindow<TfrmConfigcobranza>(this);
 }
 
 void TfrmMain::cmdComplexOperClick()

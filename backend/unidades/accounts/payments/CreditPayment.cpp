@@ -10,6 +10,7 @@
 #include "sales/checkout/DocumentTransaction.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QSqlQuery>
 
 namespace qv::acct::pay {
@@ -162,6 +163,8 @@ SaveResult saveCreditPayment(TdmData &dm, const CreditPaymentInput &in)
     d.saldoInsoluto = pendingAfter(in.saldo, in.amount);
     d.noLetra = letra;
     d.idBill = in.doc.idBill;
+    if (in.balanceTake)
+        d.balanceTake = std::min(*in.balanceTake, std::max(in.doc.saldo, Currency()));
     s.documents.push_back(d);
     s.idFormaPago = in.tender;
     s.fecha = in.date;

@@ -77,6 +77,9 @@ struct CreditPaymentInput {
     std::vector<std::pair<int, double>> linesPaid;
     // Statements run inside the save with the new payment's id (instalment plans).
     std::function<SqlScript(int paymentId)> extra;
+    // The part of the amount that lowers the document's balance (a pay run's
+    // instalments without their penalties and surcharges); unset: all of it.
+    std::optional<Currency> balanceTake;
     // The loaded certificate when the payment is invoiced; nullptr: no complement.
     const cfdi::CertificadoEmpresa *cert = nullptr;
 };

@@ -17,7 +17,7 @@ namespace {
 // The conditional take of one balance; false when the document no longer owes the amount.
 bool takeBalance(const QSqlDatabase &db, const PaidDocument &d)
 {
-    const QVariant amount = d.amount.toSql();
+    const QVariant amount = d.balanceTake.value_or(d.amount).toSql();
     QSqlQuery q = qv::run(db,
                           QStringLiteral("update documents set amount_payment = amount_payment + ?, "
                                          "amount_saldo = amount_saldo - ?, b_online = 2 "
@@ -44,7 +44,7 @@ PaidDocument paidDocument(const QSqlDatabase &main, int idDoc, Currency amount, 
         tax = Currency::fromVariant(q.value(1));
     }
     const checkout::PaymentSplit split = checkout::splitPayment(amount, sub, tax, false);
-    return {idDoc, amount, split.subtotal, split.iva, saldoAnterior, saldoInsoluto, noLetra, idBill};
+    return {idDoc, amount, split.subtotal, split.iva, saldoAnterior, saldoInsoluto, noLetra, idBill, std::nullopt};
 }
 
 namespace {
@@ -161,16 +161,28 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
                 script << SqlStatement{QStringLiteral("update documents_parts set qty_pagado = coalesce(qty_pagado, 0) + ? "
                                                       "where id = ?"),
                                        {qty, part}};
-        if (s.extra && !out.paymentIds.empty())
-            script += s.extra(out.paymentIds.front());
-        if ((!script.isEmpty() && !tx.exec(script)) || !tx.commit()) {
-            out.error = tx.error();
+        const auto writeFailed = [&](const QString &error, SaveStatus status) {
+            out.error = error;
             if (s.complement)
                 return stampedButLost(QStringLiteral("los pagos del complemento"));
+            out.status = status;
             out.paymentIds.clear();
             out.idGlobal = 0;
             return out;
+        };
+        if (!script.isEmpty() && !tx.exec(script))
+            return writeFailed(tx.error(), SaveStatus::Failed);
+        if (s.extra && !out.paymentIds.empty()) {
+            try {
+                for (const SqlStatement &st : s.extra(out.paymentIds.front()))
+                    if (qv::run(db, st.sql, st.values).numRowsAffected() != 1)
+                        return writeFailed(QString::fromUtf8(RecordTaken), SaveStatus::BalanceTaken);
+            } catch (const DbError &e) {
+                return writeFailed(QString::fromUtf8(e.what()), SaveStatus::Failed);
+            }
         }
+        if (!tx.commit())
+            return writeFailed(tx.error(), SaveStatus::Failed);
     }
     out.status = SaveStatus::Saved;
     return out;

@@ -4,7 +4,7 @@
 // one ScriptTransaction for everything they write.
 //
 // It first takes each paid balance by one conditional update (the document's
-// amount_saldo must still cover the amount): no row means another terminal paid
+// amount_saldo must still cover the amount, or the part of it that lowers the balance): no row means another terminal paid
 // first, and the whole save is refused with BalanceTaken. A complement is then
 // stamped inside the transaction, under the company folio lock (taken before
 // the transaction and released after it); a refused stamp writes nothing. The
@@ -31,6 +31,7 @@ class TdmData;
 namespace qv::acct::pay {
 
 inline constexpr char BalanceTaken[] = "No se puede capturar una aportación mayor al saldo.";
+inline constexpr char RecordTaken[] = "El registro fue modificado en otra terminal, por favor intente de nuevo.";
 
 // One DOCUMENTS_CRED_PAYMENT row and what its document's balance loses.
 struct PaidDocument {
@@ -40,6 +41,9 @@ struct PaidDocument {
     Currency saldoAnterior, saldoInsoluto;
     int noLetra = 0;
     int idBill = 0;
+    // What the document's balance loses when it is not the whole amount: an
+    // instalment's penalty and surcharge are paid on top of the balance.
+    std::optional<Currency> balanceTake;
 };
 
 // One ELECTRONIC_RELATIONAL row of the complement and the update of its invoice.
@@ -70,13 +74,15 @@ struct PaymentSave {
     int globalClient = 0;
     // Lines paid in part (memDetalles): DOCUMENTS_PARTS id and quantity.
     std::vector<std::pair<int, double>> linesPaid;
-    // Statements run last, inside the save, with the first payment's id.
+    // Statements run last, inside the save, with the first payment's id; each
+    // must change exactly one row, else the record moved under us and the save
+    // is refused with RecordTaken.
     std::function<SqlScript(int paymentId)> extra;
 };
 
 enum class SaveStatus {
     Saved,
-    BalanceTaken,     // a balance no longer covers its amount; nothing written
+    BalanceTaken,     // a balance no longer covers its amount, or an extra statement found no row; nothing written
     StampRefused,     // the complement was not stamped; nothing written
     Failed,           // a write failed before any stamp; nothing written
     StampedNotStored, // stamped, then a write failed: nothing written, the files kept, the UUID shown

@@ -340,6 +340,7 @@ void TfrmCredpayment::cmdOkClick()
     in.cuentas = {edRfcOrdenante->text(), edCuentaOrdenante->text(), edRfcBeneficiario->text(),
                   edCuentaBeneficiario->text()};
     in.extra = FExtraStatements;
+    in.balanceTake = FBalanceTake;
     const qv::MemoryTable &lines = dmDatalocal->memDetalles;
     const int partCol = lines.fieldIndex(QStringLiteral("id_parts"));
     const int qtyCol = lines.fieldIndex(QStringLiteral("qty_x_pagar"));

@@ -46,6 +46,9 @@ public:
     double FCAbonoOnline = 0;
     // Statements run inside the payment's save with the new payment's id.
     std::function<qv::SqlScript(int paymentId)> FExtraStatements;
+    // Set by the pay run: what the document's balance loses (the instalments'
+    // own amounts); the rest of the payment is penalty and surcharge.
+    std::optional<qv::Currency> FBalanceTake;
 
     // Result.
     int FIDCredito = 0;

@@ -94,33 +94,43 @@ std::vector<PlanRow> buildPlan(Currency downPayment, Currency instalment, int pa
         d.seq = -1;
         rows.push_back(d);
     }
-    int overdue = 0;
     for (int i = 1; i <= payments; ++i) {
         PlanRow r;
         r.date = dueDate(first, settings.period, i);
         r.monto = instalment;
         r.seq = i;
-        if (r.date < today)
-            ++overdue;
         rows.push_back(r);
     }
+    applyLateRules(rows, today, settings);
+    return rows;
+}
+
+void applyLateRules(std::vector<PlanRow> &rows, const QDate &today, const CreditSettings &settings)
+{
+    int overdue = 0;
+    for (const PlanRow &r : rows)
+        if (r.tipoCobro == 1 && r.date < today)
+            ++overdue;
     const bool rate = overdue >= settings.overdueLimit;
     const Currency percent = Currency::fromDouble(settings.lateRate);
     for (PlanRow &r : rows) {
         if (r.tipoCobro != 1)
             continue;
-        r.penalizacion = Currency();
-        if (r.date < today) {
-            if (rate) {
-                r.percMoratorio = int(std::lround(settings.lateRate));
-                r.recargo = r.monto * percent / Currency::fromUnits(100);
-            } else {
-                r.penalizacion = settings.penalty;
+        if (r.monto > Currency()) {
+            r.penalizacion = Currency();
+            r.recargo = Currency();
+            r.percMoratorio = 0;
+            if (r.date < today) {
+                if (rate) {
+                    r.percMoratorio = int(std::lround(settings.lateRate));
+                    r.recargo = r.monto * percent / Currency::fromUnits(100);
+                } else {
+                    r.penalizacion = settings.penalty;
+                }
             }
         }
         r.totalCobrar = r.monto + r.penalizacion + r.recargo;
     }
-    return rows;
 }
 
 bool clearScratchPlan()

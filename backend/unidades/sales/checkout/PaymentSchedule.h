@@ -59,6 +59,11 @@ struct PlanRow {
 // (and no penalty anywhere) once as many as the limit or more are.
 std::vector<PlanRow> buildPlan(Currency downPayment, Currency instalment, int payments, const QDate &first,
                                const QDate &today, const CreditSettings &settings);
+// The late rules on instalments (TIPO_COBRO 1) with an amount: those due before
+// `today` carry the fixed penalty while fewer than the limit are overdue, the
+// late rate on their amount (and no penalty) once as many as the limit or more
+// are; every instalment's amount to collect is then its amount, penalty and surcharge.
+void applyLateRules(std::vector<PlanRow> &rows, const QDate &today, const CreditSettings &settings);
 
 // The scratch table replaced by `rows` in one batch; false (the local failure
 // shown) when it could not be written.

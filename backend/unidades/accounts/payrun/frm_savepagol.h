@@ -1,0 +1,29 @@
+#pragma once
+// Tfrmsavepagol, "Guardar pago": the amount to collect of one instalment, proposed
+// as FMontoCob. Accepted with the amount in edMonto.
+
+#include "core/money/Currency.h"
+
+#include <QDialog>
+
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+
+class Tfrmsavepagol : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmsavepagol(QWidget *parent = nullptr);
+
+    int FID = 0;
+    qv::Currency FMontoL, FMontoR, FMontoP, FMontoCob;
+
+    QLabel *lbMonto, *lbRecargo, *lbPenalizacion;
+    QDoubleSpinBox *edMonto; // "Monto a Pagar"
+    QPushButton *cmdOk, *cmdCancel;
+
+    qv::Currency amount() const;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+};
