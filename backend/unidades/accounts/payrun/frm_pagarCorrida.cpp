@@ -69,6 +69,8 @@ TfrmPagarcorrida::TfrmPagarcorrida(QWidget *parent) : QDialog(parent)
     totals->addWidget(edTotalDeuda);
     totals->addStretch();
     lbTotalPagar = named(new QLabel, "lbTotalPagar");
+    lbTotalPagar->setMinimumWidth(240);
+    lbTotalPagar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     totals->addWidget(lbTotalPagar);
     root->addLayout(totals);
     cmdOk = qv::ui::okCancelRow(this, root);

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -69,6 +70,8 @@ TfrmEditorEntregaAlmacen::TfrmEditorEntregaAlmacen(QWidget *parent) : QDialog(pa
            [](const wh::PendingDocument &d) { return d.docDate.toString(QStringLiteral("dd/MM/yyyy")); }}}},
         this);
     tvPendiente = pay::ui::grid("tvPendiente", m_pending);
+    tvPendiente->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tvPendiente->horizontalHeader()->setSectionResizeMode(int(PendingColumn::Cliente), QHeaderView::Stretch);
     left->addWidget(tvPendiente, 1);
     auto *pendingButtons = new QHBoxLayout;
     cmdEntregar = button("cmdEntregar", QStringLiteral("Entregar"));
@@ -113,6 +116,9 @@ TfrmEditorEntregaAlmacen::TfrmEditorEntregaAlmacen(QWidget *parent) : QDialog(pa
            }}}},
         this);
     tvLineas = pay::ui::grid("tvLineas", m_lines);
+    // Every column in sight at 1024 x 768: the description takes what the numbers leave.
+    tvLineas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tvLineas->horizontalHeader()->setSectionResizeMode(int(LineColumn::Descripcion), QHeaderView::Stretch);
     tvLineas->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed);
     right->addWidget(tvLineas, 1);
