@@ -7,15 +7,18 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/money/AmountInWords.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "core/session/Config.h"
 #include "mail/CorreoCfdi.h"
 #include "printout/CfdiPrintout.h"
 #include "records/ElectronicRecords.h"
 #include "sales/checkout/InvoiceStage.h"
+#include "sales/workingcopy/LineDialogs.h"
 #include "ssl/CertificadoEmpresa.h"
 #include "ssl/FacturaTipos.h"
 #include "stamping/Timbrado.h"
 
 #include <QSqlQuery>
+#include <tuple>
 
 namespace qv::acct {
 
@@ -33,6 +36,11 @@ void error(const QString &text)
     TSpanishDialog::MessageDlg(text, mtError, mbOK, 0);
 }
 
+void info(const QString &text)
+{
+    TSpanishDialog::MessageDlg(text, mtInformation, mbOK, 0);
+}
+
 // amount with tax at percentage p: price = A / (1 + p/100), tax = p/100 x price.
 std::pair<Currency, Currency> split(Currency withTax, int perc, int digit)
 {
@@ -40,11 +48,6 @@ std::pair<Currency, Currency> split(Currency withTax, int perc, int digit)
         (withTax * Currency::fromUnits(100) / Currency::fromUnits(100 + perc)).roundTo(digit);
     const Currency tax = (price * Currency::fromUnits(perc) / Currency::fromUnits(100)).roundTo(digit);
     return {price, tax};
-}
-
-int nextLocal(const QSqlDatabase &local, const char *column)
-{
-    return scalarInt(local, QStringLiteral("select coalesce(max(%1), 0) + 1 from parts").arg(QLatin1String(column)));
 }
 
 bool certificate(TdmData &dm, cfdi::CertificadoEmpresa &cert)
@@ -163,109 +166,152 @@ void applyTax(QSqlDatabase local, const NoteTax &tax, int digit)
     exec(local, s);
 }
 
-void editConcept(QSqlDatabase local, int seq, const QString &desc, Currency withTax, int perc, int digit)
+void editConcept(const QSqlDatabase &main, QSqlDatabase local, int seq, const QString &desc, Currency withTax,
+                 bool multiTax, int digit)
 {
-    for (const ConceptRow &c : concepts(local)) {
-        if (c.seq != seq)
-            continue;
-        const auto [price, t] = split(withTax, perc, digit);
-        const Currency q = Currency::fromDouble(c.qty);
-        exec(local, {{QStringLiteral("update parts set desc_short = ?, price = ?, tax = ?, total = ?, unitario_neto = "
-                                     "?, importe_neto = ?, cDescIndividual = 0, monto_desc = 0 where seq = ?"),
-                      {desc, price.toSql(), t.toSql(), ((price + t) * q).roundTo(digit).toSql(), price.toSql(),
-                       (price * q).roundTo(digit).toSql(), seq}}});
+    QSqlQuery q = run(local, QStringLiteral("select id, id_prod, id_tax, qty from parts where seq = ?"), {seq});
+    if (!q.next())
+        return;
+    const int id = q.value(0).toInt(), product = q.value(1).toInt();
+    const double qty = q.value(3).toDouble();
+    Currency price, tax;
+    if (multiTax) {
+        const sales::UnitPrice u = sales::splitPrice(product, withTax, true, true, 0);
+        price = u.price;
+        tax = u.tax;
+    } else {
+        const int taxId = product > 0 ? dmData->getIdTax(product) : q.value(2).toInt();
+        std::tie(price, tax) = split(withTax, noteTax(main, taxId).perc, digit);
     }
+    const Currency n = Currency::fromDouble(qty);
+    exec(local, {{QStringLiteral("update parts set desc_short = ?, price = ?, tax = ?, total = ?, unitario_neto = ?, "
+                                 "importe_neto = ?, cDescIndividual = 0, monto_desc = 0 where seq = ?"),
+                  {desc, price.toSql(), tax.toSql(), ((price + tax) * n).roundTo(digit).toSql(), price.toSql(),
+                   (price * n).toSql(), seq}}});
+    if (multiTax)
+        dmDatalocal->save_localimpuestos(id, product, qty, (price * n).toDouble());
 }
 
-void setConceptQuantity(QSqlDatabase local, int seq, double qty, int digit)
+void setConceptQuantity(QSqlDatabase local, int seq, double qty, bool multiTax, int digit)
 {
     if (qty <= 0)
         return;
-    const Currency q = Currency::fromDouble(qty);
-    for (const ConceptRow &c : concepts(local))
-        if (c.seq == seq)
-            exec(local, {{QStringLiteral("update parts set qty = ?, total = ?, importe_neto = unitario_neto * ?, "
-                                         "monto_desc = cDescIndividual * ? where seq = ?"),
-                          {qty, ((c.price + c.tax) * q).roundTo(digit).toSql(), qty, qty, seq}}});
+    const sales::GrownLine g = sales::setLineQuantity(local, seq, qty, digit);
+    if (multiTax && g.id > 0)
+        dmDatalocal->save_localimpuestos(g.id, qv::scalarInt(local, QStringLiteral("select id_prod from parts where "
+                                                                                    "seq = ?"),
+                                                              {seq}),
+                                         g.qty, g.base.toDouble());
 }
 
-void deleteConcept(QSqlDatabase local, int seq, int id)
+void deleteConcept(int seq)
 {
-    exec(local, {{QStringLiteral("delete from parts where seq = ?"), {seq}},
-                 {QStringLiteral("delete from parts_parts where seq = ?"), {id}},
-                 {QStringLiteral("delete from parts_impuestos where id_parts = ?"), {id}}});
+    dmDatalocal->delete_tmpdatos(seq);
 }
 
-void addProductConcept(QSqlDatabase local, const ProductConcept &p, int digit)
+bool addProductConcept(int product, double qty, bool multiTax)
 {
-    const int existing = scalarInt(local, QStringLiteral("select coalesce(max(seq), 0) from parts where id_prod = ?"),
-                                   {p.idProd});
-    if (existing > 0) {
-        const double qty = scalar(local, QStringLiteral("select qty from parts where seq = ?"), {existing}).toDouble();
-        setConceptQuantity(local, existing, qty + p.qty, digit);
-        return;
+    using namespace qv::sales;
+    const LineDialogs &dlg = lineDialogs();
+    QSqlDatabase local = dmData->dbLocal();
+    const std::optional<SaleProduct> found = readSaleProduct(dmData->dbQXV2(), QString::number(product), false);
+    if (!found) {
+        info(QStringLiteral("No se pudo encontrar el producto indicado.\r\n\r\nPor favor intente con otro código."));
+        return false;
     }
-    const Currency q = Currency::fromDouble(p.qty);
-    const Currency real = p.price + p.tax;
-    exec(local, {{QStringLiteral("insert into parts (id, id_prod, seq, code, code_ex, barcode, clv_unidad, "
-                                 "clv_producto, unid, qty, desc_short, desc_long, marca, unitario_neto, importe_neto, "
-                                 "perc_desc, cDescIndividual, monto_desc, clv_iva, tasa_cuota_iva, factor_iva, price, "
-                                 "tax, precio_real, total, id_tax, id_moneda, cambio) "
-                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, "
-                                 "?, 1, 1)"),
-                  {nextLocal(local, "id"), p.idProd, nextLocal(local, "seq"), p.code, p.codeEx, p.barcode, p.clvUnidad,
-                   p.clvProducto, p.unid, p.qty, p.desc, p.descLong, p.marca, p.price.toSql(),
-                   (p.price * q).roundTo(digit).toSql(), p.clvIva, p.tasa, p.factor, p.price.toSql(), p.tax.toSql(),
-                   real.toSql(), (real * q).roundTo(digit).toSql(), p.idTax}}});
-}
-
-QString productConcept(const QSqlDatabase &main, int product, double qty, bool taxIncluded, bool billing,
-                       ProductConcept &out)
-{
-    QSqlQuery q = run(main, QStringLiteral("select p.id, p.code, p.code_ex, p.barcode, p.desc_short, p.desc_long, "
-                                           "u.clave, u.name, p.clv_productosat, b.name, "
-                                           "(select first 1 pp.price from products_prices pp where pp.id_product = "
-                                           "p.id and pp.is_main = 1), t.id, t.clave, t.valor_tasa, t.factor, t.perc "
-                                           "from products p left join cat_units u on u.id = p.id_unit "
-                                           "left join cat_brands b on b.id = p.id_brand "
-                                           "left join cat_taxes t on t.id = p.id_tax where p.id = ?"),
-                      {product});
-    if (!q.next())
-        return QStringLiteral("No se pudo encontrar el producto indicado.\r\n\r\nPor favor intente con otro código.");
-    out = {};
-    out.idProd = product;
-    out.qty = qty;
-    out.code = dbText(q.value(1));
-    out.codeEx = dbText(q.value(2));
-    out.barcode = dbText(q.value(3));
-    out.desc = dbText(q.value(4));
-    out.descLong = out.desc + QStringLiteral(" (") + dbText(q.value(5)) + QLatin1Char(')');
-    out.clvUnidad = dbText(q.value(6)).trimmed();
-    out.unid = dbText(q.value(7));
-    out.clvProducto = dbText(q.value(8)).trimmed();
-    out.marca = dbText(q.value(9));
-    if (billing && out.clvProducto.isEmpty())
-        return QStringLiteral("El producto no cuenta con una clave del SAT.");
-    if (out.clvUnidad.isEmpty())
-        return QStringLiteral("El producto no cuenta con unidad de medida/Clave de unidad.");
-    const Currency price = Currency::fromVariant(q.value(10));
-    if (price <= Currency())
-        return QStringLiteral("No se encontró un precio de venta asigando para el producto.\n\rCódigo = ") + out.code +
-               QStringLiteral("\n\r") + QStringLiteral("Descripción = ") + out.desc;
-    out.idTax = q.value(11).toInt();
-    out.clvIva = dbText(q.value(12)).trimmed();
-    out.tasa = dbText(q.value(13)).trimmed();
-    out.factor = dbText(q.value(14)).trimmed();
-    const int perc = q.value(15).isNull() ? 0 : int(q.value(15).toDouble());
-    if (taxIncluded) {
-        const auto [p, t] = split(price, perc, -6);
-        out.price = p;
-        out.tax = t;
+    const SaleProduct &p = *found;
+    if (dmData->FBElectronicBills && p.claveSat.trimmed().isEmpty()) {
+        info(QStringLiteral("El producto no cuenta con una clave del SAT."));
+        return false;
+    }
+    if (p.claveUnidad.trimmed().isEmpty()) {
+        info(QStringLiteral("El producto no cuenta con unidad de medida/Clave de unidad."));
+        return false;
+    }
+    Currency price;
+    bool taxIncluded = Config::TaxIncluded();
+    QString desc = p.descShort, sizeText;
+    int idTalla = 0;
+    double stock = p.qtyReal;
+    const auto askOpenPrice = [&] {
+        ExtraPrice ep{p.descShort, {}, false};
+        if (!dlg.extraPrice || !dlg.extraPrice(ep))
+            return false;
+        desc = ep.desc;
+        price = ep.price;
+        taxIncluded = ep.taxIncluded;
+        return true;
+    };
+    int seq = 0;
+    if (p.sizes) {
+        SizeChoice size{p.id, p.isVirtual, 0, 0, {}, {}};
+        if (!dlg.pickSize || !dlg.pickSize(size))
+            return false;
+        idTalla = size.idTalla;
+        stock = size.qty;
+        sizeText = QStringLiteral(" ") + size.desc;
+        if (p.volatilePrice) {
+            if (!askOpenPrice())
+                return false;
+        } else {
+            price = size.price;
+        }
+        seq = dmDatalocal->selectSEQParts(p.id, idTalla, 0);
     } else {
-        out.price = price;
-        out.tax = price * Currency::fromUnits(perc) / Currency::fromUnits(100);
+        seq = dmDatalocal->selectSEQParts(p.id, 0, 0);
+        if (seq == 0 && p.volatilePrice) {
+            if (!askOpenPrice())
+                return false;
+        } else if (seq == 0) {
+            ChosenPrice chosen;
+            const std::optional<Currency> listed = listPrice(p, dlg, chosen);
+            if (!listed)
+                return false;
+            price = *listed;
+            if (price <= Currency()) {
+                info(noPriceText(p));
+                return false;
+            }
+        }
     }
-    return {};
+    const double rate = dmData->GetTaxPerc(p.idTax);
+    GrownLine line;
+    if (seq > 0) {
+        line = growLine(local, seq, qty, rate, dmData->FNO_DIGITS);
+    } else {
+        if (price < Currency()) {
+            error(negativePriceText(p));
+            return false;
+        }
+        const UnitPrice unit = splitPrice(p.id, price, taxIncluded, multiTax, rate);
+        NewLine l;
+        l.product = &p;
+        l.id = dmDatalocal->id_partslocal();
+        l.seq = dmDatalocal->seq_partslocal();
+        l.qty = qty;
+        l.descShort = desc + sizeText;
+        l.descLong = desc + QStringLiteral(" (") + p.descLong + QLatin1Char(')');
+        l.marca = dmData->Str_Marca(p.idBrand);
+        l.unit = unit;
+        l.unitarioNeto = unit.price;
+        l.precioReal = unit.price + unit.tax;
+        l.comparativo = dmData->noPreciocomparativoproducto(p.id);
+        l.priceEx = Config::TaxIncludedCosto() ? p.priceCost : p.priceCost * Currency::fromDouble(1 + rate / 100.0);
+        l.ratePercent = rate;
+        l.idMoneda = p.idMoneda;
+        l.cambio = p.cambio;
+        l.moneda = p.moneda;
+        l.idTalla = idTalla;
+        l.qtyInv = stock;
+        l.impuestos = taxLabel(p);
+        l.noLote.clear();
+        l.noDigits = dmData->FNO_DIGITS;
+        appendLine(local, l);
+        line = {l.id, qty, Currency::fromDouble(qty) * unit.price};
+    }
+    if (multiTax)
+        dmDatalocal->save_localimpuestos(line.id, p.id, line.qty, line.base.toDouble());
+    return true;
 }
 
 int invoiceLineCount(const QSqlDatabase &main, int idBill)
@@ -276,38 +322,108 @@ int invoiceLineCount(const QSqlDatabase &main, int idBill)
                      {idBill});
 }
 
-int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill, int digit)
+int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill, bool multiTax, int digit)
 {
-    QSqlQuery q = run(main, QStringLiteral("select dp.id_prod, dp.qty, dp.price, dp.tax, dp.code, dp.code_ex, "
-                                           "dp.barcode, u.clave, p.clv_productosat, dp.unid, dp.desc_short, "
-                                           "dp.desc_long, b.name, dp.clv_iva, dp.tasa_cuota_iva, dp.factor_iva, "
-                                           "dp.id_tax from documents_parts dp join documents d on d.id = dp.id_doc "
-                                           "left join products p on p.id = dp.id_prod "
-                                           "left join cat_units u on u.id = p.id_unit "
-                                           "left join cat_brands b on b.id = p.id_brand "
-                                           "where d.id_bill = ? order by d.id, dp.seq"),
-                      {idBill});
+    QSqlQuery q = run(
+        main, QStringLiteral(
+                  "select p.id, dp.qty, dp.precio_real, dp.perc_desc, dp.code, dp.code_ex, dp.barcode, "
+                  "coalesce(nullif(trim(dp.clv_unidad), ''), u.clave), "
+                  "coalesce(nullif(trim(dp.clv_producto), ''), p.clv_productosat), coalesce(dp.unid, u.name), "
+                  "dp.desc_short, dp.desc_long, dp.clv_iva, dp.tasa_cuota_iva, dp.factor_iva, dp.id_tax, dp.price_ex, "
+                  "b.name, dp.id_moneda, coalesce(m.cambio, 0), coalesce(p.f_virtual, 0), coalesce(p.f_is_kit, 0), "
+                  "dp.id_type_inv, coalesce(p.c_peso_individual, 0), dp.b_lote, dp.dt_caducidad, dp.no_lote, "
+                  "dp.id_lote, dp.b_talla, dp.id_talla, case when dp.id_talla > 0 then (select t.existencia from "
+                  "products_tallascolores t where t.id = dp.id_talla) else p.inv_qty end, t.clave, t.valor_tasa, "
+                  "t.factor, p.id_tax "
+                  "from documents_parts dp join documents d on d.id = dp.id_doc "
+                  "left join products p on p.id = dp.id_prod left join cat_units u on u.id = p.id_unit "
+                  "left join cat_brands b on b.id = p.id_brand left join cat_stmoneda m on m.id = dp.id_moneda "
+                  "left join cat_taxes t on t.id = p.id_tax "
+                  "where d.id_bill = ? order by d.id, dp.seq"),
+        {idBill});
     int added = 0;
     while (q.next()) {
-        ProductConcept c;
-        c.idProd = q.value(0).toInt();
-        c.qty = q.value(1).toDouble();
-        c.price = Currency::fromVariant(q.value(2));
-        c.tax = Currency::fromVariant(q.value(3));
-        c.code = dbText(q.value(4));
-        c.codeEx = dbText(q.value(5));
-        c.barcode = dbText(q.value(6));
-        c.clvUnidad = dbText(q.value(7)).trimmed();
-        c.clvProducto = dbText(q.value(8)).trimmed();
-        c.unid = dbText(q.value(9));
-        c.desc = dbText(q.value(10));
-        c.descLong = dbText(q.value(11));
-        c.marca = dbText(q.value(12));
-        c.clvIva = dbText(q.value(13)).trimmed();
-        c.tasa = dbText(q.value(14)).trimmed();
-        c.factor = dbText(q.value(15)).trimmed();
-        c.idTax = q.value(16).toInt();
-        addProductConcept(local, c, digit);
+        int i = 0;
+        const auto next = [&q, &i] { return q.value(i++); };
+        sales::SaleProduct p;
+        p.id = next().toInt(); // 0: the product is gone
+        const double qty = next().toDouble();
+        const Currency charged = Currency::fromVariant(next());
+        const double percent = next().toDouble();
+        p.code = dbText(next());
+        p.codeEx = dbText(next());
+        p.barcode = dbText(next());
+        p.claveUnidad = dbText(next()).trimmed();
+        p.claveSat = dbText(next()).trimmed();
+        p.nombreUnidad = dbText(next());
+        p.descShort = dbText(next());
+        p.descLong = dbText(next());
+        p.claveTax = dbText(next()).trimmed();
+        p.valorTasa = dbText(next()).trimmed();
+        p.factor = dbText(next()).trimmed();
+        p.idTax = next().toInt();
+        const Currency priceEx = Currency::fromVariant(next());
+        const QString marca = dbText(next());
+        const int idMoneda = next().toInt();
+        Currency cambio = Currency::fromVariant(next());
+        if (cambio <= Currency())
+            cambio = Currency::fromUnits(1);
+        p.isVirtual = next().toInt() != 0;
+        p.isKit = next().toInt() == 1;
+        const int idTypeInv = next().toInt();
+        p.pesoIndividual = next().toDouble();
+        const bool lot = next().toInt() == 1;
+        const QDate caducidad = next().toDate();
+        const QString noLote = dbText(next());
+        const int idLote = next().toInt();
+        p.sizes = next().toInt() == 1;
+        const int idTalla = next().toInt();
+        const double stock = next().toDouble();
+        if (p.id > 0) {
+            // The product's tax of today, as the rest of the note is taxed.
+            const QString clave = dbText(next()).trimmed(), tasa = dbText(next()).trimmed(),
+                          factor = dbText(next()).trimmed();
+            p.idTax = next().toInt();
+            p.claveTax = clave;
+            p.valorTasa = tasa.isEmpty() ? QStringLiteral("0.000000") : tasa;
+            p.factor = factor;
+        }
+        const double rate = dmData->GetTaxPerc(p.idTax);
+        // The charged unit price holds its taxes (price + tax of the sale line).
+        const sales::UnitPrice gross = sales::splitPrice(p.id, charged, true, multiTax, rate);
+        sales::NewLine l;
+        l.product = &p;
+        l.id = dmDatalocal->id_partslocal();
+        l.seq = dmDatalocal->seq_partslocal();
+        l.qty = qty;
+        l.descShort = p.descShort;
+        l.descLong = p.descLong;
+        l.marca = marca;
+        l.unit = sales::discountedPrice(p.id, gross, percent, multiTax, rate);
+        l.unitarioNeto = gross.price * cambio;
+        l.precioReal = gross.price + gross.tax;
+        l.percDesc = percent;
+        l.descIndividual = percent > 0 ? (gross.price * Currency::fromDouble(percent / 100.0)).roundTo(digit)
+                                       : Currency();
+        l.priceEx = priceEx;
+        l.ratePercent = rate;
+        l.idMoneda = idMoneda;
+        l.cambio = cambio;
+        l.moneda = QString();
+        l.idTalla = idTalla;
+        l.qtyInv = stock;
+        l.idTypeInv = idTypeInv;
+        l.lot = lot;
+        l.dtCaducidad = caducidad;
+        l.noLote = noLote;
+        l.strDtCaducidad = caducidad.isValid() ? caducidad.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        l.idLote = idLote;
+        l.noDigits = digit;
+        sales::appendLine(local, l);
+        if (multiTax) {
+            const Currency n = Currency::fromDouble(qty);
+            dmDatalocal->save_localimpuestos(l.id, p.id, qty, (n * l.unitarioNeto - n * l.descIndividual).toDouble());
+        }
         ++added;
     }
     return added;
@@ -333,12 +449,17 @@ NoteTotals noteTotals(const QSqlDatabase &local, bool multiTax, int digit)
                                             "order by seq"));
     while (q.next()) {
         const Currency base = Currency::fromVariant(q.value(1)) - Currency::fromVariant(q.value(2));
+        bool rows = false;
         if (multiTax) {
             QSqlQuery taxes = run(local, QStringLiteral("select importe from parts_impuestos where id_parts = ?"),
                                   {q.value(0).toInt()});
-            while (taxes.next())
+            while (taxes.next()) {
                 t.tax = t.tax + Currency::fromVariant(taxes.value(0)).roundTo(digit);
-        } else {
+                rows = true;
+            }
+        }
+        // A concept for an amount has no tax rows: its own rate, or its tax would be lost.
+        if (!rows) {
             const Currency rate = Currency::fromString(dbText(q.value(3)).trimmed()).value_or(Currency());
             t.tax = t.tax + (base * rate).roundTo(digit);
         }

@@ -54,31 +54,27 @@ NoteTax noteTax(const QSqlDatabase &main, int taxId);
 void addAmountConcept(QSqlDatabase local, const NoteTax &tax, Currency amount, const QString &uuid, int digit);
 // aplicar_impuesto: every concept keeps its amount with tax and is split again at `tax`.
 void applyTax(QSqlDatabase local, const NoteTax &tax, int digit);
-// A concept's new description and amount with tax T, split at percentage `perc` (cmdEdititemsClick).
-void editConcept(QSqlDatabase local, int seq, const QString &desc, Currency withTax, int perc, int digit);
-// A concept's quantity (tvNCCellDblClick).
-void setConceptQuantity(QSqlDatabase local, int seq, double qty, int digit);
+// cmdEdititemsClick: a concept's new description and amount with tax T, split
+// again at the tax of its product (of the line itself when it has none), or by
+// the product's taxes when there are several per product.
+void editConcept(const QSqlDatabase &main, QSqlDatabase local, int seq, const QString &desc, Currency withTax,
+                 bool multiTax, int digit);
+// tvNCCellDblClick: a concept's quantity, its tax rows following.
+void setConceptQuantity(QSqlDatabase local, int seq, double qty, bool multiTax, int digit);
 // cmDeleteitemsClick: the line with its kit and tax rows.
-void deleteConcept(QSqlDatabase local, int seq, int id);
-// One product line, or the quantity added to the line of the same product.
-struct ProductConcept {
-    int idProd = 0;
-    double qty = 1;
-    Currency price, tax; // unit amounts, price without tax
-    QString code, codeEx, barcode, clvUnidad, clvProducto, unid, desc, descLong, marca;
-    QString clvIva, tasa, factor;
-    int idTax = 0;
-};
-void addProductConcept(QSqlDatabase local, const ProductConcept &p, int digit);
-// The product as agregar_concepto_producto reads it at tax percentage p of its
-// main price (taxIncluded: the price includes tax); an empty message on success.
-QString productConcept(const QSqlDatabase &main, int product, double qty, bool taxIncluded, bool billing,
-                       ProductConcept &out);
+void deleteConcept(int seq);
+// agregar_concepto_producto: product `product` in the cart the way a sale takes
+// it (its size, open price, price level or the time's increment, through
+// qv::sales::lineDialogs()), or `qty` more of its line of the same size. False
+// when a dialog was cancelled or a check refused it (its message shown).
+// Throws qv::DbError.
+bool addProductConcept(int product, double qty, bool multiTax);
 
-// The sale lines of the documents a stamped invoice covers, as concepts at
-// their charged price and tax; the number added. Throws qv::DbError.
+// The sale lines of the documents a stamped invoice covers, as concepts at the
+// unit price they were charged, their discount taken again from the gross
+// price; the number added. Throws qv::DbError.
 int invoiceLineCount(const QSqlDatabase &main, int idBill);
-int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill, int digit);
+int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill, bool multiTax, int digit);
 
 struct ConceptRow {
     int id = 0, seq = 0;
@@ -92,7 +88,8 @@ struct NoteTotals {
     Currency sub, tax;
     Currency total() const { return sub + tax; }
 };
-// The preview's and the confirmation's totals (one tax per line, or the lines' tax rows).
+// The preview's and the confirmation's totals: one tax per line, or the lines'
+// tax rows; a line without tax rows (a concept for an amount) by its own tax.
 NoteTotals noteTotals(const QSqlDatabase &local, bool multiTax, int digit);
 
 struct CreditNoteRequest {

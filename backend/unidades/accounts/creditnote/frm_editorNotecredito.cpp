@@ -296,7 +296,7 @@ void TfrmeditorNotecredito::cmdAddClick()
         if (u.tipoDoc == 0 && u.idBill > 0 && invoiceLineCount(dmData->dbQXV2(), u.idBill) > 0 &&
             TSpanishDialog::MessageDlg(QStringLiteral("¿Desea procesar los conceptos de la factura?"), mtConfirmation,
                                        mbYes | mbNo) == mrYes)
-            addInvoiceConcepts(dmData->dbQXV2(), dmData->dbLocal(), u.idBill, dmData->FNO_DIGITS);
+            addInvoiceConcepts(dmData->dbQXV2(), dmData->dbLocal(), u.idBill, FMultiImpuesto, dmData->FNO_DIGITS);
     } catch (const qv::DbError &err) {
         info(QString::fromUtf8(err.what()), mtError);
     }
@@ -315,15 +315,8 @@ void TfrmeditorNotecredito::cmdAddProdClick()
     picker.Tag = 0;
     if (picker.exec() != QDialog::Accepted || picker.FPID <= 0)
         return;
-    ProductConcept p;
     try {
-        const QString refusal = productConcept(dmData->dbQXV2(), picker.FPID, picker.Fqty > 0 ? picker.Fqty : 1,
-                                               Config::TaxIncluded(), dmData->FBElectronicBills, p);
-        if (!refusal.isEmpty()) {
-            info(refusal);
-            return;
-        }
-        addProductConcept(dmData->dbLocal(), p, dmData->FNO_DIGITS);
+        addProductConcept(picker.FPID, picker.Fqty > 0 ? picker.Fqty : 1, FMultiImpuesto);
     } catch (const qv::DbError &err) {
         info(QString::fromUtf8(err.what()), mtError);
     }
@@ -343,10 +336,8 @@ void TfrmeditorNotecredito::cmdEdititemsClick()
     if (editor.exec() != QDialog::Accepted)
         return;
     try {
-        const int tax = qv::scalarInt(dmData->dbLocal(), QStringLiteral("select id_tax from parts where seq = ?"),
-                                      {c.seq});
-        editConcept(dmData->dbLocal(), c.seq, editor.edDesc->text(), editor.FTotal,
-                    noteTax(dmData->dbQXV2(), tax).perc, dmData->FNO_DIGITS);
+        editConcept(dmData->dbQXV2(), dmData->dbLocal(), c.seq, editor.edDesc->text(), editor.FTotal, FMultiImpuesto,
+                    dmData->FNO_DIGITS);
     } catch (const qv::DbError &err) {
         info(QString::fromUtf8(err.what()), mtError);
     }
@@ -360,7 +351,7 @@ void TfrmeditorNotecredito::cmDeleteitemsClick()
         return;
     const ConceptRow c = m_concepts->row(i.isValid() ? i.row() : 0);
     try {
-        deleteConcept(dmData->dbLocal(), c.seq, c.id);
+        deleteConcept(c.seq);
     } catch (const qv::DbError &err) {
         info(QString::fromUtf8(err.what()), mtError);
     }
@@ -380,7 +371,7 @@ void TfrmeditorNotecredito::tvNCCellDblClick()
     if (editor.exec() != QDialog::Accepted)
         return;
     try {
-        setConceptQuantity(dmData->dbLocal(), c.seq, editor.spnQty->value(), dmData->FNO_DIGITS);
+        setConceptQuantity(dmData->dbLocal(), c.seq, editor.spnQty->value(), FMultiImpuesto, dmData->FNO_DIGITS);
     } catch (const qv::DbError &err) {
         info(QString::fromUtf8(err.what()), mtError);
     }

@@ -19,6 +19,32 @@ LineDialogs &lineDialogs()
     return dialogs;
 }
 
+std::optional<Currency> listPrice(const SaleProduct &p, const LineDialogs &dlg, ChosenPrice &chosen)
+{
+    if (dmData->VerifyAccess(0x200000) && dmData->noPreciosporproducto(p.id) > 1) {
+        chosen.productId = p.id;
+        if (!dlg.priceLevel || !dlg.priceLevel(chosen))
+            return std::nullopt;
+        return chosen.price;
+    }
+    if (p.precioVenta <= Currency())
+        return dmData->noPreciounicoproducto(p.id);
+    return p.precioVenta + dmData->selectAmountIncremento(p.id, p.idPdef);
+}
+
+QString noPriceText(const SaleProduct &p)
+{
+    return QStringLiteral("No se encontró un precio de venta asigando para el producto.\n\rCódigo = ") + p.code
+         + QStringLiteral("\n\rDescripción = ") + p.descShort;
+}
+
+QString negativePriceText(const SaleProduct &p)
+{
+    return QStringLiteral("Ha ocurrido un error interno el precio es negativo. Por favor revise el producto\r\n\r\n")
+         + "Código: " + p.code + "Código de barras: " + p.barcode + "Descripción: " + p.descShort + "\r\n\r\n"
+         + "pues la parecer tiene un problema.";
+}
+
 } // namespace qv::sales
 
 namespace {
@@ -82,24 +108,14 @@ bool TdmDatalocal::Insertlocal(int nType, const QString &strSearch, Currency cPe
             qty = op.qty;
             taxIncluded = true;
         } else {
-            taxIncluded = Config::TaxIncluded();
-            if (dmData->VerifyAccess(0x200000) && dmData->noPreciosporproducto(p.id) > 1) {
-                chosen.productId = p.id;
-                if (!dlg.priceLevel || !dlg.priceLevel(chosen))
-                    return false;
-                price = chosen.price;
-                taxIncluded = true;
-                fromPicker = true;
-            } else {
-                price = p.precioVenta;
-                if (price <= Currency())
-                    price = dmData->noPreciounicoproducto(p.id);
-                else
-                    price = price + dmData->selectAmountIncremento(p.id, p.idPdef);
-            }
+            const std::optional<Currency> listed = listPrice(p, dlg, chosen);
+            if (!listed)
+                return false;
+            price = *listed;
+            fromPicker = chosen.productId > 0;
+            taxIncluded = fromPicker || Config::TaxIncluded();
             if (price <= Currency() && !dmData->b_productos_en0()) {
-                info(QStringLiteral("No se encontró un precio de venta asigando para el producto.") + "\n\r"
-                     + "Código = " + p.code + "\n\r" + "Descripción = " + p.descShort);
+                info(noPriceText(p));
                 return false;
             }
         }
@@ -134,11 +150,7 @@ bool TdmDatalocal::Insertlocal(int nType, const QString &strSearch, Currency cPe
     GrownLine grown;
     if (!exists) {
         if (price < Currency()) {
-            TSpanishDialog::MessageDlg(
-                QStringLiteral("Ha ocurrido un error interno el precio es negativo. Por favor revise el producto\r\n\r\n")
-                    + "Código: " + p.code + "Código de barras: " + p.barcode + "Descripción: " + p.descShort
-                    + "\r\n\r\n" + "pues la parecer tiene un problema.",
-                mtError, mbOK);
+            TSpanishDialog::MessageDlg(negativePriceText(p), mtError, mbOK);
             return false;
         }
         // The increment of a price level adds to the exchanged price.

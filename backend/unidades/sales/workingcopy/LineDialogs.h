@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qv::sales {
 
@@ -88,5 +89,15 @@ struct LineDialogs {
 
 // The dialogs of this process (main thread).
 LineDialogs &lineDialogs();
+
+// The price a product sells at when it has no open price: the price-level
+// picker when the user may choose levels at sale (privilege bit 21) and the
+// product has several prices, else its main price plus the increment of the
+// current time, or its only price when the main one is not positive. nullopt
+// when the picker was cancelled; `chosen.productId` is set when it chose.
+std::optional<Currency> listPrice(const SaleProduct &p, const LineDialogs &dlg, ChosenPrice &chosen);
+// "No se encontró un precio de venta ..." and the internal error of a negative price, for product p.
+QString noPriceText(const SaleProduct &p);
+QString negativePriceText(const SaleProduct &p);
 
 } // namespace qv::sales

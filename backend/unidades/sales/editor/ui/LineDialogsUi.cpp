@@ -5,6 +5,7 @@
 #include "sales/lineeditor/frm_listcuntoming.h"
 #include "sales/lineeditor/frm_product_editor_ex.h"
 #include "sales/pickers/frm_sel_product_ex2.h"
+#include "sales/selection/frm_selection_dialogs.h"
 #include "sales/workingcopy/LineDialogs.h"
 
 #include <QApplication>
@@ -61,6 +62,18 @@ void installLineDialogs()
         ep.desc = dlg.FDesc;
         ep.price = dlg.FCost;
         ep.taxIncluded = dlg.chTax->isChecked();
+        return true;
+    };
+    d.pickSize = [](SizeChoice &sc) {
+        TfrmSelectTallasColores dlg(parentWindow());
+        dlg.FIDP = sc.productId;
+        dlg.FBVirtual = sc.isVirtual;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        sc.qty = dlg.FQty;
+        sc.idTalla = dlg.FIDT;
+        sc.desc = dlg.FDesc;
+        sc.price = dlg.Fprice;
         return true;
     };
     d.pickProduct = [](PickedProduct &pp) {
