@@ -408,53 +408,17 @@ void TfrmBillModulo::cmdAjustarClick()
 void TfrmBillModulo::cmdEditClick()
 {
     const int seq = currentSeq();
-    if (seq == 0)
+    qv::lineeditor::LineEditChoice choice;
+    if (seq == 0 || !qv::lineeditor::editWorkingCopyLine(this, seq, choice))
         return;
-    QSqlQuery q = qv::run(dmData->dbLocal(),
-                          QStringLiteral("select cDescIndividual, perc_desc, AREA_ENTREGA, clv_producto, price, tax, obs_, "
-                                         "desc_short, B_OBJIMP_, id_prod from parts where seq = ?"),
-                          {seq});
-    if (!q.next())
-        return;
-    if (Currency::fromVariant(q.value(0)) > Currency() &&
-        !yes(QStringLiteral("El registro tiene aplicado un descuento del : \n\r") +
-             QString::number(std::nearbyint(q.value(1).toDouble())) + QStringLiteral("\n\r") +
-             QStringLiteral("si desea modificar en el campo de precio capture el nuevo precio sin descuento")))
-        return;
-    TfrmProductEditorEx dlg(this);
-    dlg.Tag = 150;
-    dlg.FIDSeq = seq;
-    dlg.FArea = qv::dbText(q.value(2));
-    dlg.edClaveProdSAT->setText(qv::dbText(q.value(3)));
-    const bool included = Config::TaxIncluded();
-    dlg.chTax->setChecked(included);
-    const Currency shown = included ? Currency::fromVariant(q.value(4)) + Currency::fromVariant(q.value(5))
-                                    : Currency::fromVariant(q.value(4));
-    dlg.edObs->setText(qv::dbText(q.value(6)));
-    dlg.SetParams(true, true, qv::dbText(q.value(7)), shown);
-    const QString obj = qv::dbText(q.value(8));
-    if (obj == QLatin1String("01") || obj == QLatin1String("02") || obj == QLatin1String("03"))
-        dlg.cbObjImp->setCurrentIndex(obj.right(1).toInt() - 1);
-    const int product = q.value(9).toInt();
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    qv::editor::ConceptEdit e;
-    e.price = dlg.FCost;
-    e.taxIncluded = dlg.chTax->isChecked();
-    e.desc = dlg.FDesc;
-    e.notes = dlg.edObs->text();
-    const int index = dlg.cbObjImp->currentIndex();
-    e.objImp = index >= 0 && index <= 2 ? QStringLiteral("0%1").arg(index + 1) : QString();
-    e.changeClaveSat = dlg.chClaveSat->isChecked();
-    e.claveSat = dlg.edClaveProdSAT->text();
-    e.areaShown = dlg.memArea->isVisible();
-    e.area = dlg.memArea->toPlainText();
+    const qv::editor::ConceptEdit &e = choice.edit;
     if (!qv::billing::modificarLinea(seq, e, FMultiImpuesto, digito()))
         return;
     refreshLines(seq);
     calculando_totales();
     if (yes(QStringLiteral("¿Desea guardar estos datos de forma permanente en el catálogo de productos excepto el precio?")))
-        qv::billing::Editproducto(*dmData, product, e.desc, e.notes, e.changeClaveSat, e.claveSat, index, e.objImp);
+        qv::billing::Editproducto(*dmData, choice.product, e.desc, e.notes, e.changeClaveSat, e.claveSat,
+                                  choice.objIndex, e.objImp);
 }
 
 void TfrmBillModulo::cmdDelClick()

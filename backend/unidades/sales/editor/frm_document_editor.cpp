@@ -1449,45 +1449,10 @@ void TfrmDocEditor::cmdConceptClick()
     if (m_lines->rowCount() == 0)
         return;
     const int seq = focusedSeq();
-    QSqlQuery q = qv::run(dmData->dbLocal(), QStringLiteral("select cDescIndividual, perc_desc, AREA_ENTREGA, clv_producto, "
-                                                            "price, tax, obs_, desc_short, B_OBJIMP_ from parts where seq = ?"),
-                          {seq});
-    if (!q.next())
-        return;
-    if (Currency::fromVariant(q.value(0)) > Currency()
-        && !yes(QStringLiteral("El registro tiene aplicado un descuento del : \n\r")
-                + QString::number(std::nearbyint(q.value(1).toDouble())) + QStringLiteral("\n\r")
-                + QStringLiteral("si desea modificar en el campo de precio capture el nuevo precio sin descuento")))
-        return;
-    TfrmProductEditorEx dlg(this);
-    dlg.Tag = 150;
-    dlg.FIDSeq = seq;
-    dlg.FArea = qv::dbText(q.value(2));
-    dlg.edClaveProdSAT->setText(qv::dbText(q.value(3)));
-    const bool included = Config::TaxIncluded();
-    dlg.chTax->setChecked(included);
-    const Currency shown = included ? Currency::fromVariant(q.value(4)) + Currency::fromVariant(q.value(5))
-                                    : Currency::fromVariant(q.value(4));
-    dlg.edObs->setText(qv::dbText(q.value(6)));
-    dlg.SetParams(true, true, qv::dbText(q.value(7)), shown);
-    const QString obj = qv::dbText(q.value(8));
-    if (obj == QLatin1String("01") || obj == QLatin1String("02") || obj == QLatin1String("03"))
-        dlg.cbObjImp->setCurrentIndex(obj.right(1).toInt() - 1);
-    if (dlg.exec() == QDialog::Accepted) {
-        ed::ConceptEdit e;
-        e.price = dlg.FCost;
-        e.taxIncluded = dlg.chTax->isChecked();
-        e.desc = dlg.FDesc;
-        e.notes = dlg.edObs->text();
-        e.objImp = QStringLiteral("0%1").arg(dlg.cbObjImp->currentIndex() + 1);
-        e.changeClaveSat = dlg.chClaveSat->isChecked();
-        e.claveSat = dlg.edClaveProdSAT->text();
-        e.areaShown = dlg.memArea->isVisible();
-        e.area = dlg.memArea->toPlainText();
-        if (ed::applyConcept(seq, e, FMultiImpuesto)) {
-            refreshLines(seq);
-            calcular_totales();
-        }
+    qv::lineeditor::LineEditChoice choice;
+    if (qv::lineeditor::editWorkingCopyLine(this, seq, choice) && ed::applyConcept(seq, choice.edit, FMultiImpuesto)) {
+        refreshLines(seq);
+        calcular_totales();
     }
     if (m_captureRow->isVisible())
         edCodebar->setFocus();

@@ -8,6 +8,8 @@
 #include "sales/pickers/frm_select_product_qty.h"
 #include "sales/selection/frm_selection_dialogs.h"
 #include "core/db/Query.h"
+#include "core/db/DbValues.h"
+#include "core/session/Config.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +23,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QSqlQuery>
+#include <cmath>
 
 using qv::lineeditor::KitPart;
 using qv::ui::button;
@@ -339,3 +343,54 @@ void TfrmProductEditorEx::save()
     FCost = v.price;
     accept();
 }
+
+namespace qv::lineeditor {
+
+bool editWorkingCopyLine(QWidget *parent, int seq, LineEditChoice &out)
+{
+    QSqlQuery q = qv::run(dmData->dbLocal(),
+                          QStringLiteral("select cDescIndividual, perc_desc, AREA_ENTREGA, clv_producto, price, tax, obs_, "
+                                         "desc_short, B_OBJIMP_, id_prod from parts where seq = ?"),
+                          {seq});
+    if (!q.next())
+        return false;
+    if (Currency::fromVariant(q.value(0)) > Currency()
+        && TSpanishDialog::MessageDlg(
+               QStringLiteral("El registro tiene aplicado un descuento del : \n\r")
+                   + QString::number(std::nearbyint(q.value(1).toDouble())) + QStringLiteral("\n\r")
+                   + QStringLiteral("si desea modificar en el campo de precio capture el nuevo precio sin descuento"),
+               mtConfirmation, mbYes | mbNo)
+               != mrYes)
+        return false;
+    TfrmProductEditorEx dlg(parent);
+    dlg.Tag = 150;
+    dlg.FIDSeq = seq;
+    dlg.FArea = qv::dbText(q.value(2));
+    dlg.edClaveProdSAT->setText(qv::dbText(q.value(3)));
+    const bool included = Config::TaxIncluded();
+    dlg.chTax->setChecked(included);
+    const Currency shown = included ? Currency::fromVariant(q.value(4)) + Currency::fromVariant(q.value(5))
+                                    : Currency::fromVariant(q.value(4));
+    dlg.edObs->setText(qv::dbText(q.value(6)));
+    dlg.SetParams(true, true, qv::dbText(q.value(7)), shown);
+    const QString obj = qv::dbText(q.value(8));
+    if (obj == QLatin1String("01") || obj == QLatin1String("02") || obj == QLatin1String("03"))
+        dlg.cbObjImp->setCurrentIndex(obj.right(1).toInt() - 1);
+    out.product = q.value(9).toInt();
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    qv::editor::ConceptEdit &e = out.edit;
+    e.price = dlg.FCost;
+    e.taxIncluded = dlg.chTax->isChecked();
+    e.desc = dlg.FDesc;
+    e.notes = dlg.edObs->text();
+    out.objIndex = dlg.cbObjImp->currentIndex();
+    e.objImp = out.objIndex >= 0 && out.objIndex <= 2 ? QStringLiteral("0%1").arg(out.objIndex + 1) : QString();
+    e.changeClaveSat = dlg.chClaveSat->isChecked();
+    e.claveSat = dlg.edClaveProdSAT->text();
+    e.areaShown = dlg.memArea->isVisible();
+    e.area = dlg.memArea->toPlainText();
+    return true;
+}
+
+} // namespace qv::lineeditor

@@ -10,6 +10,7 @@
 
 #include "core/money/Currency.h"
 #include "core/ui/RowTableModel.h"
+#include "sales/editor/DocEditor.h"
 #include "sales/lineeditor/LineEditor.h"
 
 #include <QDialog>
@@ -96,3 +97,20 @@ private:
     QTableView *m_parts;
     Model *m_model;
 };
+
+namespace qv::lineeditor {
+
+// "Editar" on line `seq` of the working copy: a line with a discount is
+// confirmed first, then TfrmProductEditorEx (Tag 150) shows its description,
+// price (with tax where sale prices include it), notes, SAT key and tax object.
+// On OK `edit` holds what was typed, `objIndex` the tax-object choice (-1:
+// none) and `product` the line's product. False when there is no such line or
+// the user stopped.
+struct LineEditChoice {
+    qv::editor::ConceptEdit edit;
+    int product = 0;
+    int objIndex = -1;
+};
+bool editWorkingCopyLine(QWidget *parent, int seq, LineEditChoice &out);
+
+} // namespace qv::lineeditor
