@@ -40,6 +40,26 @@ SqlStatement insertReturned(const SaleLine &l, double n, int idOper)
              l.isKit ? 1 : 0}};
 }
 
+// Line `l` with n units moved to the returned list (n < 0: back to the sale):
+// qty + qty_Return stays qty_Real, the total follows the active quantity and a
+// line with none left is inactive.
+SaleLine shifted(SaleLine l, double n)
+{
+    l.qtyReturn += n;
+    l.qty -= n;
+    l.qtyReal = l.qty + l.qtyReturn;
+    l.total = lineTotal(l.price, l.tax, l.qty);
+    l.idStatus = l.qty > 0 ? 1 : 0;
+    return l;
+}
+
+// A returned row at quantity `qty`.
+SqlStatement updateReturned(const ReturnedRow &r, double qty)
+{
+    return {QStringLiteral("update in_items set qty = ?, total = ? where id = ?"),
+            {qty, lineTotal(r.price, r.tax, qty).toSql(), r.id}};
+}
+
 const ReturnedRow *rowOf(const std::vector<ReturnedRow> &rows, int seq)
 {
     for (const ReturnedRow &r : rows)
@@ -207,18 +227,10 @@ void moveToReturn(QSqlDatabase local, const SaleLine &line, double n, bool toSto
     // A quantity of nothing or less would turn the line's counts around.
     if (n <= 0 || n > line.qty)
         return;
-    SaleLine l = line;
-    l.qtyReturn += n;
-    l.qty -= n;
-    l.qtyReal = l.qty + l.qtyReturn;
-    l.total = lineTotal(l.price, l.tax, l.qty);
-    if (l.qty == 0)
-        l.idStatus = 0;
-    SqlScript s{updateSaleLine(l)};
+    SqlScript s{updateSaleLine(shifted(line, n))};
     const std::vector<ReturnedRow> rows = returnedRows(local);
     if (const ReturnedRow *r = rowOf(rows, line.seq))
-        s << SqlStatement{QStringLiteral("update in_items set qty = ?, total = ? where id = ?"),
-                          {r->qty + n, lineTotal(r->price, r->tax, r->qty + n).toSql(), r->id}};
+        s << updateReturned(*r, r->qty + n);
     else
         s << insertReturned(line, n, toStock && mayRestock(line) ? 1 : 0);
     exec(local, s);
@@ -226,24 +238,21 @@ void moveToReturn(QSqlDatabase local, const SaleLine &line, double n, bool toSto
 
 void moveAllToReturn(QSqlDatabase local, const std::function<bool(const SaleLine &)> &restore)
 {
-    const std::vector<SaleLine> lines = saleLines(local);
     const std::vector<ReturnedRow> before = returnedRows(local);
     SqlScript s;
-    for (const SaleLine &l : lines) {
+    for (const SaleLine &l : saleLines(local)) {
         if (l.idStatus != 1 || l.bProm != 0 || l.qty <= 0)
             continue;
-        if (const ReturnedRow *r = rowOf(before, l.seq)) {
-            s << SqlStatement{QStringLiteral("update in_items set qty = ?, total = ? where id = ?"),
-                              {r->qty + l.qty, lineTotal(r->price, r->tax, r->qty + l.qty).toSql(), r->id}};
-        } else if (l.isKit) {
+        if (const ReturnedRow *r = rowOf(before, l.seq))
+            s << updateReturned(*r, r->qty + l.qty);
+        else if (l.isKit)
             s << insertReturned(l, l.qty, 1);
-        } else if (l.fVirtual != 1) {
+        else if (l.fVirtual != 1) {
             if (!restore(l))
                 continue;
             s << insertReturned(l, l.qty, 1);
-        } else {
+        } else
             s << insertReturned(l, l.qty, 0);
-        }
     }
     exec(local, s);
     // Each line with a returned row is now returned whole.
@@ -262,16 +271,11 @@ void moveBack(QSqlDatabase local, const ReturnedRow &row, double n)
     for (SaleLine l : saleLines(local)) {
         if (l.seq != row.seq)
             continue;
-        l.qtyReturn -= n;
-        l.qty += n;
-        l.qtyReal = l.qty + l.qtyReturn;
         l.tax = row.tax;
-        l.total = lineTotal(l.price, l.tax, l.qty);
-        l.idStatus = l.qty <= 0 ? 0 : 1;
+        l = shifted(l, -n);
         s << updateSaleLine(l);
         if (l.qtyReturn != 0)
-            s << SqlStatement{QStringLiteral("update in_items set qty = ?, total = ? where id = ?"),
-                              {row.qty - n, lineTotal(l.price, l.tax, row.qty - n).toSql(), row.id}};
+            s << updateReturned(row, row.qty - n);
         else
             s << SqlStatement{QStringLiteral("delete from in_items where id = ?"), {row.id}};
     }
@@ -283,16 +287,10 @@ void moveAllBack(QSqlDatabase local)
     const std::vector<ReturnedRow> rows = returnedRows(local);
     SqlScript s;
     for (SaleLine l : saleLines(local)) {
-        const ReturnedRow *r = rowOf(rows, l.seq);
-        if (!r)
-            continue;
-        l.qtyReturn -= r->qty;
-        l.qty += r->qty;
-        l.qtyReal = l.qty + l.qtyReturn;
-        l.idStatus = 1;
-        l.tax = r->tax;
-        l.total = lineTotal(l.price, l.tax, l.qty);
-        s << updateSaleLine(l);
+        if (const ReturnedRow *r = rowOf(rows, l.seq)) {
+            l.tax = r->tax;
+            s << updateSaleLine(shifted(l, -r->qty));
+        }
     }
     s << SqlStatement{QStringLiteral("delete from in_items"), {}};
     exec(local, s);
