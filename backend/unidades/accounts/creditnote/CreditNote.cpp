@@ -233,15 +233,7 @@ bool addProductConcept(int product, double qty, bool multiTax)
     QString desc = p.descShort, sizeText;
     int idTalla = 0;
     double stock = p.qtyReal;
-    const auto askOpenPrice = [&] {
-        ExtraPrice ep{p.descShort, {}, false};
-        if (!dlg.extraPrice || !dlg.extraPrice(ep))
-            return false;
-        desc = ep.desc;
-        price = ep.price;
-        taxIncluded = ep.taxIncluded;
-        return true;
-    };
+    const auto askOpenPrice = [&] { return askExtraPrice(dlg, p, desc, price, taxIncluded); };
     int seq = 0;
     if (p.sizes) {
         SizeChoice size{p.id, p.isVirtual, 0, 0, {}, {}};

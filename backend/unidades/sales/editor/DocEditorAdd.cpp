@@ -142,15 +142,7 @@ AddResult agregarProducto(AddContext &ctx, bool byId, const QString &code, int *
     bool taxIncluded = false;
     bool havePrice = false;
     QString desc = p.descShort;
-    const auto askOpenPrice = [&] {
-        ExtraPrice ep{p.descShort, {}, false};
-        if (!dlg.extraPrice || !dlg.extraPrice(ep))
-            return false;
-        desc = ep.desc;
-        price = ep.price;
-        taxIncluded = ep.taxIncluded;
-        return true;
-    };
+    const auto askOpenPrice = [&] { return askExtraPrice(dlg, p, desc, price, taxIncluded); };
     if (p.sizes) {
         SizeChoice size{pid, p.isVirtual, 0, 0, {}, {}};
         if (!dlg.pickSize || !dlg.pickSize(size))

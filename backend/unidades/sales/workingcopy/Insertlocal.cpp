@@ -32,6 +32,17 @@ std::optional<Currency> listPrice(const SaleProduct &p, const LineDialogs &dlg, 
     return p.precioVenta + dmData->selectAmountIncremento(p.id, p.idPdef);
 }
 
+bool askExtraPrice(const LineDialogs &dlg, const SaleProduct &p, QString &desc, Currency &price, bool &taxIncluded)
+{
+    ExtraPrice ep{p.descShort, {}, false};
+    if (!dlg.extraPrice || !dlg.extraPrice(ep))
+        return false;
+    desc = ep.desc;
+    price = ep.price;
+    taxIncluded = ep.taxIncluded;
+    return true;
+}
+
 QString noPriceText(const SaleProduct &p)
 {
     return QStringLiteral("No se encontró un precio de venta asigando para el producto.\n\rCódigo = ") + p.code

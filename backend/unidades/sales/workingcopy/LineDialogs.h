@@ -96,6 +96,9 @@ LineDialogs &lineDialogs();
 // current time, or its only price when the main one is not positive. nullopt
 // when the picker was cancelled; `chosen.productId` is set when it chose.
 std::optional<Currency> listPrice(const SaleProduct &p, const LineDialogs &dlg, ChosenPrice &chosen);
+// The open price of product p in the additional-data editor: the description,
+// price and tax-included box it gives; false when cancelled.
+bool askExtraPrice(const LineDialogs &dlg, const SaleProduct &p, QString &desc, Currency &price, bool &taxIncluded);
 // "No se encontró un precio de venta ..." and the internal error of a negative price, for product p.
 QString noPriceText(const SaleProduct &p);
 QString negativePriceText(const SaleProduct &p);
