@@ -13,6 +13,8 @@
 #include "accounts/seams/AccountsSeams.h"
 #include "accounts/ui/AccountsWindows.h"
 #include "cashier/branchstock/frm_branchstock.h"
+#include "inventory/pending/frm_SelectInPendientes.h"
+#include "sales/workingcopy/LineDialogs.h"
 #include "cashier/frm_mesas.h"
 #include "cashier/floor/frm_Editorplaca.h"
 #include "cashier/floor/frm_TablePickers.h"
@@ -74,6 +76,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QApplication>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <exception>
@@ -184,8 +187,31 @@ int main(int argc, char *argv[])
     qv::salesSeams().showImages = qv::linedialogs::ui::showProductImages;
     qv::salesSeams().editLineTotal = qv::linedialogs::ui::editLineTotal;
     qv::checkout::checkoutSeams().workshop = qv::linedialogs::ui::askWorkshopData;
-    // The windows that adding a product to a sale opens.
+    // The windows that adding a product to a sale opens; the promotion window and
+    // the supplier's pending entries live in the cashier and inventory units.
     qv::sales::installLineDialogs();
+    qv::sales::lineDialogs().promotion = [](qv::sales::PromoChoice &promo) {
+        TfrmShowpromocion dlg(QApplication::activeWindow());
+        dlg.FID = dlg.FIDP = promo.productId;
+        dlg.lbProducto->setText(promo.desc);
+        dlg.spnQty->setValue(promo.qty);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        promo.qty = dlg.spnQty->value();
+        promo.sold = dlg.FIDP;
+        return true;
+    };
+    qv::sales::lineDialogs().pendingEntry = [](qv::sales::PendingChoice &pc) {
+        TfrmSelectInPendientes dlg(QApplication::activeWindow());
+        dlg.FIDProd = pc.productId;
+        dlg.FQty = pc.qty;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        pc.qty = dlg.FQty;
+        pc.idProv = dlg.FIDProv;
+        pc.qtyInv = dlg.FQtyInv;
+        return true;
+    };
     // The editor's finish: checks, charge, the document transaction and the ticket.
     qv::checkout::installCheckout();
     // "Uso de factura" and "Previo ": the invoicing unit seals, stamps and stores the invoice.

@@ -10,6 +10,7 @@
 #include "core/money/MoneyText.h"
 #include "sales/editor/frm_document_editor.h"
 #include "sales/quantity/frm_Qty.h"
+#include "sales/selection/frm_selection_dialogs.h"
 #include "sales/seams/SalesSeams.h"
 #include "sales/workingcopy/LineDialogs.h"
 
@@ -143,6 +144,37 @@ TEST_F(DocEditorWindow, CashierCapturesANote)
 
 // Several taxes per product: the card surcharge recomputes each line through the
 // cascade and the document's tax is the sum of the lines' tax rows.
+// A product sold by lots asks for its lot in the program's lot list; the line
+// takes the lot chosen there, and a cancelled list adds nothing.
+TEST_F(DocEditorWindow, LotProductTakesTheLotChosenInTheList)
+{
+    priced(50, "Vacuna", 116);
+    setProduct(50, "b_lote", 1);
+    main("insert into products_lote (id, id_producto, qty, no_lote, dt_caducidad, precio_venta, b_caducidad) "
+         "values (70, 50, 5, 'L-7', '2027-03-01', 116, 1)");
+    auto w = open();
+    const auto choose = [](bool take) {
+        qvtest::answerNextModal([take](QWidget *m) {
+            auto *lots = dynamic_cast<Tfrmlistalotesptv *>(m);
+            ASSERT_NE(lots, nullptr);
+            if (!take) {
+                lots->reject();
+                return;
+            }
+            lots->tvLotes->selectRow(0);
+            QTest::mouseClick(lots->cmdPrint, Qt::LeftButton);
+        });
+    };
+    choose(false);
+    scan(*w, "B50");
+    EXPECT_EQ(lineCount(), 0);
+    choose(true);
+    scan(*w, "B50");
+    ASSERT_EQ(lineCount(), 1);
+    EXPECT_EQ(localValue("select id_lote from parts").toInt(), 70);
+    EXPECT_EQ(localValue("select no_lote from parts").toString(), "L-7");
+}
+
 TEST_F(DocEditorWindow, CardSurchargeWithTwoTaxes)
 {
     setConfig("B_MUTIIMPUESTOS", 1);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace qv::sales {
@@ -74,6 +75,22 @@ void installLineDialogs()
         sc.idTalla = dlg.FIDT;
         sc.desc = dlg.FDesc;
         sc.price = dlg.Fprice;
+        return true;
+    };
+    d.pickLot = [](LotChoice &lot) {
+        Tfrmlistalotesptv dlg(parentWindow());
+        dlg.FIDProducto = lot.productId;
+        dlg.FQty = lot.qty;
+        dlg.lbName->setText(lot.title);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        lot.idLote = dlg.FIDLote;
+        lot.lote = dlg.FstrLote;
+        lot.date = dlg.FDate;
+        lot.dateText = dlg.FstrDateL;
+        lot.venta = Currency::fromDouble(dlg.FVentaL);
+        lot.costo = Currency::fromDouble(dlg.FCostoL);
+        lot.idProveedor = dlg.FIDProveedor;
         return true;
     };
     d.pickProduct = [](PickedProduct &pp) {
