@@ -96,10 +96,12 @@ void BM_RawQuery(benchmark::State &state)
         mustRun(q, QStringLiteral("select d.* from documents d where d.id_company = ? and d.doc_date between ? and ? "
                                   "order by d.id"),
                 {1, MonthFrom, MonthTo});
+        // The record is read once: the driver describes it anew on every call.
+        const int columns = q.record().count();
         int n = 0;
         while (q.next()) {
             ++n;
-            for (int c = 0; c < q.record().count(); ++c)
+            for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(q.value(c));
         }
         if (n != PerMonth)
