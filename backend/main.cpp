@@ -27,6 +27,7 @@
 #include "cashier/orders/frm_AddTmpPedidos.h"
 #include "cashier/menu/frm_MenuPtv.h"
 #include "cashier/seams/CashierSeams.h"
+#include "cashier/containers/frm_envases.h"
 #include "cloud/CloudRequest.h"
 #include "cloud/calls/OtherCalls.h"
 #include "cloud/calls/WhatsApp.h"
@@ -164,6 +165,10 @@ int main(int argc, char *argv[])
         return qv::cash::UploadSwitches{g.cloudModule, g.sendRuntime, g.hasBranchKey, g.reachable};
     };
     qv::cashierSeams().uploadCashMove = [](int id) { return qv::cloud::insertfondocaja(*dmData, id); };
+    qv::salesSeams().refundContainers = [](QWidget *parent) {
+        TfrmdevEnvase refund(parent);
+        refund.exec();
+    };
     // The data of a new parked record and the kitchen state of an account's lines.
     qv::salesSeams().askParkDetails = qv::accounts::askParkDetails;
     qv::salesSeams().showKitchenStatus = qv::accounts::showKitchenStatus;

@@ -195,6 +195,7 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdSaldos"), &TfrmMain::cmdSaldosClick},
         {QStringLiteral("cmdPrinterTarjeta"), &TfrmMain::cmdPrinterTarjetaClick},
         {QStringLiteral("cmdLotes"), &TfrmMain::cmdLotesClick},
+        {QStringLiteral("cmdEnvases"), &TfrmMain::cmdEnvasesClick},
         {QStringLiteral("cmdFilter"), &TfrmMain::cmdFilterClick},
         {QStringLiteral("cmdPrint"), &TfrmMain::cmdPrintClick},
         {QStringLiteral("cmdCancelbill"), &TfrmMain::cmdCancelbillClick},

@@ -153,6 +153,7 @@ public:
     void cmdSaldosClick();
     void cmdPrinterTarjetaClick();
     void cmdLotesClick();
+    void cmdEnvasesClick();
     // The price panel: the focused product's sale prices.
     void loadPrices();
     void dxBarLargeButton17Click();

@@ -8,6 +8,7 @@
 #include "billing/frm_bill_modulo.h"
 #include "cashier/board/frm_calendar.h"
 #include "cashier/cash/frm_EditorFondoCaja.h"
+#include "cashier/containers/frm_envases.h"
 #include "cashier/frm_mesas.h"
 #include "cashier/orders/frm_AddTmpPedidos.h"
 #include "cashier/till/frm_ModuloCaja.h"
@@ -86,6 +87,11 @@ void TfrmMain::cmdListpedidosonlineClick()
 void TfrmMain::cmdFondoCajaClick()
 {
     openWindow<TfrmEditorFondoCaja>(this);
+}
+
+void TfrmMain::cmdEnvasesClick()
+{
+    openWindow<TfrmlistaEnvases>(this);
 }
 
 void TfrmMain::cmdMesasClick()

@@ -166,13 +166,7 @@ void TfrmEditorFondoCaja::cmdOkClick()
     if (id <= 0)
         return;
     // The upload at once never holds the receipt back: a refused one stays pending.
-    const qv::CashierSeams &seams = qv::cashierSeams();
-    try {
-        if (seams.uploadSwitches && seams.uploadCashMove && qv::cash::uploadAtOnce(seams.uploadSwitches()))
-            seams.uploadCashMove(id);
-    } catch (const std::exception &e) {
-        TdmData::Bitacora(QStringLiteral("Error al subir fondo de caja : ") + QString::fromUtf8(e.what()));
-    }
+    qv::uploadCashMoveAtOnce(id);
     dmDatalocal->printCajaoper(id, false);
     edMonto->setText(QStringLiteral("0"));
     memComentario->clear();

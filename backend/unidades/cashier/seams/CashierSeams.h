@@ -31,4 +31,8 @@ struct CashierSeams
 // The seams of this process (main thread).
 CashierSeams &cashierSeams();
 
+// A new cash movement sent at once when uploadSwitches allow it. A refusal or
+// an error is logged and the movement stays pending for the background run.
+void uploadCashMoveAtOnce(int movementId);
+
 } // namespace qv

@@ -1,0 +1,188 @@
+// Container deposits on a real Firebird file: a note's deposits refunded once
+// as one cash-out with each line restocked, folios of the company in use, the
+// loan's last day, and lines marked replaced.
+
+#include "containers_fixture.h"
+
+#include "cashier/containers/Containers.h"
+#include "core/db/Query.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+using namespace qvtest;
+using qv::Currency;
+namespace cs = qv::cashier;
+
+class Containers : public ContainersFixture {};
+
+// Two deposit lines: one movement of their sum, both lines returned with it,
+// each restocked with its own log row; the plain line untouched. Asked again,
+// the refund is refused and writes nothing, and the folio finds nothing.
+TEST_F(Containers, NoteRefundedOnceAndEachLineRestocked)
+{
+    const std::vector<cs::ContainerLine> found = cs::pendingContainers(dmData->dbQXV2(), 1, 500);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].idDoc, 1);
+    EXPECT_FALSE(found[0].overdue);
+    EXPECT_EQ(found[0].expires, QDate::currentDate().addDays(3));
+
+    const cs::Refund r = cs::refundContainers(*dmData, 1);
+    ASSERT_TRUE(r.ok) << qPrintable(r.message);
+    EXPECT_EQ(r.amount, *Currency::fromString(u"160"));
+    QSqlQuery m = qv::run(dmData->dbQXV2(),
+                          QStringLiteral("select id_user, id_user_change, id_payment, amount, comment_, b_tipo, "
+                                         "b_online, date_ from tbl_fondocaja"));
+    ASSERT_TRUE(m.next());
+    EXPECT_EQ(m.value(0).toInt(), 3);
+    EXPECT_EQ(m.value(1).toInt(), 3);
+    EXPECT_EQ(m.value(2).toInt(), 0);
+    EXPECT_EQ(Currency::fromVariant(m.value(3)), r.amount);
+    EXPECT_EQ(qv::dbText(m.value(4)), QStringLiteral("DEVOLUCIÓN DE ENVASE"));
+    EXPECT_EQ(m.value(5).toInt(), 1);
+    EXPECT_EQ(m.value(6).toInt(), 0);
+    EXPECT_EQ(m.value(7).toDate(), QDate::currentDate());
+    EXPECT_FALSE(m.next());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from documents_parts where b_tarifa_prestamo = 1 and "
+                                   "id_salidaefectivo = ?"),
+                    {r.movement}),
+              2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from documents_parts where seq = 3 and b_tarifa_prestamo = 0 "
+                                   "and id_salidaefectivo = 0")),
+              1);
+    EXPECT_DOUBLE_EQ(stock(10), 12);
+    EXPECT_DOUBLE_EQ(stock(11), 11);
+    EXPECT_DOUBLE_EQ(stock(12), 10);
+    QSqlQuery a = qv::run(dmData->dbQXV2(), QStringLiteral("select id_producto, qty, id_user, str_phone, b_update, "
+                                                           "qty_prev, date_ from in_inventori_app order by id_producto"));
+    for (const auto &[product, qty] : {std::pair{10, 2.0}, std::pair{11, 1.0}}) {
+        ASSERT_TRUE(a.next());
+        EXPECT_EQ(a.value(0).toInt(), product);
+        EXPECT_DOUBLE_EQ(a.value(1).toDouble(), qty);
+        EXPECT_EQ(a.value(2).toInt(), 3);
+        EXPECT_EQ(qv::dbText(a.value(3)), QStringLiteral("DEVOLUCIÓN ENVASES"));
+        EXPECT_EQ(a.value(4).toInt(), 0);
+        EXPECT_DOUBLE_EQ(a.value(5).toDouble(), 0);
+        EXPECT_EQ(a.value(6).toDate(), QDate::currentDate());
+    }
+    EXPECT_FALSE(a.next());
+
+    const cs::Refund again = cs::refundContainers(*dmData, 1);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, QString::fromUtf8(cs::YaDevuelto));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbl_fondocaja")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_inventori_app")), 2);
+    EXPECT_DOUBLE_EQ(stock(10), 12);
+    EXPECT_TRUE(cs::pendingContainers(dmData->dbQXV2(), 1, 500).empty());
+}
+
+// A failure at any statement of the refund leaves no movement, no returned
+// line and no stock moved.
+TEST_F(Containers, FailedRefundLeavesNothing)
+{
+    unprepared(QStringLiteral("create exception E_FORZADO 'falla forzada'"));
+    struct Case {
+        const char *name, *table, *event, *condition;
+    };
+    const Case cases[] = {
+        {"movement", "TBL_FONDOCAJA", "before insert", "1 = 1"},
+        {"second line", "DOCUMENTS_PARTS", "before update", "new.seq = 2"},
+        {"first restock", "PRODUCTS", "before update", "new.id = 10"},
+        {"second log row", "IN_INVENTORI_APP", "before insert", "new.id_producto = 11"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        unprepared(QStringLiteral("create trigger T_FORZADO for %1 active %2 position 10 as begin if (%3) then "
+                                  "exception E_FORZADO; end")
+                       .arg(QLatin1String(c.table), QLatin1String(c.event), QLatin1String(c.condition)));
+        const cs::Refund r = cs::refundContainers(*dmData, 1);
+        unprepared(QStringLiteral("drop trigger T_FORZADO"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("falla forzada"))) << qPrintable(r.message);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tbl_fondocaja")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from documents_parts where b_tarifa_prestamo <> 0")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from in_inventori_app")), 0);
+        EXPECT_DOUBLE_EQ(stock(10), 10);
+    }
+    EXPECT_TRUE(cs::refundContainers(*dmData, 1).ok);
+}
+
+// The folio is the company's own: another company's note of the same folio is
+// never found from this one; a folio without pending deposits finds nothing.
+TEST_F(Containers, FolioOfTheCompanyInUse)
+{
+    note(2, 500, 2, QDate::currentDate());
+    depositLine(2, 1, 11, 5, "300");
+    note(3, 501, 2, QDate::currentDate());
+    depositLine(3, 1, 11, 1, "60");
+    note(4, 502, 1, QDate::currentDate());
+    depositLine(4, 1, 10, 1, "50", cs::Devuelto);
+    depositLine(4, 2, 10, 1, "50", cs::Repuesto);
+    depositLine(4, 3, 10, 1, "50", cs::Vencido);
+    struct Case {
+        int company, folio;
+        int doc; // 0: nothing found
+        std::size_t lines;
+    };
+    for (const Case &c : {Case{1, 500, 1, 2}, Case{2, 500, 2, 1}, Case{1, 501, 0, 0}, Case{1, 502, 0, 0},
+                          Case{1, 0, 0, 0}}) {
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.company).arg(c.folio).toStdString());
+        const std::vector<cs::ContainerLine> found = cs::pendingContainers(dmData->dbQXV2(), c.company, c.folio);
+        ASSERT_EQ(found.size(), c.lines);
+        for (const cs::ContainerLine &l : found)
+            EXPECT_EQ(l.idDoc, c.doc);
+    }
+}
+
+// A note dated exactly the loan's days ago is not overdue yet; a day older it
+// is, and its refund is refused without a movement.
+TEST_F(Containers, LastDayOfTheLoan)
+{
+    for (const auto &[age, overdue] : {std::pair{5, false}, std::pair{6, true}}) {
+        SCOPED_TRACE(age);
+        main(QStringLiteral("update documents set doc_date = ? where id = 1"), {QDate::currentDate().addDays(-age)});
+        const std::vector<cs::ContainerLine> found = cs::pendingContainers(dmData->dbQXV2(), 1, 500);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_EQ(found[0].overdue, overdue);
+    }
+    const cs::Refund r = cs::refundContainers(*dmData, 1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QString::fromUtf8(cs::FolioVencido));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbl_fondocaja")), 0);
+}
+
+// Only an overdue line is marked replaced, restocked once; a returned or
+// replaced one is refused; a service line is marked without stock.
+TEST_F(Containers, ReplacedOnlyWhenOverdue)
+{
+    EXPECT_EQ(cs::replaceRefusal(cs::Pendiente),
+              QStringLiteral("El folio no se encuentrá vencido. Para reponer es necesario que el folio este vencido."));
+    EXPECT_EQ(cs::replaceRefusal(cs::Devuelto), QStringLiteral("El folio ya se encuentra devuelto."));
+    EXPECT_EQ(cs::replaceRefusal(cs::Repuesto), QStringLiteral("El folio ya se encuentra repuesto."));
+    EXPECT_EQ(cs::replaceRefusal(cs::Vencido), QString());
+
+    note(5, 600, 1, QDate::currentDate().addDays(-30));
+    depositLine(5, 1, 10, 4, "200", cs::Vencido);
+    depositLine(5, 2, 13, 1, "10", cs::Vencido);
+    depositLine(5, 3, 11, 1, "60", cs::Devuelto);
+    EXPECT_EQ(cs::containersInState(dmData->dbQXV2(), cs::Vencido).size(), 2u);
+
+    ASSERT_TRUE(cs::markReplaced(*dmData, 5, 1));
+    EXPECT_DOUBLE_EQ(stock(10), 14);
+    EXPECT_FALSE(cs::markReplaced(*dmData, 5, 1));
+    EXPECT_DOUBLE_EQ(stock(10), 14);
+    EXPECT_FALSE(cs::markReplaced(*dmData, 5, 3));
+    EXPECT_DOUBLE_EQ(stock(11), 10);
+    ASSERT_TRUE(cs::markReplaced(*dmData, 5, 2));
+    EXPECT_DOUBLE_EQ(stock(13), 10);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from in_inventori_app")), 1);
+
+    const std::vector<cs::ContainerLine> replaced = cs::containersInState(dmData->dbQXV2(), cs::Repuesto);
+    ASSERT_EQ(replaced.size(), 2u);
+    EXPECT_EQ(replaced[0].folio, 600);
+    EXPECT_EQ(replaced[0].expires, QDate::currentDate().addDays(-25));
+    EXPECT_EQ(cs::containersInState(dmData->dbQXV2(), cs::Vencido).size(), 0u);
+}
+
+} // namespace
