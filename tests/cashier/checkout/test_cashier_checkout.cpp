@@ -3,6 +3,7 @@
 // sale, a failure at each statement leaving nothing, and the cart's checks.
 
 #include "cart_fixture.h"
+#include "forced_failure.h"
 
 #include "core/db/Query.h"
 #include "core/session/FolioLock.h"
@@ -183,56 +184,48 @@ TEST_F(CashierCheckout, FailureAtEachStatementLeavesNothing)
     fillCart();
     main(QStringLiteral("insert into saldos (id, id_cliente, monto, f_aplicate, id_doc_generate) "
                         "values (5, 1, 10, 0, 3)"));
-    unprepared(QStringLiteral("create exception E_FORZADO 'falla forzada'"));
-    struct Case {
-        const char *name, *table, *event, *condition;
-    };
-    const Case cases[] = {
-        {"header", "DOCUMENTS", "before insert", "1 = 1"},
-        {"lot line", "DOCUMENTS_PARTS", "before insert", "new.seq = 3"},
-        {"kit row", "DOCUMENTS_KIT", "before insert", "1 = 1"},
-        {"line tax", "DOCUMENTS_PARTS_IMP", "before insert", "new.impuesto = '002'"},
-        {"kit part stock", "PRODUCTS", "before update", "new.id = 21"},
-        {"last line's stock", "PRODUCTS", "before update", "new.id = 50"},
-        {"size", "PRODUCTS_TALLASCOLORES", "before update", "1 = 1"},
-        {"lot", "PRODUCTS_LOTE", "before update", "1 = 1"},
-        {"balance row", "DOCUMENTS_CRED_PAYMENT", "before insert", "new.id_formapago = 1000"},
-        {"transfer row", "DOCUMENTS_CRED_PAYMENT", "before insert", "new.id_formapago = 5"},
-        {"balance mark", "SALDOS", "before update", "1 = 1"},
-        {"counter", "CAT_COMPANY", "before update", "new.id_note <> old.id_note"},
-        {"emptied lots", "PRODUCTS_LOTE", "before delete", "1 = 1"},
-        {"client's last purchase", "CAT_CLIENTS", "before update", "1 = 1"},
-        {"waiting order", "TBL_ESPERA", "before delete", "1 = 1"},
-    };
     cs::CheckoutPayment p = threeTenders();
     p.cash = money("290");
     p.balanceApplied = money("10");
     p.balances = {{5, 3}};
     const int counter = noteCounter();
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        unprepared(QStringLiteral("create trigger T_FORZADO for %1 active %2 position 10 as begin if (%3) then "
-                                  "exception E_FORZADO; end")
-                       .arg(QLatin1String(c.table), QLatin1String(c.event), QLatin1String(c.condition)));
-        const cs::CheckoutResult r = cs::writeCashierSale(*dmData, sale(), p);
-        unprepared(QStringLiteral("drop trigger T_FORZADO"));
-        EXPECT_FALSE(r.ok());
-        EXPECT_TRUE(r.error.contains(QStringLiteral("falla forzada"))) << qPrintable(r.error);
-        for (const char *table : {"documents", "documents_parts", "documents_kit", "documents_parts_imp",
-                                  "documents_cred_payment"})
-            EXPECT_EQ(count(QLatin1String(table)), 0) << table;
-        EXPECT_EQ(noteCounter(), counter);
-        EXPECT_DOUBLE_EQ(stock(10), 50);
-        EXPECT_DOUBLE_EQ(stock(21), 40);
-        EXPECT_DOUBLE_EQ(mainValue(QStringLiteral("select qty from products_lote where id = 300")).toDouble(), 2);
-        EXPECT_EQ(count(QStringLiteral("products_lote")), 2);
-        EXPECT_EQ(mainValue(QStringLiteral("select f_aplicate from saldos where id = 5")).toInt(), 0);
-        EXPECT_TRUE(mainValue(QStringLiteral("select date_lastcompra from cat_clients where id = 1")).isNull());
-        EXPECT_EQ(count(QStringLiteral("tbl_espera")), 1);
-        EXPECT_EQ(localValue(QStringLiteral("select count(*) from parts")).toInt(), 5);
-        EXPECT_EQ(localValue(QStringLiteral("select count(*) from parts_parts")).toInt(), 1);
-        EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
-    }
+    eachForcedFailure(
+        {
+            {"header", "DOCUMENTS", "before insert", "1 = 1"},
+            {"lot line", "DOCUMENTS_PARTS", "before insert", "new.seq = 3"},
+            {"kit row", "DOCUMENTS_KIT", "before insert", "1 = 1"},
+            {"line tax", "DOCUMENTS_PARTS_IMP", "before insert", "new.impuesto = '002'"},
+            {"kit part stock", "PRODUCTS", "before update", "new.id = 21"},
+            {"last line's stock", "PRODUCTS", "before update", "new.id = 50"},
+            {"size", "PRODUCTS_TALLASCOLORES", "before update", "1 = 1"},
+            {"lot", "PRODUCTS_LOTE", "before update", "1 = 1"},
+            {"balance row", "DOCUMENTS_CRED_PAYMENT", "before insert", "new.id_formapago = 1000"},
+            {"transfer row", "DOCUMENTS_CRED_PAYMENT", "before insert", "new.id_formapago = 5"},
+            {"balance mark", "SALDOS", "before update", "1 = 1"},
+            {"counter", "CAT_COMPANY", "before update", "new.id_note <> old.id_note"},
+            {"emptied lots", "PRODUCTS_LOTE", "before delete", "1 = 1"},
+            {"client's last purchase", "CAT_CLIENTS", "before update", "1 = 1"},
+            {"waiting order", "TBL_ESPERA", "before delete", "1 = 1"},
+        },
+        [&] {
+            const cs::CheckoutResult r = cs::writeCashierSale(*dmData, sale(), p);
+            EXPECT_FALSE(r.ok());
+            EXPECT_TRUE(r.error.contains(QStringLiteral("falla forzada"))) << qPrintable(r.error);
+            for (const char *table : {"documents", "documents_parts", "documents_kit", "documents_parts_imp",
+                                      "documents_cred_payment"})
+                EXPECT_EQ(count(QLatin1String(table)), 0) << table;
+            EXPECT_EQ(noteCounter(), counter);
+            EXPECT_DOUBLE_EQ(stock(10), 50);
+            EXPECT_DOUBLE_EQ(stock(21), 40);
+            EXPECT_DOUBLE_EQ(mainValue(QStringLiteral("select qty from products_lote where id = 300")).toDouble(), 2);
+            EXPECT_EQ(count(QStringLiteral("products_lote")), 2);
+            EXPECT_EQ(mainValue(QStringLiteral("select f_aplicate from saldos where id = 5")).toInt(), 0);
+            EXPECT_TRUE(mainValue(QStringLiteral("select date_lastcompra from cat_clients where id = 1")).isNull());
+            EXPECT_EQ(count(QStringLiteral("tbl_espera")), 1);
+            EXPECT_EQ(localValue(QStringLiteral("select count(*) from parts")).toInt(), 5);
+            EXPECT_EQ(localValue(QStringLiteral("select count(*) from parts_parts")).toInt(), 1);
+            EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
+        });
     // Nothing forced: the same cart saves.
     const cs::CheckoutResult r = cs::writeCashierSale(*dmData, sale(), p);
     ASSERT_TRUE(r.ok()) << qPrintable(r.error);

@@ -3,6 +3,7 @@
 // loan's last day, and lines marked replaced.
 
 #include "containers_fixture.h"
+#include "../checkout/forced_failure.h"
 
 #include "cashier/containers/Containers.h"
 #include "core/db/Query.h"
@@ -81,30 +82,22 @@ TEST_F(Containers, NoteRefundedOnceAndEachLineRestocked)
 // line and no stock moved.
 TEST_F(Containers, FailedRefundLeavesNothing)
 {
-    unprepared(QStringLiteral("create exception E_FORZADO 'falla forzada'"));
-    struct Case {
-        const char *name, *table, *event, *condition;
-    };
-    const Case cases[] = {
-        {"movement", "TBL_FONDOCAJA", "before insert", "1 = 1"},
-        {"second line", "DOCUMENTS_PARTS", "before update", "new.seq = 2"},
-        {"first restock", "PRODUCTS", "before update", "new.id = 10"},
-        {"second log row", "IN_INVENTORI_APP", "before insert", "new.id_producto = 11"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        unprepared(QStringLiteral("create trigger T_FORZADO for %1 active %2 position 10 as begin if (%3) then "
-                                  "exception E_FORZADO; end")
-                       .arg(QLatin1String(c.table), QLatin1String(c.event), QLatin1String(c.condition)));
-        const cs::Refund r = cs::refundContainers(*dmData, 1);
-        unprepared(QStringLiteral("drop trigger T_FORZADO"));
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.message.contains(QStringLiteral("falla forzada"))) << qPrintable(r.message);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from tbl_fondocaja")), 0);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from documents_parts where b_tarifa_prestamo <> 0")), 0);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from in_inventori_app")), 0);
-        EXPECT_DOUBLE_EQ(stock(10), 10);
-    }
+    eachForcedFailure(
+        {
+            {"movement", "TBL_FONDOCAJA", "before insert", "1 = 1"},
+            {"second line", "DOCUMENTS_PARTS", "before update", "new.seq = 2"},
+            {"first restock", "PRODUCTS", "before update", "new.id = 10"},
+            {"second log row", "IN_INVENTORI_APP", "before insert", "new.id_producto = 11"},
+        },
+        [&] {
+            const cs::Refund r = cs::refundContainers(*dmData, 1);
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.message.contains(QStringLiteral("falla forzada"))) << qPrintable(r.message);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from tbl_fondocaja")), 0);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from documents_parts where b_tarifa_prestamo <> 0")), 0);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from in_inventori_app")), 0);
+            EXPECT_DOUBLE_EQ(stock(10), 10);
+        });
     EXPECT_TRUE(cs::refundContainers(*dmData, 1).ok);
 }
 

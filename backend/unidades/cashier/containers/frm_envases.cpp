@@ -7,6 +7,7 @@
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/RowGrid.h"
 #include "core/ui/RowTableModel.h"
 
 #include <QComboBox>
@@ -53,18 +54,6 @@ Base::Columns columns(const QString &priceCaption = QStringLiteral("Precio"))
 
 void error(const char *text) { TSpanishDialog::MessageDlg(QString::fromUtf8(text), mtError, mbOK); }
 
-QTableView *makeGrid(QAbstractItemModel *model)
-{
-    auto *g = qv::ui::named(new QTableView, "grid");
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->verticalHeader()->hide();
-    return g;
-}
-
 int currentRow(const QTableView *g)
 {
     const QModelIndex i = g->currentIndex();
@@ -86,7 +75,7 @@ TfrmdevEnvase::TfrmdevEnvase(QWidget *parent) : QDialog(parent)
     top->addWidget(edFolio, 1);
     l->addLayout(top);
     m_model = new ContainerLinesModel(columns(QStringLiteral("Unitario")), this);
-    grid = makeGrid(m_model);
+    grid = qv::ui::rowGrid("grid", m_model);
     for (Column c : {Column::Folio, Column::Estatus, Column::Captura, Column::Recibido, Column::Vencimiento})
         grid->setColumnHidden(int(c), true);
     l->addWidget(grid, 1);
@@ -177,7 +166,7 @@ TfrmlistaEnvases::TfrmlistaEnvases(QWidget *parent) : QDialog(parent)
     top->addWidget(cmdRepuesto);
     l->addLayout(top);
     m_model = new ContainerLinesModel(columns(), this);
-    grid = makeGrid(m_model);
+    grid = qv::ui::rowGrid("grid", m_model);
     l->addWidget(grid, 1);
     auto *foot = new QHBoxLayout;
     lbCantidad = qv::ui::named(new QLabel, "lbCantidad");

@@ -1,6 +1,7 @@
 #include "core/settings/frm_config_terminal.h"
 
 #include "core/ui/FormWidgets.h"
+#include "core/ui/RowGrid.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/seams/UiPort.h"
 #include "core/modules/dm_data.h"
@@ -29,17 +30,7 @@ using qv::ui::named;
 using qv::ui::okCancelRow;
 
 namespace {
-QTableView *grid(const char *name, QAbstractItemModel *model)
-{
-    auto *g = named(new QTableView, name);
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->verticalHeader()->hide();
-    return g;
-}
+QTableView *grid(const char *name, QAbstractItemModel *model) { return qv::ui::rowGrid(name, model); }
 
 int currentRow(const QTableView *view)
 {
