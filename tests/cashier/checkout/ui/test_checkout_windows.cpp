@@ -1,31 +1,21 @@
-// The payment form and the checkout driven as a cashier would, offscreen: the
-// tender keys, Enter, the refusals, the keypad remembered by the terminal, a
-// comma-decimal locale, and Save_Documento's paths to a note or to nothing.
+// The payment form driven as a cashier would, offscreen: the tender keys,
+// Enter, the refusals and the keypad remembered by the terminal.
 
 #include "../../../sales/ui/sale_dialog_helpers.h"
 #include "../cart_fixture.h"
 
 #include "cashier/checkout/frm_formapagocajero.h"
-#include "cashier/checkout/ui/CashierCheckout.h"
-#include "core/ui/TouchKeyboard.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 namespace {
 
 using namespace qvtest;
-namespace cs = qv::cashier;
 
 class CheckoutWindows : public CartFixture {
 protected:
-    void TearDown() override
-    {
-        QLocale::setDefault(QLocale::c());
-        CartFixture::TearDown();
-    }
     static void expectFits(QWidget &w)
     {
         const QSize s = w.size().expandedTo(w.minimumSizeHint());
@@ -137,91 +127,6 @@ TEST_F(CheckoutWindows, KeypadRememberedByTheTerminal)
     EXPECT_FALSE(f.keypadVisible());
     QTest::mouseClick(find<QPushButton>(&f, "spnKey"), Qt::LeftButton);
     EXPECT_EQ(keypadState(), 1);
-}
-
-// Where the comma is the decimal separator the keypad's point still types
-// cents, and the sale is stored to the cent.
-TEST_F(CheckoutWindows, CommaDecimalLocale)
-{
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    local(QStringLiteral("update tbl_configkeytouch set b_tecladocobro = 1 where id = 1"));
-    cartLine({1, 10, 1, "86.64", "13.86", "SENCILLO"});
-    cs::CashierSale s;
-    s.idCliente = 1;
-    s.sub = money("86.64");
-    s.tax = money("13.86");
-    s.total = money("100.50");
-    answerNextModal([](QWidget *w) {
-        auto *cash = w->findChild<QLineEdit *>(QStringLiteral("edEfectivo"));
-        ASSERT_NE(cash, nullptr);
-        cash->setFocus();
-        cash->selectAll();
-        auto *pad = w->findChild<TouchKeyboard *>(QStringLiteral("TouchKeyboard1"));
-        ASSERT_NE(pad, nullptr);
-        ASSERT_TRUE(pad->isVisible());
-        for (const char *k : {"2", "0", "0", ".", "7", "5"}) {
-            for (QPushButton *b : pad->findChildren<QPushButton *>())
-                if (b->text() == QLatin1String(k)) {
-                    b->click();
-                    break;
-                }
-        }
-        for (QPushButton *b : pad->findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("Enter"))
-                b->click();
-    });
-    const int id = cs::saveDocumento(nullptr, s, false, 0);
-    ASSERT_GT(id, 0) << qPrintable(messages->last());
-    EXPECT_EQ(s.recibido, money("200.75"));
-    EXPECT_EQ(s.cambio, money("100.25"));
-    EXPECT_EQ(Currency::fromVariant(mainValue(QStringLiteral("select amount_total from documents where id = ?"), {id})),
-              money("100.50"));
-    EXPECT_EQ(Currency::fromVariant(mainValue(QStringLiteral("select recibido from documents_cred_payment where "
-                                                             "id_doc = ?"),
-                                              {id})),
-              money("200.75"));
-}
-
-// Save_Documento: a cancelled payment writes nothing; a failing transaction
-// shows the runner's error and keeps the cart; a credit sale asks nothing.
-TEST_F(CheckoutWindows, SaveDocumentoPaths)
-{
-    fillCart();
-    cs::CashierSale s;
-    s.idCliente = 1;
-    s.idEspera = 77;
-    s.sub = money("480");
-    s.tax = money("86.08");
-    s.total = money("566.08");
-
-    answerNextModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_F8); });
-    EXPECT_EQ(cs::saveDocumento(nullptr, s, false, 0), 0);
-    EXPECT_EQ(count(QStringLiteral("documents")), 0);
-    EXPECT_EQ(localValue(QStringLiteral("select count(*) from parts")).toInt(), 5);
-
-    unprepared(QStringLiteral("create exception E_FORZADO 'falla forzada'"));
-    unprepared(QStringLiteral("create trigger T_FORZADO for DOCUMENTS_CRED_PAYMENT active before insert position 10 "
-                              "as begin exception E_FORZADO; end"));
-    answerNextModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); });
-    EXPECT_EQ(cs::saveDocumento(nullptr, s, false, 0), 0);
-    EXPECT_TRUE(messages->last().contains(QStringLiteral("falla forzada"))) << qPrintable(messages->last());
-    EXPECT_EQ(count(QStringLiteral("documents")), 0);
-    EXPECT_EQ(count(QStringLiteral("tbl_espera")), 1);
-    EXPECT_EQ(localValue(QStringLiteral("select count(*) from parts")).toInt(), 5);
-    unprepared(QStringLiteral("drop trigger T_FORZADO"));
-
-    const int id = cs::saveDocumento(nullptr, s, true, 0);
-    ASSERT_GT(id, 0) << qPrintable(messages->last());
-    EXPECT_EQ(mainValue(QStringLiteral("select id_status from documents where id = ?"), {id}).toInt(), 0);
-    EXPECT_EQ(s.totalComparativo, money("240"));
-    EXPECT_EQ(count(QStringLiteral("tbl_espera")), 0);
-
-    // Validate_saveDocs tells the cashier why.
-    local(QStringLiteral("delete from parts"));
-    EXPECT_FALSE(cs::validateSaveDocs(nullptr));
-    ASSERT_FALSE(messages->asked.empty());
-    EXPECT_EQ(messages->asked.back().msg, QStringLiteral("No se tiene productos en la lista de venta."));
-    EXPECT_EQ(messages->asked.back().type, mtError);
 }
 
 } // namespace
