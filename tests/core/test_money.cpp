@@ -133,6 +133,9 @@ TEST(MoneyText, ParsesAmountsWithTheirLocale)
         {"es_MX", u"1,234.50", "1234.50"}, {"es_MX", u"100.50", "100.50"}, {"es_ES", u"100,50", "100.50"},
         {"es_ES", u"1.234,5", "1234.50"}, {"de_DE", u"-7,25", "-7.25"}, {"fr_FR", u"1\u202f234,50", "1234.50"},
         {"C", u"100.50", "100.50"}, {"en_US", u"1,000,000", "1000000.00"},
+        // a lone separator that cannot group is the decimal mark; one that can, groups
+        {"de_DE", u"100.50", "100.50"}, {"es_ES", u"49.5", "49.50"}, {"de_DE", u"1.250", "1250.00"},
+        {"es_MX", u"12,5", "12.50"},
     };
     for (const Row &r : rows) {
         const QLocale locale(QString::fromLatin1(r.locale));

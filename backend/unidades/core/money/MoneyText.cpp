@@ -37,8 +37,22 @@ QString formatMoney(Currency amount)
 std::optional<Currency> parseAmount(QStringView text, const QLocale &locale)
 {
     const QString decimal = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
+    QString group = locale.groupSeparator();
     const QString minus = locale.negativeSign();
+    // A lone separator that cannot group thousands ("100.50" where the point groups) is
+    // the decimal mark: the numeric keypad sends a point whatever the locale.
+    QString typed;
+    if (!group.isEmpty() && !text.contains(decimal) && text.count(group) == 1) {
+        const qsizetype at = text.indexOf(group);
+        qsizetype digits = 0;
+        for (qsizetype i = at + group.size(); i < text.size() && text[i].isDigit(); ++i)
+            ++digits;
+        if (digits != 3) {
+            typed = text.toString();
+            typed.replace(at, group.size(), decimal);
+            text = typed;
+        }
+    }
     QString plain;
     plain.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {

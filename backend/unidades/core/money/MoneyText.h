@@ -19,8 +19,9 @@ QString formatMoney(Currency amount);
 
 // Reads an amount typed or shown in a box with the locale the box shows it in: that locale's
 // group separators are dropped and its decimal separator is the point ("100,50" is 100.50 where
-// the comma is the decimal separator). Every amount box reads its text through this. nullopt when
-// the text is not an amount or is out of range.
+// the comma is the decimal separator). A single separator that cannot group thousands is the
+// decimal mark ("100.50" is 100.50 also where the point groups). Every amount box reads its text
+// through this. nullopt when the text is not an amount or is out of range.
 std::optional<Currency> parseAmount(QStringView text, const QLocale &locale);
 
 } // namespace qv
