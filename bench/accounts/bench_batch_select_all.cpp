@@ -128,11 +128,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const auto &m = qvbench::means();
-    const auto w = m.find("window");
-    const auto r = m.find("raw");
-    if (w != m.end() && r != m.end() && r->second > 0)
-        std::printf("select all of %d open documents: window / raw = %.2f  (%.1f ms / %.1f ms)\n", Documents,
-                    w->second / r->second, w->second / 1000, r->second / 1000);
+    qvbench::printRatio("select all of " + std::to_string(Documents) + " open documents", "window", "raw");
     return 0;
 }

@@ -110,11 +110,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const auto &m = qvbench::means();
-    const auto p = m.find("picker");
-    const auto r = m.find("raw");
-    if (p != m.end() && r != m.end() && r->second > 0)
-        std::printf("client picker over %d clients: window / raw = %.2f  (%.1f ms / %.1f ms)\n", Clients,
-                    p->second / r->second, p->second / 1000, r->second / 1000);
+    qvbench::printRatio("client picker over " + std::to_string(Clients) + " clients", "picker", "raw", "window");
     return 0;
 }

@@ -119,11 +119,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const auto &m = qvbench::means();
-    const auto l = m.find("list");
-    const auto r = m.find("raw");
-    if (l != m.end() && r != m.end() && r->second > 0)
-        std::printf("document list, a month of %d of %d documents: list / raw = %.2f  (%.1f ms / %.1f ms)\n",
-                    PerMonth, Documents, l->second / r->second, l->second / 1000, r->second / 1000);
+    qvbench::printRatio("document list, a month of " + std::to_string(PerMonth) + " of " + std::to_string(Documents) +
+                            " documents",
+                        "list", "raw");
     return 0;
 }

@@ -49,6 +49,19 @@ void timed(benchmark::State &state, const char *name, Op op)
         means()[name] = total / double(n);
 }
 
+// Prints "<what>: <a> / <b> = ratio  (ms / ms)" from the means kept under `a` and `b`,
+// when both ran.
+inline void printRatio(const std::string &what, const char *a, const char *b, const char *shownA = nullptr,
+                       const char *shownB = nullptr)
+{
+    const auto &m = means();
+    const auto x = m.find(a);
+    const auto y = m.find(b);
+    if (x != m.end() && y != m.end() && y->second > 0)
+        std::printf("%s: %s / %s = %.2f  (%.1f ms / %.1f ms)\n", what.c_str(), shownA ? shownA : a,
+                    shownB ? shownB : b, x->second / y->second, x->second / 1000, y->second / 1000);
+}
+
 // Runs the benchmarks the command line asks for under an offscreen application.
 inline void runBenchmarks(int argc, char **argv)
 {

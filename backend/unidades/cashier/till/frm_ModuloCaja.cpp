@@ -244,12 +244,12 @@ TfrmModuloCaja::TfrmModuloCaja(QWidget *parent) : QDialog(parent)
         {&cmdOk, {"cmdOk", QStringLiteral("COBRAR F6")}},
         {&cmdCancel, {"cmdCancel", QStringLiteral("CANCELAR F7")}},
     };
-    for (const auto &[field, spec] : column) {
+    for (const auto &[field, caption] : column) {
         auto *panel = new QFrame(Panel9);
         panel->setFrameShape(QFrame::StyledPanel);
         auto *pl = new QVBoxLayout(panel);
         pl->setContentsMargins(0, 0, 0, 0);
-        *field = button(spec.first, spec.second);
+        *field = button(caption.first, caption.second);
         (*field)->setFocusPolicy(Qt::NoFocus);
         (*field)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         pl->addWidget(*field);
