@@ -1,0 +1,87 @@
+#include "ProgramWiring.h"
+#include "WiringIncludes.h"
+
+namespace qv::app {
+
+void installSalesWiring()
+{
+    SalesSeams &sales = salesSeams();
+    // The product editor and the product administrator of the sale screens and pickers.
+    sales.editProduct = editExistingProduct;
+    sales.openProductManager = [](QWidget *parent) {
+        TfrmProductAdmin admin(parent);
+        admin.exec();
+    };
+    sales.openOptionsMenu = openOptionsMenu;
+    sales.openBranchStock = [](QWidget *parent) {
+        TfrmConsultaS branches(parent);
+        return branches.exec() == QDialog::Accepted;
+    };
+    sales.refundContainers = [](QWidget *parent) {
+        TfrmdevEnvase refund(parent);
+        refund.exec();
+    };
+    // The data of a new parked record and the kitchen state of an account's lines.
+    sales.askParkDetails = qv::accounts::askParkDetails;
+    sales.showKitchenStatus = qv::accounts::showKitchenStatus;
+    // "Opciones" of the waiting tab: the account menu; the free tables of its transfer.
+    sales.openAccountMenu = qv::plan::openAccountMenu;
+    sales.pickFreeTable = qv::plan::pickFreeTable;
+    // "Guardar" of the editor: the waiting list; the bag count before an order is handed over.
+    sales.pickWaitingRecord = qv::waiting::pickWaitingRecord;
+    sales.confirmBags = qv::usersw::confirmBags;
+    sales.openOrderCalendar = [](QWidget *parent) {
+        qv::board::ui::openOrderCalendar(parent, qv::board::Calendar, 0);
+    };
+    // A product's pictures, a line's total and the workshop data of a sale.
+    sales.showImages = qv::linedialogs::ui::showProductImages;
+    sales.editLineTotal = qv::linedialogs::ui::editLineTotal;
+
+    // The windows that adding a product to a sale opens; the promotion window and
+    // the supplier's pending entries live in the cashier and inventory units.
+    qv::sales::installLineDialogs();
+    qv::sales::lineDialogs().promotion = [](qv::sales::PromoChoice &promo) {
+        TfrmShowpromocion dlg(QApplication::activeWindow());
+        dlg.FID = dlg.FIDP = promo.productId;
+        dlg.lbProducto->setText(promo.desc);
+        dlg.spnQty->setValue(promo.qty);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        promo.qty = dlg.spnQty->value();
+        promo.sold = dlg.FIDP;
+        return true;
+    };
+    qv::sales::lineDialogs().pendingEntry = [](qv::sales::PendingChoice &pc) {
+        TfrmSelectInPendientes dlg(QApplication::activeWindow());
+        dlg.FIDProd = pc.productId;
+        dlg.FQty = pc.qty;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        pc.qty = dlg.FQty;
+        pc.idProv = dlg.FIDProv;
+        pc.qtyInv = dlg.FQtyInv;
+        return true;
+    };
+
+    // The editor's finish: checks, charge, the document transaction and the ticket.
+    qv::checkout::installCheckout();
+    auto &checkout = qv::checkout::checkoutSeams();
+    checkout.workshop = qv::linedialogs::ui::askWorkshopData;
+    // A finished sale and the products whose stock it moved go up at once through the cloud's gates.
+    checkout.cloudPush = [](int document, const std::vector<int> &products) {
+        qv::cloud::pushSale(*dmData, qv::products::moduleSwitches().nube, document, products);
+    };
+    checkout.downPayment = [](int document, qv::Currency amount, int &payment, QDate &date) {
+        TfrmCredpayment w;
+        w.FID = document;
+        w.FbEnganche = true;
+        w.FAmountEnganche = amount;
+        if (w.exec() != QDialog::Accepted)
+            return false;
+        payment = w.FIDCredito;
+        date = w.dtFecha->date();
+        return true;
+    };
+}
+
+} // namespace qv::app
