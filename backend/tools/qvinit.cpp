@@ -1,6 +1,7 @@
-// qvinit FOLDER: lays out a program folder (binPTV and its subfolders) and creates
-// the main and embedded databases from the schema files when they are absent.
-// Used by `make run` for the demo folder and by the tests for their template.
+// qvinit [--bare] FOLDER: lays out a program folder (binPTV and its subfolders) and
+// creates the main and embedded databases from the schema files when they are absent.
+// Used by `make run` for the demo folder (a shop that can sell at once) and, with
+// --bare (the seed rows only), by the tests for their template.
 
 #include "core/db/DbSetup.h"
 
@@ -12,18 +13,20 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: qvinit FOLDER\n");
+    QStringList args = app.arguments();
+    args.removeFirst();
+    const bool bare = args.removeAll(QStringLiteral("--bare")) > 0;
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: qvinit [--bare] FOLDER\n");
         return 2;
     }
-    const QString root = QDir(args[1]).absolutePath();
+    const QString root = QDir(args[0]).absolutePath();
     for (const char *sub : {"binPTV/BD", "binPTV/tmp", "binPTV/Logo", "binPTV/Tools"})
         QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
 
     QString error;
     const QString main = root + QStringLiteral("/binPTV/BD/QXDATA.FDB");
-    if (!QFileInfo::exists(main) && !qv::createMainDatabase(main, &error)) {
+    if (!QFileInfo::exists(main) && !qv::createMainDatabase(main, &error, {}, bare ? qv::StarterRows::Bare : qv::StarterRows::Shop)) {
         std::fprintf(stderr, "main database: %s\n", qPrintable(error));
         return 1;
     }

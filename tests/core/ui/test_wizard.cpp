@@ -119,6 +119,45 @@ TEST_F(WizardTest, MissingMainDatabaseIsCreatedBeforeConnecting)
     EXPECT_EQ(modules.mainValue("select count(*) from CAT_EMPLOYEES").toInt(), 1);
 }
 
+// A database the wizard makes can price and stock a product at once: the SAT's VAT
+// rates, a main price list, a purchase reason, the price module, and an
+// administrator with every right and every granting switch.
+TEST_F(WizardTest, NewDatabaseStartsAsAShopThatCanSell)
+{
+    ASSERT_TRUE(QFile::remove(folder->mainDatabase()));
+    open();
+    click("cmdComenzar");
+    click("btnMonocaja");
+    ASSERT_EQ(page(), "tsDataComp");
+    fillCompany("Tienda Nueva", "dueno", "s3creta-larga");
+    ASSERT_EQ(page(), "tsBilling");
+    wizard.reset();
+    DataModules modules;
+    ASSERT_TRUE(dmData->conectar_BD(1));
+    const auto taxes = [&](const QString &where) {
+        return modules.mainValue("select count(*) from CAT_TAXES where " + where).toInt();
+    };
+    EXPECT_EQ(taxes("CLAVE = '002' and FACTOR = 'Tasa' and VALOR_TASA = '0.160000' and PERC = 16 and TIPO = 0"), 1);
+    EXPECT_EQ(taxes("CLAVE = '002' and FACTOR = 'Tasa' and VALOR_TASA = '0.080000' and PERC = 8"), 1);
+    EXPECT_EQ(taxes("CLAVE = '002' and FACTOR = 'Tasa' and VALOR_TASA = '0.000000' and PERC = 0"), 1);
+    EXPECT_EQ(taxes("FACTOR = 'Exento' and TIPO = -1 and B_EXENTO = 1"), 1);
+    EXPECT_EQ(modules.mainValue("select count(*) from PRICE_DEFINITIONS where IS_MAIN = 1 and F_AUTOCREATE = 1").toInt(), 1);
+    EXPECT_GE(modules.mainValue("select count(*) from CAT_IN_DESC where B_ENTRADA = 1").toInt(), 1);
+    EXPECT_GE(modules.mainValue("select count(*) from CAT_OUT_DESC").toInt(), 1);
+    EXPECT_EQ(modules.mainValue("select B_SHOWDATACOSTO from CONFIG where ID = 1").toInt(), 1);
+    // A catalogue editor's insert still takes the next key after the starter rows.
+    EXPECT_GT(modules.mainValue("select gen_id(GEN_CAT_TAXES_ID, 0) from RDB$DATABASE").toInt(), 3);
+
+    ASSERT_TRUE(dmData->Validate_clave("s3creta-larga", "dueno"));
+    EXPECT_EQ(dmData->GetCurrentPrivileges(), (1 << 25) - 1);
+    for (const char *column : {"B_MANUAL_IN", "B_DESCUENTO", "B_CANCELAR", "B_FACTURA", "B_EDIT_QTY"})
+        EXPECT_EQ(modules.mainValue(QStringLiteral("select %1 from CAT_EMPLOYEES where USERNAME = 'dueno'")
+                                        .arg(QLatin1String(column))).toInt(), 1) << column;
+    for (const char *column : {"B_PTV", "B_NOT_VIEW_COSTO", "B_CANCEL_PTV_CONFIRMACION"})
+        EXPECT_NE(modules.mainValue(QStringLiteral("select coalesce(%1, 0) from CAT_EMPLOYEES where USERNAME = 'dueno'")
+                                        .arg(QLatin1String(column))).toInt(), 1) << column;
+}
+
 // "Siguiente" on the choice pages only repeats the notification; the choices move on.
 TEST_F(WizardTest, ChoicePagesMoveOnlyThroughTheirButtons)
 {

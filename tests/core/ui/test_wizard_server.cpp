@@ -263,7 +263,8 @@ TEST_F(WizardServer, HalfCreatedServerDatabaseIsRemoved)
     QDir().mkpath(data.filePath("seed"));
     writeFile(data.filePath("schema/main.sql"),
               readFile(qv::dataFolder() + "/schema/main.sql") + "\nCREATE TABLE QV_ROTA (X TIPO_QUE_NO_EXISTE);\n");
-    writeFile(data.filePath("seed/main.sql"), readFile(qv::dataFolder() + "/seed/main.sql"));
+    for (const char *seed : {"seed/main.sql", "seed/shop.sql"})
+        writeFile(data.filePath(seed), readFile(qv::dataFolder() + "/" + seed));
     qputenv("QV_DATA_DIR", data.path().toUtf8());
     toServerPage(QString());
     qunsetenv("QV_DATA_DIR");

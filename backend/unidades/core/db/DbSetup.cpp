@@ -80,15 +80,21 @@ QStringList splitSqlFile(const QString &text)
     return out;
 }
 
-bool createMainDatabase(const QString &path, QString *error, const ServerLogin &login)
+bool createMainDatabase(const QString &path, QString *error, const ServerLogin &login, StarterRows starter)
 {
     const QString data = dataFolder();
     const QString schema = readText(data + QStringLiteral("/schema/main.sql"), error);
     if (schema.isNull())
         return false;
-    const QString seed = readText(data + QStringLiteral("/seed/main.sql"), error);
+    QString seed = readText(data + QStringLiteral("/seed/main.sql"), error);
     if (seed.isNull())
         return false;
+    if (starter == StarterRows::Shop) {
+        const QString shop = readText(data + QStringLiteral("/seed/shop.sql"), error);
+        if (shop.isNull())
+            return false;
+        seed += QStringLiteral("\n") + shop;
+    }
     if (QFileInfo::exists(path) && login.host.isEmpty()) {
         if (error)
             *error = QStringLiteral("El archivo %1 ya existe.").arg(path);

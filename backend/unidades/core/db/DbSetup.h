@@ -19,9 +19,16 @@ struct ServerLogin {
     QString password; // handed to isql-fb through its environment, never its arguments
 };
 
+// What a new main database holds beyond the schema and the seed rows.
+enum class StarterRows {
+    Shop, // a shop that can sell at once: VAT rates, a main price list, entry and output reasons
+    Bare, // only the seed rows (test templates)
+};
+
 // Creates the main database file at `path` (must not exist). On failure returns
 // false with the tool's error text; a half-made file is removed.
-bool createMainDatabase(const QString &path, QString *error, const ServerLogin &login = {});
+bool createMainDatabase(const QString &path, QString *error, const ServerLogin &login = {},
+                        StarterRows starter = StarterRows::Bare);
 // Creates the embedded database file at `path` from local.sql and its seed rows.
 bool createLocalDatabase(const QString &path, QString *error);
 // Runs an SQL script through isql-fb; the credentials go in its environment,

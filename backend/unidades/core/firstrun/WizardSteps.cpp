@@ -277,7 +277,7 @@ bool ensureMainDatabase(DatabaseTarget &t, const QString &sysdbaPassword, QStrin
         if (QFileInfo::exists(path))
             return true;
         QDir().mkpath(t.folder);
-        return createMainDatabase(path, error);
+        return createMainDatabase(path, error, {}, StarterRows::Shop);
     }
     if (!prepareServerFolder(t.folder, error))
         return false;
@@ -298,7 +298,7 @@ bool ensureMainDatabase(DatabaseTarget &t, const QString &sysdbaPassword, QStrin
                      error))
         return false;
     QString createError;
-    bool ok = createMainDatabase(path, &createError, {t.host, account.user, account.password});
+    bool ok = createMainDatabase(path, &createError, {t.host, account.user, account.password}, StarterRows::Shop);
     if (!ok && QFileInfo::exists(path))
         dropServerDatabase(t.host, path, account.user, account.password);
     QStringList cleanUp = {QStringLiteral("REVOKE CREATE DATABASE FROM USER %1").arg(account.user)};
@@ -361,6 +361,18 @@ bool adminAccountComplete(const AdminAccount &a)
     return !a.user.trimmed().isEmpty() && !a.password.isEmpty() && a.password == a.confirm;
 }
 
+namespace {
+// Every item of the rights list (bits 0-24).
+constexpr int kAllRights = (1 << 25) - 1;
+// The per-user switches that grant an action; those that restrict the user (only
+// the point of sale, confirmations, hidden costs) stay off.
+constexpr const char *kAdministratorSwitches[] = {
+    "B_DESCUENTO", "B_SEARCH_DESC", "B_VIEW_DOC_ESPERA", "B_DELTMP", "B_SHOWALLDOCS", "B_EDIT_QTY",
+    "B_VIEW_PRECIOS", "B_MANUAL_IN", "B_CANCELAR", "B_FACTURA", "B_ACTIVATE_IMPORTADOR", "B_ACTIVATE_FORMATOS",
+    "B_VER_UTILIDADES", "B_VER_ABONOS_ONLINE", "B_TRANSFER_COMANDA", "B_DIV_PARTES_IGUALES_COM", "B_UNIR_COMANDAS",
+    "B_COMANDERO_COBRAR", "B_COMANDERO_CAJA", "B_COMANDERO_CORTE", "B_COMANDERO_PEDIDOS", "B_COMANDERO_CONFIG"};
+} // namespace
+
 bool saveCompany(QSqlDatabase &db, const QString &name, const QByteArray &logoPng, const AdminAccount &admin,
                  QString *error)
 {
@@ -383,13 +395,19 @@ bool saveCompany(QSqlDatabase &db, const QString &name, const QByteArray &logoPn
     script.append({QStringLiteral("update CAT_COMPANY set NOMBRE = ?, FOTO = ? where ID = 1"),
                    {name.trimmed(), logoPng.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(logoPng)}});
     if (existing > 0)
-        script.append({QStringLiteral("update CAT_EMPLOYEES set PASSWRD = ?, UPRIVS = bin_or(coalesce(UPRIVS, 0), 1) "
+        script.append({QStringLiteral("update CAT_EMPLOYEES set PASSWRD = ?, UPRIVS = bin_or(coalesce(UPRIVS, 0), ?) "
                                       "where ID = ?"),
-                       {hash, existing}});
+                       {hash, kAllRights, existing}});
     else
         script.append({QStringLiteral("insert into CAT_EMPLOYEES (NAME, USERNAME, PASSWRD, UPRIVS, B_PTV) "
-                                      "values (?, ?, ?, 1, 0)"),
-                       {user, user, hash}});
+                                      "values (?, ?, ?, ?, 0)"),
+                       {user, user, hash, kAllRights}});
+    // The first administrator may do everything a shop does on its first day:
+    // stock by hand, discounts, cancellations, invoices, imports.
+    QString grants;
+    for (const char *column : kAdministratorSwitches)
+        grants += (grants.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(column) + QStringLiteral(" = 1");
+    script.append({QStringLiteral("update CAT_EMPLOYEES set %1 where USERNAME = ?").arg(grants), {user}});
     return runScript(db, script, error);
 }
 
