@@ -218,7 +218,12 @@ CompareOutcome SkemSession::CompareDatabases(const CompareRequest &request, Comp
     quietDisconnect(data.TDb);
 
     // A terminated extraction leaves a set unloaded: no script from half a set.
-    if (!host.terminated() && !failed && master.isLoaded() && target.isLoaded()) {
+    // A side that could not be read gives no update and leaves the saved script alone.
+    if (failed) {
+        host.gauge(GaugeMax, GaugeMax);
+        return CompareOutcome::Failed;
+    }
+    if (!host.terminated() && master.isLoaded() && target.isLoaded()) {
         host.log(QStringLiteral("< Extract finished! - Compare... >"));
         if (request.showMetadata) {
             for (model::TObjs *set : {&master, &target}) {
