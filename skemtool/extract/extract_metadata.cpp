@@ -702,46 +702,20 @@ void Extractor::extractIndexes()
 void Extractor::extractExceptions()
 {
     log(QStringLiteral("Extract exceptions..."));
-    // Messages are read untransliterated, as stored, through a NONE connection.
-    const fb::ConnectParams saved = m_db.params();
-    const bool switchCharset = !saved.lcCtype.isEmpty()
-                               && saved.lcCtype.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0;
-    auto reconnect = [this](const fb::ConnectParams &params) {
-        m_db.disconnect();
-        m_db.setParams(params);
-        m_db.connect();
-        m_tr.start();
-    };
-    if (switchCharset) {
-        fb::ConnectParams none = saved;
-        none.lcCtype = QStringLiteral("NONE");
-        reconnect(none);
+    // A message is kept in the bytes of the connection that wrote it, the
+    // database's own character set: it is read through the same set.
+    auto q = query(QStringLiteral("select * from rdb$exceptions\n"
+                                  "where (rdb$system_flag = 0 or rdb$system_flag is null)\n"
+                                  "order by rdb$exception_name"));
+    q->execute();
+    while (q->next()) {
+        auto exception = std::make_unique<TExcData>();
+        exception->Name = name(*q, "RDB$EXCEPTION_NAME");
+        exception->Message = q->text(QStringLiteral("RDB$MESSAGE"));
+        exception->Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
+        TExcData *kept = m_objs.add(std::move(exception));
+        fullLog(QStringLiteral("---") + kept->Name);
     }
-    try {
-        auto q = query(QStringLiteral("select * from rdb$exceptions\n"
-                                      "where (rdb$system_flag = 0 or rdb$system_flag is null)\n"
-                                      "order by rdb$exception_name"));
-        q->execute();
-        while (q->next()) {
-            auto exception = std::make_unique<TExcData>();
-            exception->Name = name(*q, "RDB$EXCEPTION_NAME");
-            exception->Message = q->text(QStringLiteral("RDB$MESSAGE"));
-            exception->Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
-            TExcData *kept = m_objs.add(std::move(exception));
-            fullLog(QStringLiteral("---") + kept->Name);
-        }
-    } catch (...) {
-        if (switchCharset) {
-            m_db.setParams(saved);
-            try {
-                reconnect(saved);
-            } catch (const fb::FbError &) {
-            }
-        }
-        throw;
-    }
-    if (switchCharset)
-        reconnect(saved);
 }
 
 void Extractor::extractUniques()

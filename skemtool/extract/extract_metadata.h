@@ -36,10 +36,9 @@ struct ExtractOptions
 };
 
 // The caller has connected the database, started the transaction and set
-// CurrentDialect; it commits with retaining afterwards. When the connection
-// names a character set, the exception step switches it to "lc_ctype=NONE" and
-// back, reconnecting and restarting the transaction each time (statements
-// prepared on the connection are released by that).
+// CurrentDialect; it commits with retaining afterwards. The connection names
+// the database's own character set (lc_ctype), in which sources, exception
+// messages and descriptions are read.
 void ExtractMetadata(fb::Database &db, fb::Transaction &transaction, model::TObjs &objs,
                      const ExtractOptions &options = ExtractOptions());
 

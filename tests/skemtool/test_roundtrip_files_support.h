@@ -12,6 +12,7 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringDecoder>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,15 @@ inline QStringList serverShape(const QString &path)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), path});
     p.waitForFinished(120000);
-    QString text = QString::fromUtf8(p.readAll());
+    // Texts kept in the bytes of a one-byte set (exception messages) stay apart:
+    // a line that is not UTF-8 is taken byte for byte.
+    QStringList decoded;
+    for (const QByteArray &line : p.readAll().split('\n')) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(line);
+        decoded << (utf8.hasError() ? QString::fromLatin1(line) : text);
+    }
+    QString text = decoded.join(QLatin1Char('\n'));
     text.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
     QStringList kept;
     for (const QString &line : text.split(QLatin1Char('\n')))

@@ -491,3 +491,59 @@ TEST_F(UpdateFaults, AChangedCollationInUseStaysAndIsReported)
     EXPECT_FALSE(notes.contains("C_FREE")) << notes.toStdString();
     EXPECT_EQ(rows(target.path(), "SELECT A FROM T"), QStringList{"a"});
 }
+
+namespace {
+
+// Both directions on fresh files: the one shape brought to the other and back.
+void expectBothWays(const QString &first, const QString &second,
+                    const skemtest::TestDatabaseOptions &options = skemtest::TestDatabaseOptions(),
+                    const QList<QPair<QString, QString>> &refusedForward = {},
+                    const QList<QPair<QString, QString>> &refusedBack = {})
+{
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "first as master" : "second as master");
+        skemtest::TestDatabase master(forward ? first : second, options);
+        ASSERT_TRUE(master.ok()) << master.error().toStdString();
+        skemtest::TestDatabase target(forward ? second : first, options);
+        ASSERT_TRUE(target.ok()) << target.error().toStdString();
+        expectUpdateReachesMaster(master, target, forward ? refusedForward : refusedBack);
+    }
+}
+
+skemtest::TestDatabaseOptions oneByte(const char *charset)
+{
+    skemtest::TestDatabaseOptions options;
+    options.charset = QString::fromLatin1(charset);
+    options.isqlCharset = options.charset;
+    return options;
+}
+
+} // namespace
+
+// Messages and comments of a database in a one-byte set, written in that set as
+// its own programs write them: read back as written, so a compare of equal
+// messages finds nothing and an update in either direction carries them whole.
+TEST_F(UpdateFaults, ExceptionMessagesOfAOneByteDatabaseTravelBothWays)
+{
+    const QString master = QString::fromUtf8(
+        "CREATE EXCEPTION E_EMPTY 'Склад пуст: ''№ 5''';\n"
+        "CREATE EXCEPTION E_NEW 'Нет товара';\n"
+        "COMMENT ON EXCEPTION E_EMPTY IS 'остаток';\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE P_CHECK (N INTEGER) AS BEGIN IF (N < 0) THEN EXCEPTION E_EMPTY 'Мало: ' || N; END^\n"
+        "SET TERM ; ^\n");
+    const QString target = QString::fromUtf8(
+        "CREATE EXCEPTION E_EMPTY 'Старое сообщение';\n"
+        "CREATE EXCEPTION E_OLD 'Удалить';\n");
+    expectBothWays(master, target, oneByte("WIN1251"));
+
+    skemtest::TestDatabase same(master, oneByte("WIN1251"));
+    ASSERT_TRUE(same.ok()) << same.error().toStdString();
+    Compare equal(same.path(), same.path());
+    EXPECT_FALSE(equal.sql.HasChanges) << equal.script().toStdString();
+    EXPECT_EQ(equal.master.Exceptions().find("E_EMPTY")->Message, QString::fromUtf8("Склад пуст: '№ 5'"));
+    EXPECT_EQ(equal.master.Exceptions().find("E_EMPTY")->Description, QString::fromUtf8("остаток"));
+
+    expectBothWays(QString::fromUtf8("CREATE EXCEPTION E_EMPTY 'Almacén vacío: ¿y?';\n"),
+                   QString::fromUtf8("CREATE EXCEPTION E_EMPTY 'Sin artículos';\n"), oneByte("ISO8859_1"));
+}
