@@ -349,7 +349,7 @@ void AlterTables(TCompareRun &run)
                 run.commit();
             } else if (m->ComputedSource != t->ComputedSource) {
                 recreateComputed = true;
-            } else if (!m->isDomainBased() && !t->isDomainBased() && integerRank(*m) != 0
+            } else if (!m->isDomainBased() && !t->isDomainBased() && !m->isComputed() && integerRank(*m) != 0
                        && (m->Precision != t->Precision || m->Scale != t->Scale)) {
                 run.note(head + QStringLiteral(" [Precision difference] > Master: ") + m->TypeText()
                          + QStringLiteral(" Target: ") + t->TypeText());

@@ -547,3 +547,41 @@ TEST_F(UpdateFaults, ExceptionMessagesOfAOneByteDatabaseTravelBothWays)
     expectBothWays(QString::fromUtf8("CREATE EXCEPTION E_EMPTY 'Almacén vacío: ¿y?';\n"),
                    QString::fromUtf8("CREATE EXCEPTION E_EMPTY 'Sin artículos';\n"), oneByte("ISO8859_1"));
 }
+
+namespace {
+
+// What the server's own tool writes in ways of its own: typed computed columns
+// with a character set, gathered into one ALTER TABLE of several clauses; a
+// parameter typed after a system table's column; the smallest blob sub-type.
+const char *const kServerToolShapes = R"(
+CREATE TABLE ITEMS (ID INTEGER NOT NULL, NAME VARCHAR(10), RAW BLOB SUB_TYPE -32768,
+  LABEL VARCHAR(20) CHARACTER SET UTF8 COMPUTED BY (NAME || 'x'), TWICE COMPUTED BY (ID * 2),
+  NEXT_ID BIGINT COMPUTED BY (ID + 1));
+SET TERM ^ ;
+CREATE PROCEDURE P_RELATION (A_NAME TYPE OF COLUMN RDB$RELATIONS.RDB$RELATION_NAME, A_ITEM TYPE OF COLUMN ITEMS.NAME)
+RETURNS (N INTEGER) AS
+BEGIN
+  SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :A_NAME INTO :N;
+  SUSPEND;
+END^
+SET TERM ; ^
+)";
+
+} // namespace
+
+// The server's script of each database reads back as that database, and the
+// shapes travel both ways, in UTF8 and in a one-byte set.
+TEST_F(UpdateFaults, TheServerToolsScriptReadsBackAsItsDatabase)
+{
+    for (const char *charset : {"UTF8", "ISO8859_1"}) {
+        SCOPED_TRACE(charset);
+        skemtest::TestDatabase db(QString::fromUtf8(kServerToolShapes), oneByte(charset));
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        ScriptCompare fromScript(serverScript(db.path()), db.path());
+        for (const auto &e : fromScript.errors)
+            ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+        EXPECT_FALSE(fromScript.sql.HasChanges) << fromScript.script().toStdString();
+        expectBothWays(QString::fromUtf8(kServerToolShapes), QStringLiteral("CREATE TABLE ITEMS (ID INTEGER);"),
+                       oneByte(charset));
+    }
+}
