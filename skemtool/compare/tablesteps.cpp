@@ -408,12 +408,14 @@ void AlterTables(TCompareRun &run)
             if (m->Nullable != t->Nullable && !m->isComputed()) {
                 run.note(head + QStringLiteral("[Nullable difference] > Master: ") + nullText(m->Nullable)
                          + QStringLiteral(" Target: ") + nullText(t->Nullable));
-                comment(QStringLiteral("Alter Field (Null / Not Null)..."));
-                if (!m->Nullable)
-                    comment(QStringLiteral("The server refuses NOT NULL while ") + mt->Name + QLatin1Char('.')
-                            + m->Name + QStringLiteral(" holds NULLs"));
-                run.add(alter + (m->Nullable ? QStringLiteral(" DROP NOT NULL;") : QStringLiteral(" SET NOT NULL;")));
-                run.commit();
+                if (!m->Nullable && t->HoldsNulls) {
+                    AskForValues(run, mt->Name, m->Name);
+                    commented = true;
+                } else {
+                    comment(QStringLiteral("Alter Field (Null / Not Null)..."));
+                    run.add(alter + (m->Nullable ? QStringLiteral(" DROP NOT NULL;") : QStringLiteral(" SET NOT NULL;")));
+                    run.commit();
+                }
             }
             if (m->DefaultText() != t->DefaultText() && !m->isComputed()) {
                 run.note(head + QStringLiteral(" [Default difference] > Master: [") + m->DefaultText()

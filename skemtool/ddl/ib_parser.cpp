@@ -503,7 +503,7 @@ void TIbParser::readDescribe()
         const QString param = nameThenNext();
         ExpectThenNext(KwProcedure);
         const QString procedure = nameThenNext();
-        if (TPrcData *p = Target->Procedures().find(procedure)) {
+        if (TPrcData *p = Target->Procedures().find(TPrcData::listKey(procedure, false))) {
             object = p->InputParams.find(param);
             if (!object)
                 object = p->OutputParams.find(param);
@@ -513,7 +513,7 @@ void TIbParser::readDescribe()
     case KwFunction: object = Target->Functions().find(nameThenNext()); break;
     case KwIndex: object = Target->Indexes().find(nameThenNext()); break;
     case KwException: object = Target->Exceptions().find(nameThenNext()); break;
-    case KwProcedure: object = Target->Procedures().find(nameThenNext()); break;
+    case KwProcedure: object = Target->Procedures().find(TPrcData::listKey(nameThenNext(), false)); break;
     case KwTrigger: object = Target->Triggers().find(nameThenNext()); break;
     case KwView: object = Target->Views().find(nameThenNext()); break;
     case KwTable: object = Target->Tables().find(nameThenNext()); break;
@@ -1507,18 +1507,11 @@ void TIbParser::readProcedure(Replace mode, bool function)
     const QString name = nameThenNext();
     std::unique_ptr<TPrcData> fresh;
     TPrcData *procedure = nullptr;
-    // Functions share the list of procedures: a name held by the other kind is not compared.
-    if (const TPrcData *other = Target->Procedures().find(name); other && other->IsFunction != function) {
-        log(QStringLiteral("Not compared: ") + (function ? QStringLiteral("PSQL function ") : QStringLiteral("procedure "))
-            + name + QStringLiteral(" (a ") + (function ? QStringLiteral("procedure") : QStringLiteral("function"))
-            + QStringLiteral(" has its name)"));
-        skipStatement();
-        return;
-    }
+    const QString key = TPrcData::listKey(name, function);
     const bool alter = mode == Replace::Alter
-                       || (mode == Replace::CreateOrAlter && Target->Procedures().contains(name));
+                       || (mode == Replace::CreateOrAlter && Target->Procedures().contains(key));
     if (alter) {
-        procedure = Target->Procedures().find(name);
+        procedure = Target->Procedures().find(key);
         if (!procedure) {
             Error(function ? QStringLiteral("ALTER'ed function not CREATE")
                            : QStringLiteral("ALTER'ed procedure not CREATE"));
@@ -1623,7 +1616,7 @@ void TIbParser::readComment()
         if (TTblData *t = Target->Tables().find(first))
             object = t->Fields.find(second);
     } else if (kind == KwParameter) {
-        if (TPrcData *p = Target->Procedures().find(first)) {
+        if (TPrcData *p = Target->Procedures().find(TPrcData::listKey(first, false))) {
             object = p->InputParams.find(second);
             if (!object)
                 object = p->OutputParams.find(second);
@@ -1635,13 +1628,13 @@ void TIbParser::readComment()
         }
     } else if (kind == KwFunction) {
         object = Target->Functions().find(first);
-        if (TPrcData *p = Target->Procedures().find(first); !object && p && p->IsFunction)
-            object = p;
+        if (!object)
+            object = Target->Procedures().find(TPrcData::listKey(first, true));
     } else {
         switch (kind) {
         case KwTable: object = Target->Tables().find(first); break;
         case KwView: object = Target->Views().find(first); break;
-        case KwProcedure: object = Target->Procedures().find(first); break;
+        case KwProcedure: object = Target->Procedures().find(TPrcData::listKey(first, false)); break;
         case KwTrigger: object = Target->Triggers().find(first); break;
         case KwException: object = Target->Exceptions().find(first); break;
         case KwIndex: object = Target->Indexes().find(first); break;

@@ -516,11 +516,6 @@ void Extractor::extractProcedures()
             auto function = std::make_unique<TPrcData>();
             function->IsFunction = true;
             function->Name = name(*functions, "RDB$FUNCTION_NAME");
-            if (m_objs.Procedures().contains(function->Name)) {
-                log(QStringLiteral("Not compared: PSQL function ") + function->Name
-                    + QStringLiteral(" (a procedure has its name)"));
-                continue;
-            }
             function->Description = functions->text(QStringLiteral("RDB$DESCRIPTION"));
             function->Body = crlfBody(functions->text(QStringLiteral("RDB$FUNCTION_SOURCE")));
             function->InitialBody = function->Body;
@@ -1018,8 +1013,7 @@ TDbObj *Extractor::findByType(int type, const QString &objectName)
     case DepView: return m_objs.Views().find(objectName);
     case DepTrigger: return m_objs.Triggers().find(objectName);
     case DepProcedure: {
-        TPrcData *procedure = m_objs.Procedures().find(objectName);
-        return procedure && !procedure->IsFunction ? procedure : nullptr;
+        return m_objs.Procedures().find(TPrcData::listKey(objectName, false));
     }
     case DepExpressionIndex: return m_objs.Indexes().find(objectName);
     case DepException: return m_objs.Exceptions().find(objectName);
@@ -1028,8 +1022,7 @@ TDbObj *Extractor::findByType(int type, const QString &objectName)
         // An external function, else a PSQL one (held with the procedures).
         if (TDbObj *udf = m_objs.Functions().find(objectName))
             return udf;
-        TPrcData *function = m_objs.Procedures().find(objectName);
-        return function && function->IsFunction ? function : nullptr;
+        return m_objs.Procedures().find(TPrcData::listKey(objectName, true));
     }
     default: return nullptr;
     }
@@ -1230,6 +1223,42 @@ void ReadDbCharSet(Statement &statement, TObjs &objs)
 void ExtractMetadata(fb::Database &db, fb::Transaction &transaction, TObjs &objs, const ExtractOptions &options)
 {
     Extractor(db, transaction, objs, options).run();
+}
+
+} // namespace skem::extract
+
+namespace skem::extract {
+
+void ReadRowsForNotNull(fb::Database &db, fb::Transaction &transaction, TObjs &master, TObjs &target)
+{
+    auto exists = [&](const QString &condition) {
+        Statement q(db, transaction);
+        q.prepare(QStringLiteral("select 1 from rdb$database where exists (") + condition + QLatin1Char(')'));
+        q.execute();
+        const bool found = q.next();
+        q.close();
+        return found;
+    };
+    for (TTblData *mt : master.Tables()) {
+        TTblData *tt = target.Tables().find(mt->Name);
+        if (!tt || tt->TemporaryType != 0)
+            continue;
+        const QString from = QStringLiteral("select 1 from ") + QuoteName(tt->Name);
+        for (TFldData *m : mt->Fields) {
+            if (m->isComputed() || m->Nullable)
+                continue;
+            const TDmnData *domain = m->isDomainBased() ? master.Domains().find(m->DomainName) : nullptr;
+            if (TFldData *t = tt->Fields.find(m->Name)) {
+                if (t->Nullable && !t->isComputed())
+                    t->HoldsNulls = exists(from + QStringLiteral(" where ") + QuoteName(t->Name) + QStringLiteral(" is null"));
+            } else {
+                const bool hasDefault = !m->DefaultSource.isEmpty() || (domain && !domain->Body->DefaultSource.isEmpty());
+                if (!hasDefault && !tt->HasRows)
+                    tt->HasRows = exists(from);
+            }
+        }
+    }
+    transaction.commitRetaining();
 }
 
 } // namespace skem::extract

@@ -42,6 +42,13 @@ struct ExtractOptions
 void ExtractMetadata(fb::Database &db, fb::Transaction &transaction, model::TObjs &objs,
                      const ExtractOptions &options = ExtractOptions());
 
+// Marks what an update cannot make NOT NULL by itself: target tables with rows
+// that are to get a NOT NULL column without a default (HasRows), and target
+// columns the master wants NOT NULL that hold a NULL (HoldsNulls). Runs on the
+// target's connection, in CurrentDialect, after both sets have been read.
+void ReadRowsForNotNull(fb::Database &db, fb::Transaction &transaction, model::TObjs &master,
+                        model::TObjs &target);
+
 // Stores the database's default character set in the set.
 void ReadDbCharSet(fb::Statement &statement, model::TObjs &objs);
 

@@ -465,7 +465,7 @@ TEST_F(DdlReader, RecreateAndCreateOrAlterReplaceEarlierObjects)
     EXPECT_EQ(v->Description, "kept");
     EXPECT_EQ(m_set.Views().find("V2")->Source, "SELECT B FROM T");
     EXPECT_EQ(m_set.Exceptions().find("E")->Message, "new");
-    const TPrcData *f = m_set.Procedures().find("F");
+    const TPrcData *f = m_set.Procedures().find(TPrcData::listKey("F", true));
     ASSERT_TRUE(f && f->IsFunction);
     EXPECT_EQ(f->InputParams.count(), 2);
     EXPECT_EQ(f->Result->FieldType, FtBigInt);
@@ -527,7 +527,7 @@ TEST_F(DdlReader, DatabaseTriggersCollationsFunctionsAndCommentsAreRead)
         EXPECT_TRUE(t->GetCreateText().contains(c.header)) << t->GetCreateText().toStdString();
         EXPECT_FALSE(t->GetCreateText().contains(" FOR ")) << c.name;
     }
-    const TPrcData *f = m_set.Procedures().find("F");
+    const TPrcData *f = m_set.Procedures().find(TPrcData::listKey("F", true));
     ASSERT_TRUE(f && f->IsFunction && f->Deterministic);
     EXPECT_FALSE(f->Result->Nullable);
     EXPECT_EQ(f->Description, "f");

@@ -160,8 +160,8 @@ TEST_F(ExtractMetadataTest, EveryObjectKindOfTheDdlIsRead)
     EXPECT_EQ(names(m_objs.Tables()), (QStringList{"CUSTOMERS", "ORDERS"}));
     EXPECT_EQ(names(m_objs.Views()), QStringList{"V_BIG_ORDERS"});
     EXPECT_EQ(names(m_objs.Procedures()), (QStringList{"F_PSQL", "P_ADD_ORDER"}));
-    EXPECT_TRUE(m_objs.Procedures().find("F_PSQL")->IsFunction);
-    EXPECT_EQ(m_objs.Procedures().find("F_PSQL")->Result->FieldType, FtInteger);
+    EXPECT_TRUE(m_objs.Procedures().find(TPrcData::listKey("F_PSQL", true))->IsFunction);
+    EXPECT_EQ(m_objs.Procedures().find(TPrcData::listKey("F_PSQL", true))->Result->FieldType, FtInteger);
     EXPECT_EQ(names(m_objs.Triggers()), (QStringList{"T_CUSTOMERS_BIU", "T_ON_CONNECT", "T_ORDERS_AU", "T_ORDERS_BI"}));
     EXPECT_EQ(m_objs.Triggers().find("T_ON_CONNECT")->TriggerType, TTrgData::DatabaseTriggerBase);
     EXPECT_EQ(names(m_objs.Indexes()),

@@ -23,8 +23,9 @@ namespace roundtrip {
 using namespace skem::model;
 
 // Connects as a compare does: once to learn the character set and dialect, again
-// with "lc_ctype" when the database has a character set; then reads the set.
-inline void extractSet(const QString &path, TObjs &set)
+// with "lc_ctype" when the database has a character set; then reads the set, and
+// for a target (`master` given) what rows stand in the way of NOT NULL.
+inline void extractSet(const QString &path, TObjs &set, TObjs *master = nullptr)
 {
     skem::fb::Database db;
     skem::fb::Transaction tr(db);
@@ -52,6 +53,8 @@ inline void extractSet(const QString &path, TObjs &set)
     DialectScope dialect(info.sqlDialect);
     skem::extract::ExtractMetadata(db, tr, set);
     tr.commitRetaining();
+    if (master)
+        skem::extract::ReadRowsForNotNull(db, tr, *master, set);
     db.disconnect();
     set.DatabaseFile = path;
     set.UserName = QStringLiteral("SYSDBA");
@@ -118,7 +121,7 @@ struct Compare
     {
         CompareMask = mask;
         extractSet(masterPath, master);
-        extractSet(targetPath, target);
+        extractSet(targetPath, target, &master);
         CompareMask = MaskAll;
         DialectScope dialect(target.Dialect);
         skem::compare::TCompareRun run(master, target, sql, mask, options);
