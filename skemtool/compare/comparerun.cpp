@@ -16,7 +16,8 @@ script::TStatement *TCompareRun::add(const QString &text, int kind, int action, 
     // A working procedure of the target that this statement empties can be put
     // back as it was when the run cannot give it a real body again.
     if (kind == script::StmtProcedure && (action == script::ActEmptyBody || action == script::ActAlter)) {
-        const model::TPrcData *t = target.Procedures().find(name);
+        const model::TPrcData *t =
+            target.Procedures().find(model::TPrcData::listKey(name, objectKind == model::ObjPsqlFunction));
         const bool emptying = text.endsWith(model::TPrcData::EmptyBody)
                               || text.endsWith(model::TPrcData::SelectableEmptyBody);
         if (t && emptying && !t->InitialBody.isEmpty()

@@ -39,6 +39,22 @@ void createTable(TCompareRun &run, TTblData *table)
     AfterCreate(run, table);
 }
 
+// The server refuses to alter a procedure that a view over a view reads: the
+// placeholders of this run that a view reads get their bodies before the view.
+void writeBodiesFirst(TCompareRun &run, TViwData *view)
+{
+    for (size_t i = 0; i < view->Uses.size(); ++i) {
+        auto *p = dynamic_cast<TPrcData *>(view->Uses[i]->Target);
+        if (!p || !p->RestoreBody || p->BodyWritten || !run.master.Procedures().contains(p->ListKey()))
+            continue;
+        p->BodyWritten = true;
+        CreatePrerequisites(run, p);
+        run.add(p->GetAlterText(), StmtProcedure, script::ActRestoreBody, p->objectKind(), p->Name);
+        run.commit();
+        p->RestoreBody = false;
+    }
+}
+
 void createView(TCompareRun &run, TViwData *view)
 {
     if (view->Done) {
@@ -50,6 +66,7 @@ void createView(TCompareRun &run, TViwData *view)
         return;
     }
     CreatePrerequisites(run, view);
+    writeBodiesFirst(run, view);
     if (!view->Done) {
         run.add(view->GetCreateText(), StmtStatement, ActCreate, ObjView, view->Name);
         run.commit();
@@ -59,15 +76,16 @@ void createView(TCompareRun &run, TViwData *view)
 }
 
 // A NOT NULL column without a default cannot be added to a table that has rows:
-// it is added without NOT NULL, which is then set on its own (refused only while
-// rows have no value). The statement is named "TABLE(COLUMN)" so that a run can
-// tell which table did not get all its columns.
+// it is added without NOT NULL, which is then set on its own on an empty table;
+// on a table with rows the script asks for values instead of a statement the
+// server refuses on every run. The statement is named "TABLE(COLUMN)" so that a
+// run can tell which table did not get all its columns.
 void addColumn(TCompareRun &run, TFldData *f)
 {
     const TDmnData *domain = f->isDomainBased() ? run.master.Domains().find(f->DomainName) : nullptr;
     const bool hasDefault = !f->DefaultSource.isEmpty() || (domain && !domain->Body->DefaultSource.isEmpty());
-    const bool existingTable = run.target.Tables().contains(f->TableName);
-    if (f->Nullable || hasDefault || f->isComputed() || !existingTable) {
+    const TTblData *existing = run.target.Tables().find(f->TableName);
+    if (f->Nullable || hasDefault || f->isComputed() || !existing) {
         run.add(f->GetCreateStatement(), StmtStatement, ActCreate, 0, columnCaption(f));
         return;
     }
@@ -77,6 +95,10 @@ void addColumn(TCompareRun &run, TFldData *f)
     nullable.Nullable = true;
     run.add(nullable.GetCreateStatement(), StmtStatement, ActCreate, 0, columnCaption(f));
     run.commit();
+    if (existing->HasRows) {
+        AskForValues(run, f->TableName, f->Name);
+        return;
+    }
     run.add(QStringLiteral("ALTER TABLE ") + QuoteName(f->TableName) + QStringLiteral(" ALTER COLUMN ")
                 + QuoteName(f->Name) + QStringLiteral(" SET NOT NULL;"),
             StmtStatement, script::ActAlter, ObjField, columnCaption(f));
@@ -113,9 +135,34 @@ bool EmptyProcedure(TCompareRun &run, TPrcData *procedure)
         return false;
     procedure->Body = procedure->emptyBody();
     deactivateAll(procedure->Uses);
-    if (TPrcData *m = run.master.Procedures().find(procedure->Name))
+    if (TPrcData *m = run.master.Procedures().find(procedure->ListKey()))
         m->RestoreBody = true;
     return true;
+}
+
+bool NamesViewToCome(TCompareRun &run, const TPrcData *procedure)
+{
+    for (const TObjList<TFldData> *params : {&procedure->InputParams, &procedure->OutputParams})
+        for (const TFldData *param : *params) {
+            if (param->TypeOfTable.isEmpty())
+                continue;
+            const TViwData *view = run.master.Views().find(param->TypeOfTable);
+            if (!view || view->Done)
+                continue;
+            // A view the target lacks, or has in another shape and makes again.
+            const TViwData *now = live(run.target.Views(), view->Name);
+            if (!now || now->GetCreateText() != view->GetCreateText())
+                return true;
+        }
+    return false;
+}
+
+void AskForValues(TCompareRun &run, const QString &table, const QString &column)
+{
+    run.note(table + QLatin1Char('.') + column + QStringLiteral(" [NOT NULL] needs a value in every existing row"));
+    run.comment(QStringLiteral("Not set: ") + table + QLatin1Char('.') + column
+                + QStringLiteral(" is NOT NULL in the master; give its existing rows a value, then ALTER TABLE ")
+                + QuoteName(table) + QStringLiteral(" ALTER COLUMN ") + QuoteName(column) + QStringLiteral(" SET NOT NULL"));
 }
 
 void EmptyTrigger(TCompareRun &run, TTrgData *trigger, int action)
@@ -347,7 +394,15 @@ void CreatePrerequisites(TCompareRun &run, TDbObj *object)
         if (auto *t = dynamic_cast<TTblData *>(used)) {
             ScriptCreate(run, t);
         } else if (auto *p = dynamic_cast<TPrcData *>(used)) {
-            if (!run.target.Procedures().contains(p->Name)) {
+            if (!run.target.Procedures().contains(p->ListKey())) {
+                // A header typed after a view's column waits for that view.
+                for (const TObjList<TFldData> *params : {&p->InputParams, &p->OutputParams})
+                    for (const TFldData *param : *params)
+                        if (TViwData *v = param->TypeOfTable.isEmpty() ? nullptr : run.master.Views().find(param->TypeOfTable))
+                            if (!v->Done && !live(run.target.Views(), v->Name))
+                                ScriptCreate(run, v);
+                if (p->IsDone())
+                    continue;
                 run.add(p->EmptyCreateText(), StmtProcedure, ActCreateEmpty, p->objectKind(), p->Name);
                 run.commit();
                 // The body written later keeps the parameters, and with them their comments.

@@ -20,6 +20,12 @@ void AfterCreate(TCompareRun &run, model::TDbObj *object);
 // its links to what it used become inactive and the master procedure of the same
 // name is marked to get its body restored. Tells whether the body changed.
 bool EmptyProcedure(TCompareRun &run, model::TPrcData *procedure);
+// Whether a parameter of the procedure is typed after a column of a master view
+// that the target does not have yet (its header waits for the view).
+bool NamesViewToCome(TCompareRun &run, const model::TPrcData *procedure);
+// A column the master has NOT NULL that rows of the target leave empty: a note
+// and a comment that ask for values, no statement.
+void AskForValues(TCompareRun &run, const QString &table, const QString &column);
 // Gives a target trigger the placeholder body and scripts it with `action`.
 void EmptyTrigger(TCompareRun &run, model::TTrgData *trigger, int action);
 // Creates, with the placeholder body, every master trigger on the view that is

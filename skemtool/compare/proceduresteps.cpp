@@ -14,10 +14,10 @@ void alterEmpty(TCompareRun &run, TPrcData *p, int action)
     run.commit();
 }
 
-bool paramsDiffer(TCompareRun &run, const QString &name)
+bool paramsDiffer(TCompareRun &run, const QString &key)
 {
-    TPrcData *m = run.master.Procedures().find(name);
-    TPrcData *t = live(run.target.Procedures(), name);
+    TPrcData *m = run.master.Procedures().find(key);
+    TPrcData *t = live(run.target.Procedures(), key);
     return m && t && m->ParamList() != t->ParamList();
 }
 
@@ -27,12 +27,17 @@ void DropProcedures(TCompareRun &run)
 {
     Section before(run, QStringLiteral("/* Alter Procedure (Before Drop)... */"));
     for (TPrcData *t : run.target.Procedures()) {
-        if (t->Dropped || run.master.Procedures().contains(t->Name))
+        if (t->Dropped || run.master.Procedures().contains(t->ListKey()))
             continue;
         bool uses = false;
         for (auto &l : t->Uses)
             uses = uses || l->Active;
-        if (!uses)
+        // The server refuses to alter a procedure that a view over a view reads;
+        // such views go before the procedure, with their links to it.
+        bool readByView = false;
+        for (auto &l : t->UsedIn)
+            readByView = readByView || (l->Active && dynamic_cast<TViwData *>(l->Target));
+        if (!uses || readByView)
             continue;
         before.open();
         if (!t->hasEmptyBody()) {
@@ -47,7 +52,7 @@ void DropProcedures(TCompareRun &run)
 
     Section drop(run, QStringLiteral("/* Drop Procedure... */"));
     for (TPrcData *t : run.target.Procedures()) {
-        if (t->Dropped || run.master.Procedures().contains(t->Name))
+        if (t->Dropped || run.master.Procedures().contains(t->ListKey()))
             continue;
         drop.open();
         ScriptDrop(run, t);
@@ -59,7 +64,7 @@ void CreateEmptyProcedures(TCompareRun &run)
 {
     Section section(run, QStringLiteral("/* Create Procedure... */"));
     for (TPrcData *m : run.master.Procedures()) {
-        if (m->Done || live(run.target.Procedures(), m->Name))
+        if (m->Done || live(run.target.Procedures(), m->ListKey()) || NamesViewToCome(run, m))
             continue;
         section.open();
         run.add(m->EmptyCreateText(), StmtProcedure, ActCreateEmpty, m->objectKind(), m->Name);
@@ -83,12 +88,12 @@ void AlterProcedures(TCompareRun &run)
 {
     // Pass 1: callers of a procedure whose parameters change get empty bodies.
     for (TPrcData *m : run.master.Procedures()) {
-        TPrcData *t = live(run.target.Procedures(), m->Name);
+        TPrcData *t = live(run.target.Procedures(), m->ListKey());
         if (!t || m->ParamList() == t->ParamList())
             continue;
         for (auto &l : t->UsedIn) {
             auto *p = dynamic_cast<TPrcData *>(l->Target);
-            if (!l->Active || !p || !live(run.target.Procedures(), p->Name) || p->hasEmptyBody())
+            if (!l->Active || !p || !live(run.target.Procedures(), p->ListKey()) || p->hasEmptyBody())
                 continue;
             EmptyProcedure(run, p);
             run.comment(QStringLiteral(" Empty ") + p->Name + QStringLiteral(" for ") + t->Name
@@ -100,7 +105,7 @@ void AlterProcedures(TCompareRun &run)
 
     // Pass 2: such a procedure gets its new parameters with an empty body.
     for (TPrcData *t : run.target.Procedures()) {
-        TPrcData *m = run.master.Procedures().find(t->Name);
+        TPrcData *m = run.master.Procedures().find(t->ListKey());
         if (t->Dropped || !m || m->ParamList() == t->ParamList())
             continue;
         bool calledByProcedures = false;
@@ -116,13 +121,13 @@ void AlterProcedures(TCompareRun &run)
     // Pass 3: every new or changed procedure gets its master text.
     Section section(run, QStringLiteral("/* Alter Procedure... */"));
     for (TPrcData *m : run.master.Procedures()) {
-        TPrcData *t = live(run.target.Procedures(), m->Name);
-        if (!t || m->GetCreateText() != t->GetCreateText()) {
+        TPrcData *t = live(run.target.Procedures(), m->ListKey());
+        if (!m->BodyWritten && (!t || m->GetCreateText() != t->GetCreateText())) {
             section.open();
             if (t) {
                 for (auto &l : t->Uses) {
                     auto *used = dynamic_cast<TPrcData *>(l->Target);
-                    if (!used || !paramsDiffer(run, used->Name))
+                    if (!used || !paramsDiffer(run, used->ListKey()))
                         continue;
                     run.comment(QStringLiteral("Params list changed into ") + used->Name + QStringLiteral("... "));
                     if (EmptyProcedure(run, t))
@@ -130,7 +135,7 @@ void AlterProcedures(TCompareRun &run)
                 }
                 for (auto &l : t->UsedIn) {
                     auto *p = dynamic_cast<TPrcData *>(l->Target);
-                    if (!p || !live(run.target.Procedures(), p->Name) || p->hasEmptyBody())
+                    if (!p || !live(run.target.Procedures(), p->ListKey()) || p->hasEmptyBody())
                         continue;
                     EmptyProcedure(run, p);
                     run.comment(QStringLiteral("empty dependent procedure body"));
@@ -144,7 +149,7 @@ void AlterProcedures(TCompareRun &run)
                 if (dynamic_cast<TViwData *>(l->Target) || dynamic_cast<TTblData *>(l->Target)) {
                     if (!l->Target->IsDone())
                         ScriptCreate(run, l->Target);
-                } else if (auto *used = dynamic_cast<TPrcData *>(l->Target); used && paramsDiffer(run, used->Name)) {
+                } else if (auto *used = dynamic_cast<TPrcData *>(l->Target); used && paramsDiffer(run, used->ListKey())) {
                     run.add(used->GetAlterText(), StmtProcedure, ActAlter, used->objectKind(), used->Name);
                     run.commit();
                 }
@@ -169,7 +174,7 @@ void AlterProcedures(TCompareRun &run)
 
     // Pass 4: placeholder bodies left in the target get the master's body back.
     for (TPrcData *m : run.master.Procedures()) {
-        if (!m->RestoreBody || !live(run.target.Procedures(), m->Name))
+        if (!m->RestoreBody || !live(run.target.Procedures(), m->ListKey()))
             continue;
         run.add(m->GetAlterText(), StmtProcedure, ActRestoreBody, m->objectKind(), m->Name);
         log(QStringLiteral("Restore procedure body: ") + m->Name);

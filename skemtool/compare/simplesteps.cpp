@@ -311,7 +311,7 @@ void AlterFunctions(TCompareRun &run)
         if (m->GetCreateText() != t->GetCreateText()) {
             section.open();
             for (auto &l : t->UsedIn) {
-                if (auto *p = dynamic_cast<TPrcData *>(l->Target); p && run.target.Procedures().contains(p->Name)) {
+                if (auto *p = dynamic_cast<TPrcData *>(l->Target); p && run.target.Procedures().contains(p->ListKey())) {
                     EmptyProcedure(run, p);
                     run.comment(QStringLiteral("Empty dependent procedure body before Function Alter (Drop/Create)"));
                     run.add(p->GetAlterText(), StmtProcedure, ActNone, p->objectKind(), p->Name);

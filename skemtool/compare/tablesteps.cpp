@@ -349,7 +349,7 @@ void AlterTables(TCompareRun &run)
                 run.commit();
             } else if (m->ComputedSource != t->ComputedSource) {
                 recreateComputed = true;
-            } else if (!m->isDomainBased() && !t->isDomainBased() && integerRank(*m) != 0
+            } else if (!m->isDomainBased() && !t->isDomainBased() && !m->isComputed() && integerRank(*m) != 0
                        && (m->Precision != t->Precision || m->Scale != t->Scale)) {
                 run.note(head + QStringLiteral(" [Precision difference] > Master: ") + m->TypeText()
                          + QStringLiteral(" Target: ") + t->TypeText());
@@ -408,12 +408,14 @@ void AlterTables(TCompareRun &run)
             if (m->Nullable != t->Nullable && !m->isComputed()) {
                 run.note(head + QStringLiteral("[Nullable difference] > Master: ") + nullText(m->Nullable)
                          + QStringLiteral(" Target: ") + nullText(t->Nullable));
-                comment(QStringLiteral("Alter Field (Null / Not Null)..."));
-                if (!m->Nullable)
-                    comment(QStringLiteral("The server refuses NOT NULL while ") + mt->Name + QLatin1Char('.')
-                            + m->Name + QStringLiteral(" holds NULLs"));
-                run.add(alter + (m->Nullable ? QStringLiteral(" DROP NOT NULL;") : QStringLiteral(" SET NOT NULL;")));
-                run.commit();
+                if (!m->Nullable && t->HoldsNulls) {
+                    AskForValues(run, mt->Name, m->Name);
+                    commented = true;
+                } else {
+                    comment(QStringLiteral("Alter Field (Null / Not Null)..."));
+                    run.add(alter + (m->Nullable ? QStringLiteral(" DROP NOT NULL;") : QStringLiteral(" SET NOT NULL;")));
+                    run.commit();
+                }
             }
             if (m->DefaultText() != t->DefaultText() && !m->isComputed()) {
                 run.note(head + QStringLiteral(" [Default difference] > Master: [") + m->DefaultText()

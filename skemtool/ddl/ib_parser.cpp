@@ -57,6 +57,15 @@ bool isIdentChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
+// Tables of the server itself, which no script defines.
+bool isSystemRelation(const QString &name)
+{
+    for (const char *prefix : {"RDB$", "MON$", "SEC$"})
+        if (name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 // The storage type the server gives an exact numeric of this precision.
 int numericStorageType(bool decimal, int precision, int dialect)
 {
@@ -159,8 +168,12 @@ void TIbParser::Parse()
     CurrentField.clear();
     Target->beginLoad();
     NextToken();
+    m_typeOfRelations.clear();
     while (Token != TokEof)
         readStatement();
+    for (const PendingRelation &r : m_typeOfRelations)
+        if (!Target->Tables().contains(r.name) && !Target->Views().contains(r.name))
+            ErrorAt(QStringLiteral("TYPE OF COLUMN: column not defined..."), r.line, r.column);
     if (!hasErrors())
         Target->finishLoad();
 }
@@ -490,7 +503,7 @@ void TIbParser::readDescribe()
         const QString param = nameThenNext();
         ExpectThenNext(KwProcedure);
         const QString procedure = nameThenNext();
-        if (TPrcData *p = Target->Procedures().find(procedure)) {
+        if (TPrcData *p = Target->Procedures().find(TPrcData::listKey(procedure, false))) {
             object = p->InputParams.find(param);
             if (!object)
                 object = p->OutputParams.find(param);
@@ -500,7 +513,7 @@ void TIbParser::readDescribe()
     case KwFunction: object = Target->Functions().find(nameThenNext()); break;
     case KwIndex: object = Target->Indexes().find(nameThenNext()); break;
     case KwException: object = Target->Exceptions().find(nameThenNext()); break;
-    case KwProcedure: object = Target->Procedures().find(nameThenNext()); break;
+    case KwProcedure: object = Target->Procedures().find(TPrcData::listKey(nameThenNext(), false)); break;
     case KwTrigger: object = Target->Triggers().find(nameThenNext()); break;
     case KwView: object = Target->Views().find(nameThenNext()); break;
     case KwTable: object = Target->Tables().find(nameThenNext()); break;
@@ -818,7 +831,12 @@ bool TIbParser::readType(TFldData &field, TypeContext context)
                     if (negative || Token == TokPlus)
                         NextToken();
                     Expect(TokInteger);
-                    field.SubType = negative ? -int(IntValue) : int(IntValue);
+                    // The server keeps a sub-type as a SMALLINT: -32768 to 32767.
+                    const qint64 value = negative ? -IntValue : IntValue;
+                    if (value < -32768 || value > 32767)
+                        Error(QStringLiteral("SUB_TYPE out of range: ") + QString::number(value));
+                    else
+                        field.SubType = int(value);
                 }
                 NextToken();
             } else if (Token == KwSegment) {
@@ -867,7 +885,12 @@ bool TIbParser::readType(TFldData &field, TypeContext context)
                 field.TypeOf = false;
                 // The parameter carries the column's type, as extraction reads it.
                 const TTblData *table = Target->Tables().find(field.TypeOfTable);
-                if (const TFldData *column = table ? table->Fields.find(field.TypeOfField) : nullptr) {
+                if (!table) {
+                    // A system table's column, or a view's that isql writes after the
+                    // procedure headers: the name is checked when the script is read.
+                    if (!isSystemRelation(field.TypeOfTable))
+                        m_typeOfRelations.push_back({field.TypeOfTable, TokenLine, TokenColumn});
+                } else if (const TFldData *column = table->Fields.find(field.TypeOfField)) {
                     field.FieldType = column->FieldType;
                     field.Length = column->Length;
                     field.Precision = column->Precision;
@@ -919,6 +942,12 @@ bool TIbParser::readType(TFldData &field, TypeContext context)
         if (PeekChar() == QLatin1Char('(') || peekWord("("))
             ReadParenthesised();
         NextToken();
+    }
+    if (Token == KwChar && context == TypeContext::Column && !field.isComputed() && peekWord("SET")) {
+        // "C VARCHAR(20) CHARACTER SET UTF8 COMPUTED BY (...)", as isql writes it.
+        NextThenExpect(KwSet);
+        NextToken();
+        field.CharSet = nameThenNext();
     }
     if (Token == KwComputed && context == TypeContext::Column && !field.isComputed()) {
         // "C BIGINT COMPUTED BY (...)": the type the server gives the expression.
@@ -1198,75 +1227,80 @@ void TIbParser::readAlterTable()
     NextToken();
     const QString tableName = nameThenNext();
     TTblData *table = Target->Tables().find(tableName);
-    if (Token == KwAlter) {
-        // ALTER [COLUMN] c TYPE <type> [COMPUTED BY (...)], as isql writes computed columns.
-        NextToken();
-        if (Token == TokIdent && TokenText.toUpper() == QLatin1String("COLUMN"))
-            NextToken();
-        const QString column = nameThenNext();
-        TFldData *field = table ? table->Fields.find(column) : nullptr;
-        if (!field || Token != TokIdent || TokenText.toUpper() != QLatin1String("TYPE")) {
-            Error(QStringLiteral("Unknown symbol"));
-            skipStatement();
-            return;
-        }
-        NextToken();
-        TFldData changed;
-        if (!readType(changed, TypeContext::Column)) {
-            Error(QStringLiteral("Missing: field type"));
-            skipStatement();
-            return;
-        }
-        finishField(changed, TypeContext::Column);
-        const QString name = field->Name;
-        const int position = field->Position;
-        const bool nullable = field->Nullable;
-        const QString defaultSource = field->DefaultSource;
-        field->CopyFrom(changed);
-        field->Name = name;
-        field->Position = position;
-        field->Nullable = nullable;
-        field->DefaultSource = defaultSource;
-        endStatement();
-        return;
-    }
+    // Clauses one after another, as isql writes the computed columns of a table.
     for (;;) {
-        if (Token != KwAdd) {
+        if (Token == KwAlter) {
+            if (!readAlterColumn(table))
+                return;
+        } else if (Token == KwAdd) {
+            NextToken();
+            switch (Token) {
+            case KwPrimary:
+            case KwUnique:
+            case KwForeign:
+            case KwCheck: readConstraint(tableName, QString(), false); break;
+            case KwConstraint: {
+                NextToken();
+                const QString name = nameThenNext();
+                readConstraint(tableName, name, false);
+                break;
+            }
+            default: {
+                if (!table) {
+                    Error(QStringLiteral("Field added to Unknown table: ") + tableName);
+                    skipStatement();
+                    return;
+                }
+                auto field = std::make_unique<TFldData>();
+                readColumn(*field, TypeContext::Column, table);
+                field->Position = table->Fields.count();
+                table->addField(std::move(field));
+                break;
+            }
+            }
+        } else {
             Error(QStringLiteral("Unknown symbol"));
             skipStatement();
             return;
         }
+        if (Token != TokComma)
+            break;
         NextToken();
-        switch (Token) {
-        case KwPrimary:
-        case KwUnique:
-        case KwForeign:
-        case KwCheck: readConstraint(tableName, QString(), false); break;
-        case KwConstraint: {
-            NextToken();
-            const QString name = nameThenNext();
-            readConstraint(tableName, name, false);
-            break;
-        }
-        default: {
-            if (!table) {
-                Error(QStringLiteral("Field added to Unknown table: ") + tableName);
-                skipStatement();
-                return;
-            }
-            auto field = std::make_unique<TFldData>();
-            readColumn(*field, TypeContext::Column, table);
-            field->Position = table->Fields.count();
-            table->addField(std::move(field));
-            break;
-        }
-        }
-        if (Token == TokComma)
-            NextToken();
-        else
-            break;
     }
     endStatement();
+}
+
+bool TIbParser::readAlterColumn(TTblData *table)
+{
+    // ALTER [COLUMN] c TYPE <type> [COMPUTED BY (...)], as isql writes computed columns.
+    NextToken();
+    if (Token == TokIdent && TokenText.toUpper() == QLatin1String("COLUMN"))
+        NextToken();
+    const QString column = nameThenNext();
+    TFldData *field = table ? table->Fields.find(column) : nullptr;
+    if (!field || Token != TokIdent || TokenText.toUpper() != QLatin1String("TYPE")) {
+        Error(QStringLiteral("Unknown symbol"));
+        skipStatement();
+        return false;
+    }
+    NextToken();
+    TFldData changed;
+    if (!readType(changed, TypeContext::Column)) {
+        Error(QStringLiteral("Missing: field type"));
+        skipStatement();
+        return false;
+    }
+    finishField(changed, TypeContext::Column);
+    const QString name = field->Name;
+    const int position = field->Position;
+    const bool nullable = field->Nullable;
+    const QString defaultSource = field->DefaultSource;
+    field->CopyFrom(changed);
+    field->Name = name;
+    field->Position = position;
+    field->Nullable = nullable;
+    field->DefaultSource = defaultSource;
+    return true;
 }
 
 void TIbParser::readConstraint(const QString &tableName, const QString &constraintName, bool inCreate,
@@ -1473,18 +1507,11 @@ void TIbParser::readProcedure(Replace mode, bool function)
     const QString name = nameThenNext();
     std::unique_ptr<TPrcData> fresh;
     TPrcData *procedure = nullptr;
-    // Functions share the list of procedures: a name held by the other kind is not compared.
-    if (const TPrcData *other = Target->Procedures().find(name); other && other->IsFunction != function) {
-        log(QStringLiteral("Not compared: ") + (function ? QStringLiteral("PSQL function ") : QStringLiteral("procedure "))
-            + name + QStringLiteral(" (a ") + (function ? QStringLiteral("procedure") : QStringLiteral("function"))
-            + QStringLiteral(" has its name)"));
-        skipStatement();
-        return;
-    }
+    const QString key = TPrcData::listKey(name, function);
     const bool alter = mode == Replace::Alter
-                       || (mode == Replace::CreateOrAlter && Target->Procedures().contains(name));
+                       || (mode == Replace::CreateOrAlter && Target->Procedures().contains(key));
     if (alter) {
-        procedure = Target->Procedures().find(name);
+        procedure = Target->Procedures().find(key);
         if (!procedure) {
             Error(function ? QStringLiteral("ALTER'ed function not CREATE")
                            : QStringLiteral("ALTER'ed procedure not CREATE"));
@@ -1589,7 +1616,7 @@ void TIbParser::readComment()
         if (TTblData *t = Target->Tables().find(first))
             object = t->Fields.find(second);
     } else if (kind == KwParameter) {
-        if (TPrcData *p = Target->Procedures().find(first)) {
+        if (TPrcData *p = Target->Procedures().find(TPrcData::listKey(first, false))) {
             object = p->InputParams.find(second);
             if (!object)
                 object = p->OutputParams.find(second);
@@ -1601,13 +1628,13 @@ void TIbParser::readComment()
         }
     } else if (kind == KwFunction) {
         object = Target->Functions().find(first);
-        if (TPrcData *p = Target->Procedures().find(first); !object && p && p->IsFunction)
-            object = p;
+        if (!object)
+            object = Target->Procedures().find(TPrcData::listKey(first, true));
     } else {
         switch (kind) {
         case KwTable: object = Target->Tables().find(first); break;
         case KwView: object = Target->Views().find(first); break;
-        case KwProcedure: object = Target->Procedures().find(first); break;
+        case KwProcedure: object = Target->Procedures().find(TPrcData::listKey(first, false)); break;
         case KwTrigger: object = Target->Triggers().find(first); break;
         case KwException: object = Target->Exceptions().find(first); break;
         case KwIndex: object = Target->Indexes().find(first); break;

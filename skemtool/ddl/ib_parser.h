@@ -18,6 +18,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace skem::ddl {
 
 // Keyword codes of the reader's table.
@@ -95,6 +97,8 @@ private:
     // `global`: CREATE GLOBAL TEMPORARY TABLE.
     void readTable(bool global = false);
     void readAlterTable();
+    // One ALTER [COLUMN] clause; false (statement skipped) after an error.
+    bool readAlterColumn(model::TTblData *table);
     // `column` is set for a key written after a column definition.
     void readConstraint(const QString &tableName, const QString &constraintName, bool inCreate,
                         const QString &column = QString());
@@ -120,6 +124,15 @@ private:
     void finishField(model::TFldData &field, TypeContext context);
     void readParams(model::TObjList<model::TFldData> &list, model::TPrcData &procedure, bool output);
     bool readTriggerEvents(model::TTrgData &trigger);
+
+    // Relations named by TYPE OF COLUMN before the script defined them.
+    struct PendingRelation
+    {
+        QString name;
+        int line = 0;
+        int column = 0;
+    };
+    std::vector<PendingRelation> m_typeOfRelations;
 
     // RECREATE and CREATE OR ALTER put the new object in the place of an earlier
     // one of that name.

@@ -516,11 +516,6 @@ void Extractor::extractProcedures()
             auto function = std::make_unique<TPrcData>();
             function->IsFunction = true;
             function->Name = name(*functions, "RDB$FUNCTION_NAME");
-            if (m_objs.Procedures().contains(function->Name)) {
-                log(QStringLiteral("Not compared: PSQL function ") + function->Name
-                    + QStringLiteral(" (a procedure has its name)"));
-                continue;
-            }
             function->Description = functions->text(QStringLiteral("RDB$DESCRIPTION"));
             function->Body = crlfBody(functions->text(QStringLiteral("RDB$FUNCTION_SOURCE")));
             function->InitialBody = function->Body;
@@ -702,46 +697,20 @@ void Extractor::extractIndexes()
 void Extractor::extractExceptions()
 {
     log(QStringLiteral("Extract exceptions..."));
-    // Messages are read untransliterated, as stored, through a NONE connection.
-    const fb::ConnectParams saved = m_db.params();
-    const bool switchCharset = !saved.lcCtype.isEmpty()
-                               && saved.lcCtype.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0;
-    auto reconnect = [this](const fb::ConnectParams &params) {
-        m_db.disconnect();
-        m_db.setParams(params);
-        m_db.connect();
-        m_tr.start();
-    };
-    if (switchCharset) {
-        fb::ConnectParams none = saved;
-        none.lcCtype = QStringLiteral("NONE");
-        reconnect(none);
+    // A message is kept in the bytes of the connection that wrote it, the
+    // database's own character set: it is read through the same set.
+    auto q = query(QStringLiteral("select * from rdb$exceptions\n"
+                                  "where (rdb$system_flag = 0 or rdb$system_flag is null)\n"
+                                  "order by rdb$exception_name"));
+    q->execute();
+    while (q->next()) {
+        auto exception = std::make_unique<TExcData>();
+        exception->Name = name(*q, "RDB$EXCEPTION_NAME");
+        exception->Message = q->text(QStringLiteral("RDB$MESSAGE"));
+        exception->Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
+        TExcData *kept = m_objs.add(std::move(exception));
+        fullLog(QStringLiteral("---") + kept->Name);
     }
-    try {
-        auto q = query(QStringLiteral("select * from rdb$exceptions\n"
-                                      "where (rdb$system_flag = 0 or rdb$system_flag is null)\n"
-                                      "order by rdb$exception_name"));
-        q->execute();
-        while (q->next()) {
-            auto exception = std::make_unique<TExcData>();
-            exception->Name = name(*q, "RDB$EXCEPTION_NAME");
-            exception->Message = q->text(QStringLiteral("RDB$MESSAGE"));
-            exception->Description = q->text(QStringLiteral("RDB$DESCRIPTION"));
-            TExcData *kept = m_objs.add(std::move(exception));
-            fullLog(QStringLiteral("---") + kept->Name);
-        }
-    } catch (...) {
-        if (switchCharset) {
-            m_db.setParams(saved);
-            try {
-                reconnect(saved);
-            } catch (const fb::FbError &) {
-            }
-        }
-        throw;
-    }
-    if (switchCharset)
-        reconnect(saved);
 }
 
 void Extractor::extractUniques()
@@ -1044,8 +1013,7 @@ TDbObj *Extractor::findByType(int type, const QString &objectName)
     case DepView: return m_objs.Views().find(objectName);
     case DepTrigger: return m_objs.Triggers().find(objectName);
     case DepProcedure: {
-        TPrcData *procedure = m_objs.Procedures().find(objectName);
-        return procedure && !procedure->IsFunction ? procedure : nullptr;
+        return m_objs.Procedures().find(TPrcData::listKey(objectName, false));
     }
     case DepExpressionIndex: return m_objs.Indexes().find(objectName);
     case DepException: return m_objs.Exceptions().find(objectName);
@@ -1054,8 +1022,7 @@ TDbObj *Extractor::findByType(int type, const QString &objectName)
         // An external function, else a PSQL one (held with the procedures).
         if (TDbObj *udf = m_objs.Functions().find(objectName))
             return udf;
-        TPrcData *function = m_objs.Procedures().find(objectName);
-        return function && function->IsFunction ? function : nullptr;
+        return m_objs.Procedures().find(TPrcData::listKey(objectName, true));
     }
     default: return nullptr;
     }
@@ -1256,6 +1223,42 @@ void ReadDbCharSet(Statement &statement, TObjs &objs)
 void ExtractMetadata(fb::Database &db, fb::Transaction &transaction, TObjs &objs, const ExtractOptions &options)
 {
     Extractor(db, transaction, objs, options).run();
+}
+
+} // namespace skem::extract
+
+namespace skem::extract {
+
+void ReadRowsForNotNull(fb::Database &db, fb::Transaction &transaction, TObjs &master, TObjs &target)
+{
+    auto exists = [&](const QString &condition) {
+        Statement q(db, transaction);
+        q.prepare(QStringLiteral("select 1 from rdb$database where exists (") + condition + QLatin1Char(')'));
+        q.execute();
+        const bool found = q.next();
+        q.close();
+        return found;
+    };
+    for (TTblData *mt : master.Tables()) {
+        TTblData *tt = target.Tables().find(mt->Name);
+        if (!tt || tt->TemporaryType != 0)
+            continue;
+        const QString from = QStringLiteral("select 1 from ") + QuoteName(tt->Name);
+        for (TFldData *m : mt->Fields) {
+            if (m->isComputed() || m->Nullable)
+                continue;
+            const TDmnData *domain = m->isDomainBased() ? master.Domains().find(m->DomainName) : nullptr;
+            if (TFldData *t = tt->Fields.find(m->Name)) {
+                if (t->Nullable && !t->isComputed())
+                    t->HoldsNulls = exists(from + QStringLiteral(" where ") + QuoteName(t->Name) + QStringLiteral(" is null"));
+            } else {
+                const bool hasDefault = !m->DefaultSource.isEmpty() || (domain && !domain->Body->DefaultSource.isEmpty());
+                if (!hasDefault && !tt->HasRows)
+                    tt->HasRows = exists(from);
+            }
+        }
+    }
+    transaction.commitRetaining();
 }
 
 } // namespace skem::extract

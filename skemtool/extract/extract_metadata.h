@@ -36,12 +36,18 @@ struct ExtractOptions
 };
 
 // The caller has connected the database, started the transaction and set
-// CurrentDialect; it commits with retaining afterwards. When the connection
-// names a character set, the exception step switches it to "lc_ctype=NONE" and
-// back, reconnecting and restarting the transaction each time (statements
-// prepared on the connection are released by that).
+// CurrentDialect; it commits with retaining afterwards. The connection names
+// the database's own character set (lc_ctype), in which sources, exception
+// messages and descriptions are read.
 void ExtractMetadata(fb::Database &db, fb::Transaction &transaction, model::TObjs &objs,
                      const ExtractOptions &options = ExtractOptions());
+
+// Marks what an update cannot make NOT NULL by itself: target tables with rows
+// that are to get a NOT NULL column without a default (HasRows), and target
+// columns the master wants NOT NULL that hold a NULL (HoldsNulls). Runs on the
+// target's connection, in CurrentDialect, after both sets have been read.
+void ReadRowsForNotNull(fb::Database &db, fb::Transaction &transaction, model::TObjs &master,
+                        model::TObjs &target);
 
 // Stores the database's default character set in the set.
 void ReadDbCharSet(fb::Statement &statement, model::TObjs &objs);

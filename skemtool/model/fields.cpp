@@ -119,8 +119,24 @@ QString TFldData::TypeText() const
         return QStringLiteral("PARAMETER ") + QString::number(ParameterNumber);
     if (isDomainBased())
         return QuoteName(DomainName);
-    if (isComputed())
-        return QStringLiteral("COMPUTED BY ") + EndSource(ComputedSource);
+    if (isComputed()) {
+        // With the type it has, as the server's tool writes it: the server would
+        // derive another width or character set from the expression.
+        QString typed;
+        if (FieldType != FtUnknown) {
+            TFldData plain;
+            plain.CopyFrom(*this);
+            plain.ComputedSource.clear();
+            // The server gives a derived integer a precision; NUMERIC and DECIMAL have a sub-type.
+            if (plain.SubType == 0 && plain.Scale == 0)
+                plain.Precision = 0;
+            typed = plain.TypeText();
+            if (isText() && !CharSet.isEmpty())
+                typed += QStringLiteral(" CHARACTER SET ") + CharSet;
+            typed += QLatin1Char(' ');
+        }
+        return typed + QStringLiteral("COMPUTED BY ") + EndSource(ComputedSource);
+    }
 
     int type = FieldType;
     if (CurrentDialect != 3 && (type == FtTime || type == FtTimestamp))

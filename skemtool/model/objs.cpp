@@ -22,7 +22,6 @@ TObjs::~TObjs()
 SKEM_ADD_BY_NAME(TDmnData, m_domains)
 SKEM_ADD_BY_NAME(TUdfData, m_functions)
 SKEM_ADD_BY_NAME(TTrgData, m_triggers)
-SKEM_ADD_BY_NAME(TPrcData, m_procedures)
 SKEM_ADD_BY_NAME(TTblData, m_tables)
 SKEM_ADD_BY_NAME(TExcData, m_exceptions)
 SKEM_ADD_BY_NAME(TGnrData, m_generators)
@@ -31,6 +30,12 @@ SKEM_ADD_BY_NAME(TViwData, m_views)
 SKEM_ADD_BY_NAME(TRolData, m_roles)
 SKEM_ADD_BY_NAME(TColData, m_collations)
 #undef SKEM_ADD_BY_NAME
+
+TPrcData *TObjs::add(std::unique_ptr<TPrcData> object)
+{
+    const QString key = object->ListKey();
+    return checked(m_procedures).add(key, std::move(object));
+}
 
 TGntData *TObjs::add(std::unique_ptr<TGntData> object)
 {

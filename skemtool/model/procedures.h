@@ -7,8 +7,8 @@
 //
 // A PSQL function (CREATE FUNCTION) is held as a procedure with IsFunction set
 // and its result type in Result: it is emptied, created, altered and dropped by
-// the same rules, in the same list (names of procedures and functions of one
-// database seldom meet; a function whose name a procedure holds is not compared).
+// the same rules, in the same list. Functions and procedures have name spaces of
+// their own, so a function is listed under its name with a mark (ListKey).
 
 #include "fields.h"
 
@@ -27,6 +27,12 @@ public:
     static const QString FunctionEmptyBody;
 
     bool IsFunction = false;
+    // The key of a routine in its set's list; find the routine by this key.
+    static QString listKey(const QString &name, bool function)
+    {
+        return function ? name + QChar(u'\x1') : name;
+    }
+    QString ListKey() const { return listKey(Name, IsFunction); }
     std::unique_ptr<TFldData> Result; // of a function: the type after RETURNS
     bool Deterministic = false;
 
@@ -35,6 +41,7 @@ public:
     TObjList<TFldData> InputParams;
     TObjList<TFldData> OutputParams;
     bool RestoreBody = false;
+    bool BodyWritten = false; // the master's body is in the script already
 
     TFldData *addInput(std::unique_ptr<TFldData> param);
     TFldData *addOutput(std::unique_ptr<TFldData> param);

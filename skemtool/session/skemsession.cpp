@@ -209,6 +209,8 @@ CompareOutcome SkemSession::CompareDatabases(const CompareRequest &request, Comp
             model::CurrentDialect = target.Dialect;
             extract::ExtractMetadata(data.TDb, data.TTransaction, target, extractOptions);
             data.TTransaction.commitRetaining();
+            if (target.isLoaded() && master.isLoaded() && !host.terminated())
+                extract::ReadRowsForNotNull(data.TDb, data.TTransaction, master, target);
         } catch (const std::exception &e) {
             const auto *fbe = dynamic_cast<const fb::FbError *>(&e);
             host.error(fbe ? fbe->message() : QString::fromLocal8Bit(e.what()));
@@ -216,9 +218,14 @@ CompareOutcome SkemSession::CompareDatabases(const CompareRequest &request, Comp
         }
     }
     quietDisconnect(data.TDb);
+    // A side that could not be read gives no update and leaves the saved script alone.
+    if (failed) {
+        host.gauge(GaugeMax, GaugeMax);
+        return CompareOutcome::Failed;
+    }
 
     // A terminated extraction leaves a set unloaded: no script from half a set.
-    if (!host.terminated() && !failed && master.isLoaded() && target.isLoaded()) {
+    if (!host.terminated() && master.isLoaded() && target.isLoaded()) {
         host.log(QStringLiteral("< Extract finished! - Compare... >"));
         if (request.showMetadata) {
             for (model::TObjs *set : {&master, &target}) {

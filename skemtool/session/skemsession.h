@@ -59,8 +59,8 @@ struct CompareRequest
 };
 
 enum class CompareOutcome {
-    Failed,   // an alias missing or a connection failed: no update possible
-    Finished, // reached the end (extraction errors and terminate included)
+    Failed,   // an alias missing, a connection or an extraction failed: no update possible
+    Finished, // reached the end (terminate included)
     NoScript, // script mode without a file or with an empty script
 };
 

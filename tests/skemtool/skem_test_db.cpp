@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringEncoder>
 
 namespace skemtest {
 
@@ -63,7 +64,8 @@ qint64 queryScalar(skem::fb::Database &db, const QString &sql)
 }
 
 IsqlResult runIsql(const QString &database, const QString &script, const QString &folder,
-                   const QStringList &extraArgs, const QProcessEnvironment &environment)
+                   const QStringList &extraArgs, const QProcessEnvironment &environment,
+                   const QString &scriptCharset)
 {
     IsqlResult r;
     QFile file(folder + QStringLiteral("/run.sql"));
@@ -71,7 +73,15 @@ IsqlResult runIsql(const QString &database, const QString &script, const QString
         r.output = QStringLiteral("cannot write the script");
         return r;
     }
-    file.write(script.toUtf8());
+    if (scriptCharset.startsWith(QLatin1String("WIN")) || scriptCharset.startsWith(QLatin1String("ISO8859_"))) {
+        const QByteArray codec = scriptCharset.startsWith(QLatin1String("WIN"))
+                                     ? "windows-" + scriptCharset.mid(3).toLatin1()
+                                     : "ISO-8859-" + scriptCharset.mid(8).toLatin1();
+        QStringEncoder encoder(codec.constData());
+        file.write(encoder.encode(script));
+    } else {
+        file.write(script.toUtf8());
+    }
     file.close();
 
     QProcess isql;
@@ -145,7 +155,8 @@ bool TestDatabase::runIsql(const QString &script)
         env.insert(QStringLiteral("ISC_PASSWORD"), serverPassword());
     }
     const IsqlResult result = skemtest::runIsql(QString(), script + QStringLiteral("\nCOMMIT;\n"), m_dir->path(),
-                                                {QStringLiteral("-ch"), QStringLiteral("UTF8")}, env);
+                                                {QStringLiteral("-ch"), m_options.isqlCharset}, env,
+                                                m_options.isqlCharset);
     if (!result.ok) {
         m_error = result.output.isEmpty() ? QStringLiteral("isql-fb failed") : result.output;
         return false;

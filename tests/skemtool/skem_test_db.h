@@ -34,6 +34,9 @@ struct TestDatabaseOptions
     int dialect = 3;
     bool onServer = false;
     QString fileName = QStringLiteral("test.fdb");
+    // The character set isql-fb connects with; the script goes to it in that set,
+    // so texts kept as typed (exception messages) are stored in its bytes.
+    QString isqlCharset = QStringLiteral("UTF8");
 };
 
 class TestDatabase
@@ -73,10 +76,11 @@ struct IsqlResult
 
 // Runs a script through isql-fb from a file in `folder`, stopping at the first
 // failing statement; `database` is empty when the script creates or connects
-// by itself.
+// by itself. The file holds the script in `scriptCharset` (a Firebird name).
 IsqlResult runIsql(const QString &database, const QString &script, const QString &folder,
                    const QStringList &extraArgs = {},
-                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                   const QString &scriptCharset = QStringLiteral("UTF8"));
 
 // SYSDBA's password of the local server (ISC_PASSWORD in
 // /etc/firebird/3.0/SYSDBA.password); empty when the file cannot be read.

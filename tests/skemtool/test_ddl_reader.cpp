@@ -465,7 +465,7 @@ TEST_F(DdlReader, RecreateAndCreateOrAlterReplaceEarlierObjects)
     EXPECT_EQ(v->Description, "kept");
     EXPECT_EQ(m_set.Views().find("V2")->Source, "SELECT B FROM T");
     EXPECT_EQ(m_set.Exceptions().find("E")->Message, "new");
-    const TPrcData *f = m_set.Procedures().find("F");
+    const TPrcData *f = m_set.Procedures().find(TPrcData::listKey("F", true));
     ASSERT_TRUE(f && f->IsFunction);
     EXPECT_EQ(f->InputParams.count(), 2);
     EXPECT_EQ(f->Result->FieldType, FtBigInt);
@@ -527,7 +527,7 @@ TEST_F(DdlReader, DatabaseTriggersCollationsFunctionsAndCommentsAreRead)
         EXPECT_TRUE(t->GetCreateText().contains(c.header)) << t->GetCreateText().toStdString();
         EXPECT_FALSE(t->GetCreateText().contains(" FOR ")) << c.name;
     }
-    const TPrcData *f = m_set.Procedures().find("F");
+    const TPrcData *f = m_set.Procedures().find(TPrcData::listKey("F", true));
     ASSERT_TRUE(f && f->IsFunction && f->Deterministic);
     EXPECT_FALSE(f->Result->Nullable);
     EXPECT_EQ(f->Description, "f");
@@ -536,4 +536,40 @@ TEST_F(DdlReader, DatabaseTriggersCollationsFunctionsAndCommentsAreRead)
     EXPECT_EQ(m_set.Description, "it's ours");
     EXPECT_EQ(m_set.Generators().find("S")->Description, "s");
     EXPECT_EQ(m_set.Roles().find("R")->Description, "r");
+}
+
+// The server's tool writes typed computed columns with their character set and
+// gathers a table's computed columns into one ALTER TABLE; a parameter may take
+// a system table's column type; the sub-type range is the server's SMALLINT.
+TEST_F(DdlReader, WhatTheServersToolWritesOfComputedColumnsAndTypes)
+{
+    readClean(QStringLiteral(
+        "CREATE TABLE T (ID INTEGER, B BLOB SUB_TYPE -32768 SEGMENT SIZE 80,\n"
+        "        C VARCHAR(20) CHARACTER SET UTF8 COMPUTED BY (NULL),\n"
+        "        D BIGINT COMPUTED BY (NULL));\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE P (A TYPE OF COLUMN RDB$RELATIONS.RDB$RELATION_NAME) AS BEGIN END ^\n"
+        "SET TERM ; ^\n"
+        "ALTER TABLE T \n"
+        "        ALTER C TYPE VARCHAR(20) CHARACTER SET UTF8 COMPUTED BY (ID || 'x'),\n"
+        "        ALTER D TYPE BIGINT COMPUTED BY (ID*2);\n"));
+    const TTblData *t = m_set.Tables().find("T");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Fields.find("B")->SubType, -32768);
+    EXPECT_EQ(t->Fields.find("C")->ComputedSource, "(ID || 'x')");
+    EXPECT_EQ(t->Fields.find("C")->CharSet, "UTF8");
+    EXPECT_EQ(t->Fields.find("D")->ComputedSource, "(ID*2)");
+    const TFldData *a = m_set.Procedures().find("P")->InputParams.find("A");
+    EXPECT_EQ(a->TypeOfTable, "RDB$RELATIONS");
+    EXPECT_EQ(a->TypeOfField, "RDB$RELATION_NAME");
+
+    for (const char *subType : {"-32769", "32768", "2147483648"}) {
+        read(QStringLiteral("CREATE TABLE T (B BLOB SUB_TYPE %1);").arg(QLatin1String(subType)));
+        EXPECT_TRUE(firstError().startsWith("SUB_TYPE out of range")) << subType << firstError().toStdString();
+    }
+    // A view named by TYPE OF COLUMN may come later; a relation never defined is an error.
+    readClean(QStringLiteral("SET TERM ^ ;\nCREATE PROCEDURE P (A TYPE OF COLUMN V.X) AS BEGIN END ^\nSET TERM ; ^\n"
+                             "CREATE TABLE T (X INTEGER);\nCREATE VIEW V (X) AS SELECT X FROM T;\n"));
+    read(QStringLiteral("SET TERM ^ ;\nCREATE PROCEDURE P (A TYPE OF COLUMN NOWHERE.X) AS BEGIN END ^\nSET TERM ; ^\n"));
+    EXPECT_EQ(firstError(), "TYPE OF COLUMN: column not defined...");
 }

@@ -176,7 +176,7 @@ void expectEqualSets(TObjs &e, TObjs &a)
     expectSameTexts("views", e.Views(), a.Views());
     expectSameTexts("procedures", e.Procedures(), a.Procedures());
     for (TPrcData *p : e.Procedures())
-        if (TPrcData *q = a.Procedures().find(p->Name)) {
+        if (TPrcData *q = a.Procedures().find(p->ListKey())) {
             EXPECT_EQ(q->Body, p->Body);
             expectSameFields(p->Name, p->InputParams, q->InputParams);
             expectSameFields(p->Name, p->OutputParams, q->OutputParams);

@@ -160,8 +160,8 @@ TEST_F(ExtractMetadataTest, EveryObjectKindOfTheDdlIsRead)
     EXPECT_EQ(names(m_objs.Tables()), (QStringList{"CUSTOMERS", "ORDERS"}));
     EXPECT_EQ(names(m_objs.Views()), QStringList{"V_BIG_ORDERS"});
     EXPECT_EQ(names(m_objs.Procedures()), (QStringList{"F_PSQL", "P_ADD_ORDER"}));
-    EXPECT_TRUE(m_objs.Procedures().find("F_PSQL")->IsFunction);
-    EXPECT_EQ(m_objs.Procedures().find("F_PSQL")->Result->FieldType, FtInteger);
+    EXPECT_TRUE(m_objs.Procedures().find(TPrcData::listKey("F_PSQL", true))->IsFunction);
+    EXPECT_EQ(m_objs.Procedures().find(TPrcData::listKey("F_PSQL", true))->Result->FieldType, FtInteger);
     EXPECT_EQ(names(m_objs.Triggers()), (QStringList{"T_CUSTOMERS_BIU", "T_ON_CONNECT", "T_ORDERS_AU", "T_ORDERS_BI"}));
     EXPECT_EQ(m_objs.Triggers().find("T_ON_CONNECT")->TriggerType, TTrgData::DatabaseTriggerBase);
     EXPECT_EQ(names(m_objs.Indexes()),
@@ -377,23 +377,42 @@ TEST_F(ExtractMetadataTest, TerminatedOrFailedRunLeavesTheSetUnloaded)
     }
 }
 
-// Exception messages are read through an lc_ctype NONE connection, so a message
-// the connection's own character set cannot carry still reads as stored;
-// afterwards the connection has its character set back and a running transaction.
-TEST_F(ExtractMetadataTest, ExceptionsReadAsStoredAndTheConnectionIsRestored)
+// An exception message is stored in the bytes of the connection that wrote it,
+// and a one-byte database is written in its own set: read through that set, the
+// message comes back as written, and the connection is left as it was.
+TEST_F(ExtractMetadataTest, ExceptionsReadInTheDatabasesCharacterSet)
 {
-    skemtest::TestDatabase file("CREATE EXCEPTION E_WIDE 'Ñandú: ''x'' 中文';");
-    ASSERT_TRUE(file.ok()) << file.error().toStdString();
-    m_db.setDatabaseName(file.path());
-    m_db.setParams({"SYSDBA", "masterkey", "ISO8859_1"});
-    m_db.connect();
-    m_tr.start();
-    ExtractMetadata(m_db, m_tr, m_objs);
-    ASSERT_EQ(m_objs.Exceptions().count(), 1);
-    EXPECT_EQ(m_objs.Exceptions().find("E_WIDE")->Message, QString::fromUtf8("Ñandú: 'x' 中文"));
-    EXPECT_EQ(m_db.params().lcCtype, "ISO8859_1");
-    EXPECT_TRUE(m_db.isConnected());
-    EXPECT_TRUE(m_tr.isActive());
+    const struct
+    {
+        const char *charset;
+        const char *message;
+    } cases[] = {
+        {"WIN1251", "Склад пуст: ''№ 5''"},
+        {"ISO8859_1", "Ñandú: ''x'' ¿sí?"},
+        {"UTF8", "Ñandú: ''x'' 中文"},
+    };
+    for (const auto &c : cases) {
+        skemtest::TestDatabaseOptions options;
+        options.charset = c.charset;
+        options.isqlCharset = c.charset;
+        skemtest::TestDatabase file(QString::fromUtf8("CREATE EXCEPTION E_MSG '") + QString::fromUtf8(c.message)
+                                        + QStringLiteral("';"),
+                                    options);
+        ASSERT_TRUE(file.ok()) << file.error().toStdString();
+        skem::fb::Database db;
+        skem::fb::Transaction tr(db);
+        db.setDatabaseName(file.path());
+        db.setParams({"SYSDBA", "masterkey", c.charset});
+        db.connect();
+        tr.start();
+        TObjs objs;
+        ExtractMetadata(db, tr, objs);
+        ASSERT_EQ(objs.Exceptions().count(), 1) << c.charset;
+        EXPECT_EQ(objs.Exceptions().find("E_MSG")->Message, QString::fromUtf8(c.message).replace("''", "'"))
+            << c.charset;
+        EXPECT_EQ(db.params().lcCtype, c.charset);
+        EXPECT_TRUE(tr.isActive());
+    }
 }
 
 // The example employee database of the Firebird examples, made from its

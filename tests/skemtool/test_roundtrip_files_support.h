@@ -12,6 +12,7 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringDecoder>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,9 @@ namespace roundtrip {
 using namespace skem::model;
 
 // Connects as a compare does: once to learn the character set and dialect, again
-// with "lc_ctype" when the database has a character set; then reads the set.
-inline void extractSet(const QString &path, TObjs &set)
+// with "lc_ctype" when the database has a character set; then reads the set, and
+// for a target (`master` given) what rows stand in the way of NOT NULL.
+inline void extractSet(const QString &path, TObjs &set, TObjs *master = nullptr)
 {
     skem::fb::Database db;
     skem::fb::Transaction tr(db);
@@ -51,6 +53,8 @@ inline void extractSet(const QString &path, TObjs &set)
     DialectScope dialect(info.sqlDialect);
     skem::extract::ExtractMetadata(db, tr, set);
     tr.commitRetaining();
+    if (master)
+        skem::extract::ReadRowsForNotNull(db, tr, *master, set);
     db.disconnect();
     set.DatabaseFile = path;
     set.UserName = QStringLiteral("SYSDBA");
@@ -117,7 +121,7 @@ struct Compare
     {
         CompareMask = mask;
         extractSet(masterPath, master);
-        extractSet(targetPath, target);
+        extractSet(targetPath, target, &master);
         CompareMask = MaskAll;
         DialectScope dialect(target.Dialect);
         skem::compare::TCompareRun run(master, target, sql, mask, options);
@@ -139,7 +143,15 @@ inline QStringList serverShape(const QString &path)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), path});
     p.waitForFinished(120000);
-    QString text = QString::fromUtf8(p.readAll());
+    // Texts kept in the bytes of a one-byte set (exception messages) stay apart:
+    // a line that is not UTF-8 is taken byte for byte.
+    QStringList decoded;
+    for (const QByteArray &line : p.readAll().split('\n')) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(line);
+        decoded << (utf8.hasError() ? QString::fromLatin1(line) : text);
+    }
+    QString text = decoded.join(QLatin1Char('\n'));
     text.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
     QStringList kept;
     for (const QString &line : text.split(QLatin1Char('\n')))

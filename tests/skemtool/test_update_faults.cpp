@@ -116,7 +116,7 @@ struct ScriptCompare
         skem::ddl::TIbParser parser;
         parser.Load(script, master);
         errors = parser.Errors;
-        extractSet(targetPath, target);
+        extractSet(targetPath, target, master.isLoaded() ? &master : nullptr);
         if (!master.isLoaded())
             return;
         DialectScope dialect(target.Dialect);
@@ -405,7 +405,7 @@ TEST_F(UpdateFaults, CollationsFunctionsAndDatabaseTriggersArriveBeforeTheirUser
     for (const auto &e : fromScript.errors)
         ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
     EXPECT_FALSE(fromScript.sql.HasChanges) << fromScript.script().toStdString();
-    const TPrcData *tax = fromScript.master.Procedures().find("F_TAX");
+    const TPrcData *tax = fromScript.master.Procedures().find(TPrcData::listKey("F_TAX", true));
     ASSERT_TRUE(tax && tax->IsFunction);
     EXPECT_EQ(tax->Description, "with VAT");
     EXPECT_EQ(fromScript.master.Description, "till data");
@@ -490,4 +490,281 @@ TEST_F(UpdateFaults, AChangedCollationInUseStaysAndIsReported)
     EXPECT_TRUE(notes.contains("C_USED not changed, used by column T.A")) << notes.toStdString();
     EXPECT_FALSE(notes.contains("C_FREE")) << notes.toStdString();
     EXPECT_EQ(rows(target.path(), "SELECT A FROM T"), QStringList{"a"});
+}
+
+namespace {
+
+// Both directions on fresh files: the one shape brought to the other and back.
+void expectBothWays(const QString &first, const QString &second,
+                    const skemtest::TestDatabaseOptions &options = skemtest::TestDatabaseOptions(),
+                    const QList<QPair<QString, QString>> &refusedForward = {},
+                    const QList<QPair<QString, QString>> &refusedBack = {})
+{
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "first as master" : "second as master");
+        skemtest::TestDatabase master(forward ? first : second, options);
+        ASSERT_TRUE(master.ok()) << master.error().toStdString();
+        skemtest::TestDatabase target(forward ? second : first, options);
+        ASSERT_TRUE(target.ok()) << target.error().toStdString();
+        expectUpdateReachesMaster(master, target, forward ? refusedForward : refusedBack);
+    }
+}
+
+skemtest::TestDatabaseOptions oneByte(const char *charset)
+{
+    skemtest::TestDatabaseOptions options;
+    options.charset = QString::fromLatin1(charset);
+    options.isqlCharset = options.charset;
+    return options;
+}
+
+} // namespace
+
+// Messages and comments of a database in a one-byte set, written in that set as
+// its own programs write them: read back as written, so a compare of equal
+// messages finds nothing and an update in either direction carries them whole.
+TEST_F(UpdateFaults, ExceptionMessagesOfAOneByteDatabaseTravelBothWays)
+{
+    const QString master = QString::fromUtf8(
+        "CREATE EXCEPTION E_EMPTY 'Склад пуст: ''№ 5''';\n"
+        "CREATE EXCEPTION E_NEW 'Нет товара';\n"
+        "COMMENT ON EXCEPTION E_EMPTY IS 'остаток';\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE P_CHECK (N INTEGER) AS BEGIN IF (N < 0) THEN EXCEPTION E_EMPTY 'Мало: ' || N; END^\n"
+        "SET TERM ; ^\n");
+    const QString target = QString::fromUtf8(
+        "CREATE EXCEPTION E_EMPTY 'Старое сообщение';\n"
+        "CREATE EXCEPTION E_OLD 'Удалить';\n");
+    expectBothWays(master, target, oneByte("WIN1251"));
+
+    skemtest::TestDatabase same(master, oneByte("WIN1251"));
+    ASSERT_TRUE(same.ok()) << same.error().toStdString();
+    Compare equal(same.path(), same.path());
+    EXPECT_FALSE(equal.sql.HasChanges) << equal.script().toStdString();
+    EXPECT_EQ(equal.master.Exceptions().find("E_EMPTY")->Message, QString::fromUtf8("Склад пуст: '№ 5'"));
+    EXPECT_EQ(equal.master.Exceptions().find("E_EMPTY")->Description, QString::fromUtf8("остаток"));
+
+    expectBothWays(QString::fromUtf8("CREATE EXCEPTION E_EMPTY 'Almacén vacío: ¿y?';\n"),
+                   QString::fromUtf8("CREATE EXCEPTION E_EMPTY 'Sin artículos';\n"), oneByte("ISO8859_1"));
+}
+
+namespace {
+
+// What the server's own tool writes in ways of its own: typed computed columns
+// with a character set, gathered into one ALTER TABLE of several clauses; a
+// parameter typed after a system table's column; the smallest blob sub-type.
+const char *const kServerToolShapes = R"(
+CREATE TABLE ITEMS (ID INTEGER NOT NULL, NAME VARCHAR(10), RAW BLOB SUB_TYPE -32768,
+  LABEL VARCHAR(20) CHARACTER SET UTF8 COMPUTED BY (NAME || 'x'), TWICE COMPUTED BY (ID * 2),
+  NEXT_ID BIGINT COMPUTED BY (ID + 1));
+SET TERM ^ ;
+CREATE PROCEDURE P_RELATION (A_NAME TYPE OF COLUMN RDB$RELATIONS.RDB$RELATION_NAME, A_ITEM TYPE OF COLUMN ITEMS.NAME)
+RETURNS (N INTEGER) AS
+BEGIN
+  SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :A_NAME INTO :N;
+  SUSPEND;
+END^
+SET TERM ; ^
+)";
+
+} // namespace
+
+// The server's script of each database reads back as that database, and the
+// shapes travel both ways, in UTF8 and in a one-byte set.
+TEST_F(UpdateFaults, TheServerToolsScriptReadsBackAsItsDatabase)
+{
+    for (const char *charset : {"UTF8", "ISO8859_1"}) {
+        SCOPED_TRACE(charset);
+        skemtest::TestDatabase db(QString::fromUtf8(kServerToolShapes), oneByte(charset));
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        ScriptCompare fromScript(serverScript(db.path()), db.path());
+        for (const auto &e : fromScript.errors)
+            ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+        EXPECT_FALSE(fromScript.sql.HasChanges) << fromScript.script().toStdString();
+        expectBothWays(QString::fromUtf8(kServerToolShapes), QStringLiteral("CREATE TABLE ITEMS (ID INTEGER);"),
+                       oneByte(charset));
+    }
+}
+
+namespace {
+
+// A function and a procedure of one name, each with its callers: a view and a
+// computed column call the function, a procedure calls both.
+const char *const kSharedNames = R"(
+CREATE TABLE ITEMS (ID INTEGER NOT NULL, PRICE NUMERIC(12,2));
+SET TERM ^ ;
+CREATE FUNCTION F_GROSS (A NUMERIC(12,2)) RETURNS NUMERIC(18,2) AS BEGIN RETURN A * %1; END^
+CREATE PROCEDURE F_GROSS (A NUMERIC(12,2)) RETURNS (G NUMERIC(18,2)) AS BEGIN G = A * %1; SUSPEND; END^
+CREATE PROCEDURE P_BOTH (A NUMERIC(12,2)) RETURNS (X NUMERIC(18,2), Y NUMERIC(18,2)) AS
+BEGIN
+  X = F_GROSS(A);
+  SELECT G FROM F_GROSS(:A) INTO :Y;
+  SUSPEND;
+END^
+SET TERM ; ^
+CREATE VIEW V_GROSS (ID, GROSS) AS SELECT ID, F_GROSS(PRICE) FROM ITEMS;
+ALTER TABLE ITEMS ADD GROSS COMPUTED BY (F_GROSS(PRICE));
+COMMENT ON FUNCTION F_GROSS IS 'the function';
+COMMENT ON PROCEDURE F_GROSS IS 'the procedure';
+)";
+
+QString sharedNames(const char *rate)
+{
+    return QString::fromUtf8(kSharedNames).arg(QLatin1String(rate));
+}
+
+} // namespace
+
+// Both routines are read, compared and written: into an empty database, over
+// another version of both, back again, and from the server's own script.
+TEST_F(UpdateFaults, AFunctionAndAProcedureOfOneNameBothArrive)
+{
+    skemtest::TestDatabase db(sharedNames("2"));
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    Compare read(db.path(), db.path());
+    EXPECT_FALSE(read.sql.HasChanges) << read.script().toStdString();
+    const TPrcData *function = read.master.Procedures().find(TPrcData::listKey("F_GROSS", true));
+    const TPrcData *procedure = read.master.Procedures().find(TPrcData::listKey("F_GROSS", false));
+    ASSERT_TRUE(function && procedure);
+    EXPECT_TRUE(function->IsFunction);
+    EXPECT_FALSE(procedure->IsFunction);
+    EXPECT_EQ(function->Description, "the function");
+    EXPECT_EQ(procedure->Description, "the procedure");
+
+    expectBothWays(sharedNames("2"), QString());
+    expectBothWays(sharedNames("2"), sharedNames("3"));
+
+    ScriptCompare fromScript(serverScript(db.path()), db.path());
+    for (const auto &e : fromScript.errors)
+        ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+    EXPECT_FALSE(fromScript.sql.HasChanges) << fromScript.script().toStdString();
+}
+
+namespace {
+
+// NOT NULL columns without a default: new on a table with rows and on an empty
+// one, made NOT NULL on a column with a NULL and on one without.
+const char *const kNotNullMaster = R"(
+CREATE TABLE FILLED (ID INTEGER NOT NULL, CODE VARCHAR(5) NOT NULL, NOTE VARCHAR(5) NOT NULL, QTY INTEGER NOT NULL);
+CREATE TABLE EMPTY_ONE (ID INTEGER NOT NULL, CODE VARCHAR(5) NOT NULL);
+)";
+
+const char *const kNotNullTarget = R"(
+CREATE TABLE FILLED (ID INTEGER NOT NULL, NOTE VARCHAR(5), QTY INTEGER);
+CREATE TABLE EMPTY_ONE (ID INTEGER NOT NULL);
+COMMIT;
+INSERT INTO FILLED (ID, NOTE, QTY) VALUES (1, NULL, 4);
+INSERT INTO FILLED (ID, NOTE, QTY) VALUES (2, 'b', 5);
+)";
+
+} // namespace
+
+// What rows leave empty cannot be NOT NULL: the script asks for values in a note
+// instead of a statement that fails on every run, so a second compare finds
+// nothing to do; what no row stands in the way of is made NOT NULL. Rows stay.
+TEST_F(UpdateFaults, NotNullWithoutADefaultOverRowsIsANote)
+{
+    skemtest::TestDatabase master(QString::fromUtf8(kNotNullMaster));
+    ASSERT_TRUE(master.ok()) << master.error().toStdString();
+    skemtest::TestDatabase target(QString::fromUtf8(kNotNullTarget));
+    ASSERT_TRUE(target.ok()) << target.error().toStdString();
+
+    Compare first(master.path(), target.path());
+    const QString script = first.script();
+    for (const char *asked : {"FILLED.CODE is NOT NULL in the master", "FILLED.NOTE is NOT NULL in the master"})
+        EXPECT_TRUE(script.contains(asked)) << asked << "\n" << script.toStdString();
+    for (const char *column : {"CODE", "NOTE"})
+        EXPECT_FALSE(script.contains(QStringLiteral("ALTER TABLE \"FILLED\" ALTER COLUMN \"%1\" SET NOT NULL;").arg(column)))
+            << column << "\n" << script.toStdString();
+    for (const char *set : {"\"FILLED\" ALTER COLUMN \"QTY\" SET NOT NULL;", "\"EMPTY_ONE\" ALTER COLUMN \"CODE\" SET NOT NULL;"})
+        EXPECT_TRUE(script.contains(set)) << set << "\n" << script.toStdString();
+
+    const QList<QPair<QString, QString>> refused{{"CODE VARCHAR(5) NOT NULL,", "CODE VARCHAR(5),"},
+                                                 {"NOTE VARCHAR(5) NOT NULL,", "NOTE VARCHAR(5),"}};
+    expectUpdateReachesMaster(master, target, refused);
+    EXPECT_EQ(rows(target.path(), "SELECT ID, NOTE, QTY FROM FILLED ORDER BY ID"), (QStringList{"1|<null>|4", "2|b|5"}));
+    Compare second(master.path(), target.path());
+    EXPECT_TRUE(second.script().contains("FILLED.NOTE is NOT NULL in the master")) << second.script().toStdString();
+
+    // The other way the columns lose NOT NULL, in a one-byte set as well.
+    expectBothWays(QString::fromUtf8(kNotNullMaster), QStringLiteral("CREATE TABLE FILLED (ID INTEGER NOT NULL);\n"
+                                                                     "INSERT INTO FILLED (ID) VALUES (1);\n"),
+                   oneByte("ISO8859_1"),
+                   {{"CODE VARCHAR(5) NOT NULL,", "CODE VARCHAR(5),"}, {"NOTE VARCHAR(5) NOT NULL,", "NOTE VARCHAR(5),"},
+                    {"QTY INTEGER NOT NULL)", "QTY INTEGER)"}});
+}
+
+namespace {
+
+// A procedure typed after a view's columns, and one read by a view that another
+// view reads (the server then refuses to alter it), whose body raises an
+// exception and reads a generator of its own.
+const char *const kProceduresAndViews = R"(
+CREATE TABLE ITEMS (ID INTEGER NOT NULL, NAME VARCHAR(20));
+CREATE VIEW V_ITEMS (ID, NAME) AS SELECT ID, NAME FROM ITEMS;
+CREATE EXCEPTION E_NONE 'no rows';
+CREATE GENERATOR G_ROWS;
+SET TERM ^ ;
+CREATE PROCEDURE P_FIND (A_NAME TYPE OF COLUMN V_ITEMS.NAME) RETURNS (ID TYPE OF COLUMN V_ITEMS.ID) AS
+BEGIN
+  FOR SELECT ID FROM V_ITEMS WHERE NAME = :A_NAME INTO :ID DO SUSPEND;
+END^
+CREATE PROCEDURE P_ROWS RETURNS (ID INTEGER, NAME VARCHAR(20)) AS
+BEGIN
+  IF (GEN_ID(G_ROWS, 0) < 0) THEN EXCEPTION E_NONE;
+  FOR SELECT ID, NAME FROM ITEMS INTO :ID, :NAME DO SUSPEND;
+END^
+SET TERM ; ^
+CREATE VIEW V_ROWS (ID, NAME) AS SELECT ID, NAME FROM P_ROWS;
+CREATE VIEW V_TOP (ID) AS SELECT ID FROM V_ROWS;
+)";
+
+} // namespace
+
+// Into an empty database the header typed after a view comes after the view, and
+// the body read by the views comes before them; back again both go; the server's
+// script of the database reads back as the database.
+TEST_F(UpdateFaults, ProceduresMeetTheirViewsInTheOrderTheServerNeeds)
+{
+    expectBothWays(QString::fromUtf8(kProceduresAndViews), QString());
+    expectBothWays(QString::fromUtf8(kProceduresAndViews),
+                   QStringLiteral("CREATE TABLE ITEMS (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
+                                  "CREATE VIEW V_ITEMS (ID, NAME) AS SELECT ID, NAME FROM ITEMS WHERE ID > 0;\n"
+                                  "INSERT INTO ITEMS VALUES (1, 'a');\n"));
+
+    skemtest::TestDatabase db(QString::fromUtf8(kProceduresAndViews));
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ScriptCompare fromScript(serverScript(db.path()), db.path());
+    for (const auto &e : fromScript.errors)
+        ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+    EXPECT_FALSE(fromScript.sql.HasChanges) << fromScript.script().toStdString();
+}
+
+namespace {
+
+// Defaults that end in a "--" comment, changed in place on a column and a domain.
+const char *const kCommentedDefaults = R"(
+CREATE DOMAIN D_QTY AS INTEGER DEFAULT %1 -- the usual
+;
+CREATE TABLE ITEMS (ID INTEGER NOT NULL, NOTE VARCHAR(10) DEFAULT '%2' -- shown
+, QTY D_QTY, STATE CHAR(1) DEFAULT '%3' -- new
+ NOT NULL);
+INSERT INTO ITEMS (ID, NOTE, QTY, STATE) VALUES (1, 'a', 1, 'A');
+)";
+
+QString commentedDefaults(const char *qty, const char *note, const char *state)
+{
+    return QString::fromUtf8(kCommentedDefaults).arg(QLatin1String(qty), QLatin1String(note), QLatin1String(state));
+}
+
+} // namespace
+
+// A default changed in place keeps its comment and settles: the second compare
+// finds nothing, either way, in UTF8 and in a one-byte set.
+TEST_F(UpdateFaults, ChangedDefaultsWithACommentSettle)
+{
+    for (const char *charset : {"UTF8", "ISO8859_1"}) {
+        SCOPED_TRACE(charset);
+        expectBothWays(commentedDefaults("1", "n", "N"), commentedDefaults("2", "m", "M"), oneByte(charset));
+    }
 }

@@ -155,6 +155,38 @@ TEST_F(WorkflowTest, RejectedMasterScriptStopsTheCompare)
     }
 }
 
+// A side whose metadata cannot be read (a comment the database's character set
+// cannot carry) ends the compare as failed, master or target: a message box,
+// Update off, the saved update script untouched.
+TEST_F(WorkflowTest, FailedExtractionStopsTheCompare)
+{
+    TestDatabaseOptions cyrillic;
+    cyrillic.charset = "WIN1251";
+    TestDatabase unreadable(QString::fromUtf8("CREATE TABLE T (A INTEGER);\nCOMMENT ON TABLE T IS '中文';\n"), cyrillic);
+    ASSERT_TRUE(unreadable.ok()) << unreadable.error().toStdString();
+    TestDatabase plain(QString::fromUtf8(kTarget));
+    ASSERT_TRUE(plain.ok()) << plain.error().toStdString();
+
+    for (const bool masterFails : {true, false}) {
+        auto form = masterFails ? makeCompareForm(unreadable, plain) : makeCompareForm(plain, unreadable);
+        QFile saved(form->EditFileNameUpd->text());
+        ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+        saved.write("-- the update script of yesterday\n");
+        saved.close();
+        messages.clear();
+
+        QTest::mouseClick(form->CompareBtn, Qt::LeftButton);
+        ASSERT_TRUE(waitIdle(*form));
+        ASSERT_EQ(messages.size(), 1) << masterFails << log(*form).toStdString();
+        EXPECT_TRUE(messages[0].contains("transliterate")) << messages[0].toStdString();
+        EXPECT_FALSE(form->UpdateBtn->isEnabled()) << masterFails;
+        EXPECT_FALSE(log(*form).contains("< Compare finished! >")) << masterFails;
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), "-- the update script of yesterday\n") << masterFails;
+        saved.close();
+    }
+}
+
 // A password typed into the CONNECT statement is used for the run but never
 // reaches the log, the script editor or the saved script.
 TEST_F(WorkflowTest, PasswordTypedIntoConnectStaysOutOfLogAndSavedScript)
