@@ -1,8 +1,12 @@
-// qvinit FOLDER: lays out a program folder (binPTV and its subfolders) and creates
-// the main and embedded databases from the schema files when they are absent.
-// Used by `make run` for the demo folder and by the tests for their template.
+// qvinit FOLDER [PROGRAM]: lays out a program folder (binPTV and its subfolders),
+// creates the main and embedded databases from the schema files when they are
+// absent and puts the copy of the program that the server's backup zips into
+// binPTV/versionSoft (PROGRAM, by default the qvdesk beside this tool; skipped
+// when that is not built). Used by `make run` for the demo folder and by the
+// tests for their template.
 
 #include "core/db/DbSetup.h"
+#include "core/firstrun/WizardSteps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +17,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: qvinit FOLDER\n");
+    if (args.size() != 2 && args.size() != 3) {
+        std::fprintf(stderr, "usage: qvinit FOLDER [PROGRAM]\n");
         return 2;
     }
     const QString root = QDir(args[1]).absolutePath();
@@ -30,6 +34,12 @@ int main(int argc, char *argv[])
     const QString local = root + QStringLiteral("/binPTV/BD/local.ABS");
     if (!QFileInfo::exists(local) && !qv::createLocalDatabase(local, &error)) {
         std::fprintf(stderr, "terminal database: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QString program = args.size() == 3 ? QFileInfo(args[2]).absoluteFilePath()
+                                             : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvdesk"));
+    if ((args.size() == 3 || QFileInfo::exists(program)) && !qv::wizard::layOutProgramCopy(root, program, &error)) {
+        std::fprintf(stderr, "program copy: %s\n", qPrintable(error));
         return 1;
     }
     return 0;
