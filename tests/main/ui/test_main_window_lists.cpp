@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "core/db/MemoryTable.h"
 #include "core/modules/dm_data.h"
+#include "core/seams/UiPort.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/secrets/PasswordHash.h"
 #include "main/backup/BackupArchive.h"
@@ -68,8 +69,9 @@ std::vector<qv::SheetRow> sheetRows(const QString &file)
     std::vector<qv::SheetRow> rows;
     QString error;
     EXPECT_TRUE(qv::xlsxSheetNames(file, names, &error)) << qPrintable(error);
-    if (!names.isEmpty())
+    if (!names.isEmpty()) {
         EXPECT_TRUE(qv::readXlsxSheet(file, names.first(), rows, &error)) << qPrintable(error);
+    }
     return rows;
 }
 
