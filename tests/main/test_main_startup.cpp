@@ -67,12 +67,13 @@ TEST_F(MainStartup, ServiceAddressesReplaceTheTableUnlessBlank)
               "https://otra.mx");
 }
 
-// Without bit 15 only reports 10, 50, 900 and 1011 are listed, and only those shown.
+// Without bit 15 only reports 10, 50, 900 and 1011 are listed, and only those shown,
+// in the order of their numbers.
 TEST_F(MainStartup, ReportListFollowsBit15)
 {
     main(QStringLiteral("delete from reports"));
     int id = 1;
-    for (auto [internal, show] : {std::pair{10, 1}, {50, 0}, {900, 1}, {1011, 1}, {1002, 1}, {77, 0}})
+    for (auto [internal, show] : {std::pair{10, 1}, {50, 0}, {900, 1}, {1011, 1}, {1002, 1}, {77, 0}, {5, 1}})
         main(QStringLiteral("insert into reports (id, id_internal, name, flag_show) values (?, ?, ?, ?)"),
              {id++, internal, QStringLiteral("R%1").arg(internal), show});
     const auto internals = [](const std::vector<ReportEntry> &rows) {
@@ -82,8 +83,8 @@ TEST_F(MainStartup, ReportListFollowsBit15)
         return out;
     };
     EXPECT_EQ(internals(reportList(*dmData, 1 << 14)), (std::vector<int>{10, 900, 1011}));
-    EXPECT_EQ(internals(reportList(*dmData, 1 << 15)), (std::vector<int>{10, 900, 1011, 1002}));
-    EXPECT_EQ(internals(reportList(*dmData, 1)), (std::vector<int>{10, 900, 1011, 1002}));
+    EXPECT_EQ(internals(reportList(*dmData, 1 << 15)), (std::vector<int>{5, 10, 900, 1002, 1011}));
+    EXPECT_EQ(internals(reportList(*dmData, 1)), (std::vector<int>{5, 10, 900, 1002, 1011}));
 }
 
 // A loan line is marked 3 once its period has ended, and a marked or still running line is left alone.

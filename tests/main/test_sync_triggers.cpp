@@ -168,6 +168,13 @@ TEST_F(SyncTriggers, OnlinePaymentsReadByPosition)
     const QByteArray broken = two.left(two.indexOf("9002")) + "90";
     EXPECT_EQ(readOnlinePayments(broken).size(), 1u);
     EXPECT_EQ(readOnlinePayments(R"([{"d":"A","m":"no","f":"","doc":1,"c":"","id":1}])").size(), 0u);
+    // An amount no till can hold leaves out that payment alone.
+    const auto kept = readOnlinePayments(R"([{"d":"A","m":5,"f":"","doc":1,"c":"","id":1},
+                                             {"d":"B","m":1e300,"f":"","doc":2,"c":"","id":2},
+                                             {"d":"C","m":7,"f":"","doc":3,"c":"","id":3}])");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].id, 1);
+    EXPECT_EQ(kept[1].id, 3);
 }
 
 // The panel's request, a transport failure, and a payment applied here: it is not

@@ -1,5 +1,8 @@
 #include "XlsxReader.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <QFile>
 #include <QHash>
 #include <libxml/parser.h>
@@ -61,9 +64,41 @@ QString content(const xmlNode *n)
     return v ? QString::fromUtf8(reinterpret_cast<const char *>(v.get())) : QString();
 }
 
+QString joinedText(const xmlNode *n);
+
+// A text as it was before writing: characters XML cannot hold are stored as
+// "_xHHHH_" (and a literal "_x" as "_x005F_x"), read left to right.
+QString unescaped(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('_') && i + 6 < text.size() && text.at(i + 1) == QLatin1Char('x')
+            && text.at(i + 6) == QLatin1Char('_')) {
+            const QString hex = text.mid(i + 2, 4);
+            const bool ok = std::all_of(hex.cbegin(), hex.cend(), [](QChar c) { return isxdigit(c.toLatin1()) != 0; });
+            const ushort code = ok ? hex.toUShort(nullptr, 16) : 0;
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
 // The texts of an <si> or <is>: its <t>, or the <t> of each run, joined; phonetic
 // runs left out.
 QString stringItem(const xmlNode *n)
+{
+    return unescaped(joinedText(n));
+}
+
+QString joinedText(const xmlNode *n)
 {
     QString text;
     for (const xmlNode *c = n->children; c; c = c->next) {

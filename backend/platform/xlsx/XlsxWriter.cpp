@@ -6,7 +6,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace qv {
@@ -14,8 +17,13 @@ namespace qv {
 namespace {
 
 // The text as a cell can hold it: cut, with a note, when longer than the limit.
-QByteArray cellText(const QString &text, XlsxChanges &changes)
+QByteArray cellText(QString text, XlsxChanges &changes)
 {
+    text.remove(QChar(u'\0'));
+    // The library writes control characters as "_xHHHH_"; a text that already reads
+    // like that keeps its underscore escaped ("_x005F_"), so a reader gives it back.
+    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    text.replace(escapeLike, QStringLiteral("_x005F_"));
     if (text.size() <= CellTextLimit)
         return text.toUtf8();
     ++changes.textsCut;
@@ -58,13 +66,22 @@ bool writeModelToXlsx(const QAbstractItemModel &model, const QString &fileName, 
     format_set_bold(bold);
     lxw_error rc = LXW_NO_ERROR;
     const int cols = model.columnCount();
+    std::vector<lxw_format *> numberFormats(size_t(std::max(cols, 0)), nullptr);
     for (int c = 0; c < cols && rc == LXW_NO_ERROR; ++c) {
         const QByteArray h = cellText(model.headerData(c, Qt::Horizontal).toString(), changed);
         rc = worksheet_write_string(sheet, 0, lxw_col_t(c), h.constData(), bold);
+        const QString format = model.headerData(c, Qt::Horizontal, XlsxNumberFormatRole).toString();
+        if (!format.isEmpty()) {
+            numberFormats[size_t(c)] = workbook_add_format(book);
+            format_set_num_format(numberFormats[size_t(c)], format.toUtf8().constData());
+        }
     }
     for (int r = 0; r < model.rowCount() && rc == LXW_NO_ERROR; ++r) {
         for (int c = 0; c < cols && rc == LXW_NO_ERROR; ++c) {
-            const QVariant v = model.data(model.index(r, c));
+            const QModelIndex index = model.index(r, c);
+            QVariant v = model.data(index, XlsxValueRole);
+            if (!v.isValid())
+                v = model.data(index);
             const auto row = lxw_row_t(r + 1);
             const auto col = lxw_col_t(c);
             switch (v.typeId()) {
@@ -77,7 +94,7 @@ bool writeModelToXlsx(const QAbstractItemModel &model, const QString &fileName, 
             case QMetaType::Short: {
                 const double d = v.toDouble();
                 if (std::isfinite(d))
-                    rc = worksheet_write_number(sheet, row, col, d, nullptr);
+                    rc = worksheet_write_number(sheet, row, col, d, numberFormats[size_t(c)]);
                 else
                     ++changed.numbersEmptied;
                 break;

@@ -32,7 +32,9 @@
 #include "main/seams/MainSeams.h"
 #include "main/startup/MainStartup.h"
 #include "main/sync/SyncTriggers.h"
+#include "cloud/CloudRequest.h"
 #include "cloud/calls/OtherCalls.h"
+#include "cloud/upload/Uploads.h"
 #include "inventory/outputs/frm_out_editor.h"
 #include "inventory/transfer/frm_TransferirEntreBD.h"
 #include "products/catalogues/frm_catman.h"
@@ -55,6 +57,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QPixmap>
 #include <QSplitter>
@@ -70,6 +73,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
 #include <tuple>
 #include <unistd.h>
 
@@ -300,7 +304,10 @@ void TfrmMain::buildRibbon()
         a->setObjectName(QLatin1String(b.name));
         const auto h = handlers().find(a->objectName());
         if (h != handlers().end())
-            connect(a, &QAction::triggered, this, [this, fn = h.value()] { (this->*fn)(); });
+            connect(a, &QAction::triggered, this, [this, fn = h.value(), name = a->objectName()] {
+                if (mayRun(name))
+                    (this->*fn)();
+            });
         else
             a->setEnabled(false);
         m_actions.insert(a->objectName(), a);
@@ -315,6 +322,9 @@ void TfrmMain::buildRibbon()
             dxGaleria->addAction(galleryCaption(key), this, [this, key] { applySkin(key); });
     });
     for (const RibbonTab &tab : ribbonTabs()) {
+        for (const RibbonBar &bar : tab.bars)
+            for (const RibbonButton &b : bar.buttons)
+                m_tabOf.insert(QLatin1String(b.name), QLatin1String(tab.name));
         auto *page = new QWidget(dxRibbon);
         page->setObjectName(QLatin1String(tab.name));
         auto *row = new QHBoxLayout(page);
@@ -402,6 +412,22 @@ void TfrmMain::buildWorkAreas()
     search->setObjectName(QStringLiteral("edSearch"));
     sl->addWidget(search);
     pl->addWidget(pnSearch);
+    // The grid's find panel (outside grid mode): the rows holding the text in any shown column.
+    pnFindPanel = new QWidget(products);
+    pnFindPanel->setObjectName(QStringLiteral("pnFindPanel"));
+    auto *fl = new QHBoxLayout(pnFindPanel);
+    fl->setContentsMargins(2, 2, 2, 2);
+    auto *find = new QLineEdit(pnFindPanel);
+    find->setObjectName(QStringLiteral("edFindPanel"));
+    find->setPlaceholderText(QStringLiteral("Buscar"));
+    find->setClearButtonEnabled(true);
+    fl->addWidget(find);
+    auto *clear = new QPushButton(QStringLiteral("Limpiar"), pnFindPanel);
+    clear->setObjectName(QStringLiteral("cmdFindPanelClear"));
+    clear->setAutoDefault(false);
+    connect(clear, &QPushButton::clicked, find, &QLineEdit::clear);
+    fl->addWidget(clear);
+    pl->addWidget(pnFindPanel);
     m_pricesSplitter = new QSplitter(products);
     m_pricesSplitter->setObjectName(QStringLiteral("cxSplitter1"));
     m_pricesSplitter->addWidget(gridView("tvProducts", m_pricesSplitter));
@@ -525,7 +551,40 @@ bool TfrmMain::elementShown(const QString &name) const
         return !bar->isHidden();
     if (QWidget *area = m_areas.value(name))
         return !area->isHidden();
+    QString view, field;
+    if (columnElement(name, &view, &field))
+        return !m_hiddenColumns.value(view).contains(field);
     return false;
+}
+
+bool TfrmMain::columnElement(const QString &name, QString *view, QString *field) const
+{
+    // The longest view name wins: "tvDocsOut..." is not a column of "tvDocs".
+    QString best;
+    for (auto it = m_ruledViews.cbegin(); it != m_ruledViews.cend(); ++it)
+        if (name.size() > it.key().size() && name.startsWith(it.key()) && it.key().size() > best.size())
+            best = it.key();
+    if (best.isEmpty())
+        return false;
+    *view = best;
+    *field = name.mid(best.size()).toUpper();
+    return true;
+}
+
+void TfrmMain::applyColumnRules(const QString &view)
+{
+    const auto it = m_ruledViews.constFind(view);
+    if (it == m_ruledViews.cend())
+        return;
+    const QSet<QString> hidden = m_hiddenColumns.value(view);
+    const QStringList fields = it->rows->fields();
+    for (int c = 0; c < fields.size(); ++c) {
+        const QString field = fields.at(c).toUpper();
+        if (hidden.contains(field))
+            it->view->setColumnHidden(c, true);
+        else if (m_ruledFields.value(view).contains(field))
+            it->view->setColumnHidden(c, false);
+    }
 }
 
 void TfrmMain::setShown(const QString &name, bool shown)
@@ -536,7 +595,18 @@ void TfrmMain::setShown(const QString &name, bool shown)
         dxRibbon->setTabVisible(dxRibbon->indexOf(page), shown);
     else if (QToolBar *bar = m_bars.value(name))
         bar->setVisible(shown);
-    // List columns come with their lists; a row naming one that is not there has nothing to set.
+    else {
+        // A list column: the rule holds across every reload of its list.
+        QString view, field;
+        if (!columnElement(name, &view, &field))
+            return;
+        m_ruledFields[view].insert(field);
+        if (shown)
+            m_hiddenColumns[view].remove(field);
+        else
+            m_hiddenColumns[view].insert(field);
+        applyColumnRules(view);
+    }
 }
 
 // ---- Start-up ----------------------------------------------------------------------------------
@@ -598,6 +668,10 @@ void TfrmMain::create_Form_Main()
     setShown(QStringLiteral("cmdentrega"), dm.FB_TALO_VEX && dm.FViewDataCosto);
     setShown(QStringLiteral("cmdStatusCancel"), dm.FBElectronicBills);
     setShown(QStringLiteral("cmdConsultaSoliitudes"), dm.FBElectronicBills);
+    for (const char *column : {"tvDocsUID_FACTURA", "tvDocsTIPO_COMPROBANTE", "tvDocsTIPO_XML", "tvDocsFOLIO_FACTURA"})
+        setShown(QLatin1String(column), dm.FBElectronicBills);
+    for (const char *column : {"tvDocsSERIE", "tvDocsPLACA", "tvDocsMARCA", "tvDocsMODELO", "tvDocsCOLOR", "tvDocsMECANICO"})
+        setShown(QLatin1String(column), dm.FBRefacionaria);
     expireCommissions(dm);
 
     m_status1->setText(stockAlertText(0));
@@ -644,10 +718,13 @@ void TfrmMain::FormShow()
     setShown(QStringLiteral("tabPedidos"), dm.ver_calendario());
     setShown(QStringLiteral("cmdRentalarge"), dm.calendario_rentasInv());
     show_Form_Main();
+    custom_viewproductos();
     releaseFolios();
 
+    setShown(QStringLiteral("tvProductsPRICE_COST"), dm.ver_precio_costo());
     dm.FBModoGrid = dmDatalocal->modogrid();
     pnSearch->setVisible(dm.FBModoGrid);
+    pnFindPanel->setVisible(!dm.FBModoGrid);
 
     setShown(QStringLiteral("cmdConfigCobran"),
              qv::scalarInt(dm.dbQXV2(), QStringLiteral("select first 1 b_activate_cred_corrida from config order by id")) == 1);
@@ -684,7 +761,7 @@ void TfrmMain::FormShow()
         pnAbonosEnlinea->show();
         cmdUpdateAbOnlineClick();
     }
-    m_productQuery.open(dm);
+    reloadProducts();
 
     setShown(QStringLiteral("cmdRecoger"), false);
     if (dmdataPermisos->show_datapasarRecoger()) {
@@ -697,6 +774,7 @@ void TfrmMain::show_Form_Main()
 {
     TdmData &dm = *dmData;
     FBShow = true;
+    showProductSyncColumn(dm.FBNubeOrvalisTools);
     dm.FIDCompany = dm.Default_Company();
     // The company key stays in memory: no key file is written, FrutaFilePem stays blank.
     dmDatalocal->cerrar_operaciones();
@@ -726,6 +804,7 @@ void TfrmMain::show_Form_Main()
     }
 
     pcDocs->setTabVisible(2, dm.FBElectronicBills);
+    setShown(QStringLiteral("cmdDocToBills"), dm.FBElectronicBills);
     setShown(QStringLiteral("cmdAdminreport"), HasPrivilege(1));
     setShown(QStringLiteral("cmAjusteInv"), HasPrivilege(1));
     if (dm.FBElectronicBills && dm.FBCustomBill)
@@ -756,7 +835,26 @@ bool TfrmMain::HasPrivilege(int bits) const
     return dmData && hasPrivilege(dmData->GetCurrentPrivileges(), bits);
 }
 
-void TfrmMain::ApplyPrivileges()
+bool TfrmMain::mayRun(const QString &name) const
+{
+    if (!dmData)
+        return false;
+    const std::vector<ElementShown> table = privilegeTable(ribbonInputs());
+    const auto rule = [&table](const QString &element) -> std::optional<bool> {
+        for (const ElementShown &row : table)
+            if (row.element == element)
+                return row.shown;
+        return std::nullopt;
+    };
+    // The button's own row, else the row of the tab it sits on.
+    if (const auto own = rule(name))
+        return *own;
+    if (const auto tab = rule(m_tabOf.value(name)))
+        return *tab;
+    return true;
+}
+
+RibbonInputs TfrmMain::ribbonInputs() const
 {
     const TdmData &dm = *dmData;
     RibbonInputs in;
@@ -767,6 +865,12 @@ void TfrmMain::ApplyPrivileges()
     in.refacionaria = dm.FBRefacionaria;
     in.viewAreaVentas = dm.FViewAreaVentas;
     in.server = dm.FBServer;
+    return in;
+}
+
+void TfrmMain::ApplyPrivileges()
+{
+    const RibbonInputs in = ribbonInputs();
     for (const ElementShown &row : privilegeTable(in))
         setShown(row.element, row.shown);
     tab_change(dxRibbon->currentIndex());
@@ -796,6 +900,12 @@ void TfrmMain::tab_change(int index)
     if (shown == QLatin1String("pnProducts")) {
         setShown(QStringLiteral("cmdComfigB"), dmData->bShowOptionsPurificadora());
         pnPrecios->setVisible(dmDatalocal->viewPreciospanelproductos());
+        // Stock changes elsewhere (sales, other tills): the list is read again on every visit.
+        reloadProducts();
+        QWidget *box = dmData->FBModoGrid ? static_cast<QWidget *>(findChild<QLineEdit *>(QStringLiteral("edSearch")))
+                                          : findChild<QLineEdit *>(QStringLiteral("edFindPanel"));
+        if (box)
+            box->setFocus();
     }
     if (shown == QLatin1String("pcDocs"))
         EnableDocumentActions(pcDocs->currentIndex());
@@ -986,12 +1096,30 @@ void TfrmMain::btnlrgserverClick()
         db.commit();
         db.close();
     }
+    // Rows of the previous source must not be acted on by id in the next one.
+    closeAllLists();
     Tfrmpassword login(this);
-    if (login.exec() != QDialog::Accepted || !db.isOpen())
+    if (login.exec() != QDialog::Accepted || !dmData->dbQXV2().isOpen())
         return; // the main connection stays closed until a source is picked again
     create_Form_Main();
     show_Form_Main();
+    custom_viewproductos();
     releaseFolios();
+    reloadProducts();
+}
+
+void TfrmMain::closeAllLists()
+{
+    dmData->FIDProd = 0;
+    dmData->sqlProdView.clear();
+    for (qv::MemoryTable *rows : std::as_const(m_lists))
+        rows->clear();
+    for (int list = 0; list < DocListCount; ++list)
+        closeDocumentList(DocList(list));
+    memReporte->clear();
+    memAbonosonline->clear();
+    if (auto *prices = findChild<qv::MemoryTable *>(QStringLiteral("sqlPrices")))
+        prices->clear();
 }
 
 void TfrmMain::cmdCloseClick()
@@ -1005,8 +1133,20 @@ void TfrmMain::lblInvInClick()
 {
     if (!HasPrivilege(bit(11)))
         return;
+    auto *grid = findChild<QTableView *>(QStringLiteral("tvProducts"));
+    grid->setUpdatesEnabled(false);
     if (dmdataPermisos->moduloEntradasInventarios())
-        RefreshStockStatus();
+        afterStockMove(true);
+    grid->setUpdatesEnabled(true);
+}
+
+void TfrmMain::afterStockMove(bool probeCloud)
+{
+    RefreshStockStatus();
+    reloadProducts();
+    TdmData &dm = *dmData;
+    if (dm.FBNubeOrvalisTools && qv::cloud::SendOnlineRunTime(dm) && (!probeCloud || qv::cloud::verificarconexion()))
+        updateDataOnline(QDate::currentDate(), QDate::currentDate());
 }
 
 void TfrmMain::lblInvRecalcClick()
@@ -1022,7 +1162,7 @@ void TfrmMain::lblInvOutClick()
     if (!HasPrivilege(bit(12)))
         return;
     if (qv::inventory::ui::runOutputModule(this))
-        RefreshStockStatus();
+        afterStockMove(false);
 }
 
 // Products (tag 0) or clients (tag 1) of another data source of this terminal.

@@ -13,10 +13,13 @@
 #include "core/money/Currency.h"
 #include "main/documents/DocumentLists.h"
 #include "main/lists/ProductList.h"
+#include "main/ribbon/RibbonRules.h"
 
 #include <QDate>
 #include <QMainWindow>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -253,6 +256,21 @@ private:
     void buildWorkAreas();
     void buildStatusBar();
     void setShown(const QString &name, bool shown);
+    // Whether the user's rights and the modules let a button run now (its row of
+    // the privilege table, else its tab's): every ribbon handler passes here.
+    bool mayRun(const QString &name) const;
+    qv::mainwin::RibbonInputs ribbonInputs() const;
+    QHash<QString, QString> m_tabOf; // ribbon button -> its tab
+    // A list column named as its view and field ("tvProductsPRICE_COST").
+    bool columnElement(const QString &name, QString *view, QString *field) const;
+    void applyColumnRules(const QString &view);
+    struct RuledView {
+        QTableView *view = nullptr;
+        const qv::MemoryTable *rows = nullptr;
+    };
+    QMap<QString, RuledView> m_ruledViews;
+    QHash<QString, QSet<QString>> m_hiddenColumns; // view -> fields a rule hides
+    QHash<QString, QSet<QString>> m_ruledFields;   // view -> fields some rule names
     void fillInformationPanel();
     void applySkin(const QString &name);
     void afterDocumentEditor();
@@ -265,6 +283,12 @@ private:
     QList<qv::mainwin::ProductRow> selectedProducts() const;
     bool productsEmpty() const;
     void focusProduct(int id);
+    // A list export: only the columns the grid shows.
+    void exportShownColumns(const QTableView *view);
+    // Empties every list of the window (a change of data source).
+    void closeAllLists();
+    // The columns of the product list the server settings and the user's rights allow.
+    void custom_viewproductos();
 
     struct DocumentList {
         qv::MemoryTable *rows = nullptr;
@@ -314,6 +338,11 @@ private:
     QSplitter *m_pricesSplitter = nullptr;
     QWidget *pnPrecios = nullptr;
     QWidget *pnSearch = nullptr;
+    QWidget *pnFindPanel = nullptr;
+    // Rows of the product list that hold the find panel's text; the rest hidden.
+    void applyFindPanel();
+    // After a saved entry or output: stock alert, list, and today's upload.
+    void afterStockMove(bool probeCloud);
     QWidget *pnAbonosEnlinea = nullptr;
     QTableView *m_reportView = nullptr;
     TfrmReportsPanel *m_reports = nullptr;

@@ -177,8 +177,12 @@ void TfrmMain::buildDocumentPages(QWidget *area)
         for (const auto &[name, caption] : items) {
             auto *a = new QAction(QString::fromUtf8(caption), bar);
             a->setObjectName(QLatin1String(name));
+            m_tabOf.insert(a->objectName(), QStringLiteral("tabDocumentos"));
             if (auto h = handlers.value(a->objectName()))
-                connect(a, &QAction::triggered, this, [this, h] { (this->*h)(); });
+                connect(a, &QAction::triggered, this, [this, h, name = a->objectName()] {
+                    if (mayRun(name))
+                        (this->*h)();
+                });
             bar->addAction(a);
             m_actions.insert(a->objectName(), a);
         }
@@ -192,7 +196,6 @@ void TfrmMain::buildDocumentPages(QWidget *area)
     QTableView *tvDocs = docGrid("tvDocs", tsDocsIn);
     l0->addWidget(tvDocs, 1);
     list(sqlQryDocs, tvDocs, salesCaptions());
-    connect(m_docLists[sqlQryDocs].model, &QAbstractItemModel::modelReset, this, &TfrmMain::applyFolioTmpColumn);
     l0->addWidget(buttons(tsDocsIn,
                           {{"cmdAddpago", "&Agregar Pago"},
                            {"cmdPagos", "&Aplicar pagos"},

@@ -11,11 +11,13 @@
 #include "cloud/calls/OtherCalls.h"
 #include "cloud/dm_dataremote.h"
 #include "core/db/MemoryTable.h"
+#include "core/session/Config.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/frm_splash.h"
 #include "main/export/Templates.h"
+#include "main/export/ui/ShownColumns.h"
 #include "main/lists/RecordLists.h"
 #include "main/ribbon/RibbonRules.h"
 #include "main/sync/OnlinePayments.h"
@@ -162,6 +164,17 @@ void TfrmMain::buildLists()
                 lblProdEditClick();
         });
     }
+    // Columns shown or hidden by the settings and rights: the rules hold across reloads.
+    if (dmData) {
+        const std::pair<const char *, std::pair<QAbstractItemModel *, const qv::MemoryTable *>> ruled[] = {
+            {"tvProducts", {m_productList, &dmData->sqlProdView}},
+            {"tvDocs", {m_docLists[sqlQryDocs].model, m_docLists[sqlQryDocs].rows}}};
+        for (const auto &[name, list] : ruled) {
+            const QString view = QLatin1String(name);
+            m_ruledViews.insert(view, {findChild<QTableView *>(view), list.second});
+            connect(list.first, &QAbstractItemModel::modelReset, this, [this, view] { applyColumnRules(view); });
+        }
+    }
     // The price panel beside the list.
     auto *prices = new qv::MemoryTable(this);
     prices->setObjectName(QStringLiteral("sqlPrices"));
@@ -198,6 +211,8 @@ void TfrmMain::buildLists()
         searchRow->addWidget(b);
     }
     connect(search, &QLineEdit::returnPressed, this, &TfrmMain::cmdBuscarClick);
+    connect(findChild<QLineEdit *>(QStringLiteral("edFindPanel")), &QLineEdit::textChanged, this,
+            &TfrmMain::applyFindPanel);
     if (QAction *mode = action(QStringLiteral("cmdEstatus")))
         mode->setText(QStringLiteral("Desactivar"));
 
@@ -362,9 +377,38 @@ void TfrmMain::cmdCancelarClick()
 void TfrmMain::reloadProducts()
 {
     m_productQuery.open(*dmData);
-    if (dmData->sqlProdViewRow >= 0)
-        if (auto *view = findChild<QTableView *>(QStringLiteral("tvProducts")))
-            view->selectRow(m_productList->mapFromSource(dmData->sqlProdView.index(dmData->sqlProdViewRow, 0)).row());
+    // The remembered product, else the first row: every action needs a focused row.
+    int row = dmData->sqlProdViewRow;
+    if (row < 0 && dmData->sqlProdView.rowCount() > 0)
+        row = 0;
+    auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
+    if (row >= 0 && view)
+        view->selectRow(m_productList->mapFromSource(dmData->sqlProdView.index(row, 0)).row());
+    applyFindPanel();
+}
+
+void TfrmMain::applyFindPanel()
+{
+    auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
+    const auto *find = findChild<QLineEdit *>(QStringLiteral("edFindPanel"));
+    if (!view || !find || !view->model())
+        return;
+    const QString text = pnFindPanel->isHidden() ? QString() : find->text().trimmed();
+    const QAbstractItemModel *model = view->model();
+    int first = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        bool match = text.isEmpty();
+        for (int c = 0; c < model->columnCount() && !match; ++c)
+            match = !view->isColumnHidden(c) && model->index(r, c).data().toString().contains(text, Qt::CaseInsensitive);
+        view->setRowHidden(r, !match);
+        if (match && first < 0)
+            first = r;
+    }
+    const QModelIndex current = view->currentIndex();
+    if (first >= 0 && (!current.isValid() || view->isRowHidden(current.row())))
+        view->selectRow(first);
+    else if (first < 0)
+        view->clearSelection();
 }
 
 void TfrmMain::focusProduct(int id)
@@ -388,6 +432,8 @@ QList<ProductRow> TfrmMain::selectedProducts() const
         picked << view->currentIndex();
     const qv::MemoryTable &t = dmData->sqlProdView;
     for (const QModelIndex &index : std::as_const(picked)) {
+        if (view->isRowHidden(index.row()))
+            continue; // left out by the find panel
         const int r = m_productList->mapToSource(index).row();
         rows << ProductRow{t.value(r, QStringLiteral("ID")).toInt(), t.value(r, QStringLiteral("B_ONLINE")).toInt(),
                            t.value(r, QStringLiteral("B_SENDONLINE")).toInt(),
@@ -513,10 +559,7 @@ void TfrmMain::lblProdEditClick()
     if (bulk.exec() != QDialog::Accepted)
         return;
     BulkEdit edit;
-    const auto pick = [&bulk](TfrmEditfull::OptionId id, std::optional<int> &field) {
-        if (bulk.checked(id))
-            field = bulk.value(id);
-    };
+    const auto pick = [&bulk](TfrmEditfull::OptionId id, std::optional<int> &field) { field = bulk.chosen[id]; };
     pick(TfrmEditfull::Prov, edit.prov);
     pick(TfrmEditfull::Brand, edit.brand);
     pick(TfrmEditfull::Cat, edit.cat);
@@ -530,11 +573,18 @@ void TfrmMain::lblProdEditClick()
     pick(TfrmEditfull::Sincronizar, edit.online);
     pick(TfrmEditfull::CustomPrices, edit.customPrices);
     pick(TfrmEditfull::FixedPrice, edit.fixedPrice);
+    if (edit.empty())
+        return;
     const ProductCloud cloud = productCloud();
     int last = 0;
+    QStringList failed;
+    QString why;
     for (const ProductRow &r : rows) {
-        if (!dmData->executeScript({bulkEditStatement(edit, r.id)}))
+        if (!dmData->executeScript({bulkEditStatement(edit, r.id)})) {
+            failed << r.desc;
+            why = dmData->lastScriptError();
             continue;
+        }
         last = r.id;
         if (!cloud.moduleOn)
             continue;
@@ -544,6 +594,9 @@ void TfrmMain::lblProdEditClick()
             cloud.deleteProduct(r.id);
     }
     focusProduct(last);
+    if (!failed.isEmpty())
+        error(QStringLiteral("No se pudieron modificar los productos: ") + failed.join(QStringLiteral(", ")) +
+              QStringLiteral("\n") + why);
 }
 
 void TfrmMain::cmdProdDeleteClick()
@@ -562,9 +615,27 @@ void TfrmMain::cmdProdDeleteClick()
         reloadProducts();
 }
 
+void TfrmMain::custom_viewproductos()
+{
+    TdmData &dm = *dmData;
+    const TConfig &c = AppConfig;
+    const std::pair<const char *, bool> columns[] = {
+        {"tvProductsCODE_EX", !dm.not_use_codeprov()}, {"tvProductsCODE", !dm.not_use_code()},
+        {"tvProductsMARCA", c.FUseCat_Marcas == 1},     {"tvProductsCATEGORIA", c.FUseCat_Categoria == 1},
+        {"tvProductsGRUPO1", c.FUseCat_Grupo1 == 1},    {"tvProductsGRUPO2", c.FUseCat_Grupo2 == 1}};
+    for (const auto &[column, shown] : columns)
+        setShown(QLatin1String(column), shown);
+}
+
 void TfrmMain::cmdExportExClick()
 {
-    dmData->Export_gird(m_productList, this);
+    exportShownColumns(findChild<QTableView *>(QStringLiteral("tvProducts")));
+}
+
+void TfrmMain::exportShownColumns(const QTableView *view)
+{
+    qv::mainwin::ShownColumns shown(view);
+    dmData->Export_gird(&shown, this);
 }
 
 void TfrmMain::dxBarLargeButton3Click()
@@ -777,12 +848,12 @@ void TfrmMain::cmdDeleteUserClick()
 
 void TfrmMain::dxBarLargeButton16Click()
 {
-    dmData->Export_gird(m_listViews.value(QStringLiteral("gridClients"))->model(), this);
+    exportShownColumns(m_listViews.value(QStringLiteral("gridClients")));
 }
 
 void TfrmMain::dxBarLargeButton17Click()
 {
-    dmData->Export_gird(m_listViews.value(QStringLiteral("gridProvs"))->model(), this);
+    exportShownColumns(m_listViews.value(QStringLiteral("gridProvs")));
 }
 
 // ---- Templates -----------------------------------------------------------------------------------------

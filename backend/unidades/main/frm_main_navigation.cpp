@@ -259,6 +259,7 @@ void TfrmMain::cmdConfigGClick()
                    {"columna de sincronización",
                     [&] {
                         showProductSyncColumn(dm.FBNubeOrvalisTools);
+                        custom_viewproductos();
                         return true;
                     }},
                    {"sincronización",
@@ -347,16 +348,10 @@ bool TfrmMain::writeKeyFile()
 
 void TfrmMain::showProductSyncColumn(bool shown)
 {
-    auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
-    const int column = dmData->sqlProdView.fieldIndex(QStringLiteral("B_ONLINE"));
-    if (view && column >= 0)
-        view->setColumnHidden(column, !shown);
+    setShown(QStringLiteral("tvProductsB_ONLINE"), shown);
 }
 
 void TfrmMain::applyFolioTmpColumn()
 {
-    const DocumentList &l = m_docLists[sqlQryDocs];
-    const int column = l.rows->fieldIndex(QStringLiteral("FOLIO_TMP"));
-    if (column >= 0)
-        l.view->setColumnHidden(column, !m_showFolioTmp);
+    setShown(QStringLiteral("tvDocsFOLIO_TMP"), m_showFolioTmp);
 }

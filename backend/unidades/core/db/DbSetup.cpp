@@ -186,7 +186,7 @@ bool loadDefaultReports(const QString &connectionName, QString *error)
         return false;
     }
     const QJsonArray entries = QJsonDocument::fromJson(index.readAll()).array();
-    // Each entry: number (null for templates found by name), name, file in the reports folder.
+    // Each entry: number (null for templates found by name), name, file in the reports folder, show.
     SqlScript script;
     for (const QJsonValue &v : entries) {
         const QJsonObject e = v.toObject();
@@ -195,10 +195,12 @@ bool loadDefaultReports(const QString &connectionName, QString *error)
         if (body.isNull())
             return false;
         const QJsonValue number = e.value(QStringLiteral("number"));
-        script.append({QStringLiteral("insert into REPORTS (ID_INTERNAL, NAME, NAME2, REPORT) values (?, ?, ?, ?)"),
+        // Only the reports a user runs from the report list are shown there.
+        script.append({QStringLiteral("insert into REPORTS (ID_INTERNAL, NAME, NAME2, REPORT, FLAG_SHOW) "
+                                      "values (?, ?, ?, ?, ?)"),
                        {number.isDouble() ? QVariant(number.toInt()) : QVariant(QMetaType::fromType<int>()),
                         e.value(QStringLiteral("name")).toString(), e.value(QStringLiteral("caption")).toString(),
-                        body.toUtf8()}});
+                        body.toUtf8(), e.value(QStringLiteral("show")).toBool() ? 1 : 0}});
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName);
     return runScript(db, script, {}, error);

@@ -251,6 +251,42 @@ bool dropServerDatabase(const QString &host, const QString &path, const QString 
     return runIsqlScript(script, user, password, error) || !QFileInfo::exists(path);
 }
 
+bool layOutProgramCopy(const QString &programFolder, const QString &program, QString *error)
+{
+    const QDir root(programFolder);
+    const QString folder = root.filePath(QStringLiteral("binPTV/versionSoft"));
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QDir().mkpath(folder) || !QDir().mkpath(root.filePath(QStringLiteral("binPTV/Respaldos"))))
+        return fail(QStringLiteral("No se pudo crear la carpeta %1.").arg(folder));
+    const QFileInfo source(program);
+    if (!source.isFile())
+        return fail(QStringLiteral("No se encontró el programa %1.").arg(program));
+    const QString target = QDir(folder).filePath(source.fileName());
+    const QFileInfo current(target);
+    if (current.isFile() && current.size() == source.size() && current.lastModified() == source.lastModified())
+        return true;
+    // Copied aside first: a copy cut short never stands in for the program.
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(program, partial))
+        return fail(QStringLiteral("No se pudo copiar %1 a %2.").arg(program, folder));
+    QFile copy(partial);
+    if (copy.open(QIODevice::ReadWrite)) {
+        copy.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
+        copy.close();
+    }
+    QFile::remove(target);
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        return fail(QStringLiteral("No se pudo copiar %1 a %2.").arg(program, folder));
+    }
+    return true;
+}
+
 bool prepareServerFolder(const QString &folder, QString *error)
 {
     if (!QDir().mkpath(folder)) {

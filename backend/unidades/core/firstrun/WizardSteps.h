@@ -139,6 +139,11 @@ SqlScript clientSaveScript(const QString &response, bool withCertificates, const
 // database yet it creates the installation's user with `sysdbaPassword` and
 // puts that user and its password in `t`. On failure `error` says why.
 bool ensureMainDatabase(DatabaseTarget &t, const QString &sysdbaPassword, QString *error);
+// The copy of the program a backup of the server terminal zips: `program` into
+// binPTV/versionSoft/ of the program folder under its own file name, and the
+// folder binPTV/Respaldos of the cloud backups. An existing copy of the same
+// size and date is kept; a different one is replaced.
+bool layOutProgramCopy(const QString &programFolder, const QString &program, QString *error);
 // Makes the server database folder: group "firebird", mode 2770.
 bool prepareServerFolder(const QString &folder, QString *error);
 // Drops a database through the server as `user`; true when it is gone.

@@ -880,8 +880,13 @@ bool Tfrmwizard::open_and_config_database(bool server)
     if (!ok) {
         Fdatabase.close();
         databaseFailed(error);
+        return false;
     }
-    return ok;
+    // The server terminal backs up the program with its databases.
+    QString copyError;
+    if (server && !layOutProgramCopy(TdmData::programFolder(), QCoreApplication::applicationFilePath(), &copyError))
+        TdmData::Bitacora(QStringLiteral("Asistente de instalación, copia del programa: ") + copyError);
+    return true;
 }
 
 void Tfrmwizard::databaseFailed(const QString &reason)

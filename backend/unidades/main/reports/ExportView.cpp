@@ -1,6 +1,9 @@
 #include "main/reports/ExportView.h"
 
 #include "report_format.h"
+#include "xlsx/XlsxWriter.h"
+
+#include "core/money/Currency.h"
 
 #include <QStandardItemModel>
 
@@ -22,11 +25,24 @@ int localWidthOf(const ExportKind *kind)
     return 75;
 }
 
-void addColumn(QStandardItemModel &view, const QString &caption, int width, Qt::Alignment align)
+// The spreadsheet's number format of a column kind; texts have none.
+QString sheetFormat(ExportKind kind)
+{
+    switch (kind) {
+    case ExportKind::Money: return QStringLiteral("$#,##0.00");
+    case ExportKind::Whole: return QStringLiteral("0");
+    case ExportKind::Text: break;
+    }
+    return {};
+}
+
+void addColumn(QStandardItemModel &view, const QString &caption, int width, Qt::Alignment align,
+               ExportKind kind = ExportKind::Text)
 {
     const int c = view.columnCount();
     view.insertColumn(c);
     view.setHeaderData(c, Qt::Horizontal, caption);
+    view.setHeaderData(c, Qt::Horizontal, sheetFormat(kind), qv::XlsxNumberFormatRole);
     view.setHeaderData(c, Qt::Horizontal, QSize(width, 20), Qt::SizeHintRole);
     view.setHeaderData(c, Qt::Horizontal, int(Qt::AlignCenter), Qt::TextAlignmentRole);
     view.setHeaderData(c, Qt::Horizontal, int(align), Qt::UserRole + 1);
@@ -60,6 +76,15 @@ QString exportText(const QVariant &value, ExportKind kind)
     return value.toString();
 }
 
+QVariant exportNumber(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<qv::Currency>())
+        return value.value<qv::Currency>().toDouble();
+    bool ok = false;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    return ok ? QVariant(d) : QVariant(value.toDouble());
+}
+
 void clearExportView(QStandardItemModel &view)
 {
     removeRows(view);
@@ -77,13 +102,19 @@ void fillExportView(QStandardItemModel &view, const QvReport::Pipeline &data, co
             continue;
         shown.emplace_back(field, c.kind);
         addColumn(view, c.field, widthOf(c.kind),
-                  c.kind == ExportKind::Text ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+                  c.kind == ExportKind::Text ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter, c.kind);
     }
     for (int r = 0; r < data.rowCount(); ++r) {
         QList<QStandardItem *> row;
-        for (const auto &[field, kind] : shown)
-            row << cell(exportText(data.value(r, field), kind),
-                        kind == ExportKind::Text ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+        for (const auto &[field, kind] : shown) {
+            const QVariant value = data.value(r, field);
+            QStandardItem *item = cell(exportText(value, kind),
+                                       kind == ExportKind::Text ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+            // The sheet stores the number; the view shows it formatted.
+            if (kind != ExportKind::Text && !value.isNull())
+                item->setData(exportNumber(value), qv::XlsxValueRole);
+            row << item;
+        }
         view.appendRow(row);
     }
 }

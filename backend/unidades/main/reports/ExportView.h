@@ -1,7 +1,8 @@
 #pragma once
 // The export view of the "Reportes" tab ("Vista de exportación"): a plain,
 // never editable copy of the rows a report was prepared with, from which the
-// main window writes a spreadsheet (TdmData::Export_gird, always .xlsx).
+// main window writes a spreadsheet (TdmData::Export_gird, always .xlsx); money
+// and whole numbers go into it as numbers in their column's format.
 //
 // Each report dataset declares which of its fields are exported and how they
 // look (ReportData.h), in place of the historical field tags: text (centred,
@@ -38,5 +39,7 @@ void fillExportViewLocal(QStandardItemModel &view, const QvReport::Pipeline &dat
 int exportColumnWidth(const QStandardItemModel &view, int column);
 // A value as its column shows it: money "$1,234.50", whole numbers "12".
 QString exportText(const QVariant &value, ExportKind kind);
+// The number a money or whole-number cell stores in the spreadsheet.
+QVariant exportNumber(const QVariant &value);
 
 } // namespace qv::reports

@@ -579,6 +579,10 @@ void TfrmReportsPanel::showTemplate(int number, const QString &rowName, int rowN
             return;
         ppViewer->setDocument(report->layout());
         m_templateName = name;
+        // The row the template was loaded from (the first of that name): the designer saves that row only.
+        m_templateId = qv::scalar(dmData->dbQXV2(),
+                                  QStringLiteral("select first 1 id from reports where name = ? order by id"), {name})
+                           .toInt();
         ppViewer->setPage(0);
         pageRep->setCurrentIndex(0);
     } catch (const std::exception &) {
@@ -603,11 +607,15 @@ void TfrmReportsPanel::cmdEditorReportesClick()
     QvReportUi::DesignerWindow designer(this);
     designer.setTemplateXml(report.templateXml());
     designer.setPipelines(report.pipelines());
-    const QString name = m_templateName;
-    designer.setSaveFunction([name](const QByteArray &xml, QString *error) {
+    const int id = m_templateId;
+    designer.setSaveFunction([id](const QByteArray &xml, QString *error) {
         try {
-            qv::run(dmData->dbQXV2(), QStringLiteral("update reports set report = ? where name = ?"), {xml, name});
-            return true;
+            QSqlQuery q = qv::run(dmData->dbQXV2(), QStringLiteral("update reports set report = ? where id = ?"), {xml, id});
+            if (q.numRowsAffected() == 1)
+                return true;
+            if (error)
+                *error = QStringLiteral("No se encontró el reporte que se está diseñando.");
+            return false;
         } catch (const qv::DbError &e) {
             if (error)
                 *error = QString::fromUtf8(e.what());

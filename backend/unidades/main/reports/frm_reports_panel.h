@@ -80,4 +80,5 @@ private:
     qv::reports::ReportData m_data;
     int m_zoom = 100;
     QString m_templateName; // the REPORTS name of the template last shown
+    int m_templateId = 0;   // and the key of its row
 };

@@ -131,7 +131,7 @@ std::vector<ReportEntry> reportList(TdmData &dm, int privileges)
     const bool all = hasPrivilege(privileges, bit(15));
     std::vector<ReportEntry> out;
     QSqlQuery q = qv::run(dm.dbQXV2(),
-                          QStringLiteral("select id, name, id_internal from reports where flag_show <> 0 order by id"));
+                          QStringLiteral("select id, name, id_internal from reports where flag_show <> 0 order by id_internal, id"));
     while (q.next()) {
         const int internal = q.value(2).toInt();
         if (all || internal == 10 || internal == 50 || internal == 900 || internal == 1011)

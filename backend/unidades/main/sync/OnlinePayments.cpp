@@ -40,7 +40,15 @@ std::vector<OnlinePayment> readOnlinePayments(const QByteArray &reply)
             return false;
         OnlinePayment p;
         p.desc = qv::cloud::listText(*values[0]);
-        p.abono = qv::Currency::fromDouble(values[1]->get<double>());
+        try {
+            p.abono = qv::Currency::fromDouble(values[1]->get<double>());
+        } catch (const std::exception &) {
+            // One amount no till could hold: that payment is left out, the others listed.
+            TdmData::Bitacora(QStringLiteral("Abono en línea con importe fuera de rango, omitido: ") +
+                              qv::cloud::listText(*values[5]) + QStringLiteral(" (") +
+                              QString::fromStdString(values[1]->dump()) + QStringLiteral(")"));
+            return true;
+        }
         p.fecha = qv::cloud::listText(*values[2]);
         p.idDoc = qv::cloud::listInt(*values[3]);
         p.comen = qv::cloud::listText(*values[4]);

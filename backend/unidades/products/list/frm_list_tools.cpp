@@ -183,7 +183,8 @@ void TfrmEditfull::showEvent(QShowEvent *event)
 
 bool TfrmEditfull::checked(OptionId id) const
 {
-    return options[id].check->isChecked() && options[id].check->isVisible();
+    // Hidden, not invisible: the dialog is gone when its caller reads it.
+    return options[id].check->isChecked() && !options[id].check->isHidden();
 }
 
 int TfrmEditfull::value(OptionId id) const
@@ -203,6 +204,8 @@ void TfrmEditfull::cmdOkClick()
         TSpanishDialog::MessageDlg(refusal, mtError, mbOK);
         return;
     }
+    for (int i = 0; i < Count; ++i)
+        chosen[i] = checked(OptionId(i)) ? std::optional<int>(value(OptionId(i))) : std::nullopt;
     accept();
 }
 

@@ -8,6 +8,7 @@
 // - TfrmListnotqty, "Lista de productos sin sin existencia": out-of-stock products.
 
 #include <QDialog>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -68,7 +69,10 @@ public:
 
     // The checked option's value: the id of a list, the item index of a choice.
     int value(OptionId id) const;
+    // Ticked and offered (the online option only with the cloud module).
     bool checked(OptionId id) const;
+    // What OK accepted: the value of each ticked option, nothing for the rest.
+    std::optional<int> chosen[Count];
 
     void cmdOkClick();
 
