@@ -243,7 +243,8 @@ TEST_F(CreditNotes, FreeNoteWithoutRelationsIsStoredUnrelated)
 }
 
 // The rows refused after a good stamp: the folio is spent all the same, the UUID
-// and files are told, nothing half-written stays, and storing again succeeds.
+// and files are told, nothing half-written stays, and storing again succeeds
+// without moving the counter back.
 TEST_F(CreditNotes, StoringFailureAfterTheStampStillSpendsTheFolio)
 {
     unprepared(QStringLiteral("create exception E_SIN_CONCEPTO 'concepto rechazado'"));
@@ -259,10 +260,14 @@ TEST_F(CreditNotes, StoringFailureAfterTheStampStillSpendsTheFolio)
     EXPECT_EQ(mainValue(QStringLiteral("select count(*) from electronic_bill")).toInt(), 0);
     EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
     unprepared(QStringLiteral("drop trigger T_SIN_CONCEPTO"));
+    // Meanwhile another till stamped the next note: storing again never sets the counter back.
+    main(QStringLiteral("update cat_company set no_egreso = ? where id = 1"), {s.folio + 1});
     const int id = storeCreditNote(*dmData, r, s);
     ASSERT_GT(id, 0);
     EXPECT_EQ(mainValue(QStringLiteral("select uid from electronic_bill where id = ?"), {id}).toString(), s.uuid);
     EXPECT_EQ(stamps, 1);
+    EXPECT_EQ(egresoFolio(), s.folio + 1);
+    EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
 }
 
 // Where a product concept takes its price, tax included: the main price with

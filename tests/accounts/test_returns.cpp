@@ -7,9 +7,11 @@
 #include "core/session/FolioLock.h"
 #include "test_working_copy_fixture.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
-#include <QThread>
-#include <QUuid>
+#include <set>
 
 using namespace qv::acct;
 using qv::Currency;
@@ -318,48 +320,98 @@ protected:
     }
 };
 
-// Two tills returning at once through the server each take a folio of their
-// own under the lock; the counter moves by two.
+// Both tills wait for the file GO, then each returns every unit of its sale
+// for cash; what each printed, in till order.
+QStringList race(const QString &folder, const std::vector<int> &sales)
+{
+    const QString go = folder + QStringLiteral("GO");
+    std::vector<std::unique_ptr<QProcess>> tills;
+    for (int sale : sales) {
+        auto p = std::make_unique<QProcess>();
+        p->setWorkingDirectory(folder);
+        p->start(QStringLiteral(QV_RETURN_TILL), {go, QString::number(sale)});
+        EXPECT_TRUE(p->waitForReadyRead(60000)) << p->readAllStandardError().constData();
+        EXPECT_EQ(p->readLine().trimmed(), QByteArray("ready")) << p->readAllStandardError().constData();
+        tills.push_back(std::move(p));
+    }
+    QFile(go).open(QIODevice::WriteOnly);
+    QStringList out;
+    for (auto &p : tills) {
+        EXPECT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+        out << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+    }
+    QFile::remove(go);
+    return out;
+}
+
+// Two tills with the same paid note open return all of it for cash: one gives
+// the money back and restocks, the other is refused and writes nothing.
+TEST_F(ReturnsServer, TwoTillsReturningOneSaleGiveItBackOnce)
+{
+    sale(1, 0, 116);
+    line({1, 1, 2});
+    const QStringList out = race(folder->path(), {100, 100});
+    const int saved = int(out.filter(QRegularExpression(QStringLiteral("^saved "))).size());
+    ASSERT_EQ(saved, 1) << qPrintable(out.join(QLatin1Char('|')));
+    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^taken "))),
+              QStringList{QStringLiteral("taken ") + QString::fromUtf8(ReturnTaken)});
+    EXPECT_DOUBLE_EQ(stock(1), 12);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from documents where id_class = 6")), 1);
+    EXPECT_EQ(money(QStringLiteral("select sum(amount_devolver) from documents where id_class = 6")).toString(),
+              QStringLiteral("116.0000"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from saldos")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from documents_devueltos")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from depot_in")), 1);
+    EXPECT_EQ(count(QStringLiteral("select id_return from cat_company where id = 1")), 41);
+    EXPECT_EQ(count(QStringLiteral("select id_status from documents where id = 100")), 3);
+    EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
+}
+
+// Two tills returning two sales at once each take a folio of their own under
+// the lock; the counter moves by two.
 TEST_F(ReturnsServer, TwoTillsReturnWithTheirOwnFolios)
 {
     sale(1, 0, 116);
     line({1, 1, 2});
-    dmData->Load_parts(100);
-    moveToReturn(dmData->dbLocal(), lineOf(1), 1, true);
-    const ReturnInput one = input(MoneyBack);
-    const QSqlDatabase self = dmData->dbQXV2();
-    const QString host = self.hostName(), path = self.databaseName(), password = self.password();
-    ReturnResult results[2];
-    std::vector<std::unique_ptr<QThread>> tills;
-    for (int i = 0; i < 2; ++i)
-        tills.emplace_back(QThread::create([&, i] {
-            const QString name = QStringLiteral("till%1").arg(i) + QUuid::createUuid().toString(QUuid::Id128);
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-                db.setHostName(host);
-                db.setDatabaseName(path);
-                db.setUserName(QStringLiteral("SYSDBA"));
-                db.setPassword(password);
-                db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-                if (db.open())
-                    results[i] = saveReturn(db, one);
-                else
-                    results[i].error = db.lastError().text();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        }));
-    for (auto &t : tills)
-        t->start();
-    for (auto &t : tills)
-        ASSERT_TRUE(t->wait(120000));
-    ASSERT_TRUE(results[0].ok()) << qPrintable(results[0].error);
-    ASSERT_TRUE(results[1].ok()) << qPrintable(results[1].error);
-    EXPECT_NE(results[0].folio, results[1].folio);
-    EXPECT_EQ(std::min(results[0].folio, results[1].folio), 40);
+    main(QStringLiteral("insert into documents (id, id_company, id_class, id_client, id_status, doc_no, doc_date, amount, "
+                        "amount_sub, amount_tax, amount_total, amount_saldo, amount_payment) select 200, id_company, "
+                        "id_class, id_client, id_status, 8, doc_date, amount, amount_sub, amount_tax, amount_total, "
+                        "amount_saldo, amount_payment from documents where id = 100"));
+    main(QStringLiteral("insert into documents_parts (id, id_doc, seq, id_prod, qty, qty_real, price, tax, total, "
+                        "unitario_neto, importe_neto, desc_short, id_status) select 2001, 200, seq, id_prod, qty, "
+                        "qty_real, price, tax, total, unitario_neto, importe_neto, desc_short, id_status "
+                        "from documents_parts where id_doc = 100"));
+    const QStringList out = race(folder->path(), {100, 200});
+    std::set<int> folios;
+    for (const QString &o : out) {
+        ASSERT_TRUE(o.startsWith(QLatin1String("saved "))) << qPrintable(o);
+        folios.insert(o.section(QLatin1Char(' '), 2, 2).toInt());
+    }
+    EXPECT_EQ(folios, (std::set<int>{40, 41}));
     EXPECT_EQ(count(QStringLiteral("select id_return from cat_company where id = 1")), 42);
     EXPECT_EQ(count(QStringLiteral("select count(distinct doc_no) from documents where id_class = 6")), 2);
+    EXPECT_DOUBLE_EQ(stock(1), 14);
+}
+
+// An editor left open while the sale is returned elsewhere: its save is refused
+// with the reason, and the sale, the stock and the folio stay as the first
+// return left them.
+TEST_F(Returns, AReturnOfALineReturnedMeanwhileIsRefused)
+{
+    sale(1, 0, 116);
+    line({1, 1, 2});
+    dmData->Load_parts(100);
+    moveToReturn(dmData->dbLocal(), lineOf(1), 2, true);
+    const ReturnInput stale = input(MoneyBack);
+    ASSERT_TRUE(saveReturn(*dmData, stale).ok());
+    const ReturnResult again = saveReturn(*dmData, stale);
+    EXPECT_FALSE(again.ok());
+    EXPECT_TRUE(again.taken);
+    EXPECT_EQ(again.error, QString::fromUtf8(ReturnTaken));
     EXPECT_DOUBLE_EQ(stock(1), 12);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from documents where id_class = 6")), 1);
+    EXPECT_EQ(count(QStringLiteral("select id_return from cat_company where id = 1")), 41);
 }
 
 } // namespace

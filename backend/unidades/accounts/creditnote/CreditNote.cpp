@@ -460,7 +460,18 @@ NoteTotals noteTotals(const QSqlDatabase &local, bool multiTax, int digit)
     return t;
 }
 
-int storeCreditNote(TdmData &dm, const CreditNoteRequest &r, const StampedNote &s)
+namespace {
+
+// The egress counter moves to the folio a stamp used, and never back: another
+// till may have stamped a later one since this note was numbered.
+void advanceEgreso(const QSqlDatabase &db, int company, int folio)
+{
+    run(db, QStringLiteral("update cat_company set no_egreso = ? where id = ? and coalesce(no_egreso, 0) < ?"),
+        {folio, company, folio});
+}
+
+// The rows of a stamped note, with the folio lock held by the caller.
+int storeLocked(TdmData &dm, const CreditNoteRequest &r, const StampedNote &s)
 {
     int id = 0;
     QString why;
@@ -508,8 +519,7 @@ int storeCreditNote(TdmData &dm, const CreditNoteRequest &r, const StampedNote &
                                        {id, u.uuid, u.tipoDoc, u.idBill}};
             if (!tx.exec(script))
                 throw DbError(tx.error().toStdString());
-            if (!cfdi::updateFolio(db, dm.FIDCompany, cfdi::TipoFolio::Egreso, s.folio))
-                throw DbError("el folio de la nota de crédito no se pudo avanzar");
+            advanceEgreso(db, dm.FIDCompany, s.folio);
             if (!tx.commit())
                 throw DbError(tx.error().toStdString());
         } catch (const std::exception &e) {
@@ -521,12 +531,32 @@ int storeCreditNote(TdmData &dm, const CreditNoteRequest &r, const StampedNote &
         return id;
     TdmData::Bitacora(QStringLiteral("storeCreditNote: ") + why);
     // The stamped number is spent whatever happened to the rows.
-    if (!cfdi::updateFolio(dm.dbQXV2(), dm.FIDCompany, cfdi::TipoFolio::Egreso, s.folio))
-        TdmData::Bitacora(QStringLiteral("El folio %1 de la nota de crédito %2 no quedó guardado.")
-                              .arg(s.folio)
-                              .arg(s.uuid));
+    {
+        ScriptTransaction tx(dm);
+        try {
+            if (!tx.active())
+                throw DbError(tx.error().toStdString());
+            advanceEgreso(dm.dbQXV2(), dm.FIDCompany, s.folio);
+            if (!tx.commit())
+                throw DbError(tx.error().toStdString());
+        } catch (const std::exception &e) {
+            TdmData::Bitacora(QStringLiteral("El folio %1 de la nota de crédito %2 no quedó guardado: %3")
+                                  .arg(s.folio)
+                                  .arg(s.uuid, QString::fromUtf8(e.what())));
+        }
+    }
     checkout::reportStampedNotStored(QStringLiteral("la nota de crédito"), s.uuid, s.files);
     return 0;
+}
+
+} // namespace
+
+int storeCreditNote(TdmData &dm, const CreditNoteRequest &r, const StampedNote &s)
+{
+    TdmDatalocal::FolioGuard lock(*dmDatalocal);
+    if (!lock.held())
+        return 0;
+    return storeLocked(dm, r, s);
 }
 
 StampedNote stampCreditNote(TdmData &dm, const CreditNoteRequest &r)
@@ -556,7 +586,7 @@ StampedNote stampCreditNote(TdmData &dm, const CreditNoteRequest &r)
     s.stamped = !s.uuid.isEmpty();
     if (!s.stamped)
         return s;
-    s.billId = storeCreditNote(dm, r, s);
+    s.billId = storeLocked(dm, r, s);
     cfdi::billPrint(s.files.value(QStringLiteral("rutaPDF")));
     return s;
 }

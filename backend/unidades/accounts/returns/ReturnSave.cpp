@@ -35,8 +35,17 @@ QVariant dateOrNull(const QDate &d)
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
 }
 
-// The sale's lines and header, and the removal of the lines returned whole.
-SqlScript saleStatements(const QSqlDatabase &db, const ReturnInput &in)
+// A guarded write that must change exactly its one row: another till that
+// returned from the sale since the editor loaded it leaves none.
+void mustChangeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    if (run(db, sql, values).numRowsAffected() != 1)
+        throw ReturnTakenError();
+}
+
+// The sale's lines and header, each on the condition that the stored row is
+// still what the editor loaded, and the removal of the lines returned whole.
+void writeSale(const QSqlDatabase &db, const ReturnInput &in)
 {
     QSqlQuery h = run(db,
                       QStringLiteral("select coalesce(amount_sub, 0), coalesce(amount_tax, 0), coalesce(amount_total, 0), "
@@ -50,30 +59,37 @@ SqlScript saleStatements(const QSqlDatabase &db, const ReturnInput &in)
     const int current = h.value(3).toInt();
     const int status = !existen_partidas(in.lines) ? 3 : in.money.e <= Currency() ? 1 : current;
 
-    SqlScript s;
     for (const SaleLine &l : in.lines) {
+        const double taken = qty_devuelta(in.returned, l.seq);
         const QString counted = in.kind == BalanceInFavour ? QStringLiteral("QTY_SFAVOR = QTY_SFAVOR + ?")
                                                            : QStringLiteral("qty_return = ?");
-        const QVariant countedValue = in.kind == BalanceInFavour ? qty_devuelta(in.returned, l.seq) : l.qtyReturn;
-        s << SqlStatement{QStringLiteral("update DOCUMENTS_PARTS set %1, qty = ?, qty_real = ?, id_status = ?, "
-                                         "total = ?, importe_neto = unitario_neto * ? where seq = ? and id_doc = ?")
-                              .arg(counted),
-                          {countedValue, l.qty, l.qtyReal, l.idStatus, l.total.toSql(), l.qty, l.seq, in.saleId}};
+        const QVariant countedValue = in.kind == BalanceInFavour ? taken : l.qtyReturn;
+        mustChangeOne(db,
+                      QStringLiteral("update DOCUMENTS_PARTS set %1, qty = ?, qty_real = ?, id_status = ?, "
+                                     "total = ?, importe_neto = unitario_neto * ? where seq = ? and id_doc = ? "
+                                     "and abs(qty - ?) < 0.000001")
+                          .arg(counted),
+                      {countedValue, l.qty, l.qtyReal, l.idStatus, l.total.toSql(), l.qty, l.seq, in.saleId,
+                       l.qty + taken});
     }
     if (in.kind == BalanceInFavour)
-        s << SqlStatement{QStringLiteral("update documents set B_ONLINE = 2, id_status = ?, "
-                                         "amount_payment = amount_total where id = ?"),
-                          {status, in.saleId}};
+        mustChangeOne(db,
+                      QStringLiteral("update documents set B_ONLINE = 2, id_status = ?, amount_payment = amount_total "
+                                     "where id = ? and coalesce(amount_saldo, 0) = ? "
+                                     "and coalesce(amount_payment, 0) = ?"),
+                      {status, in.saleId, in.heldSaldo.toSql(), in.heldPayment.toSql()});
     else
-        s << SqlStatement{QStringLiteral("update documents set amount = ?, amount_sub = ?, amount_tax = ?, "
-                                         "amount_total = ?, amount_words = ?, amount_saldo = ?, amount_payment = ?, "
-                                         "amount_2 = ?, amount_sub_2 = ?, amount_tax_2 = ?, amount_total_2 = ?, "
-                                         "id_status = ?, B_ONLINE = 2 where id = ?"),
-                          {in.sale.sub.toSql(), in.sale.sub.toSql(), in.sale.tax.toSql(), in.sale.total.toSql(),
-                           words(in.sale.total), in.money.e.toSql(), in.money.f.toSql(), subOriginal.toSql(),
-                           subOriginal.toSql(), taxOriginal.toSql(), totalOriginal.toSql(), status, in.saleId}};
-    s << SqlStatement{QStringLiteral("delete from DOCUMENTS_PARTS where qty <= 0 and id_doc = ?"), {in.saleId}};
-    return s;
+        mustChangeOne(db,
+                      QStringLiteral("update documents set amount = ?, amount_sub = ?, amount_tax = ?, "
+                                     "amount_total = ?, amount_words = ?, amount_saldo = ?, amount_payment = ?, "
+                                     "amount_2 = ?, amount_sub_2 = ?, amount_tax_2 = ?, amount_total_2 = ?, "
+                                     "id_status = ?, B_ONLINE = 2 where id = ? and coalesce(amount_saldo, 0) = ? "
+                                     "and coalesce(amount_payment, 0) = ?"),
+                      {in.sale.sub.toSql(), in.sale.sub.toSql(), in.sale.tax.toSql(), in.sale.total.toSql(),
+                       words(in.sale.total), in.money.e.toSql(), in.money.f.toSql(), subOriginal.toSql(),
+                       subOriginal.toSql(), taxOriginal.toSql(), totalOriginal.toSql(), status, in.saleId,
+                       in.heldSaldo.toSql(), in.heldPayment.toSql()});
+    run(db, QStringLiteral("delete from DOCUMENTS_PARTS where qty <= 0 and id_doc = ?"), {in.saleId});
 }
 
 int insertReturnDocument(const QSqlDatabase &db, const ReturnInput &in, int folio)
@@ -188,7 +204,7 @@ int reenterStock(QSqlDatabase &db, const ReturnInput &in, int folio)
 // the first failure.
 void writeReturn(QSqlDatabase db, const ReturnInput &in, ReturnResult &out)
 {
-    execAll(db, saleStatements(db, in));
+    writeSale(db, in);
     const int folio = scalarInt(db, QStringLiteral("select id_return from cat_company where id = ?"), {in.company});
     const int id = insertReturnDocument(db, in, folio);
     execAll(db, returnStatements(db, in, id, folio));
@@ -215,6 +231,8 @@ ReturnInput returnInput(const QSqlDatabase &main, const QSqlDatabase &local, con
     });
     in.ret = calcular_devolucion(in.returned);
     in.money = settle(sale.saldo, sale.payment, in.ret.total);
+    in.heldSaldo = sale.saldo;
+    in.heldPayment = sale.payment;
     return in;
 }
 
@@ -242,6 +260,7 @@ ReturnResult saveReturn(TdmData &dm, const ReturnInput &in)
         } catch (const std::exception &e) {
             out = {};
             out.error = QString::fromUtf8(e.what());
+            out.taken = dynamic_cast<const ReturnTakenError *>(&e) != nullptr;
         }
     }
     if (dmDatalocal)
@@ -275,6 +294,7 @@ ReturnResult saveReturn(QSqlDatabase db, const ReturnInput &in, QRecursiveMutex 
             db.rollback();
             out = {};
             out.error = QString::fromUtf8(e.what());
+            out.taken = dynamic_cast<const ReturnTakenError *>(&e) != nullptr;
         }
     }
     folio::release(db, in.company);

@@ -20,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTime>
+#include <stdexcept>
 #include <vector>
 
 class QRecursiveMutex;
@@ -35,6 +36,9 @@ struct ReturnInput {
     int kind = NothingBack; // ReturnKind
     int tender = 0;    // ID_PMTMTD of "Otro método", 0 otherwise
     Settlement money;  // d, e, f
+    // The sale's balance and payment as the editor loaded them: the save
+    // writes the sale only while it still holds them.
+    Currency heldSaldo, heldPayment;
     QString note;      // "Notas de devolución", stored upper case
     QString uuidOrigen; // the sale's invoice UUID, empty when not stamped
     QDate date = QDate::currentDate();
@@ -56,6 +60,7 @@ struct ReturnResult {
     int folio = 0;   // its doc_no
     int entryId = 0; // the DEPOT_IN of the goods back
     QString error;
+    bool taken = false; // another till returned from the sale first: `error` is ReturnTaken
     bool ok() const { return id > 0; }
 };
 
@@ -67,5 +72,14 @@ ReturnResult saveReturn(TdmData &dm, const ReturnInput &in);
 ReturnResult saveReturn(QSqlDatabase db, const ReturnInput &in, QRecursiveMutex *scriptLock = nullptr);
 
 inline constexpr char ReturnFailed[] = "No se finalizo la operación de devolución";
+inline constexpr char ReturnTaken[] =
+    "Otra terminal registró una devolución o un pago de esta venta mientras se capturaba. "
+    "Cierre la devolución y ábrala de nuevo.";
+
+// Thrown inside the save when a line or the header of the sale is no longer
+// what the editor loaded.
+struct ReturnTakenError : std::runtime_error {
+    ReturnTakenError() : std::runtime_error(ReturnTaken) {}
+};
 
 } // namespace qv::acct

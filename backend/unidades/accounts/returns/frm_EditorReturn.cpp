@@ -354,7 +354,7 @@ void TfrmEditorReturn::cmdOkClick()
     in.note = edNotas->toPlainText().trimmed();
     const ReturnResult r = saveReturn(*dmData, in);
     if (!r.ok()) {
-        TSpanishDialog::ShowError(QString::fromUtf8(ReturnFailed));
+        TSpanishDialog::ShowError(QString::fromUtf8(r.taken ? ReturnTaken : ReturnFailed));
         return;
     }
     FIDReturn = r.id;
