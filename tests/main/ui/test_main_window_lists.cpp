@@ -415,10 +415,6 @@ TEST_F(MainLists, ReportListAndDesignerFollowTheRows)
 TEST_F(MainLists, ReportExportWritesNumbers)
 {
     product(1101, QStringLiteral("VALIOSO"), 1234, 3);
-    if (qvtest::mainValue(QStringLiteral("select count(*) from price_definitions where id = 1")).toInt() == 0)
-        qvtest::execMain(QStringLiteral("insert into price_definitions (id, name, is_main) values (1, 'PUBLICO', 1)"));
-    qvtest::execMain(QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
-                                    "values (1101, 1, 'PUBLICO', 1500, 1)"));
     auto w = open(1);
     tab(*w, "tabReportes");
     auto *panel = w->findChild<TfrmReportsPanel *>();
@@ -427,8 +423,10 @@ TEST_F(MainLists, ReportExportWritesNumbers)
     panel->findChild<QPushButton *>(QStringLiteral("cmdExportT"))->click();
     const QByteArray sheet = zipEntry(exportFile, "xl/worksheets/sheet1.xml");
     ASSERT_FALSE(sheet.isEmpty());
-    EXPECT_FALSE(zipEntry(exportFile, "xl/sharedStrings.xml").contains("$1,500")) << "money written as text";
-    EXPECT_TRUE(sheet.contains("<v>1500</v>")) << sheet.left(2000).constData();
+    // The list's price column is the cost of 1234, its total 3 x 1234.
+    EXPECT_FALSE(zipEntry(exportFile, "xl/sharedStrings.xml").contains("$1,234")) << "money written as text";
+    EXPECT_TRUE(sheet.contains("<v>1234</v>")) << sheet.left(2000).constData();
+    EXPECT_TRUE(sheet.contains("<v>3702</v>")) << sheet.left(2000).constData();
     const QByteArray styles = zipEntry(exportFile, "xl/styles.xml");
     EXPECT_TRUE(styles.contains("formatCode=\"$#,##0.00\"")) << styles.constData();
     w->close();
