@@ -180,6 +180,11 @@ TEST_F(DocumentsWindow, OwnRowsUnlessAllowedToSeeAll)
 TEST_F(DocumentsWindow, ButtonsFollowPageAndFocusedDocument)
 {
     auto w = open(1);
+    // "&Timbrar" is there only with electronic invoicing.
+    EXPECT_EQ(w->elementShown(QStringLiteral("cmdDocToBills")), dmData->FBElectronicBills);
+    dmData->FBElectronicBills = true;
+    w->show_Form_Main();
+    ASSERT_TRUE(w->elementShown(QStringLiteral("cmdDocToBills")));
     seed(m_lastUser, m_lastUser);
     showPage(*w, 0);
     filter(*w, [](QWidget *) {});

@@ -116,6 +116,10 @@ protected:
     // Report 100, the product list, through its dialog with what it proposes.
     static void runProductReport(TfrmReportsPanel *panel)
     {
+        // The dialog asks for a price list: the first one, named.
+        qvtest::execMain(QStringLiteral("update price_definitions set name = 'PUBLICO' where id = 1"));
+        if (qvtest::mainValue(QStringLiteral("select count(*) from price_definitions where id = 1")).toInt() == 0)
+            qvtest::execMain(QStringLiteral("insert into price_definitions (id, name, is_main) values (1, 'PUBLICO', 1)"));
         const int row = qvtest::mainValue(QStringLiteral("select id from reports where id_internal = 100")).toInt();
         for (int r = 0; r < panel->tvReportes->model()->rowCount(); ++r)
             if (panel->tvReportes->model()->index(r, 0).data().toInt() == row)
@@ -188,10 +192,16 @@ TEST_F(MainLists, BackupSucceedsOnAFolderLaidOutByQvinit)
         EXPECT_EQ(copy.size(), QFileInfo(bin + QStringLiteral("qvdesk")).size());
         EXPECT_TRUE(QFileInfo(demo.filePath(QStringLiteral("binPTV/Respaldos"))).isDir());
     }
-    // This terminal's folder, laid out for the program running here.
-    ASSERT_EQ(QProcess::execute(bin + QStringLiteral("qvinit"),
-                                {TdmData::programFolder(), QCoreApplication::applicationFilePath()}),
-              0);
+    // This terminal's folder, laid out for a program named like the one running here.
+    const QString program = QDir(folder->path()).filePath(
+        QStringLiteral("programa/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QDir().mkpath(QFileInfo(program).path());
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("programa instalado ").repeated(500));
+    }
+    ASSERT_EQ(QProcess::execute(bin + QStringLiteral("qvinit"), {TdmData::programFolder(), program}), 0);
     qv::InstallationSettings settings = qv::InstallationSettings::load();
     settings.modules.nube = false; // a local backup: no destination dialog
     ASSERT_TRUE(settings.save());
@@ -200,9 +210,9 @@ TEST_F(MainLists, BackupSucceedsOnAFolderLaidOutByQvinit)
     ASSERT_TRUE(w->elementShown(QStringLiteral("cmdRespaldar")));
     w->action(QStringLiteral("cmdRespaldar"))->trigger();
     EXPECT_EQ(messages->last(), "Respaldo finalizado.");
-    const auto program =
+    const QByteArray copied =
         zipEntry(exportFile, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8().constData());
-    EXPECT_EQ(program.size(), QFileInfo(QCoreApplication::applicationFilePath()).size());
+    EXPECT_EQ(copied, QByteArray("programa instalado ").repeated(500));
     EXPECT_FALSE(zipEntry(exportFile, "local.ABS").isEmpty());
     w->close();
 }
@@ -405,10 +415,6 @@ TEST_F(MainLists, ReportListAndDesignerFollowTheRows)
 TEST_F(MainLists, ReportExportWritesNumbers)
 {
     product(1101, QStringLiteral("VALIOSO"), 1234, 3);
-    if (qvtest::mainValue(QStringLiteral("select count(*) from price_definitions where id = 1")).toInt() == 0)
-        qvtest::execMain(QStringLiteral("insert into price_definitions (id, name, is_main) values (1, 'PUBLICO', 1)"));
-    qvtest::execMain(QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
-                                    "values (1101, 1, 'PUBLICO', 1500, 1)"));
     auto w = open(1);
     tab(*w, "tabReportes");
     auto *panel = w->findChild<TfrmReportsPanel *>();
@@ -417,8 +423,10 @@ TEST_F(MainLists, ReportExportWritesNumbers)
     panel->findChild<QPushButton *>(QStringLiteral("cmdExportT"))->click();
     const QByteArray sheet = zipEntry(exportFile, "xl/worksheets/sheet1.xml");
     ASSERT_FALSE(sheet.isEmpty());
-    EXPECT_FALSE(zipEntry(exportFile, "xl/sharedStrings.xml").contains("$1,500")) << "money written as text";
-    EXPECT_TRUE(sheet.contains("<v>1500</v>")) << sheet.left(2000).constData();
+    // The list's price column is the cost of 1234, its total 3 x 1234.
+    EXPECT_FALSE(zipEntry(exportFile, "xl/sharedStrings.xml").contains("$1,234")) << "money written as text";
+    EXPECT_TRUE(sheet.contains("<v>1234</v>")) << sheet.left(2000).constData();
+    EXPECT_TRUE(sheet.contains("<v>3702</v>")) << sheet.left(2000).constData();
     const QByteArray styles = zipEntry(exportFile, "xl/styles.xml");
     EXPECT_TRUE(styles.contains("formatCode=\"$#,##0.00\"")) << styles.constData();
     w->close();
