@@ -121,7 +121,9 @@ struct ScriptCompare
             return;
         DialectScope dialect(target.Dialect);
         skem::compare::TCompareRun run(master, target, sql, MaskAll, options);
-        skem::compare::BuildUpdateScript(run);
+        skem::compare::BuildUpdateScript(run, [](skem::compare::TCompareRun &r) {
+            r.sql.Add(r.target.ConnectLine(), skem::script::StmtConnect);
+        });
     }
     QString script() { return sql.scriptText(); }
 };
@@ -766,5 +768,18 @@ TEST_F(UpdateFaults, ChangedDefaultsWithACommentSettle)
     for (const char *charset : {"UTF8", "ISO8859_1"}) {
         SCOPED_TRACE(charset);
         expectBothWays(commentedDefaults("1", "n", "N"), commentedDefaults("2", "m", "M"), oneByte(charset));
+        skemtest::TestDatabase db(commentedDefaults("1", "n", "N"), oneByte(charset));
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        ScriptCompare fromScript(serverScript(db.path()), db.path());
+        for (const auto &e : fromScript.errors)
+            ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+        EXPECT_FALSE(fromScript.sql.HasChanges) << fromScript.script().toStdString();
+        skemtest::TestDatabase other(commentedDefaults("2", "m", "M"), oneByte(charset));
+        ASSERT_TRUE(other.ok()) << other.error().toStdString();
+        ScriptCompare toOther(serverScript(db.path()), other.path());
+        const std::vector<Failure> failures = runOnTarget(toOther.sql, toOther.target);
+        EXPECT_TRUE(failures.empty()) << describe(failures) << toOther.script().toStdString();
+        ScriptCompare again(serverScript(db.path()), other.path());
+        EXPECT_FALSE(again.sql.HasChanges) << again.script().toStdString();
     }
 }
