@@ -11,6 +11,11 @@ void installAccountsWiring()
     qv::acct::installRentalWindows();
     // Returns, credit notes, their related egress documents and the document list.
     qv::acct::installDocumentWindows();
+    // The credit note of balances in favour that a stamped sale applied.
+    qv::checkout::checkoutSeams().balancesCreditNote = [](int client, qv::Currency amount, const QString &ids,
+                                                          const QString &uuid) {
+        qv::acct::creditNote(nullptr, 1, 0, client, amount, 0, ids, uuid);
+    };
 
     auto &accounts = qv::acct::accountsSeams();
     accounts.creditPayment = [](QWidget *parent, int idDoc, bool stamped, bool showComplement) {

@@ -51,6 +51,7 @@ void installMainWiring()
     };
     docs.editReturn = qv::acct::editReturn;
     docs.creditNote = qv::acct::creditNote;
+    docs.cloudPayment = qv::acct::cloudPayment;
     docs.relatedEgress = qv::acct::relatedEgress;
     // Stored documents' lines, layaway deliveries and their exits gathered into a note.
     docs.editLayaway = qv::acct::editLayaway;

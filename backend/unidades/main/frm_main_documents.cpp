@@ -655,7 +655,8 @@ void TfrmMain::cmdDocToBillsClick()
                             mtInformation));
         const auto &note = documentWindows().creditNote;
         if (note && note(this, 1, id, focusedDocInt(sqlQryDocs, "ID_CLIENT"),
-                         qv::Currency::fromVariant(focusedDocValue(sqlQryDocs, "AMOUNT_TOTAL")), kind1 ? 1 : 0))
+                         qv::Currency::fromVariant(focusedDocValue(sqlQryDocs, "AMOUNT_TOTAL")), kind1 ? 1 : 0, QString(),
+                         QString()))
             reopenDocumentList(sqlQryDocs, id);
         return;
     }
@@ -814,7 +815,7 @@ void TfrmMain::cmdPaymnetClick()
 
 void TfrmMain::cmdNoteCClick()
 {
-    if (const auto &w = documentWindows().creditNote; w && w(this, 0, 0, 0, qv::Currency(), 0))
+    if (const auto &w = documentWindows().creditNote; w && w(this, 0, 0, 0, qv::Currency(), 0, QString(), QString()))
         reopenDocumentList(sqlFacturas);
 }
 

@@ -229,6 +229,7 @@ void TfrmMain::cmdRentalargeClick()
 void TfrmMain::enableInstalledWindows()
 {
     const DocumentWindows &w = documentWindows();
+    applyOnlinePayment = w.cloudPayment;
     for (auto [name, installed] :
          {std::pair{"dxBarLargeButton7", bool(w.editExpense)}, std::pair{"cmdComplexOper", bool(w.complements)},
           std::pair{"cmdRentalarge", bool(qv::salesSeams().showRentalCalendar)}})

@@ -4,6 +4,7 @@
 
 #include "ForkedTills.h"
 #include "ServerDb.h"
+#include "accounts/editing/DocumentLines.h"
 #include "accounts/layaway/Deliveries.h"
 #include "layaway_fixture.h"
 
@@ -57,6 +58,34 @@ TEST_F(DeliveriesServer, TwoTillsDeliverWithDistinctFolios)
     EXPECT_EQ(count(QStringLiteral("select count(*) from documents where id_status = 5 and id_class = 5")), 2);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select sum(qty_entregado) from documents_parts where id_doc in (100, 200)")),
                      6);
+}
+
+// "Editar registro" open on a layaway while another till hands its goods over:
+// "&Finalizar" is refused and the delivered count stays, so the same goods
+// cannot be handed over twice.
+TEST_F(DeliveriesServer, LineEditorKeepsAnotherTillsDeliveries)
+{
+    document(100, qv::acct::editing::Layaway, 0, 348);
+    line({1000, 100, 1, 3, 1});
+    qv::acct::editing::Ledger ledger;
+    qv::acct::editing::loadLines(*dmData, 100, ledger);
+    const QString go = folder->path() + QStringLiteral("GO");
+    QProcess till;
+    till.setWorkingDirectory(folder->path());
+    till.start(QStringLiteral(QV_LAYAWAY_TILL), {go, QStringLiteral("100")});
+    ASSERT_TRUE(till.waitForReadyRead(60000)) << till.readAllStandardError().constData();
+    ASSERT_EQ(till.readLine().trimmed(), QByteArray("ready")) << till.readAllStandardError().constData();
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(till.waitForFinished(120000));
+    ASSERT_TRUE(till.readAllStandardOutput().startsWith("saved ")) << till.readAllStandardError().constData();
+    ASSERT_DOUBLE_EQ(number(QStringLiteral("select qty_entregado from documents_parts where id = 1000")), 3);
+
+    const qv::acct::editing::SaveResult r =
+        qv::acct::editing::saveDocument(*dmData, {100, qv::acct::editing::Layaway, 7, QStringLiteral("nota")}, ledger);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.error, QString::fromUtf8(qv::acct::editing::DeliveredMeanwhile));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select qty_entregado from documents_parts where id = 1000")), 3);
+    EXPECT_TRUE(qvtest::mainValue(QStringLiteral("select notas_ from documents where id = 100")).isNull());
 }
 
 // SIGKILL at a random point of a till's deliveries, one unit each: every note

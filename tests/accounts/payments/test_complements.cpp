@@ -155,6 +155,40 @@ TEST_F(Complements, EditorComplementForTwoInvoices)
               2);
 }
 
+// "Cargar CFDI XML" with the invoice of one note: the complement pays the note
+// as the list does (its balance, its status and its payment row), so the note
+// no longer owes.
+TEST_F(Complements, XmlOfAOneNoteInvoicePaysTheNote)
+{
+    addBill(1, uuidOf(903), "100", "16", 73);
+    addDoc({1, "100", "16", {{"0.160000", "100", "16"}}, 1});
+    const cpl::InvoiceChoice c = cpl::invoiceFromXml(
+        dmData->dbQXV2(), folder->path() + QStringLiteral("facturas/") + uuidOf(903) + QStringLiteral(".xml"));
+    ASSERT_TRUE(c.refusal.isEmpty()) << qPrintable(c.refusal);
+    EXPECT_EQ(c.FIDDoc, 1);
+    EXPECT_EQ(c.saldoAnterior, money("116"));
+    cpl::ComplementInput in;
+    in.client = 50;
+    in.tender = 3;
+    in.tenderKey = QStringLiteral("03");
+    in.date = QDate(2026, 12, 15);
+    in.time = QTime(9, 0);
+    in.rows.push_back(cpl::rowFor(in.rows, c, c.letra, c.saldoAnterior, money("116")));
+    cpl::stageRowTaxes(*dmData, c, in.rows.back());
+    in.cert = &cert;
+    const pay::SaveResult r = cpl::saveComplement(*dmData, in);
+    ASSERT_TRUE(r.saved()) << qPrintable(r.error) << qPrintable(messages->last());
+    stampedXml(r);
+    EXPECT_EQ(amount("select amount_saldo from documents where id = 1"), Currency());
+    EXPECT_EQ(amount("select amount_payment from documents where id = 1"), money("116"));
+    EXPECT_EQ(count("select id_status from documents where id = 1"), 1);
+    EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc = 1 and monto = 116 and "
+                    "id_complemento = ? and saldo_anterior = 116 and saldo_insoluto = 0",
+                    {r.idComplemento}),
+              1);
+    EXPECT_EQ(count("select count(*) from electronic_bill where id = 1 and saldo = 0 and id_status = 1"), 1);
+}
+
 // A batch of three: one payment each for exactly its balance, under one global
 // payment, with one complement of the three invoices; "Facturar monto" keeps only
 // invoiced rows and an empty batch stores nothing.

@@ -213,6 +213,56 @@ TEST_F(CreditPayment, ComplementAndItsReplacement)
     EXPECT_EQ(count("select id_status from documents where id = 1"), 1);
 }
 
+// "Facturar abono" from a pay run that collects an instalment of 116 with a
+// penalty of 50: the complement states the invoice's balance before the
+// payment and pays only what reaches the invoice; the payment row keeps the
+// money received and the same balances. A payment of penalties only has no
+// complement to issue.
+TEST_F(CreditPayment, PayRunComplementPaysTheInvoiceItsPart)
+{
+    addBill(1, uuidOf(910), "100", "16");
+    addDoc({1, "100", "16", {{"0.160000", "100", "16"}}, 1});
+    main(QStringLiteral("insert into documents_corrida (id, id_doc, seq, date_corrida, monto, tipo_cobro, estatus) "
+                        "values (101, 1, 1, current_date - 4, 116, 1, 0)"));
+    const qv::cfdi::CertificadoEmpresa c = certificate();
+    pay::CreditPaymentInput in = input(1, "166");
+    in.saldo = money("166");
+    in.facturar = true;
+    in.cert = &c;
+    in.balanceTake = money("116");
+    in.extra = [](int payment) {
+        return qv::SqlScript{{QStringLiteral("update documents_corrida set estatus = 1, id_payment = ? where id = 101 "
+                                             "and estatus = 0"),
+                              {payment}}};
+    };
+    const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
+    ASSERT_TRUE(r.saved()) << qPrintable(r.error) << qPrintable(messages->last());
+    const QString xml = r.files.value(QStringLiteral("rutaXML"));
+    EXPECT_EQ(cfditest::schemaErrors(xml, certs.path()).toStdString(), "");
+    QFile f(xml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("ImpSaldoAnt=\"116.00\"")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("ImpPagado=\"116.00\"") && bytes.contains("ImpSaldoInsoluto=\"0.00\""));
+    EXPECT_TRUE(bytes.contains("Monto=\"116.00\""));
+    EXPECT_EQ(count("select count(*) from documents_cred_payment where id = ? and monto = 166 and saldo_anterior = 116 "
+                    "and saldo_insoluto = 0",
+                    {r.paymentIds.at(0)}),
+              1);
+    EXPECT_EQ(count("select id_status from documents where id = 1"), 1);
+
+    addBill(2, uuidOf(911), "100", "16");
+    addDoc({2, "100", "16", {{"0.160000", "100", "16"}}, 2, "116"});
+    in = input(2, "30");
+    in.saldo = money("30");
+    in.facturar = true;
+    in.cert = &c;
+    in.balanceTake = Currency();
+    const pay::SaveResult penaltyOnly = pay::saveCreditPayment(*dmData, in);
+    EXPECT_FALSE(penaltyOnly.saved());
+    EXPECT_EQ(penaltyOnly.error, QString::fromUtf8(pay::NothingToInvoice));
+}
+
 // A refused stamp writes nothing; a trigger failing after a good stamp writes
 // nothing either, keeps the stamped files and names the UUID.
 TEST_F(CreditPayment, FailedStampOrLaterFailureWritesNothing)

@@ -67,6 +67,31 @@ protected:
         }
         return o;
     }
+    // Two complement editors load the invoice from its XML, then both stamp `amountText` against it.
+    Outcome raceComplements(const QString &uuid, const char *amountText)
+    {
+        const QString go = folder->path() + QStringLiteral("go-") + uuid;
+        const QStringList args{go, QStringLiteral("complement"),
+                               folder->path() + QStringLiteral("facturas/") + uuid + QStringLiteral(".xml"),
+                               QLatin1String(amountText), dmData->FBillUrl, dmData->FBillPw, cfditest::satCer(),
+                               cfditest::satKey()};
+        QProcess a, b;
+        for (QProcess *p : {&a, &b}) {
+            p->setWorkingDirectory(folder->path());
+            p->start(QStringLiteral(QV_PAYMENT_TILL), args);
+            EXPECT_TRUE(p->waitForReadyRead(60000));
+            EXPECT_EQ(p->readLine().trimmed(), QByteArray("ready")) << p->readAllStandardError().constData();
+        }
+        QFile(go).open(QIODevice::WriteOnly);
+        Outcome o;
+        for (QProcess *p : {&a, &b}) {
+            EXPECT_TRUE(p->waitForFinished(120000));
+            const QString line = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+            (line.startsWith(QLatin1String("saved ")) ? o.saved : o.refused) << line;
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+        }
+        return o;
+    }
 };
 
 TEST_F(PaymentServer, TwoTillsPayTheLastBalanceOnce)
@@ -95,6 +120,44 @@ TEST_F(PaymentServer, TwoTillsPayTheLastBalanceOnce)
     EXPECT_EQ(amount("select amount_saldo from documents where id = 3"), Currency());
     EXPECT_EQ(count("select count(*) from electronic_comple"), 3);
     EXPECT_EQ(count("select count(distinct no_doc) from electronic_comple"), 3);
+    EXPECT_FALSE(lockHeld());
+}
+
+// Two complement editors paying one invoice from the balance both read: one
+// stamps, the other is refused before stamping, so the invoice keeps one
+// instalment 1 with the true previous balance. For an invoice of several notes
+// the invoice's own balance is taken; for one of a single note, the note's.
+TEST_F(PaymentServer, TwoComplementEditorsPayOneInvoiceOnce)
+{
+    addBill(5, uuidOf(980), "100", "8", 81,
+            conceptXml("50", "50", "8", "0.160000") + conceptXml("50", "50", "0", "0.000000"));
+    addDoc({5, "50", "8", {}, 5});
+    addDoc({6, "50", "0", {}, 5});
+    addBill(7, uuidOf(990), "100", "16", 82);
+    addDoc({7, "100", "16", {{"0.160000", "100", "16"}}, 7});
+    struct Case {
+        int bill;
+        QString uuid;
+        const char *amount;
+        const char *saldoAfter;
+    } cases[] = {{5, uuidOf(980), "54", "54"}, {7, uuidOf(990), "50", "66"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bill);
+        const Outcome o = raceComplements(c.uuid, c.amount);
+        EXPECT_EQ(o.saved.size(), 1) << qPrintable(o.saved.join(QLatin1Char('|')));
+        EXPECT_EQ(o.refused, QStringList{QStringLiteral("refused ") + QString::fromUtf8(qv::acct::pay::BalanceMoved)});
+        EXPECT_EQ(count("select count(*) from electronic_relational where id_detail = ?", {c.bill}), 1);
+        EXPECT_EQ(count("select count(*) from electronic_relational where id_detail = ? and no_letra = 1 and "
+                        "amount_saldo_anterior = amout_pagado + amount_saldo and amount_saldo = ?",
+                        {c.bill, money(c.saldoAfter).toSql()}),
+                  1);
+        EXPECT_EQ(amount("select saldo from electronic_bill where id = ?", {c.bill}), money(c.saldoAfter));
+    }
+    // The single note took the payment; the notes of the shared invoice took none.
+    EXPECT_EQ(amount("select amount_saldo from documents where id = 7"), money("66"));
+    EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc = 7"), 1);
+    EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc in (5, 6)"), 0);
+    EXPECT_EQ(count("select count(*) from electronic_comple"), 2);
     EXPECT_FALSE(lockHeld());
 }
 

@@ -5,6 +5,7 @@
 #include "payrun_fixture.h"
 
 #include "accounts/payments/CreditPayment.h"
+#include "accounts/payments/PaymentHistory.h"
 #include "accounts/payrun/PayRun.h"
 
 using namespace payruntest;
@@ -181,6 +182,71 @@ TEST_F(PayRun, PaymentMarksThePlanInItsTransaction)
         }
         EXPECT_EQ(mainAmount(QStringLiteral("select amount_saldo from documents where id = ?"), {doc}), money(c.saldo))
             << c.collect;
+    }
+}
+
+// An instalment of 100 with a penalty of 50 paid with 120: its amount is paid
+// but 30 of penalty is still owed, so the document stays pending, its pay run
+// shows the 30 and paying them settles the document.
+TEST_F(PayRun, AnUnpaidPenaltyKeepsTheDocumentOpen)
+{
+    setCredit("50", 10, 5);
+    addDocument(1, "100", "100");
+    const int id = addInstalment(1, 1, -4, "100");
+    auto rows = open(1);
+    ASSERT_TRUE(payrun::choose(*dmData, rows[0], money("120")));
+    ASSERT_TRUE(pay(1, payrun::scratchInstalments(dmData->dbLocal())).saved());
+    EXPECT_EQ(mainAmount(QStringLiteral("select amount_saldo from documents where id = 1")), Currency());
+    EXPECT_EQ(mainValue(QStringLiteral("select id_status from documents where id = 1")).toInt(), 0);
+
+    rows = open(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].plan.penalizacion, money("30"));
+    EXPECT_EQ(payrun::totalDebt(rows), money("30"));
+    ASSERT_TRUE(payrun::choose(*dmData, rows[0], money("30")));
+    const pay::SaveResult r = pay(1, payrun::scratchInstalments(dmData->dbLocal()));
+    ASSERT_TRUE(r.saved()) << qPrintable(r.error);
+    EXPECT_EQ(mainValue(QStringLiteral("select estatus from documents_corrida where id = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(mainValue(QStringLiteral("select id_status from documents where id = 1")).toInt(), 1);
+    EXPECT_EQ(mainAmount(QStringLiteral("select amount_saldo from documents where id = 1")), Currency());
+}
+
+// Cancelling a pay-run payment that included a penalty gives back exactly what
+// it took: the instalment's amount to the balance, the instalment pending again
+// with its amount, and the lines it settled unpaid.
+TEST_F(PayRun, CancellingAPaymentWithPenaltyRestoresWhatItTook)
+{
+    int doc = 20;
+    for (const char *collect : {"150", "120", "60"}) {
+        SCOPED_TRACE(collect);
+        ++doc;
+        setCredit("50", 10, 5);
+        addDocument(doc, "100", "100");
+        main(QStringLiteral("insert into documents_parts (id, id_doc, seq, qty, qty_pagado, desc_short) values "
+                            "(?, ?, 1, 2, 0, 'Producto')"),
+             {doc * 10, doc});
+        const int id = addInstalment(doc, 1, -4, "100");
+        auto rows = open(doc);
+        ASSERT_TRUE(payrun::choose(*dmData, rows[0], money(collect)));
+        const pay::SaveResult r = pay(doc, payrun::scratchInstalments(dmData->dbLocal()));
+        ASSERT_TRUE(r.saved()) << qPrintable(r.error);
+        ASSERT_EQ(pay::reversePayments(*dmData, r.paymentIds.front(), 0), 1);
+        EXPECT_EQ(mainAmount(QStringLiteral("select amount_saldo from documents where id = ?"), {doc}), money("100"));
+        EXPECT_EQ(mainAmount(QStringLiteral("select amount_payment from documents where id = ?"), {doc}), Currency());
+        EXPECT_EQ(mainValue(QStringLiteral("select id_status from documents where id = ?"), {doc}).toInt(), 0);
+        QSqlQuery q = qv::run(dmData->dbQXV2(),
+                              QStringLiteral("select estatus, coalesce(id_payment, 0), monto from documents_corrida "
+                                             "where id = ?"),
+                              {id});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+        EXPECT_EQ(q.value(1).toInt(), 0);
+        EXPECT_EQ(Currency::fromVariant(q.value(2)), money("100"));
+        EXPECT_DOUBLE_EQ(mainValue(QStringLiteral("select qty_pagado from documents_parts where id = ?"), {doc * 10})
+                             .toDouble(),
+                         0);
+        // The pay run finds the instalment owing as before, penalty included.
+        EXPECT_EQ(payrun::totalDebt(open(doc)), money("150"));
     }
 }
 

@@ -15,8 +15,8 @@ namespace {
 
 const QString NotDeferred = QStringLiteral("El método de pago no es diferido.");
 
-// The invoice with its single note (when it has one) by UUID or by id.
-bool readInvoice(const QSqlDatabase &main, const QString &where, const QVariant &key, InvoiceChoice &c, bool withNote)
+// The invoice with its single note (when it has exactly one) by UUID or by id.
+bool readInvoice(const QSqlDatabase &main, const QString &where, const QVariant &key, InvoiceChoice &c)
 {
     QSqlQuery q = qv::run(main,
                           QStringLiteral("select first 1 coalesce(d.id, 0), b.id, m.clave, case when (select count(*) from "
@@ -25,13 +25,14 @@ bool readInvoice(const QSqlDatabase &main, const QString &where, const QVariant 
                                          "then d.amount_saldo else b.saldo end, b.no_folio, b.amount_total, "
                                          "coalesce(b.b_tipoxml, 0), (select coalesce(max(r.no_letra), 0) + 1 from "
                                          "electronic_relational r where r.id_detail = b.id and coalesce(r.st_cancel, 0) "
-                                         "= 0) from electronic_bill b left join documents d on d.id_bill = b.id "
+                                         "= 0), (select count(*) from documents x where x.id_bill = b.id) from electronic_bill b left join documents d on d.id_bill = b.id "
                                          "left join sat_cat_metodopago m on m.id = b.id_metodopago where ") +
                               where,
                           {key});
     if (!q.next())
         return false;
-    if (withNote)
+    // The payment of an invoice of one note is the note's payment, however the invoice was picked.
+    if (q.value(9).toInt() == 1)
         c.FIDDoc = q.value(0).toInt();
     c.FIDBill = q.value(1).toInt();
     c.FMetodoPago = dbText(q.value(2)).trimmed();
@@ -61,7 +62,7 @@ InvoiceChoice invoiceFromList(const QSqlDatabase &main, const QString &uuid, int
     c.FRuta = ruta;
     if (cfdi::countDocInBill(main, c.uuid) != 1)
         return c; // an invoice of several notes: its amounts are typed
-    if (!readInvoice(main, QStringLiteral("trim(b.uid) = trim(?)"), c.uuid, c, true))
+    if (!readInvoice(main, QStringLiteral("trim(b.uid) = trim(?)"), c.uuid, c))
         return c;
     if (c.FMetodoPago == QLatin1String("PUE"))
         return cleared(c, NotDeferred);
@@ -100,7 +101,7 @@ InvoiceChoice invoiceFromXml(const QSqlDatabase &main, const QString &path)
         }
         return c;
     }
-    readInvoice(main, QStringLiteral("b.id = ?"), c.FIDBill, c, false);
+    readInvoice(main, QStringLiteral("b.id = ?"), c.FIDBill, c);
     if (c.FMetodoPago == QLatin1String("PUE"))
         return cleared(c, NotDeferred);
     if (c.saldoAnterior <= Currency())
@@ -191,9 +192,11 @@ pay::SaveResult saveComplement(TdmData &dm, const ComplementInput &in)
     try {
         for (const cfdi::DocumentoPagado &r : in.rows) {
             // Rows of invoices of several notes write no payment and no document.
-            if (r.id_doc >= 1)
+            if (r.id_doc >= 1) {
                 s.documents.push_back(pay::paidDocument(dm.dbQXV2(), r.id_doc, r.ImpPagado, r.ImpSaldoAnt,
                                                         r.ImpSaldoInsoluto, r.NumParcialidad, r.id_factura));
+                s.documents.back().heldSaldo = r.ImpSaldoAnt;
+            }
             s.links.push_back({r.id_factura, r.uid, r.ImpPagado, r.ImpSaldoAnt, r.ImpSaldoInsoluto, r.NumParcialidad});
         }
         cfdi::stageConceptoPago(dm, Currency(), Currency(), Currency());

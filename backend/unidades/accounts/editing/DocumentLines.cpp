@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <cmath>
+#include <map>
 
 namespace qv::acct::editing {
 
@@ -512,6 +513,36 @@ Totals lineTotals(const std::vector<WorkLine> &lines, int noDigits)
 
 // ---- Saving -----------------------------------------------------------------------
 
+namespace {
+
+// The delivered counts the editor loaded must still be the stored ones, or the
+// write-back would undo what another till handed over. The lines are locked
+// first (a delivery in flight elsewhere makes the lock fail), then compared; a
+// line the editor dropped had nothing delivered when it was loaded.
+bool deliveriesKept(const QSqlDatabase &db, int docId, const std::vector<WorkLine> &lines)
+{
+    try {
+        run(db, QStringLiteral("update DOCUMENTS_PARTS set qty_entregado = qty_entregado where id_doc = ?"), {docId});
+    } catch (const DbError &) {
+        return false;
+    }
+    std::map<int, double> loaded;
+    for (const WorkLine &l : lines)
+        if (l.idDoc > 0)
+            loaded[l.idDoc] = l.qtyEntregado;
+    QSqlQuery q = run(db, QStringLiteral("select id, coalesce(qty_entregado, 0) from DOCUMENTS_PARTS where id_doc = ?"),
+                      {docId});
+    while (q.next()) {
+        const auto it = loaded.find(q.value(0).toInt());
+        const double was = it == loaded.end() ? 0 : it->second;
+        if (std::abs(q.value(1).toDouble() - was) > Epsilon)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 SaveResult saveDocument(TdmData &dm, const SaveInput &in, const Ledger &ledger)
 {
     SaveResult out;
@@ -568,9 +599,23 @@ SaveResult saveDocument(TdmData &dm, const SaveInput &in, const Ledger &ledger)
                                {m.qty, m.idTalla}});
         }
     }
-    out.saved = dm.executeScript(script);
+    ScriptTransaction tx(dm);
+    if (!tx.active()) {
+        out.error = tx.error();
+        return out;
+    }
+    try {
+        if (!deliveriesKept(dm.dbQXV2(), in.docId, lines)) {
+            out.error = QString::fromUtf8(DeliveredMeanwhile);
+            return out;
+        }
+    } catch (const std::exception &e) {
+        out.error = QString::fromUtf8(e.what());
+        return out;
+    }
+    out.saved = tx.exec(script) && tx.commit();
     if (!out.saved)
-        out.error = dm.lastScriptError();
+        out.error = tx.error();
     return out;
 }
 

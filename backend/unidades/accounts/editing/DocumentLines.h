@@ -168,8 +168,11 @@ struct SaveResult {
     bool saved = false;
     QString error;
 };
-// save_data: one transaction; nothing changes when it fails.
+// save_data: one transaction; nothing changes when it fails. Refused with
+// DeliveredMeanwhile when a line's delivered count is no longer what was loaded.
 SaveResult saveDocument(TdmData &dm, const SaveInput &in, const Ledger &ledger);
+inline constexpr char DeliveredMeanwhile[] =
+    "Otra terminal entregó productos de este documento mientras se editaba. Cierre el editor y ábralo de nuevo.";
 
 // The template a kind prints with after the save; 0 for none.
 int printTemplate(int kind);

@@ -146,10 +146,17 @@ SaveResult saveCreditPayment(TdmData &dm, const CreditPaymentInput &in)
     PaymentSave s;
     PaidDocument d;
     int letra = 0;
+    // What reaches the invoice: a pay run's penalties and surcharges do not.
+    const std::optional<Currency> take =
+        in.balanceTake ? std::optional(std::min(*in.balanceTake, std::max(in.doc.saldo, Currency()))) : std::nullopt;
+    if (in.cert && take && *take <= Currency()) {
+        refused.error = QString::fromUtf8(NothingToInvoice);
+        return refused;
+    }
     try {
         letra = creditInstalment(dm.dbQXV2(), in);
         if (in.cert)
-            stageCreditPayment(dm, in.doc, in.amount);
+            stageCreditPayment(dm, in.doc, take.value_or(in.amount));
     } catch (const std::exception &e) {
         refused.error = QString::fromUtf8(e.what());
         return refused;
@@ -163,8 +170,8 @@ SaveResult saveCreditPayment(TdmData &dm, const CreditPaymentInput &in)
     d.saldoInsoluto = pendingAfter(in.saldo, in.amount);
     d.noLetra = letra;
     d.idBill = in.doc.idBill;
-    if (in.balanceTake)
-        d.balanceTake = std::min(*in.balanceTake, std::max(in.doc.saldo, Currency()));
+    d.balanceTake = take;
+    d.balanceFromSave = take.has_value();
     s.documents.push_back(d);
     s.idFormaPago = in.tender;
     s.fecha = in.date;

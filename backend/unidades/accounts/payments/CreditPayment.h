@@ -84,6 +84,9 @@ struct CreditPaymentInput {
     const cfdi::CertificadoEmpresa *cert = nullptr;
 };
 
+inline constexpr char NothingToInvoice[] =
+    "El abono solo cubre penalizaciones o recargos: no hay importe de la factura que facturar.";
+
 // The instalment number of this payment: the replaced one's, else the next of
 // the invoice (of the document itself when it has no invoice).
 int creditInstalment(const QSqlDatabase &main, const CreditPaymentInput &in);

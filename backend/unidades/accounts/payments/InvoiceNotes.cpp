@@ -127,9 +127,11 @@ SaveResult saveInvoiceNotes(TdmData &dm, const InvoiceNotesInput &in)
     PaymentSave s;
     try {
         for (const NoteShare &n : spreadOverNotes(in.invoice.notes, in.amount))
-            if (n.amount > Currency())
+            if (n.amount > Currency()) {
                 s.documents.push_back(
                     paidDocument(dm.dbQXV2(), n.idDoc, n.amount, n.saldo, n.saldo - n.amount, in.letra, n.idBill));
+                s.documents.back().heldSaldo = n.saldo;
+            }
         stageInvoiceOfNotes(dm, in.invoice, in.amount);
     } catch (const std::exception &e) {
         refused.error = QString::fromUtf8(e.what());

@@ -7,6 +7,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <tuple>
 
 namespace qv::acct::pay {
@@ -156,6 +157,52 @@ QString stampRefusal(const PaymentRow *row)
     return {};
 }
 
+namespace {
+
+// The instalments a pay-run payment marked, as they were before it: the ones it
+// paid pending again, the one it paid in part with its amount back. Returns
+// what the payment took from its document's balance: its previous less its
+// unpaid balance for a pay run's payment, else its whole amount. The lines it
+// settled are unpaid again.
+Currency restorePlan(const QSqlDatabase &db, int payment, Currency amount, Currency balanceTaken)
+{
+    QSqlQuery q = qv::run(db,
+                          QStringLiteral("select id, estatus, coalesce(monto, 0), id_doc from documents_corrida "
+                                         "where id_payment = ? order by seq, id"),
+                          {payment});
+    struct Row {
+        int id, estatus;
+        Currency monto;
+        int doc;
+    };
+    std::vector<Row> rows;
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), q.value(1).toInt(), Currency::fromVariant(q.value(2)), q.value(3).toInt()});
+    if (rows.empty())
+        return amount;
+    const Currency taken = std::clamp(balanceTaken, Currency(), amount);
+    Currency rest = taken;
+    for (const Row &r : rows)
+        if (r.estatus == 1)
+            rest -= r.monto;
+    for (const Row &r : rows) {
+        const Currency back = r.estatus == 1 ? Currency() : std::max(rest, Currency());
+        if (r.estatus != 1)
+            rest = Currency();
+        qv::run(db,
+                QStringLiteral("update documents_corrida set estatus = 0, id_payment = 0, monto = monto + ? "
+                               "where id = ?"),
+                {back.toSql(), r.id});
+    }
+    qv::run(db,
+            QStringLiteral("update documents_parts set qty_pagado = 0 where id_doc = ? and exists (select 1 from "
+                           "documents where id = ? and id_status = 1)"),
+            {rows.front().doc, rows.front().doc});
+    return taken;
+}
+
+} // namespace
+
 int reversePayments(TdmData &dm, int idPago, int idComplemento)
 {
     ScriptTransaction tx(dm);
@@ -166,26 +213,35 @@ int reversePayments(TdmData &dm, int idPago, int idComplemento)
     try {
         QSqlQuery q = qv::run(db,
                               idComplemento > 0
-                                  ? QStringLiteral("select id, id_doc, monto from documents_cred_payment where "
+                                  ? QStringLiteral("select id, id_doc, monto, coalesce(saldo_anterior, 0) - "
+                                                   "coalesce(saldo_insoluto, 0) from documents_cred_payment where "
                                                    "id_complemento = ? and coalesce(status, 1) <> 2 order by id")
-                                  : QStringLiteral("select id, id_doc, monto from documents_cred_payment where "
+                                  : QStringLiteral("select id, id_doc, monto, coalesce(saldo_anterior, 0) - "
+                                                   "coalesce(saldo_insoluto, 0) from documents_cred_payment where "
                                                    "id = ? and coalesce(status, 1) <> 2"),
                               {idComplemento > 0 ? idComplemento : idPago});
-        std::vector<std::tuple<int, int, QVariant>> payments;
+        struct Paid {
+            int id, doc;
+            Currency amount, balanceTaken;
+        };
+        std::vector<Paid> payments;
         while (q.next())
-            payments.emplace_back(q.value(0).toInt(), q.value(1).toInt(), Currency::fromVariant(q.value(2)).toSql());
-        for (const auto &[id, doc, amount] : payments) {
+            payments.push_back({q.value(0).toInt(), q.value(1).toInt(), Currency::fromVariant(q.value(2)),
+                                Currency::fromVariant(q.value(3))});
+        for (const Paid &p : payments) {
             // The mark is the guard: a payment another terminal reversed meanwhile changes no row.
             if (qv::run(db,
                         QStringLiteral("update documents_cred_payment set status = 2 where id = ? and "
                                        "coalesce(status, 1) <> 2"),
-                        {id})
+                        {p.id})
                     .numRowsAffected() != 1)
                 continue;
+            // A pay run's payment took from the balance only its instalments' amounts.
+            const Currency back = restorePlan(db, p.id, p.amount, p.balanceTaken);
             qv::run(db,
                     QStringLiteral("update documents set amount_payment = amount_payment - ?, amount_saldo = "
                                    "amount_saldo + ?, b_online = 2, id_status = 0 where id = ?"),
-                    {amount, amount, doc});
+                    {back.toSql(), back.toSql(), p.doc});
             ++reversed;
         }
         if (reversed > 0 && idComplemento > 0) {

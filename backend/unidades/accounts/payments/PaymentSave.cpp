@@ -8,28 +8,92 @@
 
 #include <QSqlQuery>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 namespace qv::acct::pay {
 
 namespace {
 
-// The conditional take of one balance; false when the document no longer owes the amount.
+// Settled: paid, and every line with it. A document paid through its plan is
+// settled only when no instalment still owes anything, penalties included:
+// otherwise it stays pending and its pay run still collects the rest.
+void settle(const QSqlDatabase &db, int idDoc, bool withPlan)
+{
+    const QString plan = withPlan ? QStringLiteral(" and not exists (select 1 from documents_corrida c where "
+                                                   "c.id_doc = documents.id and c.estatus = 0 and coalesce(c.monto, 0) "
+                                                   "+ coalesce(c.monto_penalizacion, 0) + coalesce(c.recargo, 0) > 0)")
+                                  : QString();
+    if (qv::run(db, QStringLiteral("update documents set id_status = 1 where id = ? and amount_saldo <= 0") + plan,
+                {idDoc})
+            .numRowsAffected() == 1)
+        qv::run(db, QStringLiteral("update documents_parts set qty_pagado = qty where id_doc = ?"), {idDoc});
+}
+
+// The conditional take of one balance; false when the document no longer owes the
+// amount, or no longer holds the balance the payment was captured against.
 bool takeBalance(const QSqlDatabase &db, const PaidDocument &d)
 {
     const QVariant amount = d.balanceTake.value_or(d.amount).toSql();
-    QSqlQuery q = qv::run(db,
-                          QStringLiteral("update documents set amount_payment = amount_payment + ?, "
-                                         "amount_saldo = amount_saldo - ?, b_online = 2 "
-                                         "where id = ? and amount_saldo >= ?"),
-                          {amount, amount, d.idDoc, amount});
+    QSqlQuery q = d.heldSaldo ? qv::run(db,
+                                        QStringLiteral("update documents set amount_payment = amount_payment + ?, "
+                                                       "amount_saldo = amount_saldo - ?, b_online = 2 "
+                                                       "where id = ? and amount_saldo >= ? and amount_saldo = ?"),
+                                        {amount, amount, d.idDoc, amount, d.heldSaldo->toSql()})
+                              : qv::run(db,
+                                        QStringLiteral("update documents set amount_payment = amount_payment + ?, "
+                                                       "amount_saldo = amount_saldo - ?, b_online = 2 "
+                                                       "where id = ? and amount_saldo >= ?"),
+                                        {amount, amount, d.idDoc, amount});
     if (q.numRowsAffected() != 1)
         return false;
-    // Settled: paid, and every line with it.
-    if (qv::run(db, QStringLiteral("update documents set id_status = 1 where id = ? and amount_saldo <= 0"), {d.idDoc})
-            .numRowsAffected() == 1)
-        qv::run(db, QStringLiteral("update documents_parts set qty_pagado = qty where id_doc = ?"), {d.idDoc});
+    // A pay run settles its document only after its plan marks, see settleWithPlan.
+    if (!d.balanceTake)
+        settle(db, d.idDoc, false);
     return true;
+}
+
+// The document's balance as this save finds it: the previous and unpaid balance
+// of the payment and of its complement's single invoice, which receives what
+// the balance loses. The take then requires the balance still to be this one.
+void readBalance(const QSqlDatabase &db, PaidDocument &d, std::optional<ComplementStamp> &complement)
+{
+    const Currency saldo = Currency::fromVariant(
+        qv::scalar(db, QStringLiteral("select coalesce(amount_saldo, 0) from documents where id = ?"), {d.idDoc}));
+    const Currency take = d.balanceTake.value_or(d.amount);
+    d.saldoAnterior = saldo;
+    d.saldoInsoluto = saldo - take;
+    d.heldSaldo = saldo;
+    if (complement && complement->complemento.args.documentos.size() == 1) {
+        cfdi::DocumentoPagado &p = complement->complemento.args.documentos.front();
+        p.ImpSaldoAnt = saldo;
+        p.ImpPagado = take;
+        p.ImpSaldoInsoluto = saldo - take;
+        complement->complemento.args.cMonto = take;
+    }
+}
+
+// The invoice's part of a complement, taken before the stamp. An invoice whose
+// notes are paid in this save is held by their takes; any other must still
+// hold the previous balance the complement states, or another terminal paid it
+// first and the number of the instalment and its balance would be wrong.
+bool takeInvoice(const QSqlDatabase &db, const InvoiceLink &l, bool heldByNotes)
+{
+    if (l.idBill <= 0)
+        return true;
+    const QString set = l.saldoInsoluto <= Currency()
+                            ? QStringLiteral("update electronic_bill set id_status = 1, pagado = coalesce(pagado, 0) + ?, "
+                                             "saldo = ? where id = ?")
+                            : QStringLiteral("update electronic_bill set pagado = coalesce(pagado, 0) + ?, saldo = ? "
+                                             "where id = ?");
+    const QVariantList values{l.pagado.toSql(), l.saldoInsoluto.toSql(), l.idBill};
+    if (heldByNotes) {
+        qv::run(db, set, values);
+        return true;
+    }
+    QVariantList guarded = values;
+    guarded << l.saldoAnterior.toSql();
+    return qv::run(db, set + QStringLiteral(" and coalesce(saldo, 0) = ?"), guarded).numRowsAffected() == 1;
 }
 
 } // namespace
@@ -44,7 +108,8 @@ PaidDocument paidDocument(const QSqlDatabase &main, int idDoc, Currency amount, 
         tax = Currency::fromVariant(q.value(1));
     }
     const checkout::PaymentSplit split = checkout::splitPayment(amount, sub, tax, false);
-    return {idDoc, amount, split.subtotal, split.iva, saldoAnterior, saldoInsoluto, noLetra, idBill, std::nullopt};
+    return {idDoc, amount, split.subtotal, split.iva, saldoAnterior, saldoInsoluto, noLetra, idBill, std::nullopt, {},
+            false};
 }
 
 namespace {
@@ -76,12 +141,27 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
             return out;
         }
         const QSqlDatabase db = dm.dbQXV2();
+        std::vector<PaidDocument> documents = s.documents;
+        std::optional<ComplementStamp> complement = s.complement;
         try {
-            for (const PaidDocument &d : s.documents) {
+            for (PaidDocument &d : documents) {
+                if (d.balanceFromSave)
+                    readBalance(db, d, complement);
                 if (!takeBalance(db, d)) {
                     out.status = SaveStatus::BalanceTaken;
-                    out.error = QString::fromUtf8(BalanceTaken);
+                    out.error = QString::fromUtf8(d.heldSaldo ? BalanceMoved : BalanceTaken);
                     return out;
+                }
+            }
+            if (s.complement) {
+                for (const InvoiceLink &l : s.links) {
+                    const bool heldByNotes = std::any_of(documents.begin(), documents.end(),
+                                                         [&](const PaidDocument &d) { return d.idBill == l.idBill; });
+                    if (!takeInvoice(db, l, heldByNotes)) {
+                        out.status = SaveStatus::BalanceTaken;
+                        out.error = QString::fromUtf8(BalanceMoved);
+                        return out;
+                    }
                 }
             }
         } catch (const DbError &e) {
@@ -93,7 +173,7 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
 
         if (s.complement) {
             const cfdi::ComplementoTimbrado t =
-                cfdi::timbrarEnTransaccion(dm, *s.complement->cert, s.complement->complemento);
+                cfdi::timbrarEnTransaccion(dm, *complement->cert, complement->complemento);
             out.uuid = t.uuid;
             out.files = t.files;
             out.folio = t.folio;
@@ -107,7 +187,7 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
         }
         const QString uuid = out.idComplemento > 0 ? out.uuid.trimmed() : QString();
 
-        for (const PaidDocument &d : s.documents) {
+        for (const PaidDocument &d : documents) {
             const int id = dm.insertPayment(d.idDoc, d.amount, d.iva, d.subtotal, s.idFormaPago, Currency(), Currency(),
                                             s.facturado, 1, d.idBill, out.idComplemento, uuid, s.fecha, s.hora,
                                             d.saldoAnterior, d.saldoInsoluto, s.cuenta, d.noLetra, s.cliente);
@@ -124,7 +204,7 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
         try {
             if (s.globalPayment && !out.paymentIds.empty()) {
                 Currency total;
-                for (const PaidDocument &d : s.documents)
+                for (const PaidDocument &d : documents)
                     total += d.amount;
                 out.idGlobal = tx.insertReturning(QStringLiteral("insert into tbl_pagos_globales (date_, time_, id_cliente, "
                                                                  "amount) values (current_date, current_time, ?, ?)"),
@@ -148,12 +228,6 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
                                                       "(?, ?, ?, 1, 1, current_date, ?, ?, ?, ?, 0)"),
                                        {out.idComplemento, l.idBill, l.uid.trimmed(), l.pagado.toSql(),
                                         l.saldoInsoluto.toSql(), l.saldoAnterior.toSql(), l.noLetra}};
-                script << SqlStatement{l.saldoInsoluto <= Currency()
-                                           ? QStringLiteral("update electronic_bill set id_status = 1, pagado = pagado + ?, "
-                                                            "saldo = ? where id = ?")
-                                           : QStringLiteral("update electronic_bill set pagado = pagado + ?, saldo = ? "
-                                                            "where id = ?"),
-                                       {l.pagado.toSql(), l.saldoInsoluto.toSql(), l.idBill}};
             }
         }
         for (const auto &[part, qty] : s.linesPaid)
@@ -180,6 +254,13 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
             } catch (const DbError &e) {
                 return writeFailed(QString::fromUtf8(e.what()), SaveStatus::Failed);
             }
+        }
+        try {
+            for (const PaidDocument &d : documents)
+                if (d.balanceTake)
+                    settle(db, d.idDoc, true);
+        } catch (const DbError &e) {
+            return writeFailed(QString::fromUtf8(e.what()), SaveStatus::Failed);
         }
         if (!tx.commit())
             return writeFailed(tx.error(), SaveStatus::Failed);

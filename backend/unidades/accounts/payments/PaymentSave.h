@@ -4,9 +4,13 @@
 // one ScriptTransaction for everything they write.
 //
 // It first takes each paid balance by one conditional update (the document's
-// amount_saldo must still cover the amount, or the part of it that lowers the balance): no row means another terminal paid
-// first, and the whole save is refused with BalanceTaken. A complement is then
-// stamped inside the transaction, under the company folio lock (taken before
+// amount_saldo must still cover the amount, or the part of it that lowers the
+// balance, and hold the balance read when one is given): no row means another
+// terminal paid first, and the whole save is refused with BalanceTaken. With a
+// complement, each linked invoice's balance is taken as well; an invoice none
+// of whose notes is paid here must still hold the previous balance its link
+// states. A balance read that moved is refused with BalanceMoved. The
+// complement is then stamped inside the transaction, under the company folio lock (taken before
 // the transaction and released after it); a refused stamp writes nothing. The
 // complement row, the substitution marks, the payments (insertPayment, whose 0
 // fails the save), the global payment, the invoice links, the invoice and line
@@ -31,6 +35,9 @@ class TdmData;
 namespace qv::acct::pay {
 
 inline constexpr char BalanceTaken[] = "No se puede capturar una aportación mayor al saldo.";
+inline constexpr char BalanceMoved[] =
+    "El saldo ya no es el saldo anterior capturado: otra terminal registró un pago. "
+    "Vuelva a capturar el complemento.";
 inline constexpr char RecordTaken[] = "El registro fue modificado en otra terminal, por favor intente de nuevo.";
 
 // One DOCUMENTS_CRED_PAYMENT row and what its document's balance loses.
@@ -44,6 +51,13 @@ struct PaidDocument {
     // What the document's balance loses when it is not the whole amount: an
     // instalment's penalty and surcharge are paid on top of the balance.
     std::optional<Currency> balanceTake;
+    // The balance the payment was captured against (a complement's previous
+    // balance): the take also requires the document to still hold it.
+    std::optional<Currency> heldSaldo;
+    // The previous and unpaid balances (of the payment and of the complement's
+    // single invoice) are the document's own, read inside the save; the
+    // complement then states as paid what the balance loses.
+    bool balanceFromSave = false;
 };
 
 // One ELECTRONIC_RELATIONAL row of the complement and the update of its invoice.

@@ -39,7 +39,8 @@ std::vector<Instalment> pendingInstalments(const QSqlDatabase &main, int idDoc, 
                                            const checkout::CreditSettings &settings)
 {
     std::vector<Instalment> rows;
-    QSqlQuery q = run(main, QStringLiteral("select id, seq, date_create, time_create, date_corrida, monto "
+    QSqlQuery q = run(main, QStringLiteral("select id, seq, date_create, time_create, date_corrida, monto, "
+                                           "coalesce(monto_penalizacion, 0), coalesce(recargo, 0) "
                                            "from documents_corrida where id_doc = ? and estatus = 0 order by seq, id"),
                       {idDoc});
     std::vector<checkout::PlanRow> plan;
@@ -51,6 +52,10 @@ std::vector<Instalment> pendingInstalments(const QSqlDatabase &main, int idDoc, 
         i.createdAt = q.value(3).toTime();
         i.plan.date = q.value(4).toDate();
         i.plan.monto = Currency::fromVariant(q.value(5));
+        // An instalment whose amount is paid keeps what it still owes of its
+        // penalty and surcharge; the late rules recompute them on any other.
+        i.plan.penalizacion = Currency::fromVariant(q.value(6));
+        i.plan.recargo = Currency::fromVariant(q.value(7));
         i.plan.tipoCobro = 1;
         rows.push_back(i);
         plan.push_back(i.plan);

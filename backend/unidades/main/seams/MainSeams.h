@@ -28,8 +28,13 @@ struct DocumentWindows
     std::function<void(QWidget *, int idDoc, bool pending)> documentPayments;
     // TfrmEditorReturn: true on OK.
     std::function<bool(QWidget *, int status, int idDoc)> editReturn;
-    // TfrmeditorNotecredito with its Tag, FIDR, FIDCliente, FMonto and FTipo: true on OK.
-    std::function<bool(QWidget *, int tag, int idReturn, int idClient, Currency amount, int kind)> creditNote;
+    // TfrmeditorNotecredito with its Tag, FIDR, FIDCliente, FMonto, FTipo, FstrIDS (the
+    // documents whose balances it covers, "1,2") and FUUID (the invoice it relates to): true on OK.
+    std::function<bool(QWidget *, int tag, int idReturn, int idClient, Currency amount, int kind,
+                       const QString &documentIds, const QString &uuid)>
+        creditNote;
+    // TfrmCredpayment for a payment taken in the cloud (FBAbonoOnline) of `amount`: true on OK.
+    std::function<bool(QWidget *, int idDoc, bool stamped, bool withBill, Currency amount)> cloudPayment;
     // TfrmEditorApartado: true on OK.
     std::function<bool(QWidget *, int idDoc, int idClient, int docClass)> editLayaway;
     // TfrmDocOutEditor with Tag 0 (new) or 1 (edit FIDOUT): true on OK.

@@ -429,6 +429,19 @@ void linkStampedDocument(FinishOutcome &out)
                               .arg(out.document.id));
 }
 
+// Balances in favour applied to a stamped sale, themselves not stamped, are
+// given back to the invoice as a credit note.
+void offerBalancesCreditNote(const FinishForm &f, const Working &w, const FinishOutcome &out)
+{
+    const auto &note = checkoutSeams().balancesCreditNote;
+    if (!note || !out.saved || !w.balancesApplied || w.balance.stamped || out.invoice.uuid.trimmed().isEmpty())
+        return;
+    QStringList ids;
+    for (const AppliedBalance &b : w.balance.rows)
+        ids << QString::number(b.idDoc);
+    note(f.client, w.balance.applied, ids.join(QLatin1Char(',')), out.invoice.uuid.trimmed());
+}
+
 void invoiceAfterSave(const InvoiceRequest &request, const FinishOutcome &out, const FinishForm &form)
 {
     if (const auto &after = invoiceSeams().afterSave)
@@ -554,6 +567,7 @@ FinishOutcome finishDocument(const FinishForm &form, const FinishDialogs &dialog
         info(QString::fromLatin1(NotProcessed));
     if (out.invoice.stored())
         invoiceAfterSave(request, out, form);
+    offerBalancesCreditNote(form, w, out);
     return out;
 }
 

@@ -147,6 +147,11 @@ struct CheckoutSeams {
     // The down payment of a stored plan on a note (TfrmCredpayment), installed
     // with the customer-accounts windows. Unset: a plan that asks for one is not stored.
     std::function<bool(int document, Currency amount, int &payment, QDate &date)> downPayment;
+    // The credit note of the unstamped balances in favour a stamped sale applied
+    // (TfrmeditorNotecredito, Tag 1): the client, their amount, the documents
+    // that generated them ("1,2") and the sale's invoice UUID. Installed with
+    // the customer-accounts windows; unset, none is offered.
+    std::function<void(int client, Currency amount, const QString &documentIds, const QString &uuid)> balancesCreditNote;
 };
 CheckoutSeams &checkoutSeams();
 

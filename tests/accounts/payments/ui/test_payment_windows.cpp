@@ -116,4 +116,41 @@ TEST_F(PaymentWindows, EditorIssuesAComplementAndHistoryShowsIt)
     EXPECT_TRUE(h.grab().save(qvtest::outputFolder() + QStringLiteral("/consultabonos.png")));
 }
 
+// A payment taken in the cloud, as the main window's "Aplicar" opens it: the
+// caption says so, the amount is the cloud's, and only that amount is stored.
+TEST_F(PaymentWindows, CloudPaymentStoresTheCloudAmount)
+{
+    addDoc({1, "100", "16", {{"0.160000", "100", "16"}}});
+    TfrmCredpayment w;
+    w.FID = 1;
+    w.FBAbonoOnline = true;
+    w.FCAbonoOnline = 58;
+    w.show();
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" [El abono se realizó usando la nube]")));
+    EXPECT_FALSE(w.chSaldar->isChecked());
+    EXPECT_DOUBLE_EQ(w.edMonto->value(), 58);
+    EXPECT_EQ(w.lbPendiente->text(), QStringLiteral("$58.00"));
+    w.edMonto->setValue(50);
+    w.cmdOkClick();
+    EXPECT_EQ(messages->last(), QStringLiteral("El abono que intenta guardar es menor al descargado desde la nube."));
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    w.edMonto->setValue(58);
+    w.cmdOkClick();
+    ASSERT_EQ(w.result(), QDialog::Accepted) << qPrintable(messages->last());
+    EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc = 1 and monto = 58"), 1);
+    EXPECT_EQ(amount("select amount_saldo from documents where id = 1"), money("58"));
+
+    // The cloud paid the whole note: "Saldar" is checked and the amount cannot be changed.
+    addDoc({2, "100", "16", {{"0.160000", "100", "16"}}});
+    TfrmCredpayment whole;
+    whole.FID = 2;
+    whole.FBAbonoOnline = true;
+    whole.FCAbonoOnline = 116;
+    whole.show();
+    EXPECT_TRUE(whole.chSaldar->isChecked());
+    EXPECT_TRUE(whole.edMonto->isReadOnly());
+    EXPECT_DOUBLE_EQ(whole.edMonto->value(), 116);
+    whole.cmdCancelClick();
+}
+
 } // namespace

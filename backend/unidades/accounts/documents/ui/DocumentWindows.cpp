@@ -4,6 +4,7 @@
 #include "accounts/documents/frm_ListDocs.h"
 #include "accounts/documents/frm_docEgresosrelacionados.h"
 #include "accounts/documents/frm_filterconvert.h"
+#include "accounts/payments/frm_credpayment.h"
 #include "accounts/returns/frm_EditorReturn.h"
 #include "sales/seams/SalesSeams.h"
 
@@ -18,7 +19,8 @@ bool editReturn(QWidget *parent, int status, int idDoc)
     return editor.exec() == QDialog::Accepted;
 }
 
-bool creditNote(QWidget *parent, int tag, int idReturn, int idClient, Currency amount, int kind)
+bool creditNote(QWidget *parent, int tag, int idReturn, int idClient, Currency amount, int kind,
+                const QString &documentIds, const QString &uuid)
 {
     TfrmeditorNotecredito note(parent);
     note.Tag = tag;
@@ -26,7 +28,20 @@ bool creditNote(QWidget *parent, int tag, int idReturn, int idClient, Currency a
     note.FIDCliente = idClient;
     note.FMonto = amount;
     note.FTipo = kind;
+    note.FstrIDS = documentIds;
+    note.FUUID = uuid;
     return note.exec() == QDialog::Accepted;
+}
+
+bool cloudPayment(QWidget *parent, int idDoc, bool stamped, bool withBill, Currency amount)
+{
+    TfrmCredpayment w(parent);
+    w.FID = idDoc;
+    w.Tag = 0;
+    w.FBTibrado = stamped && withBill;
+    w.FBAbonoOnline = true;
+    w.FCAbonoOnline = amount.toDouble();
+    return w.exec() == QDialog::Accepted;
 }
 
 void relatedEgress(QWidget *parent, int kind, int id)

@@ -5,6 +5,8 @@
 
 #include "core/money/Currency.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace qv::acct {
@@ -12,8 +14,13 @@ namespace qv::acct {
 // TfrmEditorReturn with FStatus and FID; true on OK.
 bool editReturn(QWidget *parent, int status, int idDoc);
 
-// TfrmeditorNotecredito with Tag, FIDR, FIDCliente, FMonto and FTipo; true when stamped and stored.
-bool creditNote(QWidget *parent, int tag, int idReturn, int idClient, Currency amount, int kind);
+// TfrmeditorNotecredito with Tag, FIDR, FIDCliente, FMonto, FTipo, FstrIDS and FUUID; true
+// when stamped and stored.
+bool creditNote(QWidget *parent, int tag, int idReturn, int idClient, Currency amount, int kind,
+                const QString &documentIds = {}, const QString &uuid = {});
+
+// TfrmCredpayment (Tag 0) for a payment taken in the cloud (FBAbonoOnline) of `amount`; true on OK.
+bool cloudPayment(QWidget *parent, int idDoc, bool stamped, bool withBill, Currency amount);
 
 // TfrmdocEgresosrelacionados with FTipo and FID.
 void relatedEgress(QWidget *parent, int kind, int id);
