@@ -12,6 +12,7 @@
 
 #include "report.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -158,6 +159,61 @@ TEST_F(EntryWindows, SearchPaneAddsThePickedProduct)
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_DOUBLE_EQ(w.model()->rows()[0].qty, 4);
     EXPECT_EQ(w.model()->rows()[0].price_orig.toString(2), QStringLiteral("116.00"));
+}
+
+// The cost editor's average, written to the product on save: 10 in stock at 100, a
+// line of 10 whose cost is edited, reopened, "Actualizar producto con el costo
+// promedio" ticked. The typed cost weighs against the old cost with tax, the
+// average loses the product's tax; saved without tax unless costs include it.
+TEST_F(EntryWindows, CostEditorAverageSaved)
+{
+    addTax(2, QStringLiteral("002"), 0, 0);
+    struct Case {
+        int tax;
+        int costsIncludeTax;
+        const char *typed, *priceCost;
+    };
+    const Case cases[] = {
+        {1, 0, "200", "136.2069"}, // (200 x 10 + 116 x 10) / 20 = 158, without its 16 %
+        {1, 1, "232", "166.0000"}, // (232 x 10 + 100 x 10) / 20, with tax
+        {2, 0, "200", "150.0000"},
+        {2, 1, "200", "150.0000"},
+    };
+    const auto typeCost = [](const char *cost) {
+        qvtest::answerNextModal([cost](QWidget *d) {
+            auto *e = static_cast<TfrmeditorInprecios *>(d);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), e->curCost);
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(cost));
+            QTest::mouseClick(qvtest::find<QPushButton>(d, "cmdOk"), Qt::LeftButton);
+        });
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "tax " << c.tax << ", costs with tax " << c.costsIncludeTax);
+        main(QStringLiteral("delete from products where id = 10"));
+        product(10, 10, "100", c.tax, QStringLiteral("barcode = 'B10'"));
+        AppConfig.FTaxIncludedCosto = c.costsIncludeTax;
+        TfrmInEditor w;
+        qvtest::showActive(&w);
+        w.cxspnC->setValue(10);
+        scan(w, "B10");
+        ASSERT_EQ(w.model()->rowCount(), 1);
+        w.tvItems->setCurrentIndex(w.model()->index(0, 0));
+        typeCost(c.typed);
+        w.cmdEdit->click();
+        qvtest::answerNextModal([](QWidget *d) {
+            auto *e = static_cast<TfrmeditorInprecios *>(d);
+            QTest::mouseClick(e->chUpdateProm, Qt::LeftButton);
+            QTest::mouseClick(qvtest::find<QPushButton>(d, "cmdOk"), Qt::LeftButton);
+        });
+        w.cmdEdit->click();
+        ASSERT_EQ(w.model()->rows()[0].b_updatecostprom, 1);
+        w.lucbType->setCurrentIndex(0);
+        w.cmdPrint->click();
+        ASSERT_GT(w.FID, 0) << qPrintable(messages->last());
+        EXPECT_EQ(qv::Currency::fromVariant(product(10, "price_cost")).toString(4),
+                  QString::fromLatin1(c.priceCost));
+    }
 }
 
 // Tag 100: a label per unit, none for half a unit, one set per main price.
