@@ -7,6 +7,7 @@
 #include "inventory/entries/frm_entry_dialogs.h"
 #include "inventory/entries/frm_in_editor.h"
 #include "inventory/labels/frm_Generatecodebar.h"
+#include "inventory/pending/frm_SelectInPendientes.h"
 #include "core/seams/UiPort.h"
 #include "core/session/Config.h"
 
@@ -159,6 +160,47 @@ TEST_F(EntryWindows, SearchPaneAddsThePickedProduct)
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_DOUBLE_EQ(w.model()->rows()[0].qty, 4);
     EXPECT_EQ(w.model()->rows()[0].price_orig.toString(2), QStringLiteral("116.00"));
+}
+
+// With the delivery-area module on, goods marked as not yet in the warehouse are
+// saved pending and offered by "Entradas pendientes"; with it off every line is stocked.
+TEST_F(EntryWindows, GoodsLeftPendingWithTheDeliveryModule)
+{
+    main(QStringLiteral("insert into cat_provs (id, name, rfc) values (7, 'Aceros del Norte', 'ANO010101AAA')"));
+    const bool wasOn = dmData->FB_TALO_VEX;
+    for (const bool module : {true, false}) {
+        SCOPED_TRACE(module);
+        main(QStringLiteral("delete from products where id = 10"));
+        product(10, 2, "116", 1, QStringLiteral("barcode = 'B10'"));
+        dmData->FB_TALO_VEX = module;
+        TfrmInEditor w;
+        qvtest::showActive(&w);
+        ASSERT_EQ(w.chInFisico->isVisible(), module);
+        if (module)
+            QTest::mouseClick(w.chInFisico, Qt::LeftButton);
+        w.cxspnC->setValue(4);
+        scan(w, "B10");
+        ASSERT_EQ(w.model()->rowCount(), 1);
+        EXPECT_EQ(w.model()->rows()[0].B_RECIBIDO, module ? 0 : 1);
+        w.lucbType->setCurrentIndex(0);
+        w.cmdPrint->click();
+        ASSERT_GT(w.FID, 0) << qPrintable(messages->last());
+        EXPECT_DOUBLE_EQ(product(10, "inv_qty").toDouble(), module ? 2 : 6);
+        EXPECT_DOUBLE_EQ(mainValue(QStringLiteral("select qty_pendiente_in from depot_in_items where id_in = ?"), {w.FID})
+                             .toDouble(),
+                         module ? 4 : 0);
+    }
+    dmData->FB_TALO_VEX = wasOn;
+    main(QStringLiteral("update depot_in set id_prov = 7"));
+    TfrmSelectInPendientes pending;
+    pending.FIDProd = 10;
+    pending.FQty = 3;
+    qvtest::showActive(&pending);
+    ASSERT_EQ(pending.sqlProductos->rowCount(), 1);
+    pending.tvProductos->setCurrentIndex(pending.sqlProductos->index(0, 0));
+    QTest::mouseClick(pending.cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(pending.FIDProv, 7);
+    EXPECT_DOUBLE_EQ(pending.FQtyInv, 4);
 }
 
 // The cost editor's average, written to the product on save: 10 in stock at 100, a

@@ -332,8 +332,8 @@ void TfrmInEditor::showEvent(QShowEvent *e)
     dtDate->setDate(QDate::currentDate());
     chUpdateCosto->setChecked(true);
     chInFisico->setChecked(true);
-    chInFisico->setVisible(FB_TALO_VEX);
-    tvItems->setColumnHidden(int(Column::Recibido), !FB_TALO_VEX);
+    chInFisico->setVisible(dmData->FB_TALO_VEX);
+    tvItems->setColumnHidden(int(Column::Recibido), !dmData->FB_TALO_VEX);
     cmdDescargar->setVisible(FBNubeOrvalisTools);
     FBInManual = dmData->entradasmanuales();
     FIDOut = FIDSucursal = 0;
