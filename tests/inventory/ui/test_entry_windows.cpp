@@ -203,6 +203,22 @@ TEST_F(EntryWindows, GoodsLeftPendingWithTheDeliveryModule)
     EXPECT_DOUBLE_EQ(pending.FQtyInv, 4);
 }
 
+// Without an "Entrada" template the entry is saved and the user told it was not printed.
+TEST_F(EntryWindows, SavedWithoutItsTemplateSaysSo)
+{
+    product(10, 0, "116", 1, QStringLiteral("barcode = 'B10'"));
+    main(QStringLiteral("delete from reports where name = 'Entrada'"));
+    TfrmInEditor w;
+    qvtest::showActive(&w);
+    scan(w, "B10");
+    w.lucbType->setCurrentIndex(0);
+    w.cmdPrint->click();
+    ASSERT_GT(w.FID, 0) << qPrintable(messages->last());
+    EXPECT_TRUE(previews.empty());
+    EXPECT_TRUE(messages->saw(QStringLiteral("La impresión no pudo realizarse intente de nuevo.")));
+    EXPECT_FALSE(messages->saw(QStringLiteral("No se encontró el formato de impresión.")));
+}
+
 // The cost editor's average, written to the product on save: 10 in stock at 100, a
 // line of 10 whose cost is edited, reopened, "Actualizar producto con el costo
 // promedio" ticked. The typed cost weighs against the old cost with tax, the
