@@ -219,6 +219,24 @@ TEST_F(EntryWindows, SavedWithoutItsTemplateSaysSo)
     EXPECT_FALSE(messages->saw(QStringLiteral("No se encontró el formato de impresión.")));
 }
 
+// " Buscar" tells the buyer whether the cost asked for includes tax, as purchase costs are kept.
+TEST_F(EntryWindows, PickerSaysWhetherTheCostIncludesTax)
+{
+    for (const auto &[costsIncludeTax, caption] :
+         {std::pair{1, "Impuesto Incluido"}, std::pair{0, "Impuesto no Incluido"}}) {
+        AppConfig.FTaxIncludedCosto = costsIncludeTax;
+        TfrmInEditor w;
+        qvtest::showActive(&w);
+        QString shown;
+        qvtest::answerNextModal([&shown](QWidget *d) {
+            shown = qvtest::find<QLabel>(d, "lbIva")->text();
+            static_cast<QDialog *>(d)->reject();
+        });
+        w.cmdAddItemEx->click();
+        EXPECT_EQ(shown, QString::fromLatin1(caption));
+    }
+}
+
 // The cost editor's average, written to the product on save: 10 in stock at 100, a
 // line of 10 whose cost is edited, reopened, "Actualizar producto con el costo
 // promedio" ticked. The typed cost weighs against the old cost with tax, the

@@ -486,6 +486,10 @@ void TfrmInEditor::cmdAddItemExClick()
     picker.FIDProv = inv::ui::lookupId(lucbProvider);
     picker.FQty = cxspnC->value();
     picker.FDisc = 0;
+    // The cost the buyer types is read with or without tax as purchase costs are kept.
+    if (auto *tax = picker.findChild<QLabel *>(QStringLiteral("lbIva")))
+        tax->setText(Config::TaxIncludedCosto() ? QStringLiteral("Impuesto Incluido")
+                                                : QStringLiteral("Impuesto no Incluido"));
     if (picker.exec() != QDialog::Accepted)
         return;
     FPriceCosto = picker.FCost.toDouble();
