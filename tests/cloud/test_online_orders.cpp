@@ -182,9 +182,11 @@ TEST_F(OnlineOrders, UnreadableReplies)
 {
     cloud->reply("s1", "Fatal error");
     EXPECT_FALSE(loadinfopedidos(ctx));
-    cloud->reply("s1", R"([{"id":"abc","cliente":"1; drop table tbl_espera"}])");
+    cloud->reply("s1", R"([{"id":"abc","cliente":"1; drop table tbl_espera"},{"id":1e30},{"id":"nan"},)"
+                       R"({"id":99999999999}])");
     EXPECT_TRUE(loadinfopedidos(ctx));
     EXPECT_EQ(waiting(), 0);
+    EXPECT_TRUE(cloud->requests("s8").empty());
     execMain("update cat_company set clv_sucursal = '  ' where id = 1");
     cloud->clear();
     EXPECT_TRUE(loadinfopedidos(ctx));

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <climits>
 #include <cmath>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,8 +30,9 @@ std::optional<int> wholeNumber(const QString &text)
     const int value = text.trimmed().toInt(&ok);
     if (ok)
         return value;
+    // Range first: converting a value an int cannot hold is undefined.
     const double d = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (ok && d == double(qint64(d)) && std::abs(d) < 2147483647.0)
+    if (ok && std::isfinite(d) && d >= double(INT_MIN) && d <= double(INT_MAX) && d == std::trunc(d))
         return int(d);
     return std::nullopt;
 }
