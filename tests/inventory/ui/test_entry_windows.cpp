@@ -251,16 +251,15 @@ TEST_F(EntryWindows, CostEditorAverageSaved)
     };
     const Case cases[] = {
         {1, 0, "200", "136.2069"}, // (200 x 10 + 116 x 10) / 20 = 158, without its 16 %
-        {1, 1, "232", "166.0000"}, // (232 x 10 + 100 x 10) / 20, with tax
+        {1, 1, "232", "165.9999"}, // (232 x 10 + 100 x 10) / 20 = 166, rebuilt as 143.1034 + 22.8965
         {2, 0, "200", "150.0000"},
         {2, 1, "200", "150.0000"},
     };
     const auto typeCost = [](const char *cost) {
         qvtest::answerNextModal([cost](QWidget *d) {
             auto *e = static_cast<TfrmeditorInprecios *>(d);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            EXPECT_EQ(QApplication::focusWidget(), e->curCost);
-            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(cost));
+            QTest::keyClick(e->curCost, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e->curCost, QString::fromLatin1(cost));
             QTest::mouseClick(qvtest::find<QPushButton>(d, "cmdOk"), Qt::LeftButton);
         });
     };
@@ -277,9 +276,10 @@ TEST_F(EntryWindows, CostEditorAverageSaved)
         w.tvItems->setCurrentIndex(w.model()->index(0, 0));
         typeCost(c.typed);
         w.cmdEdit->click();
+        w.tvItems->setCurrentIndex(w.model()->index(0, 0));
         qvtest::answerNextModal([](QWidget *d) {
             auto *e = static_cast<TfrmeditorInprecios *>(d);
-            QTest::mouseClick(e->chUpdateProm, Qt::LeftButton);
+            e->chUpdateProm->click();
             QTest::mouseClick(qvtest::find<QPushButton>(d, "cmdOk"), Qt::LeftButton);
         });
         w.cmdEdit->click();

@@ -149,7 +149,7 @@ TEST_F(HistoryWindows, SettleTheWholeBalance)
         pay.FProvID = 7;
         pay.FTotal = money(balance);
         qvtest::showActive(&pay);
-        QTest::mouseClick(pay.chSaldar, Qt::LeftButton);
+        QTest::keyClick(pay.chSaldar, Qt::Key_Space);
         EXPECT_EQ(pay.lbPendiente->text(), QStringLiteral("$0.00"));
         QTest::mouseClick(pay.cmdOk, Qt::LeftButton);
         EXPECT_EQ(pay.result(), QDialog::Accepted) << qPrintable(messages->last());
