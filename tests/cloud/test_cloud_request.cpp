@@ -6,6 +6,7 @@
 #include "cloud/CloudRequest.h"
 
 #include <QCryptographicHash>
+#include <climits>
 #include <QRegularExpression>
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -68,6 +69,18 @@ TEST(CloudReplies, ListsByPosition)
     EXPECT_DOUBLE_EQ(memberNumber((*rows)[0], 2), 2.5);
     EXPECT_EQ(member((*rows)[0], 9), QString());
     EXPECT_EQ(memberInt((*rows)[0], 1), 0);
+}
+
+// A whole number that an int cannot hold reads as 0, as any other text that is no number.
+TEST(CloudReplies, WholeNumbersOutOfRange)
+{
+    const auto rows = readListReply(
+        R"([{"a":99999999999,"b":1e30,"c":-1e30,"d":"nan","e":2147483647,"f":-2147483648,"g":12.7,"h":"inf",)"
+        R"("i":-9223372036854775808,"j":2147483648.5}])");
+    ASSERT_TRUE(rows.has_value());
+    const std::vector<int> expected = {0, 0, 0, 0, 2147483647, INT_MIN, 12, 0, 0, 0};
+    for (int i = 0; i < int(expected.size()); ++i)
+        EXPECT_EQ(memberInt((*rows)[0], i), expected[size_t(i)]) << qPrintable((*rows)[0][i]);
 }
 
 // Fields travel in the order given, with the browser-like agent, the Accept header

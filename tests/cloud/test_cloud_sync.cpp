@@ -7,7 +7,13 @@
 #include "cloud/sync/SyncWorker.h"
 #include "cloud/upload/Uploads.h"
 
+#include "core/db/Query.h"
+
 #include <QCoreApplication>
+#include <QSqlDatabase>
+
+#include <algorithm>
+#include <mutex>
 #include <QEventLoop>
 #include <QTimer>
 #include <nlohmann/json.hpp>
@@ -219,6 +225,84 @@ TEST_F(CloudSync, PendingAfterTimeoutRefusalOrChange)
     EXPECT_EQ(count("select b_online from documents where id = 801"), 2);
     EXPECT_EQ(count("select b_online from documents where id = 802"), 1);
     EXPECT_EQ(count_ingresossubir(dmData->dbQXV2()), 1);
+}
+
+// A row changed again while its upload is under way is not marked sent, whatever
+// its mark was when read (0 stays 0, 2 stays 2): for every kind the worker sends,
+// and for the payments and balances that go with a sale.
+TEST_F(CloudSync, ChangedDuringItsUploadStaysPending)
+{
+    for (const char *sql : {"update products set b_sendonline = 2 where id = 501",
+                            "update cat_clients set b_online = 2 where id = 601",
+                            "update cat_client_class set b_online = 2 where id = 611",
+                            "update cat_mesas set b_online = 2 where id = 31"})
+        execMain(QString::fromLatin1(sql));
+    struct Case {
+        const char *path, *tipo, *idDoc;
+        std::vector<const char *> edits;
+        std::vector<std::pair<const char *, int>> marks;
+    };
+    const std::vector<Case> cases = {
+        {"s2", "", "", {"update products set price_cost = 60, b_sendonline = 2 where id = 501"},
+         {{"select b_sendonline from products where id = 501", 2}}},
+        {"s3", "", "", {"update cat_clients set name = 'Ana N.', b_online = 2 where id = 601"},
+         {{"select b_online from cat_clients where id = 601", 2}}},
+        {"s9", "18", "", {"update cat_client_class set name = 'Medio mayoreo', b_online = 2 where id = 611"},
+         {{"select b_online from cat_client_class where id = 611", 2}}},
+        {"s9", "19", "", {"update cat_mesas set capacidad = 6, b_online = 2 where id = 31"},
+         {{"select b_online from cat_mesas where id = 31", 2}}},
+        {"s9", "17", "", {"update tbl_fondocaja set amount = 300 where id = 701"},
+         {{"select b_online from tbl_fondocaja where id = 701", 0}}},
+        {"s9", "7", "801",
+         {"update documents set amount_payment = 116 where id = 801",
+          "update documents_cred_payment set monto = 120, b_online = 2 where id = 8012",
+          "update saldos set monto = 6, b_online = 2 where id = 8013"},
+         {{"select b_online from documents where id = 801", 0},
+          {"select b_online from documents_cred_payment where id = 8012", 2},
+          {"select b_online from saldos where id = 8013", 2}}},
+        {"s9", "7", "802", {"update documents set amount_total = 60, b_online = 2 where id = 802"},
+         {{"select b_online from documents where id = 802", 2}}},
+        {"s9", "10", "", {"update documents_out set notes = 'Otra' where id = 901"},
+         {{"select b_online from documents_out where id = 901", 0}}},
+        {"s9", "8", "", {"update depot_in set bill_no = 'A-18' where id = 911"},
+         {{"select b_online from depot_in where id = 911", 0}}},
+        {"s9", "9", "", {"update depot_out set notes = 'Otra' where id = 921"},
+         {{"select b_online from depot_out where id = 921", 0}}},
+    };
+    std::mutex lock;
+    QStringList peers;
+    const auto handler = [&](const std::string &path) {
+        return [&, path](const Request &r) {
+            for (const Case &c : cases) {
+                if (path != c.path || r["tipoLista"] != c.tipo || (*c.idDoc && r["idDoc"] != c.idDoc))
+                    continue;
+                std::lock_guard guard(lock);
+                const QString name = QStringLiteral("peer-%1").arg(peers.size());
+                peers << name;
+                QSqlDatabase db = dmData->openThreadConnection(name);
+                for (const char *sql : c.edits)
+                    qv::run(db, QString::fromLatin1(sql));
+                db.close();
+            }
+            return Reply{200, "SAVE"};
+        };
+    };
+    for (const char *path : {"s2", "s3", "s9"})
+        cloud->on(path, handler(path));
+    ASSERT_TRUE(runWorker());
+    for (const QString &name : std::as_const(peers))
+        QSqlDatabase::removeDatabase(name);
+    for (const Case &c : cases) {
+        const std::vector<Request> sent = cloud->requests(c.path);
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                [&](const Request &r) {
+                                    return r["tipoLista"] == c.tipo && (!*c.idDoc || r["idDoc"] == c.idDoc);
+                                }),
+                  1)
+            << c.path << " " << c.tipo;
+        for (const auto &[sql, mark] : c.marks)
+            EXPECT_EQ(count(QString::fromLatin1(sql)), mark) << sql;
+    }
 }
 
 // The single-record upload of a sale sends it with every sale marked changed; a

@@ -5,6 +5,10 @@
 #include "cloud/orders/OnlineOrders.h"
 #include "cloud/sync/SyncContext.h"
 #include "core/db/DbValues.h"
+#include "core/db/Query.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace qv::cloud;
 using namespace cloudtest;
@@ -117,33 +121,60 @@ TEST_F(OnlineOrders, FailedConfirmationRemovesOnlyTheDownload)
 }
 
 // Restaurant mode: an order for an open account replaces its lines, kit and tax
-// rows; a failed confirmation then takes away the downloaded lines, never the account.
+// rows once confirmed; a refused confirmation leaves the account as it was before
+// that download, also when its own line shares the downloaded line's number.
 TEST_F(OnlineOrders, RestaurantAccountLinesReplaced)
 {
     execMain("update config set b_mesas = 1");
     execMain("insert into tbl_espera (id, name, id_mesa) values (70, 'Mesa 4', 4)");
-    execMain("insert into tbl_espera_items (id_espera, seq, qty, desc_short) values (70, 5, 1, 'Agua')");
-    execMain("insert into tbl_espera_items_imp (id_master, id_parts, importe) values (5, 70, 1.6)");
+    execMain("insert into tbl_espera_items (id_espera, seq, qty, desc_short, price) values (70, 1, 1, 'Agua', 13.7931)");
+    execMain("insert into tbl_espera_items_imp (id_master, id_parts, importe) values (1, 70, 1.6)");
     cloud->reply("s1", R"([{"id":4402,"cliente":1,"nombre":"Mesa 4","fecha":"2026-12-16","tipodoc":1,"forma":1,
         "notas":"","iduser":77,"usuario":"Mesero","x":0,"cuenta":70,"mesa":4}])");
+    const auto account = [this] {
+        QStringList rows;
+        for (const char *sql : {"select seq, desc_short, qty, price, total from tbl_espera_items where id_espera = 70",
+                                "select seq, desc_, qty from tbl_espera_items_kit where id_espera = 70",
+                                "select id_master, importe from tbl_espera_items_imp where id_parts = 70"}) {
+            QSqlQuery q = qv::run(dmData->dbQXV2(), QString::fromLatin1(sql));
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << q.value(i).toString();
+                rows << row.join(QLatin1Char('|'));
+            }
+            rows << QStringLiteral("--");
+        }
+        return rows;
+    };
+
+    const QStringList asCaptured = account();
+    cloud->reply("s7", "NO");
+    ASSERT_TRUE(loadinfopedidos(ctx));
+    EXPECT_EQ(account(), asCaptured);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Se elimino el Folio 4402 despues de descargado.")));
+
+    cloud->reply("s7", "\"SAVE\"");
     ASSERT_TRUE(loadinfopedidos(ctx));
     EXPECT_EQ(waiting(), 1);
     EXPECT_EQ(qvtest::mainValue("select desc_short from tbl_espera_items where id_espera = 70").toString(),
               "Café molido");
     EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = 70"), 1);
+    EXPECT_EQ(count("select count(*) from tbl_espera_items_kit where id_espera = 70"), 1);
     EXPECT_EQ(count("select count(*) from tbl_espera_items_imp where id_parts = 70"), 1);
     EXPECT_DOUBLE_EQ(qvtest::mainValue("select importe from tbl_espera_items_imp where id_parts = 70").toDouble(), 32);
 
+    // Confirmed once, a later refused download gives back the confirmed lines.
+    const QStringList confirmed = account();
     cloud->reply("s7", "NO");
     ASSERT_TRUE(loadinfopedidos(ctx));
     EXPECT_EQ(waiting("id = 70"), 1);
-    EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = 70"), 0);
+    EXPECT_EQ(account(), confirmed);
 
     // Lines that do not arrive leave the account as it is.
-    execMain("insert into tbl_espera_items (id_espera, seq, qty, desc_short) values (70, 5, 1, 'Agua')");
     cloud->reply("s8", "<html>caído</html>");
     ASSERT_TRUE(loadinfopedidos(ctx));
-    EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = 70"), 1);
+    EXPECT_EQ(account(), confirmed);
 }
 
 // An order list that does not parse ends the run; one with a bad folio is passed over.
@@ -151,9 +182,11 @@ TEST_F(OnlineOrders, UnreadableReplies)
 {
     cloud->reply("s1", "Fatal error");
     EXPECT_FALSE(loadinfopedidos(ctx));
-    cloud->reply("s1", R"([{"id":"abc","cliente":"1; drop table tbl_espera"}])");
+    cloud->reply("s1", R"([{"id":"abc","cliente":"1; drop table tbl_espera"},{"id":1e30},{"id":"nan"},)"
+                       R"({"id":99999999999}])");
     EXPECT_TRUE(loadinfopedidos(ctx));
     EXPECT_EQ(waiting(), 0);
+    EXPECT_TRUE(cloud->requests("s8").empty());
     execMain("update cat_company set clv_sucursal = '  ' where id = 1");
     cloud->clear();
     EXPECT_TRUE(loadinfopedidos(ctx));

@@ -2,6 +2,7 @@
 // A connected program folder with products, taxes, kits, variants and staging
 // lines laid out for the inventory entry tests.
 
+#include "cloud/CloudSettings.h"
 #include "inventory/entries/EntryLines.h"
 #include "test_working_copy_fixture.h"
 
@@ -23,6 +24,19 @@ protected:
     QVariant product(int id, const char *column)
     {
         return mainValue(QStringLiteral("select %1 from products where id = ?").arg(QLatin1String(column)), {id});
+    }
+    // The cloud settings and branch key a loopback fake of the service checks, and
+    // service address 9 (the general one) at its `url`.
+    void useCloud(const QString &url, const char *shared)
+    {
+        qv::cloud::CloudSettings s;
+        s.sharedText = QString::fromLatin1(shared);
+        s.connectTimeoutMs = 2000;
+        s.timeoutMs = 3000;
+        ASSERT_TRUE(s.save());
+        main(QStringLiteral("update cat_company set clv_sucursal = 'SUC-7' where id = 1"));
+        local(QStringLiteral("delete from tbl_urlservices"));
+        local(QStringLiteral("insert into tbl_urlservices (id, url_name) values (9, ?)"), {url});
     }
     qv::inventory::EntryProduct entryProduct(int id)
     {

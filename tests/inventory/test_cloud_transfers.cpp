@@ -23,15 +23,8 @@ protected:
     {
         EntryFixture::SetUp();
         addTax16();
-        qv::cloud::CloudSettings s;
-        s.sharedText = QString::fromLatin1(Shared);
-        s.connectTimeoutMs = 2000;
-        s.timeoutMs = 3000;
-        ASSERT_TRUE(s.save());
-        main(QStringLiteral("update cat_company set clv_sucursal = 'SUC-7' where id = 1"));
         cloud = std::make_unique<FakeCloud>(Shared);
-        local(QStringLiteral("delete from tbl_urlservices"));
-        local(QStringLiteral("insert into tbl_urlservices (id, url_name) values (9, ?)"), {cloud->url("s9")});
+        useCloud(cloud->url("s9"), Shared);
         local(QStringLiteral("delete from in_items"));
         AppConfig.FTaxIncludedCosto = 0;
         AppConfig.FTaxIncluded = 1;

@@ -212,13 +212,36 @@ TEST_F(TransferXml, MalformedFilesAreRefusedWhole)
         {"ValorUnitario abc", QByteArray(Head33) + good +
                                   R"(<cfdi:Concepto Code="N3" Cantidad="1" ValorUnitario="abc" Descripcion="Malo"/>)" + Tail},
     };
+    // Quantities and amounts that only a floating-point reader takes, or that Currency cannot hold.
+    const std::pair<const char *, const char *> numbers[] = {
+        {"Cantidad 1e20", R"(Cantidad="1e20" ValorUnitario="5")"},
+        {"Cantidad nan", R"(Cantidad="nan" ValorUnitario="5")"},
+        {"Cantidad inf", R"(Cantidad="inf" ValorUnitario="5")"},
+        {"Cantidad 1e2", R"(Cantidad="1e2" ValorUnitario="5")"},
+        {"Cantidad beyond Currency", R"(Cantidad="99999999999999999999" ValorUnitario="5")"},
+        {"ValorUnitario 1E3", R"(Cantidad="1" ValorUnitario="1E3")"},
+        {"ValorUnitario beyond Currency", R"(Cantidad="1" ValorUnitario="1000000000000000")"},
+        {"product beyond Currency", R"(Cantidad="900000000" ValorUnitario="900000000")"},
+        {"Descuento nan", R"(Cantidad="1" ValorUnitario="5" Descuento="nan")"},
+    };
+    std::vector<std::pair<QString, QByteArray>> all;
+    for (const auto &[name, content] : cases)
+        all.push_back({QString::fromLatin1(name), content});
+    for (const auto &[name, attributes] : numbers)
+        all.push_back({QString::fromLatin1(name), QByteArray(Head33) + good + "<cfdi:Concepto Code=\"N4\" " + attributes +
+                                                      " Descripcion=\"Malo\"/>" + Tail});
+    all.push_back({QStringLiteral("Traslado Importe 1e30"),
+                   QByteArray(Head40) + good +
+                       R"(<cfdi:Concepto Code="N5" Cantidad="1" ValorUnitario="5" Descripcion="Malo"><cfdi:Impuestos>)"
+                       R"(<cfdi:Traslados><cfdi:Traslado TasaOCuota="0.160000" Importe="1e30"/></cfdi:Traslados>)"
+                       R"(</cfdi:Impuestos></cfdi:Concepto>)" + Tail});
     const int products = count("products");
-    for (const auto &[name, content] : cases) {
+    for (const auto &[name, content] : all) {
         const XmlLoad r = load(file(QStringLiteral("malo.xml"), content), 2, true);
-        EXPECT_FALSE(r.message.isEmpty()) << name;
-        EXPECT_EQ(r.appended, 0) << name;
-        EXPECT_EQ(count("products"), products) << name;
-        EXPECT_EQ(lines(), 0) << name;
+        EXPECT_FALSE(r.message.isEmpty()) << qPrintable(name);
+        EXPECT_EQ(r.appended, 0) << qPrintable(name);
+        EXPECT_EQ(count("products"), products) << qPrintable(name);
+        EXPECT_EQ(lines(), 0) << qPrintable(name);
     }
     // A missing file does nothing and says nothing.
     const XmlLoad missing = load(file(QStringLiteral("no-existe.xml")), 0, false);

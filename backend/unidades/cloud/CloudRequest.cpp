@@ -13,6 +13,8 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
+#include <climits>
+#include <cmath>
 #include <memory>
 
 namespace qv::cloud {
@@ -304,15 +306,18 @@ QString member(const QStringList &row, int position)
     return position >= 0 && position < row.size() ? row.at(position) : QString();
 }
 
-qint64 memberInt(const QStringList &row, int position)
+int memberInt(const QStringList &row, int position)
 {
     const QString text = member(row, position).trimmed();
     bool ok = false;
-    const qint64 whole = text.toLongLong(&ok);
+    const int whole = text.toInt(&ok);
     if (ok)
         return whole;
+    // A decimal is cut to its whole part, only once it is known to fit.
     const double number = QLocale::c().toDouble(text, &ok);
-    return ok ? qint64(number) : 0;
+    if (!ok || !std::isfinite(number) || number <= double(INT_MIN) - 1.0 || number >= double(INT_MAX) + 1.0)
+        return 0;
+    return int(number);
 }
 
 double memberNumber(const QStringList &row, int position)

@@ -177,8 +177,9 @@ bool isConfirmedReply(const QByteArray &reply);
 std::optional<std::vector<QStringList>> readListReply(const QByteArray &reply);
 // A member of a row read by position: "" past the end.
 QString member(const QStringList &row, int position);
-// Whole and decimal numbers of a list row; 0 when not a number. Always '.' decimals.
-qint64 memberInt(const QStringList &row, int position);
+// Whole and decimal numbers of a list row; 0 when not a number (or, for a whole
+// number, when it does not fit an int: a decimal is cut to its whole part). Always '.' decimals.
+int memberInt(const QStringList &row, int position);
 double memberNumber(const QStringList &row, int position);
 
 // CAT_COMPANY.clv_sucursal of row 1, empty when none. Throws qv::DbError.

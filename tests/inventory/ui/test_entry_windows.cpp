@@ -7,11 +7,13 @@
 #include "inventory/entries/frm_entry_dialogs.h"
 #include "inventory/entries/frm_in_editor.h"
 #include "inventory/labels/frm_Generatecodebar.h"
+#include "inventory/pending/frm_SelectInPendientes.h"
 #include "core/seams/UiPort.h"
 #include "core/session/Config.h"
 
 #include "report.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -158,6 +160,136 @@ TEST_F(EntryWindows, SearchPaneAddsThePickedProduct)
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_DOUBLE_EQ(w.model()->rows()[0].qty, 4);
     EXPECT_EQ(w.model()->rows()[0].price_orig.toString(2), QStringLiteral("116.00"));
+}
+
+// With the delivery-area module on, goods marked as not yet in the warehouse are
+// saved pending and offered by "Entradas pendientes"; with it off every line is stocked.
+TEST_F(EntryWindows, GoodsLeftPendingWithTheDeliveryModule)
+{
+    main(QStringLiteral("insert into cat_provs (id, name, rfc) values (7, 'Aceros del Norte', 'ANO010101AAA')"));
+    const bool wasOn = dmData->FB_TALO_VEX;
+    for (const bool module : {true, false}) {
+        SCOPED_TRACE(module);
+        main(QStringLiteral("delete from products where id = 10"));
+        product(10, 2, "116", 1, QStringLiteral("barcode = 'B10'"));
+        dmData->FB_TALO_VEX = module;
+        TfrmInEditor w;
+        qvtest::showActive(&w);
+        ASSERT_EQ(w.chInFisico->isVisible(), module);
+        if (module)
+            QTest::mouseClick(w.chInFisico, Qt::LeftButton);
+        w.cxspnC->setValue(4);
+        scan(w, "B10");
+        ASSERT_EQ(w.model()->rowCount(), 1);
+        EXPECT_EQ(w.model()->rows()[0].B_RECIBIDO, module ? 0 : 1);
+        w.lucbType->setCurrentIndex(0);
+        w.cmdPrint->click();
+        ASSERT_GT(w.FID, 0) << qPrintable(messages->last());
+        EXPECT_DOUBLE_EQ(product(10, "inv_qty").toDouble(), module ? 2 : 6);
+        EXPECT_DOUBLE_EQ(mainValue(QStringLiteral("select qty_pendiente_in from depot_in_items where id_in = ?"), {w.FID})
+                             .toDouble(),
+                         module ? 4 : 0);
+    }
+    dmData->FB_TALO_VEX = wasOn;
+    main(QStringLiteral("update depot_in set id_prov = 7"));
+    TfrmSelectInPendientes pending;
+    pending.FIDProd = 10;
+    pending.FQty = 3;
+    qvtest::showActive(&pending);
+    ASSERT_EQ(pending.sqlProductos->rowCount(), 1);
+    pending.tvProductos->setCurrentIndex(pending.sqlProductos->index(0, 0));
+    QTest::mouseClick(pending.cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(pending.FIDProv, 7);
+    EXPECT_DOUBLE_EQ(pending.FQtyInv, 4);
+}
+
+// Without an "Entrada" template the entry is saved and the user told it was not printed.
+TEST_F(EntryWindows, SavedWithoutItsTemplateSaysSo)
+{
+    product(10, 0, "116", 1, QStringLiteral("barcode = 'B10'"));
+    main(QStringLiteral("delete from reports where name = 'Entrada'"));
+    TfrmInEditor w;
+    qvtest::showActive(&w);
+    scan(w, "B10");
+    w.lucbType->setCurrentIndex(0);
+    w.cmdPrint->click();
+    ASSERT_GT(w.FID, 0) << qPrintable(messages->last());
+    EXPECT_TRUE(previews.empty());
+    EXPECT_TRUE(messages->saw(QStringLiteral("La impresión no pudo realizarse intente de nuevo.")));
+    EXPECT_FALSE(messages->saw(QStringLiteral("No se encontró el formato de impresión.")));
+}
+
+// " Buscar" tells the buyer whether the cost asked for includes tax, as purchase costs are kept.
+TEST_F(EntryWindows, PickerSaysWhetherTheCostIncludesTax)
+{
+    for (const auto &[costsIncludeTax, caption] :
+         {std::pair{1, "Impuesto Incluido"}, std::pair{0, "Impuesto no Incluido"}}) {
+        AppConfig.FTaxIncludedCosto = costsIncludeTax;
+        TfrmInEditor w;
+        qvtest::showActive(&w);
+        QString shown;
+        qvtest::answerNextModal([&shown](QWidget *d) {
+            shown = qvtest::find<QLabel>(d, "lbIva")->text();
+            static_cast<QDialog *>(d)->reject();
+        });
+        w.cmdAddItemEx->click();
+        EXPECT_EQ(shown, QString::fromLatin1(caption));
+    }
+}
+
+// The cost editor's average, written to the product on save: 10 in stock at 100, a
+// line of 10 whose cost is edited, reopened, "Actualizar producto con el costo
+// promedio" ticked. The typed cost weighs against the old cost with tax, the
+// average loses the product's tax; saved without tax unless costs include it.
+TEST_F(EntryWindows, CostEditorAverageSaved)
+{
+    addTax(2, QStringLiteral("002"), 0, 0);
+    struct Case {
+        int tax;
+        int costsIncludeTax;
+        const char *typed, *priceCost;
+    };
+    const Case cases[] = {
+        {1, 0, "200", "136.2069"}, // (200 x 10 + 116 x 10) / 20 = 158, without its 16 %
+        {1, 1, "232", "165.9999"}, // (232 x 10 + 100 x 10) / 20 = 166, rebuilt as 143.1034 + 22.8965
+        {2, 0, "200", "150.0000"},
+        {2, 1, "200", "150.0000"},
+    };
+    const auto typeCost = [](const char *cost) {
+        qvtest::answerNextModal([cost](QWidget *d) {
+            auto *e = static_cast<TfrmeditorInprecios *>(d);
+            QTest::keyClick(e->curCost, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e->curCost, QString::fromLatin1(cost));
+            QTest::mouseClick(qvtest::find<QPushButton>(d, "cmdOk"), Qt::LeftButton);
+        });
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "tax " << c.tax << ", costs with tax " << c.costsIncludeTax);
+        main(QStringLiteral("delete from products where id = 10"));
+        product(10, 10, "100", c.tax, QStringLiteral("barcode = 'B10'"));
+        AppConfig.FTaxIncludedCosto = c.costsIncludeTax;
+        TfrmInEditor w;
+        qvtest::showActive(&w);
+        w.cxspnC->setValue(10);
+        scan(w, "B10");
+        ASSERT_EQ(w.model()->rowCount(), 1);
+        w.tvItems->setCurrentIndex(w.model()->index(0, 0));
+        typeCost(c.typed);
+        w.cmdEdit->click();
+        w.tvItems->setCurrentIndex(w.model()->index(0, 0));
+        qvtest::answerNextModal([](QWidget *d) {
+            auto *e = static_cast<TfrmeditorInprecios *>(d);
+            e->chUpdateProm->click();
+            QTest::mouseClick(qvtest::find<QPushButton>(d, "cmdOk"), Qt::LeftButton);
+        });
+        w.cmdEdit->click();
+        ASSERT_EQ(w.model()->rows()[0].b_updatecostprom, 1);
+        w.lucbType->setCurrentIndex(0);
+        w.cmdPrint->click();
+        ASSERT_GT(w.FID, 0) << qPrintable(messages->last());
+        EXPECT_EQ(qv::Currency::fromVariant(product(10, "price_cost")).toString(4),
+                  QString::fromLatin1(c.priceCost));
+    }
 }
 
 // Tag 100: a label per unit, none for half a unit, one set per main price.

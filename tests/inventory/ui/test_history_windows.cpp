@@ -26,6 +26,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeView>
+#include <QTest>
 
 namespace {
 
@@ -132,6 +133,34 @@ TEST_F(HistoryWindows, EntryHistory)
     w.cmdFiltrar->click();
     ASSERT_EQ(w.tvIn->model()->rowCount(), 1);
     EXPECT_EQ(w.tvIn->model()->index(0, 0).data().toString(), QStringLiteral("F-51"));
+}
+
+// "Saldar" pays the balance as it is stored, also when it has four decimals: the
+// entry is left owing nothing and marked paid.
+TEST_F(HistoryWindows, SettleTheWholeBalance)
+{
+    const char *balances[] = {"28.9884", "28.9849", "1000", "0.0050"};
+    int id = 60;
+    for (const char *balance : balances) {
+        SCOPED_TRACE(balance);
+        entry(++id, 7, 2, "1500", balance);
+        Tfrmpagosaproveedor pay;
+        pay.FIDIn = id;
+        pay.FProvID = 7;
+        pay.FTotal = money(balance);
+        qvtest::showActive(&pay);
+        QTest::keyClick(pay.chSaldar, Qt::Key_Space);
+        EXPECT_EQ(pay.lbPendiente->text(), QStringLiteral("$0.00"));
+        QTest::mouseClick(pay.cmdOk, Qt::LeftButton);
+        EXPECT_EQ(pay.result(), QDialog::Accepted) << qPrintable(messages->last());
+        EXPECT_EQ(qv::Currency::fromVariant(mainValue(QStringLiteral("select amount_saldo from depot_in where id = ?"),
+                                                      {id})),
+                  qv::Currency());
+        EXPECT_EQ(mainValue(QStringLiteral("select id_estatus from depot_in where id = ?"), {id}).toInt(), 1);
+        EXPECT_EQ(qv::Currency::fromVariant(
+                      mainValue(QStringLiteral("select sum(amount) from depot_in_pagos where id_out = ?"), {id})),
+                  money(balance));
+    }
 }
 
 // With no outputs both buttons say so; "Generar" writes the focused output's

@@ -4,6 +4,7 @@
 
 #include "../../sales/ui/sale_dialog_helpers.h"
 #include "../inventory_fixture.h"
+#include "FakeCloud.h"
 #include "core/seams/UiPort.h"
 #include "core/session/Config.h"
 #include "inventory/outputs/frm_out_editor.h"
@@ -213,3 +214,55 @@ TEST_F(OutputEditor, DriverSelector)
     EXPECT_EQ(none.result(), int(QDialog::Rejected));
     EXPECT_EQ(none.FIDChofer, 0);
 }
+
+namespace {
+
+// "Descargar": another branch's online sale is taken, with its comment, only
+// together with lines read from the service; a reply that gives none keeps the
+// output as it was and serves no sale.
+TEST_F(OutputEditor, OnlineSaleTakenOnlyWithItsLines)
+{
+    const char *shared = "Qv7sharedTEXT16c";
+    cloudtest::FakeCloud cloud(shared);
+    useCloud(cloud.url("s9"), shared);
+    const auto answerLines = [&cloud](const std::string &lines) {
+        cloud.on("s9", [lines](const cloudtest::Request &r) {
+            if (r["tipoLista"] == "4")
+                return cloudtest::Reply{200, R"([{"id":55,"folio":901,"cli":"JOSE","o":"CENTRO","d":"NORTE","f":"2026-12-15"}])"};
+            return cloudtest::Reply{200, r["tipoLista"] == "5" ? lines : "[]"};
+        });
+    };
+    product(202, 9, "116", 1, QStringLiteral("barcode = 'S202'"));
+    dmData->FBNubeOrvalisTools = true;
+    TfrmOutEditor w;
+    qvtest::showActive(&w);
+    scan(w, "S202");
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    const QString notes = w.memNotes->toPlainText();
+    const auto takeSale = [&w] {
+        qvtest::answerNextModal([](QWidget *d) {
+            auto *list = static_cast<TfrmListaventasonline *>(d);
+            ASSERT_EQ(list->model()->rowCount(), 1);
+            QTest::mouseClick(list->cmdAceptar, Qt::LeftButton);
+        });
+        w.cmdDescargar->click();
+    };
+    for (const char *reply : {"null", "<html>caído</html>"}) {
+        SCOPED_TRACE(reply);
+        answerLines(reply);
+        takeSale();
+        EXPECT_EQ(w.FIDOnline, 0);
+        EXPECT_EQ(w.memNotes->toPlainText(), notes);
+        ASSERT_EQ(w.model()->rowCount(), 1);
+        EXPECT_DOUBLE_EQ(w.model()->rows()[0].qty, 1);
+    }
+    answerLines(R"([{"p":202,"q":2}])");
+    takeSale();
+    EXPECT_EQ(w.FIDOnline, 55);
+    EXPECT_TRUE(w.memNotes->toPlainText().startsWith(QStringLiteral("Folio : 901  Cliente : JOSE")));
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(w.model()->rows()[0].qty, 2);
+    dmData->FBNubeOrvalisTools = false;
+}
+
+} // namespace

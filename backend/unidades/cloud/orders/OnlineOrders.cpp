@@ -7,8 +7,12 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <climits>
 #include <cmath>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
 
 namespace qv::cloud {
 
@@ -26,8 +30,9 @@ std::optional<int> wholeNumber(const QString &text)
     const int value = text.trimmed().toInt(&ok);
     if (ok)
         return value;
+    // Range first: converting a value an int cannot hold is undefined.
     const double d = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (ok && d == double(qint64(d)) && std::abs(d) < 2147483647.0)
+    if (ok && std::isfinite(d) && d >= double(INT_MIN) && d <= double(INT_MAX) && d == std::trunc(d))
         return int(d);
     return std::nullopt;
 }
@@ -175,20 +180,99 @@ SqlScript lineStatements(const SyncContext &ctx, int key, const QStringList &lin
     return script;
 }
 
-void removeDownload(const SyncContext &ctx, int key, bool createdHere, const QList<int> &seqs, int onlineId)
+// A record the download created goes whole.
+void removeDownload(const SyncContext &ctx, int key, int onlineId)
 {
-    SqlScript undo;
-    if (createdHere) {
-        undo = {{DeleteRecord, {key}}, {DeleteLines, {key}}, {DeleteKit, {key}}, {DeleteTaxes, {key}}};
-    } else {
-        for (int seq : seqs) {
-            undo.append({QStringLiteral("delete from tbl_espera_items where id_espera = ? and seq = ?"), {key, seq}});
-            undo.append({QStringLiteral("delete from tbl_espera_items_kit where id_espera = ? and seq = ?"), {key, seq}});
-            undo.append({QStringLiteral("delete from tbl_espera_items_imp where id_parts = ? and id_master = ?"),
-                         {key, seq}});
+    if (ctx.script({{DeleteRecord, {key}}, {DeleteLines, {key}}, {DeleteKit, {key}}, {DeleteTaxes, {key}}}))
+        TdmData::Bitacora(QStringLiteral("Se elimino el Folio %1 despues de descargado.").arg(onlineId));
+}
+
+// The lines, kit and tax rows of an open account, as they were before a download replaced them.
+struct AccountRows {
+    std::vector<QSqlRecord> lines, kit, taxes;
+};
+
+const char *const LinesTable = "tbl_espera_items";
+const char *const KitTable = "tbl_espera_items_kit";
+const char *const TaxesTable = "tbl_espera_items_imp";
+
+AccountRows accountRows(const QSqlDatabase &db, int key)
+{
+    return {readRows(db, QStringLiteral("select * from tbl_espera_items where id_espera = ?"), {key}),
+            readRows(db, QStringLiteral("select * from tbl_espera_items_kit where id_espera = ?"), {key}),
+            readRows(db, QStringLiteral("select * from tbl_espera_items_imp where id_parts = ?"), {key})};
+}
+
+void insertRows(const QSqlDatabase &db, const char *table, const std::vector<QSqlRecord> &rows)
+{
+    for (const QSqlRecord &r : rows) {
+        QStringList columns, marks;
+        QVariantList values;
+        for (int i = 0; i < r.count(); ++i) {
+            if (!isSafeIdentifier(r.fieldName(i)))
+                throw DbError("unexpected column name");
+            columns << r.fieldName(i);
+            marks << QStringLiteral("?");
+            values << r.value(i);
         }
+        run(db, QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(QLatin1String(table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+            values);
     }
-    if (!undo.isEmpty() && ctx.script(undo))
+}
+
+QList<int> lineSeqs(const QSqlDatabase &db, int key)
+{
+    QList<int> seqs;
+    QSqlQuery q = run(db, QStringLiteral("select seq from tbl_espera_items where id_espera = ? order by seq"), {key});
+    while (q.next())
+        seqs << q.value(0).toInt();
+    return seqs;
+}
+
+// Replaces an open account's lines with the downloaded ones in one transaction;
+// `before` receives what was there.
+bool replaceAccountLines(const SyncContext &ctx, int key, const SqlScript &lines, AccountRows &before, QString *error)
+{
+    return ctx.transact(
+        [&](QSqlDatabase &db) {
+            before = accountRows(db, key);
+            for (const SqlStatement &s :
+                 SqlScript{{DeleteLines, {key}}, {DeleteKit, {key}}, {DeleteTaxes, {key}}} + lines)
+                run(db, s.sql, s.values);
+        },
+        error);
+}
+
+// An account whose download was not confirmed gets its rows back as they were,
+// while it still holds just the downloaded lines; one changed since is left alone.
+void restoreAccount(const SyncContext &ctx, int key, const AccountRows &before, QList<int> downloaded, int onlineId)
+{
+    std::sort(downloaded.begin(), downloaded.end());
+    bool untouched = false;
+    QString error;
+    const bool done = ctx.transact(
+        [&](QSqlDatabase &db) {
+            untouched = lineSeqs(db, key) == downloaded;
+            if (!untouched)
+                return;
+            for (const QString &sql : {DeleteLines, DeleteKit, DeleteTaxes})
+                run(db, sql, {key});
+            insertRows(db, LinesTable, before.lines);
+            insertRows(db, KitTable, before.kit);
+            insertRows(db, TaxesTable, before.taxes);
+        },
+        &error);
+    if (!done)
+        TdmData::Bitacora(QStringLiteral("No se restauró la cuenta %1 del pedido online %2 : %3")
+                              .arg(key)
+                              .arg(onlineId)
+                              .arg(error));
+    else if (!untouched)
+        TdmData::Bitacora(QStringLiteral("La cuenta %1 cambió después de descargar el pedido online %2; se conserva.")
+                              .arg(key)
+                              .arg(onlineId));
+    else
         TdmData::Bitacora(QStringLiteral("Se elimino el Folio %1 despues de descargado.").arg(onlineId));
 }
 
@@ -322,25 +406,29 @@ bool loadinfopedidos(const SyncContext &ctx)
         if (script.isEmpty()) {
             // Nothing arrived to write: a record made for it goes, an open account stays as it was.
             if (createdHere)
-                removeDownload(ctx, key, true, {}, *onlineId);
+                removeDownload(ctx, key, *onlineId);
             ctx.tick();
             continue;
         }
-        if (!createdHere)
-            script = SqlScript{{DeleteLines, {key}}, {DeleteKit, {key}}, {DeleteTaxes, {key}}} + script;
         QString error;
+        AccountRows before;
+        const bool written = createdHere ? ctx.script(script, &error)
+                                         : replaceAccountLines(ctx, key, script, before, &error);
         bool confirmed = false;
-        if (ctx.script(script, &error)) {
+        if (written) {
             CloudForm confirm = step->form();
             confirm.field("id", *onlineId).field("valor", "1");
             QByteArray confirmReply;
             confirmed = httpRemote().post(confirmUrl, confirm, confirmReply) && isConfirmedReply(confirmReply);
         } else {
             TdmData::Bitacora(QStringLiteral("No Se ejecutó detalle : %1\n%2").arg(*onlineId).arg(error));
-            seqs.clear(); // nothing of it was kept
         }
-        if (!confirmed)
-            removeDownload(ctx, key, createdHere, seqs, *onlineId);
+        // Not confirmed: the order comes again, so the branch keeps nothing of it.
+        // A failed write of an open account rolled back and left it as it was.
+        if (!confirmed && createdHere)
+            removeDownload(ctx, key, *onlineId);
+        else if (!confirmed && written)
+            restoreAccount(ctx, key, before, seqs, *onlineId);
         ctx.tick();
     }
     ctx.end();

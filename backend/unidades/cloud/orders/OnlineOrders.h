@@ -9,8 +9,9 @@
 //   lines, kit and tax rows in one transaction, and only once the service's
 //   lines arrived, parsed and with at least one line of a known product.
 // - When the lines cannot be written or the confirmation does not count, only
-//   what the download wrote is removed: a record it created goes whole, an
-//   account that was there keeps its header and loses only the downloaded lines.
+//   what the download wrote is undone: a record it created goes whole, an
+//   account that was there gets back the lines, kit and tax rows it had before
+//   (unless it was changed since; then it is left as it is and the fact logged).
 //   The order stays offered by the service and comes again.
 
 #include "cloud/sync/SyncContext.h"

@@ -33,13 +33,31 @@ int configFlag(const QSqlDatabase &db, const char *column)
     }
 }
 
-// "update TABLE set COLUMN = 1 where id = ? and COLUMN = ?": the row read is marked
-// only while nobody changed its mark since.
-SqlStatement markRow(const char *table, const char *column, const QVariant &id, const QVariant &read)
+// "update TABLE set COLUMN = 1 where id = ? and COLUMN = ? and ONLINE_REV = ?": the row
+// read is marked only while nobody changed it since. Its mark alone would not tell: an edit
+// of a row already marked 2 leaves it 2. ONLINE_REV moves on with every change of the row
+// but this mark (a trigger of each uploaded table).
+SqlStatement markRow(const char *table, const char *column, const QVariant &id, const QVariant &read,
+                     const QVariant &revision)
 {
-    return {QStringLiteral("update %1 set %2 = 1 where id = ? and coalesce(%2, 0) = ?")
+    return {QStringLiteral("update %1 set %2 = 1 where id = ? and coalesce(%2, 0) = ? and coalesce(online_rev, 0) = ?")
                 .arg(QLatin1String(table), QLatin1String(column)),
-            {id, read.isNull() ? 0 : read.toInt()}};
+            {id, read.isNull() ? 0 : read.toInt(), revision.isNull() ? 0 : revision.toInt()}};
+}
+
+// The mark of a row read with its `column` and online_rev.
+SqlStatement markRow(const char *table, const char *column, const QSqlRecord &r)
+{
+    return markRow(table, column, r.value(QStringLiteral("id")), r.value(QLatin1String(column)),
+                   r.value(QStringLiteral("online_rev")));
+}
+
+// The revision read with a row, kept out of what is sent.
+QVariant takeRevision(QSqlRecord &r)
+{
+    const QVariant revision = r.value(QStringLiteral("online_rev"));
+    r.remove(r.indexOf(QStringLiteral("online_rev")));
+    return revision;
 }
 
 // Runs `each` over the rows with the step's progress around it.
@@ -71,7 +89,7 @@ const QString ProductSql = QStringLiteral(
     "select p.id, p.code, p.code_ex, p.barcode, p.desc_short, p.inv_qty, p.b_sendonline, p.price_cost, "
     "p.desc_long, p.clv_productosat, p.id_tax, p.b_lote, u.clave unit_key, u.name unit_name, t.clave tax_key, "
     "t.valor_tasa, t.factor, t.perc, m.desc_ moneda, m.cambio, b.name marca, c.name categoria, g1.name grupo1, "
-    "g2.name grupo2, (select first 1 pp.price from products_prices pp where pp.id_product = p.id and pp.is_main = 1 "
+    "g2.name grupo2, p.online_rev, (select first 1 pp.price from products_prices pp where pp.id_product = p.id and pp.is_main = 1 "
     "order by pp.id) main_price "
     "from products p left join cat_units u on u.id = p.id_unit left join cat_taxes t on t.id = p.id_tax "
     "left join cat_stmoneda m on m.id = p.id_moneda left join cat_brands b on b.id = p.id_brand "
@@ -175,7 +193,7 @@ Outcome sendProduct(const SyncContext &ctx, const Step &step, const QSqlRecord &
     const QString idText = columnText(id);
     QByteArray reply;
     const Outcome out = sendRow(ctx, httpRemote(), step, form,
-                                {markRow("products", "b_sendonline", id, p.value(QStringLiteral("b_sendonline")))},
+                                {markRow("products", "b_sendonline", p)},
                                 log ? QStringLiteral("Error al subir producto %1 : ").arg(idText) : QString(), &reply);
     if (log && out != Outcome::Saved) {
         QString shown = QString::fromUtf8(reply);
@@ -249,13 +267,13 @@ Outcome sendSale(const SyncContext &ctx, const Step &step, const QSqlRecord &d, 
         detail.push_back(o);
     }
 
-    SqlScript marks = {markRow("documents", "b_online", id, d.value(QStringLiteral("b_online")))};
+    SqlScript marks = {markRow("documents", "b_online", d)};
     Json payments = Json::array();
     for (const QSqlRecord &p : readRows(
              ctx.main,
              QStringLiteral("select id, id_doc, id_formapago, hora, fecha, subtotal, iva, monto, amount_words, status, "
                             "recibido, cambio, st_pago, b_facturado, uuid, dt_captura, saldo_anterior, saldo_insoluto, "
-                            "no_cuenta from documents_cred_payment where id_doc = ? order by id"),
+                            "no_cuenta, b_online, online_rev from documents_cred_payment where id_doc = ? order by id"),
              {id})) {
         Json o = Json::object();
         o["id_doc"] = jsonInt(p.value(QStringLiteral("id_doc")));
@@ -277,13 +295,12 @@ Outcome sendSale(const SyncContext &ctx, const Step &step, const QSqlRecord &d, 
         o["saldo_insoluto"] = jsonNumber(p.value(QStringLiteral("saldo_insoluto")));
         o["no_cuenta"] = jsonText(p.value(QStringLiteral("no_cuenta")));
         payments.push_back(o);
-        marks.append({QStringLiteral("update documents_cred_payment set b_online = 1 where id = ?"),
-                      {p.value(QStringLiteral("id"))}});
+        marks.append(markRow("documents_cred_payment", "b_online", p));
     }
     Json balances = Json::array();
     for (const QSqlRecord &s : readRows(ctx.main,
                                         QStringLiteral("select id, id_doc_generate, id_doc_aplicate, fecha, datecambio, "
-                                                       "monto, id_tipo, f_aplicate from saldos where id_doc_generate = ? "
+                                                       "monto, id_tipo, f_aplicate, b_online, online_rev from saldos where id_doc_generate = ? "
                                                        "order by id"),
                                         {id})) {
         Json o = Json::object();
@@ -295,7 +312,7 @@ Outcome sendSale(const SyncContext &ctx, const Step &step, const QSqlRecord &d, 
         o["id_tipo"] = jsonInt(s.value(QStringLiteral("id_tipo")));
         o["f_aplicate"] = jsonInt(s.value(QStringLiteral("f_aplicate")));
         balances.push_back(o);
-        marks.append({QStringLiteral("update saldos set b_online = 1 where id = ?"), {s.value(QStringLiteral("id"))}});
+        marks.append(markRow("saldos", "b_online", s));
     }
 
     CloudForm form = step.form();
@@ -311,7 +328,7 @@ Outcome sendSale(const SyncContext &ctx, const Step &step, const QSqlRecord &d, 
 const QString SalesSql = QStringLiteral(
     "select d.id, d.id_status, d.id_class, d.id_pmtmtd, d.id_metodopago, d.id_usocfdi, d.doc_no, d.doc_date, "
     "d.doc_time, c.name cliente, d.amount_sub, d.amount_tax, d.amount_total, d.amount_payment, d.amount_saldo, "
-    "s.nombre usuario, d.b_timbrado, coalesce(e.uid, '') uuid_, d.b_devsaldof, d.b_online "
+    "s.nombre usuario, d.b_timbrado, coalesce(e.uid, '') uuid_, d.b_devsaldof, d.b_online, d.online_rev "
     "from documents d left join cat_clients c on c.id = d.id_client left join cat_seller s on s.id = d.id_seller "
     "left join electronic_bill e on e.id = d.id_bill ");
 
@@ -326,11 +343,14 @@ int sendmesasonline(const SyncContext &ctx)
     if (!step)
         return 0;
     const auto rows =
-        rowsOrLog(ctx, log, QStringLiteral("select id,no_mesa,name,capacidad,estatus,b_online from cat_mesas order by id"));
-    return forRows(ctx, QStringLiteral("Clientes : "), rows, true, [&](const QSqlRecord &r) {
+        rowsOrLog(ctx, log,
+                  QStringLiteral("select id,no_mesa,name,capacidad,estatus,b_online,online_rev from cat_mesas order by id"));
+    return forRows(ctx, QStringLiteral("Clientes : "), rows, true, [&](QSqlRecord r) {
+        const QVariant revision = takeRevision(r);
         CloudForm form = step->form();
         form.field("tipoLista", 19).field("dataMain", singleArrayText(columnObject(r)));
-        return sendRow(ctx, httpRemote(), *step, form, {markRow("cat_mesas", "b_online", r.value(0), r.value(5))}, log);
+        return sendRow(ctx, httpRemote(), *step, form,
+                       {markRow("cat_mesas", "b_online", r.value(0), r.value(5), revision)}, log);
     });
 }
 
@@ -364,28 +384,31 @@ int insertClientes(const SyncContext &ctx)
         const QString log = QStringLiteral("Error al subir Clientes : ");
         const auto rows = rowsOrLog(ctx, log,
                                     QStringLiteral("select id, coalesce(rfc, '') rfc, name, coalesce(email, '') email, "
-                                                   "coalesce(phone_1, '') phone_1, id_class, b_online from cat_clients "
+                                                   "coalesce(phone_1, '') phone_1, id_class, b_online, online_rev from cat_clients "
                                                    "where b_send = 1 and coalesce(b_online, 0) in (0, 2) order by id"));
         saved += forRows(ctx, QStringLiteral("Clientes : "), rows, true, [&](QSqlRecord r) {
+            const QVariant revision = takeRevision(r);
             const QVariant mark = r.value(QStringLiteral("b_online"));
             r.remove(r.indexOf(QStringLiteral("b_online")));
             CloudForm form = step->form();
             form.field("dataMain", singleArrayText(columnObject(r)));
-            return sendRow(ctx, httpRemote(), *step, form, {markRow("cat_clients", "b_online", r.value(0), mark)}, log);
+            return sendRow(ctx, httpRemote(), *step, form,
+                           {markRow("cat_clients", "b_online", r.value(0), mark, revision)}, log);
         });
     }
     if (const auto step = openStep(ctx, GeneralService)) {
         const QString log = QStringLiteral("Error al subir Categorías de clientes : ");
         const auto rows = rowsOrLog(ctx, log,
-                                    QStringLiteral("select id, coalesce(name, '') name, b_online from cat_client_class "
+                                    QStringLiteral("select id, coalesce(name, '') name, b_online, online_rev from cat_client_class "
                                                    "where coalesce(b_online, 0) in (0, 2) order by id"));
         saved += forRows(ctx, QString(), rows, false, [&](QSqlRecord r) {
+            const QVariant revision = takeRevision(r);
             const QVariant mark = r.value(QStringLiteral("b_online"));
             r.remove(r.indexOf(QStringLiteral("b_online")));
             CloudForm form = step->form();
             form.field("tipoLista", 18).field("dataMain", singleArrayText(columnObject(r)));
-            return sendRow(ctx, httpRemote(), *step, form, {markRow("cat_client_class", "b_online", r.value(0), mark)},
-                           log);
+            return sendRow(ctx, httpRemote(), *step, form,
+                           {markRow("cat_client_class", "b_online", r.value(0), mark, revision)}, log);
         });
     }
     return saved;
@@ -397,7 +420,7 @@ int insertfondocaja(const SyncContext &ctx, std::optional<int> onlyId)
     if (!step)
         return 0;
     const QString log = QStringLiteral("Error al subir fondo de caja : ");
-    const QString sql = QStringLiteral("select id, id_payment, date_, amount, comment_, b_tipo, b_online from tbl_fondocaja ");
+    const QString sql = QStringLiteral("select id, id_payment, date_, amount, comment_, b_tipo, b_online, online_rev from tbl_fondocaja ");
     const auto rows = onlyId ? rowsOrLog(ctx, log, sql + QStringLiteral("where id = ? and coalesce(b_online, 0) = 0"),
                                          {*onlyId})
                              : rowsOrLog(ctx, log, sql + QStringLiteral("where ") + periodFilter("date_")
@@ -413,7 +436,7 @@ int insertfondocaja(const SyncContext &ctx, std::optional<int> onlyId)
         o["b_tipo"] = jsonInt(r.value(5));
         CloudForm form = step->form();
         form.field("tipoLista", 17).field("dataMain", singleArrayText(o));
-        return sendRow(ctx, httpRemote(), *step, form, {markRow("tbl_fondocaja", "b_online", r.value(0), r.value(6))},
+        return sendRow(ctx, httpRemote(), *step, form, {markRow("tbl_fondocaja", "b_online", r)},
                        log);
     });
 }
@@ -453,7 +476,7 @@ int insertEgresos(const SyncContext &ctx)
     const auto rows = rowsOrLog(
         ctx, log,
         QStringLiteral("select d.id, p.name proveedor, d.id_status, d.id_pmtmtd, d.bill_no, d.amnt_sub, d.amnt_tax, "
-                       "d.amnt_total, d.notes, d.doc_date, d.id_tipodoc, d.b_online from documents_out d "
+                       "d.amnt_total, d.notes, d.doc_date, d.id_tipodoc, d.b_online, d.online_rev from documents_out d "
                        "left join cat_provs p on p.id = d.id_prov where (d.doc_date between ? and ? and "
                        "coalesce(d.b_online, 0) = 0) or d.b_online = 2 order by d.id"),
         {ctx.from, ctx.to});
@@ -489,7 +512,7 @@ int insertEgresos(const SyncContext &ctx)
             .field("idDoc", columnText(r.value(0)))
             .field("dataMain", singleArrayText(o))
             .field("dataDetail", arrayText(detail));
-        return sendRow(ctx, httpExt(), *step, form, {markRow("documents_out", "b_online", r.value(0), r.value(11))},
+        return sendRow(ctx, httpExt(), *step, form, {markRow("documents_out", "b_online", r)},
                        log);
     });
 }
@@ -503,7 +526,7 @@ int insertEntradas(const SyncContext &ctx)
     const auto rows = rowsOrLog(
         ctx, log,
         QStringLiteral("select d.id, d.bill_no, d.date_movement, p.name proveedor, m.name motivo, e.name usuario, "
-                       "d.b_online from depot_in d left join cat_provs p on p.id = d.id_prov "
+                       "d.b_online, d.online_rev from depot_in d left join cat_provs p on p.id = d.id_prov "
                        "left join cat_in_desc m on m.id = d.id_type left join cat_employees e on e.id = d.id_user "
                        "where d.") + periodFilter("date_movement") + QStringLiteral(" order by d.id"),
         {ctx.from, ctx.to});
@@ -552,7 +575,7 @@ int insertEntradas(const SyncContext &ctx)
             .field("idDoc", columnText(r.value(0)))
             .field("dataMain", singleArrayText(o))
             .field("dataDetail", arrayText(detail));
-        return sendRow(ctx, httpExt(), *step, form, {markRow("depot_in", "b_online", r.value(0), r.value(6))}, log);
+        return sendRow(ctx, httpExt(), *step, form, {markRow("depot_in", "b_online", r)}, log);
     });
 }
 
@@ -565,7 +588,7 @@ int insertSalidas(const SyncContext &ctx)
     const auto rows = rowsOrLog(
         ctx, log,
         QStringLiteral("select d.id, t.name tipo, d.date_movement, e.name usuario, d.notes, d.b_transaction, "
-                       "d.id_suc_destino, d.b_online from depot_out d left join cat_out_desc t on t.id = d.id_type "
+                       "d.id_suc_destino, d.b_online, d.online_rev from depot_out d left join cat_out_desc t on t.id = d.id_type "
                        "left join cat_employees e on e.id = d.id_user where d.")
             + periodFilter("date_movement") + QStringLiteral(" order by d.id"),
         {ctx.from, ctx.to});
@@ -622,7 +645,7 @@ int insertSalidas(const SyncContext &ctx)
             .field("idDoc", columnText(r.value(0)))
             .field("dataMain", singleArrayText(o))
             .field("dataDetail", arrayText(detail));
-        return sendRow(ctx, httpExt(), *step, form, {markRow("depot_out", "b_online", r.value(0), r.value(7))}, log);
+        return sendRow(ctx, httpExt(), *step, form, {markRow("depot_out", "b_online", r)}, log);
     });
 }
 

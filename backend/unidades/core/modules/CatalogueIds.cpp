@@ -1,50 +1,59 @@
 #include "core/modules/CatalogueIds.h"
 
-#include "core/db/SqlScript.h"
 #include "core/db/Query.h"
+#include "core/db/SqlScript.h"
+
+#include <QStringList>
 
 namespace qv::catalogue {
 
-namespace {
-struct Table {
-    const char *name;
-    int nameLength;
-};
-Table tableOf(NamedCatalogue which)
+FindOrCreate findOrCreateNamed(const QSqlDatabase &main, const NamedLookup &lookup, const QString &wanted)
 {
-    switch (which) {
-    case NamedCatalogue::Brands: return {"cat_brands", 40};
-    case NamedCatalogue::Categories: return {"cat_cats", 30};
-    case NamedCatalogue::Suppliers: break;
+    FindOrCreate r;
+    const QString text = wanted.trimmed();
+    if (text.isEmpty())
+        return r;
+    const QString table = QLatin1String(lookup.table), column = QLatin1String(lookup.column);
+    QString where = QStringLiteral("(replace(trim(upper(p.%1)), ' ', '') = ?)").arg(column);
+    QVariantList values{QString(text).remove(QLatin1Char(' ')).toUpper()};
+    QStringList columns{column};
+    QVariantList inserted{text};
+    for (const auto &[name, value] : lookup.parents) {
+        where += QStringLiteral(" and (p.%1 = ?)").arg(QLatin1String(name));
+        values << value;
+        columns << QLatin1String(name);
+        inserted << value;
     }
-    return {"cat_provs", 150};
-}
-} // namespace
-
-int idByName(QSqlDatabase &main, NamedCatalogue which, const QString &name)
-{
-    const Table t = tableOf(which);
-    QString n = name.trimmed();
-    if (n.isEmpty())
-        n = QStringLiteral("S/D");
-    n.truncate(t.nameLength);
-    const QString key = n.toUpper().remove(QLatin1Char(' '));
-    const QVariant found = scalar(
-        main, QStringLiteral("select first 1 id from %1 where replace(upper(trim(name)), ' ', '') = ? order by id")
-                  .arg(QLatin1String(t.name)),
-        {key});
-    if (found.isValid())
-        return found.toInt();
-    return insertReturning(main, QStringLiteral("insert into %1 (name) values (?)").arg(QLatin1String(t.name)), {n},
-                           QStringLiteral("ID"))
-        .toInt();
+    for (const auto &[name, value] : lookup.extra) {
+        columns << QLatin1String(name);
+        inserted << value;
+    }
+    try {
+        r.id = scalarInt(main, QStringLiteral("select first 1 p.id from %1 p where %2 order by p.id").arg(table, where),
+                         values);
+        if (r.id > 0 || !lookup.create)
+            return r;
+        QStringList marks;
+        for (int i = 0; i < inserted.size(); ++i)
+            marks << QStringLiteral("?");
+        r.id = insertReturning(main,
+                               QStringLiteral("insert into %1 (%2) values (%3)")
+                                   .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                               inserted, QStringLiteral("ID"))
+                   .toInt();
+    } catch (const DbError &) {
+        r.id = 0;
+        if (lookup.create)
+            r.failure = lookup.failure + text;
+    }
+    return r;
 }
 
 int unitIdByKey(const QSqlDatabase &main, const QString &clave)
 {
-    return scalar(main, QStringLiteral("select first 1 id from cat_units where trim(clave) = ? order by id"),
-                  {clave.trimmed()})
-        .toInt();
+    return scalarInt(main, QStringLiteral("select first 1 coalesce(p.id,0) from CAT_UNITS p where trim(p.clave) = ? "
+                                          "order by p.id"),
+                     {clave.trimmed()});
 }
 
 } // namespace qv::catalogue

@@ -51,8 +51,7 @@ FindOrCreate idByName(const QSqlDatabase &main, NamedTable table, const QString 
 
 int id_unidad(const QSqlDatabase &main, const QString &clave)
 {
-    return scalarInt(main, QStringLiteral("select first 1 coalesce(p.id,0) from CAT_UNITS p where trim(p.clave) = ? order by p.id"),
-                     {clave.trimmed()});
+    return catalogue::unitIdByKey(main, clave);
 }
 
 int id_unidad_clave(const QSqlDatabase &main, const QString &clave, const QString &name)

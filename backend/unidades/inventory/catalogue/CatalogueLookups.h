@@ -11,7 +11,7 @@
 // database and the terminal's file; a variant save is one transaction with the
 // product's stock. No widget header.
 
-#include "inventory/catalogue/NamedLookup.h"
+#include "core/modules/CatalogueIds.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -20,6 +20,10 @@
 class TdmData;
 
 namespace qv::inventory {
+
+using catalogue::FindOrCreate;
+using catalogue::findOrCreateNamed;
+using catalogue::NamedLookup;
 
 enum class NamedTable { Group1, Group2, Suppliers, Categories, Brands };
 

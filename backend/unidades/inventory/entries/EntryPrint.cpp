@@ -33,14 +33,16 @@ QvReport::Pipeline qryInItems(const QSqlDatabase &main, int entry)
 void print_entrada(int entry)
 {
     try {
+        // Without its template the entry is not printed either: said like any other failure.
         QvReport::Report &report = dmData->ppReport();
-        if (!dmData->loadTemplate(report, dmData->findTemplateByName(QStringLiteral("Entrada"))))
-            return;
-        report.addPipeline(dmData->dataEmpresaPipeline(dmData->FIDCompany));
-        report.addPipeline(qryIn(dmData->dbQXV2(), entry));
-        report.addPipeline(qryInItems(dmData->dbQXV2(), entry));
-        if (dmData->printReportTo(report, QString(), true))
-            return;
+        const TdmData::TemplateSource source = dmData->findTemplateByName(QStringLiteral("Entrada"));
+        if (source.found && dmData->loadTemplate(report, source)) {
+            report.addPipeline(dmData->dataEmpresaPipeline(dmData->FIDCompany));
+            report.addPipeline(qryIn(dmData->dbQXV2(), entry));
+            report.addPipeline(qryInItems(dmData->dbQXV2(), entry));
+            if (dmData->printReportTo(report, QString(), true))
+                return;
+        }
     } catch (const std::exception &) {
     }
     TSpanishDialog::MessageDlg(QStringLiteral("La impresión no pudo realizarse intente de nuevo."), mtError, mbOK);

@@ -278,6 +278,8 @@ void TfrmeditorInprecios::showEvent(QShowEvent *e)
     chTax->setVisible(costs);
     FIDTax = dmData->getIdTax(FIDProd);
     FPercTax = qv::inventory::rateOfPercent(dmData->GetTaxPerc(FIDTax));
+    // The caller set the cost before the rate was known: weigh it again at the product's rate.
+    costChanged();
     edDesc->setFocus();
 }
 

@@ -332,8 +332,8 @@ void TfrmInEditor::showEvent(QShowEvent *e)
     dtDate->setDate(QDate::currentDate());
     chUpdateCosto->setChecked(true);
     chInFisico->setChecked(true);
-    chInFisico->setVisible(FB_TALO_VEX);
-    tvItems->setColumnHidden(int(Column::Recibido), !FB_TALO_VEX);
+    chInFisico->setVisible(dmData->FB_TALO_VEX);
+    tvItems->setColumnHidden(int(Column::Recibido), !dmData->FB_TALO_VEX);
     cmdDescargar->setVisible(FBNubeOrvalisTools);
     FBInManual = dmData->entradasmanuales();
     FIDOut = FIDSucursal = 0;
@@ -486,6 +486,10 @@ void TfrmInEditor::cmdAddItemExClick()
     picker.FIDProv = inv::ui::lookupId(lucbProvider);
     picker.FQty = cxspnC->value();
     picker.FDisc = 0;
+    // The cost the buyer types is read with or without tax as purchase costs are kept.
+    if (auto *tax = picker.findChild<QLabel *>(QStringLiteral("lbIva")))
+        tax->setText(Config::TaxIncludedCosto() ? QStringLiteral("Impuesto Incluido")
+                                                : QStringLiteral("Impuesto no Incluido"));
     if (picker.exec() != QDialog::Accepted)
         return;
     FPriceCosto = picker.FCost.toDouble();

@@ -57,9 +57,8 @@ public:
     int FcoutnRegTrans = 0, FcountRegNotExist = 0;
     int FID = 0;
     int FBCompra = 0;
-    // The delivery-area module (received marks), which the core does not hold
-    // yet, is off; the cloud module (branch transfers) follows TdmData.
-    bool FB_TALO_VEX = false;
+    // The cloud module (branch transfers) follows TdmData; the delivery-area
+    // module (received marks) is read from TdmData when the window shows.
     bool FBNubeOrvalisTools = false;
 
     QPushButton *cmdProds, *tbCats, *cmdProductos, *cmdDescargar, *cmdXml, *cmdPrint, *cmdCerrar;

@@ -487,12 +487,9 @@ void TfrmOutEditor::cmdDescargarClick()
         reloadLines();
         return;
     }
-    memNotes->setPlainText(QStringLiteral("Folio : ") + list.FstrFolio + QStringLiteral("  Cliente : ") +
-                           list.FstrCliente + QLatin1Char('\n') + QStringLiteral("Sucursal de venta : ") +
-                           list.FstrSucVenta + QLatin1Char('\n') + QStringLiteral("Sucursal descuento inventario : ") +
-                           list.FstrSucDescuento);
-    FIDOnline = list.FIDOnline;
-    // The lines are replaced only by a reply that could be read.
+    // The sale, its comment and the lines change together, and only with a reply
+    // that could be read: otherwise the output keeps what it had and serves no sale
+    // it has not the goods of.
     const inv::CloudList<inv::OnlineSaleLine> lines = inv::onlineSaleLines(*dmData, list.FIDOnline);
     if (!lines.failure.isEmpty())
         error(lines.failure);
@@ -500,6 +497,11 @@ void TfrmOutEditor::cmdDescargarClick()
         reloadLines();
         return;
     }
+    memNotes->setPlainText(QStringLiteral("Folio : ") + list.FstrFolio + QStringLiteral("  Cliente : ") +
+                           list.FstrCliente + QLatin1Char('\n') + QStringLiteral("Sucursal de venta : ") +
+                           list.FstrSucVenta + QLatin1Char('\n') + QStringLiteral("Sucursal descuento inventario : ") +
+                           list.FstrSucDescuento);
+    FIDOnline = list.FIDOnline;
     const QSqlDatabase main = dmData->dbQXV2(), local = dmData->dbLocal();
     inv::clearLines(local);
     const bool includeTax = Config::TaxIncludedCosto();

@@ -45,9 +45,12 @@ Tfrmpagosaproveedor::Tfrmpagosaproveedor(QWidget *parent)
     cmdCancelar = button("cmdCancelar", QStringLiteral("&Cancelar"));
     inv::ui::addButtonRow(root, {cmdOk, cmdCancelar});
     connect(edAbono, &QLineEdit::textChanged, this, &Tfrmpagosaproveedor::amountChanged);
-    // Written in the box's own decimal separator, so it reads back as the same amount.
+    // The balance as stored, to its four decimals when it has them (a cent rounded up
+    // would be above the balance, one rounded down would leave a residue), in the box's
+    // own decimal separator, so it reads back as the same amount.
     connect(chSaldar, &QCheckBox::toggled, this, [this] {
-        edAbono->setText(FTotal.toString(2).replace(QLatin1Char('.'), edAbono->locale().decimalPoint()));
+        const int decimals = FTotal.raw() % 100 == 0 ? 2 : 4;
+        edAbono->setText(FTotal.toString(decimals).replace(QLatin1Char('.'), edAbono->locale().decimalPoint()));
     });
     connect(cmdOk, &QPushButton::clicked, this, &Tfrmpagosaproveedor::cmdOkClick);
     connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);

@@ -5,7 +5,7 @@
 // The source is a second connection of its own (core/db/OtherDataSource.h);
 // it is only read. Products are matched by trimmed code and updated or
 // created, their catalogue references found or created by name
-// (NamedLookup.h), their price rows, variants and kit rows copied. Kits travel
+// (core/modules/CatalogueIds.h), their price rows, variants and kit rows copied. Kits travel
 // by code: a part row of the source kit becomes a row of the local kit naming
 // the local product with the part's code, after every product was copied; a
 // part missing here is left out. Clients are matched by RFC and only created.
@@ -13,7 +13,7 @@
 // document, entry, output or lot names is deactivated instead of deleted.
 // Every value is bound. No widget header.
 
-#include "inventory/catalogue/NamedLookup.h"
+#include "inventory/catalogue/CatalogueLookups.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QXmlStreamReader>
@@ -108,6 +109,17 @@ std::optional<double> number(const QString &text)
 Currency money(const QString &text)
 {
     return Currency::fromString(text.trimmed()).value_or(Currency());
+}
+
+// A quantity or amount of the file: a plain decimal ("12", "-3.50", ".5"), no
+// exponent, "nan" or "inf", within Currency's range; nullopt otherwise.
+std::optional<Currency> plainDecimal(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!plain.match(t).hasMatch())
+        return std::nullopt;
+    return Currency::fromString(t);
 }
 
 int whole(const QString &text)
@@ -364,8 +376,11 @@ XmlRead readCfdiFile(const QString &path)
         const auto refuse = [&](const char *what) {
             result.error = QStringLiteral("El concepto %1 no tiene un valor válido en %2.").arg(position).arg(QLatin1String(what));
         };
-        const std::optional<double> qty = number(c.value("Cantidad"));
-        if (!qty) {
+        // Every quantity and amount is a plain decimal that Currency holds, and so are
+        // the line's products of them, before anything of the file is written.
+        const auto optionalAmount = [](const QString &text) { return text.trimmed().isEmpty() || plainDecimal(text); };
+        const QString qtyText = c.value("Cantidad");
+        if (!plainDecimal(qtyText)) {
             refuse("Cantidad");
             return result;
         }
@@ -373,26 +388,47 @@ XmlRead readCfdiFile(const QString &path)
             refuse("Descripcion");
             return result;
         }
-        const std::optional<Currency> unit = Currency::fromString(c.value("ValorUnitario").trimmed());
+        const std::optional<Currency> unit = plainDecimal(c.value("ValorUnitario"));
         if (!unit) {
             refuse("ValorUnitario");
             return result;
         }
-        c.qty = *qty;
+        if (!optionalAmount(c.value("Descuento"))) {
+            refuse("Descuento");
+            return result;
+        }
+        c.qty = number(qtyText).value_or(0);
         c.desc = c.value("Descripcion");
         c.unitValue = *unit;
         if (const Node *imp = child(*n, "Impuestos"))
             if (const Node *tras = child(*imp, "Traslados"))
-                for (const Node *t : children(*tras, "Traslado"))
-                    c.taxes.push_back({attribute(t->attributes, "TasaOCuota"), attribute(t->attributes, "Importe")});
+                for (const Node *t : children(*tras, "Traslado")) {
+                    const XmlTax tax{attribute(t->attributes, "TasaOCuota"), attribute(t->attributes, "Importe")};
+                    if (!optionalAmount(tax.tasa) || !optionalAmount(tax.importe)) {
+                        refuse("Traslado");
+                        return result;
+                    }
+                    c.taxes.push_back(tax);
+                }
         if (const Node *list = child(*n, "preciosout")) {
             c.hasPriceList = true;
-            for (const Node *p : children(*list, "precioout"))
-                c.prices.push_back({attribute(p->attributes, "price_name"),
-                                    number(attribute(p->attributes, "percent")).value_or(0),
+            for (const Node *p : children(*list, "precioout")) {
+                const QString percent = attribute(p->attributes, "percent"), final = attribute(p->attributes, "precio_final");
+                if (!optionalAmount(percent) || !optionalAmount(final)) {
+                    refuse("precioout");
+                    return result;
+                }
+                c.prices.push_back({attribute(p->attributes, "price_name"), number(percent).value_or(0),
                                     whole(attribute(p->attributes, "is_main")),
-                                    whole(attribute(p->attributes, "b_comparativo")),
-                                    money(attribute(p->attributes, "precio_final"))});
+                                    whole(attribute(p->attributes, "b_comparativo")), money(final)});
+            }
+        }
+        try {
+            const ConceptLine line = priced(c);
+            (void)(Currency::fromDouble(c.qty) * (line.unitValue + line.unitTax));
+        } catch (const std::exception &) {
+            refuse("Cantidad");
+            return result;
         }
         file.concepts.push_back(std::move(c));
     }

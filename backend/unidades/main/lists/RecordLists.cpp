@@ -7,6 +7,7 @@
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "inventory/outputs/Drivers.h"
 #include "products/suppliers/Suppliers.h"
 
 namespace qv::mainwin {
@@ -124,15 +125,9 @@ bool deleteSupplierRecord(TdmData &dm, int supplierId)
     return true;
 }
 
-bool validateUseVehiculo(const QSqlDatabase &main, int vehicleId)
-{
-    return qv::scalar(main, QStringLiteral("select first 1 1 from documents where id_vehiculo = ?"), {vehicleId})
-        .isValid();
-}
-
 bool deleteVehicle(TdmData &dm, int vehicleId)
 {
-    if (validateUseVehiculo(dm.dbQXV2(), vehicleId)) {
+    if (qv::inventory::vehiculo_con_documentos(dm.dbQXV2(), vehicleId)) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se puede eliminar por que tiene registros relacionados."), mtError,
                                    mbOK);
         return false;

@@ -49,7 +49,4 @@ bool deleteUser(TdmData &dm, int userId);
 // not acknowledge (the client keeps its upload state).
 bool resendEditedClient(TdmData &dm, int clientId, const ClientCloud &cloud);
 
-// DOCUMENTS names the vehicle (validateUseVehiculo).
-bool validateUseVehiculo(const QSqlDatabase &main, int vehicleId);
-
 } // namespace qv::mainwin
