@@ -15,6 +15,14 @@ void installCashierWiring()
         return qv::cash::UploadSwitches{g.cloudModule, g.sendRuntime, g.hasBranchKey, g.reachable};
     };
     cashier.uploadCashMove = [](int id) { return qv::cloud::insertfondocaja(*dmData, id); };
+    // The workshop picker's "+": a new mechanic in the catalogue's own editor.
+    cashier.addMechanic = [](QWidget *parent) {
+        std::unique_ptr<TfrmCatalogueEditor> editor(
+            createCatalogueEditor(qv::products::EditorKind::Mecanico, parent));
+        editor->Tag = 0;
+        editor->FID = 0;
+        return editor->exec() == QDialog::Accepted;
+    };
 }
 
 } // namespace qv::app

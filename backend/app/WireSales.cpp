@@ -36,6 +36,48 @@ void installSalesWiring()
     // A product's pictures, a line's total and the workshop data of a sale.
     sales.showImages = qv::linedialogs::ui::showProductImages;
     sales.editLineTotal = qv::linedialogs::ui::editLineTotal;
+    // "Lotes" of the search tab: the lot list of a product, for consultation only.
+    sales.showLots = [](QWidget *parent, int productId, const QString &title) {
+        Tfrmlistalotesptv lots(parent);
+        lots.FIDProducto = productId;
+        lots.FQty = 1;
+        lots.lbName->setText(title);
+        lots.cmdPrint->hide();
+        lots.exec();
+    };
+    // "Actualizar" of the waiting tab: the main window's cloud run for today, not waited for.
+    sales.syncTodayOnline = [] {
+        if (frmMain)
+            frmMain->updateDataOnline(QDate::currentDate(), QDate::currentDate());
+    };
+    // Codes 4, 11 and 13 of the options menu.
+    sales.openPendingPayments = [](QWidget *parent) {
+        TfrmlistBillComplementos bills(parent);
+        bills.exec();
+    };
+    sales.consultPrices = [](QWidget *parent) {
+        TfrmConsultaPrecios prices(parent);
+        prices.exec();
+    };
+    sales.openCatalogues = coreSeams().openCatalogueManager;
+    // The line editor's kit-part quantity and SAT key picker.
+    sales.editKitPartQuantity = [](QWidget *parent, double &qty, int &fraction) {
+        Tfrmeditorpartskits part(parent);
+        part.spnqty->setValue(qty);
+        part.spnFrac->setValue(fraction);
+        if (part.exec() != QDialog::Accepted)
+            return false;
+        qty = part.spnqty->value();
+        fraction = part.spnFrac->value();
+        return true;
+    };
+    sales.pickSatProductKey = [](QWidget *parent, QString &clave) {
+        TfrmSelectclvProd keys(parent);
+        if (keys.exec() != QDialog::Accepted)
+            return false;
+        clave = keys.FstrClave;
+        return true;
+    };
 
     // The windows that adding a product to a sale opens; the promotion window and
     // the supplier's pending entries live in the cashier and inventory units.

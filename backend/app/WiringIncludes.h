@@ -56,9 +56,14 @@
 #include "products/editor/frm_price_editors.h"
 #include "products/editor/frm_product_editor.h"
 #include "products/list/frm_product_admin.h"
+#include "products/suppliers/frm_suppliers.h"
+#include "products/lookup/frm_consulta_precios.h"
+#include "products/editor/frm_product_dialogs.h"
+#include "products/catalogues/frm_catalogue_editor.h"
 #include "products/seams/ProductsSeams.h"
 #include "products/ui/SaleLookups.h"
 #include "sales/checkout/Finish.h"
+#include "sales/editor/frm_document_editor.h"
 #include "sales/checkout/frm_finish.h"
 #include "sales/editor/ui/LineDialogsUi.h"
 #include "sales/quantity/frm_CatidadCovert.h"
@@ -68,10 +73,13 @@
 #include "venta/EtapaFactura.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
 #include <exception>
+#include <memory>

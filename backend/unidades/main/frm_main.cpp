@@ -1,4 +1,5 @@
 #include "main/frm_main.h"
+#include "cashier/usersw/frm_changeUsersoft.h"
 #include "main/reports/frm_reports_panel.h"
 
 #include "cashier/accounts/frm_AddServicios.h"
@@ -199,6 +200,9 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdSaldos"), &TfrmMain::cmdSaldosClick},
         {QStringLiteral("cmdPrinterTarjeta"), &TfrmMain::cmdPrinterTarjetaClick},
         {QStringLiteral("cmdLotes"), &TfrmMain::cmdLotesClick},
+        {QStringLiteral("cmdImagenes"), &TfrmMain::cmdImagenesClick},
+        {QStringLiteral("cmdRFotos"), &TfrmMain::cmdRFotosClick},
+        {QStringLiteral("dxBarLargeButton6"), &TfrmMain::dxBarLargeButton6Click},
         {QStringLiteral("cmdEnvases"), &TfrmMain::cmdEnvasesClick},
         {QStringLiteral("cmdFilter"), &TfrmMain::cmdFilterClick},
         {QStringLiteral("cmdPrint"), &TfrmMain::cmdPrintClick},
@@ -1021,9 +1025,19 @@ void TfrmMain::lblDocNewClick()
 
 void TfrmMain::afterDocumentEditor()
 {
-    // The user switch at the end of a sale screen waits for its dialog; the company row is read again.
+    // A till set to force a user change asks for the next user when the sale screen closes;
+    // without one the program ends rather than keep the last cashier logged in.
+    bool switched = true;
+    if (dmData->change_user_close_ptv()) {
+        TfrmChangeUsersoft change(this);
+        switched = change.exec() == QDialog::Accepted;
+        if (switched)
+            show_Form_Main();
+    }
     if (QSqlTableModel *company = dmData->sharedTable(QStringLiteral("CAT_COMPANY")))
         company->select();
+    if (!switched)
+        QCoreApplication::quit();
 }
 
 void TfrmMain::cmdCatManClick()

@@ -156,6 +156,8 @@ public:
     void cmdSaldosClick();
     void cmdPrinterTarjetaClick();
     void cmdLotesClick();
+    void cmdImagenesClick();
+    void cmdRFotosClick();
     void cmdEnvasesClick();
     // The price panel: the focused product's sale prices.
     void loadPrices();
@@ -189,6 +191,7 @@ public:
     void EnableDocumentActions(int page);
     void tvDocsFocusedRecordChanged();
     void cmdPrintClick();
+    void dxBarLargeButton6Click();
     void cmdDocToBillsClick();
     void cmdDocToNoteClick();
     void cmdAddpagoClick();

@@ -510,6 +510,26 @@ void TfrmMain::cmdFilterClick()
     }
 }
 
+// "Exportar" of the sales area: the list of the page showing, as the other lists export.
+void TfrmMain::dxBarLargeButton6Click()
+{
+    DocList list = sqlQryDocs;
+    switch (pcDocs->currentIndex()) {
+    case ExpensePage:
+        list = sqlDocsOut;
+        break;
+    case ElectronicPage:
+        list = electronicList();
+        break;
+    case ReceiptPage:
+        list = sqlTickets;
+        break;
+    default:
+        break;
+    }
+    dmData->Export_gird(m_docLists[list].model, this);
+}
+
 void TfrmMain::pcDocsChange(int index)
 {
     EnableDocumentActions(index);

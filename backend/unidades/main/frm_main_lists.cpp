@@ -7,6 +7,7 @@
 #include "accounts/clients/frm_AdminProductosRelacion.h"
 #include "accounts/clients/frm_ClientEditor.h"
 #include "cashier/jugs/frm_jugs.h"
+#include "cashier/linedialogs/frm_linedialogs.h"
 #include "cloud/CloudRequest.h"
 #include "cloud/calls/OtherCalls.h"
 #include "cloud/dm_dataremote.h"
@@ -954,6 +955,49 @@ void TfrmMain::cmdPrinterTarjetaClick()
         return;
     }
     dmdataPermisos->imprimir_qr_cliente(id);
+}
+
+// The product's further pictures, which may be added and deleted here.
+void TfrmMain::cmdImagenesClick()
+{
+    if (productsEmpty()) {
+        error(NoProducts);
+        return;
+    }
+    const auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
+    const int row = view->currentIndex().isValid() ? m_productList->mapToSource(view->currentIndex()).row() : 0;
+    const int id = dmData->sqlProdView.value(row, QStringLiteral("ID")).toInt();
+    bool accepted = false;
+    {
+        TfrmImagenes images(this);
+        images.FID = id;
+        images.Tag = 1;
+        images.lbName->setText(dmData->sqlProdView.value(row, QStringLiteral("DESC_SHORT")).toString());
+        accepted = images.exec() == QDialog::Accepted;
+    }
+    if (!accepted)
+        return;
+    reloadProducts();
+    focusProduct(id);
+}
+
+// The client's pictures.
+void TfrmMain::cmdRFotosClick()
+{
+    const int id = focusedId("gridClients");
+    if (id == 0) {
+        error(QStringLiteral("No hay clientes registrados en la base de datos."));
+        return;
+    }
+    TfrmImagenes images(this);
+    images.FID = id;
+    images.Tag = 1;
+    images.fBcliente = true;
+    images.lbName->setText(focusedValue("gridClients", QStringLiteral("NAME")).toString());
+    if (images.exec() != QDialog::Accepted)
+        return;
+    reloadRecordList(QStringLiteral("gridClients"));
+    focusRecord("gridClients", images.FID);
 }
 
 void TfrmMain::cmdLotesClick()

@@ -1,4 +1,5 @@
 #include "cashier/linedialogs/frm_linedialogs.h"
+#include "cashier/seams/CashierSeams.h"
 
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -236,8 +237,8 @@ TfrmselectmecanicoAuto::TfrmselectmecanicoAuto(QWidget *parent)
     auto *mech = new QHBoxLayout;
     lucbMecanico = named(new QComboBox, "lucbMecanico");
     cmdAddMecanico = button("cmdAddMecanico", QStringLiteral("+"));
-    // The mechanic editor is not part of this program yet.
-    cmdAddMecanico->setEnabled(false);
+    cmdAddMecanico->setEnabled(bool(qv::cashierSeams().addMechanic));
+    connect(cmdAddMecanico, &QPushButton::clicked, this, &TfrmselectmecanicoAuto::addMechanic);
     mech->addWidget(new QLabel(QStringLiteral("Mécanico que atendió")));
     mech->addWidget(lucbMecanico, 1);
     mech->addWidget(cmdAddMecanico);
@@ -257,6 +258,22 @@ TfrmselectmecanicoAuto::TfrmselectmecanicoAuto(QWidget *parent)
     connect(cmdOmitir, &QPushButton::clicked, this, &TfrmselectmecanicoAuto::cmdOmitirClick);
     connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
     resize(520, 420);
+}
+
+// A new mechanic is offered at once, the last one selected.
+void TfrmselectmecanicoAuto::addMechanic()
+{
+    const auto &add = qv::cashierSeams().addMechanic;
+    if (!add || !add(this))
+        return;
+    lucbMecanico->clear();
+    try {
+        for (const ld::Mechanic &m : ld::activeMechanics(dmData->dbQXV2()))
+            lucbMecanico->addItem(m.name, m.id);
+    } catch (const qv::DbError &e) {
+        logged(e);
+    }
+    lucbMecanico->setCurrentIndex(lucbMecanico->count() - 1);
 }
 
 void TfrmselectmecanicoAuto::showEvent(QShowEvent *event)

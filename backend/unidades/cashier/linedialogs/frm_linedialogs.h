@@ -80,6 +80,7 @@ public:
 
     // The chosen mechanic's id, 0 when none.
     int mecanico() const;
+    void addMechanic();
     void cmdAplicarClick();
     void cmdOmitirClick();
 

@@ -26,6 +26,10 @@ struct CashierSeams
     // (TfrmselectChofer); the driver's id, 0 when cancelled. Installed by
     // inventory. Unset: the delivery is not charged.
     std::function<int(QWidget *parent)> selectDriver;
+    // The "+" of TfrmselectmecanicoAuto: the mechanic editor (TfrmMecanicoEditor,
+    // Tag 0) for a new mechanic; true when one was saved. Installed by products.
+    // Unset: the button is disabled.
+    std::function<bool(QWidget *parent)> addMechanic;
 };
 
 // The seams of this process (main thread).

@@ -1,4 +1,5 @@
 #include "sales/lineeditor/frm_product_editor_ex.h"
+#include "sales/seams/SalesSeams.h"
 
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -51,6 +52,14 @@ TfrmProductEditorEx::TfrmProductEditorEx(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Datos adicionales"));
     resize(760, 520);
+    editPartQuantity = [this](double &qty, int &fraction) {
+        const auto &edit = qv::salesSeams().editKitPartQuantity;
+        return edit && edit(this, qty, fraction);
+    };
+    pickSatKey = [this](QString &clave) {
+        const auto &pick = qv::salesSeams().pickSatProductKey;
+        return pick && pick(this, clave);
+    };
     selectProductQty = [this](ProductChoice &choice) {
         TfrmSelectProductQty picker(this);
         if (picker.exec() != QDialog::Accepted)

@@ -63,9 +63,11 @@ public:
     // panel: true on OK with the chosen names and whether to combine them in one row.
     // Starts as that picker.
     std::function<bool(QStringList &names, bool &combine)> pickIngredients;
-    // The kit-part editor: quantity and fraction of a part, true on OK.
+    // The kit-part editor: quantity and fraction of a part, true on OK. Starts as
+    // SalesSeams::editKitPartQuantity.
     std::function<bool(double &qty, int &fraction)> editPartQuantity;
-    // The SAT product-key picker: true on OK with the key.
+    // The SAT product-key picker: true on OK with the key. Starts as
+    // SalesSeams::pickSatProductKey.
     std::function<bool(QString &clave)> pickSatKey;
 
     enum class Column { Cantidad, Unitario, Precio, Descripcion, Count };

@@ -164,6 +164,12 @@ struct SalesSeams {
     // a line; true on OK with the new unit price with taxes. Installed by
     // cashier. Unset: the item does nothing.
     std::function<bool(QWidget *parent, double qty, Currency unit, Currency total, Currency &newUnit)> editLineTotal;
+    // TfrmProductEditorEx "Editar" of a kit part and its SAT key button: the kit-part
+    // editor (Tfrmeditorpartskits, true on OK with quantity and fraction) and the SAT
+    // key picker (TfrmSelectclvProd, true on OK with the key). Installed by products.
+    // Unset: the action does nothing.
+    std::function<bool(QWidget *parent, double &qty, int &fraction)> editKitPartQuantity;
+    std::function<bool(QWidget *parent, QString &clave)> pickSatProductKey;
 };
 
 // The seams of this process (main thread).
