@@ -223,6 +223,7 @@ public:
     void cmdComplexOperClick();
     void cmdBillModClick();
     void cmdCartaporteClick();
+    void cmdConsultaSoliitudesClick();
     void btnInNubeClick();
     void cmdRemotoClick();
     void lblViewInHIstClick();
