@@ -4,6 +4,7 @@
 // program folder with the test company, a client and working-copy lines.
 
 #include "cfdi/CfdiXml.h"
+#include "cfdi_rules.h"
 #include "core/modules/dm_data.h"
 #include "ssl/CertificadoEmpresa.h"
 #include "test_working_copy_fixture.h"
@@ -52,7 +53,8 @@ inline Tool runTool(const QString &program, const QStringList &args)
             p.readAllStandardError()};
 }
 
-// xmllint against cfdv40 (and the schemas of the stamp and of Pagos 2.0): empty when valid, the errors otherwise.
+// xmllint against cfdv40 (and the schemas of the stamp and of Pagos 2.0), then the
+// filling guide's arithmetic (cfdi_rules.h): empty when both hold, the errors otherwise.
 inline QString schemaErrors(const QString &xmlPath, const QString &workDir)
 {
     const QString base = satDir() + QStringLiteral("/www.sat.gob.mx/sitio_internet/cfd/");
@@ -73,7 +75,8 @@ inline QString schemaErrors(const QString &xmlPath, const QString &workDir)
     }
     const Tool t = runTool(QStringLiteral("xmllint"),
                            {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"), wrapper, xmlPath});
-    return t.exitCode == 0 ? QString() : QString::fromUtf8(t.err);
+    const QString rules = ruleErrors(xmlPath);
+    return (t.exitCode == 0 ? QString() : QString::fromUtf8(t.err)) + rules;
 }
 
 // The chain of the SAT's stylesheet over a written file.

@@ -25,8 +25,12 @@
 namespace cfditest {
 
 // The stamped document the stamping service returns: the sealed one with the stamp in its complement.
+// A document the filling guide's arithmetic refuses fails the test, as a real service would refuse it.
 inline std::string stampedDocument(const std::string &sealed, const std::string &uuid)
 {
+    const QString refused = ruleErrorsOf(QByteArray::fromStdString(sealed));
+    if (!refused.isEmpty())
+        ADD_FAILURE() << "the stamping service refuses the document:\n" << refused.toStdString();
     QDomDocument doc;
     doc.setContent(QString::fromStdString(sealed), true);
     QDomElement root = doc.documentElement();

@@ -10,6 +10,7 @@
 #include "sales/checkout/InvoiceStage.h"
 
 #include <QDomDocument>
+#include <algorithm>
 #include <QSqlError>
 #include <thread>
 
@@ -182,19 +183,75 @@ TEST_F(BillModulo, RowFailureAfterTheStampKeepsTheCaptureAndIsStoredLater)
                   .toString(),
               failed.folio);
 
+    // Closing the window now asks first; "No" keeps it open.
+    messages->answers = {mrNo};
+    EXPECT_FALSE(puedeCerrar(pendiente));
+    EXPECT_TRUE(messages->last().contains(failed.uuid));
+
+    // The capture changed meanwhile: the rows stored are the concepts stamped.
     unprepared(QStringLiteral("drop trigger T_SIN_FACTURA"));
+    ASSERT_TRUE(Insertlocal(*dmData, 2, 5, false, -2, {}));
     const ResultadoGuardado stored = guardar(*dmData, captura(), pendiente);
     ASSERT_TRUE(stored.stored) << qPrintable(messages->last());
     EXPECT_EQ(stamps.load(), 1);
     EXPECT_EQ(mainValue(QStringLiteral("select uid || '/' || no_folio from electronic_bill where id = ?"), {stored.billId})
                   .toString(),
               failed.uuid + QLatin1Char('/') + failed.folio);
+    EXPECT_DOUBLE_EQ(mainValue(QStringLiteral("select sum(qty) from electronic_bill_parts where id_bill = ?"), {stored.billId})
+                         .toDouble(),
+                     3);
     EXPECT_FALSE(pendiente.valid);
+    EXPECT_TRUE(puedeCerrar(pendiente));
 
     capture(false, -2);
     const ResultadoGuardado next = guardar(*dmData, captura(), pendiente);
     ASSERT_TRUE(next.stored);
     EXPECT_EQ(next.folio.toInt(), failed.folio.toInt() + 1);
+}
+
+// A stamp whose answer never came (the service stamped it after the program gave
+// up): the folio is spent and its sealed XML kept; the next "Guardar" of the same
+// capture sends that XML again and stores the one CFDI under that folio, and the
+// capture after it moves on to the next folio.
+TEST_F(BillModulo, UnansweredStampKeepsItsFolioAndItsSealedXml)
+{
+    startStamping();
+    qv::cfdi::AjustesTimbrado slow = qv::cfdi::AjustesTimbrado::load();
+    slow.timeoutMs = 800;
+    ASSERT_TRUE(slow.save());
+    capture(false, -2);
+    replyDelayMs = 1500;
+    FacturaPendiente pendiente;
+    qv::billing::CapturaFactura first = captura();
+    first.hora = QTime(10, 0, 0);
+    const ResultadoGuardado lost = guardar(*dmData, first, pendiente);
+    EXPECT_FALSE(lost.stamped);
+    EXPECT_EQ(stamps.load(), 1);
+    EXPECT_TRUE(std::any_of(messages->asked.begin(), messages->asked.end(), [](const TMessageRequest &m) {
+        return m.msg.contains(QStringLiteral("no se sabe si quedó timbrado"));
+    }));
+    EXPECT_EQ(mainValue(QStringLiteral("select id_electronicbill from cat_company where id = ?"), {dmData->FIDCompany})
+                  .toString(),
+              lost.folio);
+    EXPECT_EQ(mainValue(QStringLiteral("select count(*) from electronic_bill")).toInt(), 0);
+    EXPECT_FALSE(lockHeld());
+
+    // Another build seals the capture again, at another time: the kept XML goes instead.
+    replyDelayMs = 0;
+    qv::billing::CapturaFactura again = captura();
+    again.hora = QTime(10, 5, 0);
+    const ResultadoGuardado stored = guardar(*dmData, again, pendiente);
+    ASSERT_TRUE(stored.stored) << qPrintable(messages->last());
+    EXPECT_EQ(stamps.load(), 1);
+    EXPECT_EQ(stored.folio, lost.folio);
+    EXPECT_EQ(attr(stored.files.value(QStringLiteral("rutaXML")), "Fecha").right(8), QStringLiteral("10:00:00"));
+    EXPECT_EQ(mainValue(QStringLiteral("select count(*) from electronic_bill where no_folio = ?"), {lost.folio}).toInt(), 1);
+
+    capture(false, -2);
+    const ResultadoGuardado next = guardar(*dmData, captura(), pendiente);
+    ASSERT_TRUE(next.stored);
+    EXPECT_EQ(stamps.load(), 2);
+    EXPECT_EQ(next.folio.toInt(), lost.folio.toInt() + 1);
 }
 
 // A refused stamp stores nothing, keeps the capture and frees the lock; the preview

@@ -42,7 +42,7 @@ TEST(EstatusTabla, DecidesTheNewState)
         {"Vigente", "", "FMDB05 - En espera", EstatusDecision::SinCambio},
         {"Vigente", " ", "FMDB01-x", EstatusDecision::SinCambio},
         {"Vigente", "En proceso", "", EstatusDecision::EnProceso},
-        {"Vigente", "Solicitud rechazada", "", EstatusDecision::SinCambio},
+        {"Vigente", "Solicitud rechazada", "", EstatusDecision::Vigente},
         {"ERROR", "ERRORCONSULTA", "", EstatusDecision::SinCambio},
     };
     for (const Case &c : cases)
@@ -201,13 +201,34 @@ TEST_F(Cancelacion, RejectedCancellationReleasesNothing)
     statusReply = status("Vigente", "Solicitud rechazada");
     EXPECT_FALSE(ConsultarEstatusFactura(*dmData, QString::fromLatin1(Uuid), QString(), QStringLiteral("XIQB891116QE4"),
                                          QStringLiteral("116.00"), 0, bill));
-    EXPECT_NE(state(), 2);
+    EXPECT_EQ(state(), 1);
     EXPECT_EQ(docBill(), bill);
     EXPECT_EQ(text("str_msg_cancel"), QStringLiteral("Solicitud rechazada"));
 
     statusReply = status("Vigente", "Cancelado sin aceptación");
     EXPECT_TRUE(ConsultarEstatusFactura(*dmData, QString::fromLatin1(Uuid), QString(), "XIQB891116QE4", "116.00", 0, bill));
     EXPECT_EQ(state(), 2);
+}
+
+// The status service has no word on an accepted request yet ("Vigente" with no
+// cancellation status): the bill keeps waiting, at once and on later queries, until
+// the answer says cancelled; a bill in force stays in force.
+TEST_F(Cancelacion, AcceptedRequestKeepsWaitingWithoutAnAnswer)
+{
+    statusReply = status("Vigente", "");
+    EXPECT_FALSE(cancel());
+    EXPECT_EQ(statusCalls, 1);
+    EXPECT_EQ(state(), 3);
+    EXPECT_FALSE(ConsultarEstatusFactura(*dmData, QString::fromLatin1(Uuid), QString(), "XIQB891116QE4", "116.00", 0, bill));
+    EXPECT_EQ(state(), 3);
+    statusReply = status("Cancelado", "Cancelado con aceptación");
+    EXPECT_TRUE(ConsultarEstatusFactura(*dmData, QString::fromLatin1(Uuid), QString(), "XIQB891116QE4", "116.00", 0, bill));
+    EXPECT_EQ(state(), 2);
+
+    main(QStringLiteral("update electronic_bill set status_factura = 1 where id = ?"), {bill});
+    statusReply = status("Vigente", "");
+    EXPECT_FALSE(ConsultarEstatusFactura(*dmData, QString::fromLatin1(Uuid), QString(), "XIQB891116QE4", "116.00", 0, bill));
+    EXPECT_EQ(state(), 1);
 }
 
 // A request the service takes at once as cancelled ends cancelled and says so.

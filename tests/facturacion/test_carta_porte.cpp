@@ -1,7 +1,7 @@
 // The transfer document with the Carta Porte complement: valid against the SAT's
 // CFDI and Carta Porte 3.1 schemas, chained as the SAT's stylesheets chain it, sealed
 // with the certificate, printed through its template, and stored as a transfer.
-#include "cfdi_fixture.h"
+#include "loopback_peers.h"
 
 #include "printout/CfdiPrintout.h"
 #include "records/ElectronicRecords.h"
@@ -10,6 +10,7 @@
 
 #include <QDomDocument>
 #include <QRegularExpression>
+#include <nlohmann/json.hpp>
 
 using namespace cfditest;
 using namespace qv::cfdi;
@@ -57,7 +58,7 @@ protected:
                         QStringLiteral("Seguros del Norte"), QStringLiteral("POL-998")};
         return d;
     }
-    // xmllint against cfdv40 and Carta Porte 3.1 together.
+    // xmllint against cfdv40 and Carta Porte 3.1 together, then the filling guide's arithmetic.
     QString schemaErrors(const QString &xml)
     {
         const QString base = satDir() + QStringLiteral("/www.sat.gob.mx/sitio_internet/cfd/");
@@ -73,7 +74,7 @@ protected:
         w.close();
         const Tool t = runTool(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"),
                                                            QStringLiteral("--schema"), wrapper, xml});
-        return t.exitCode == 0 ? QString() : QString::fromUtf8(t.err);
+        return (t.exitCode == 0 ? QString() : QString::fromUtf8(t.err)) + ruleErrors(xml);
     }
     QDomElement parse(const QString &path)
     {
@@ -137,6 +138,26 @@ TEST_F(CartaPorte, TransferValidatesChainsAndVerifies)
               QStringLiteral("Tornillería  surtida"));
     const QByteArray text = r.xml;
     EXPECT_FALSE(text.contains("=\"\"")) << "an attribute was written empty";
+}
+
+// Weights and distances typed with more decimals than the complement writes: its
+// totals are the sums of the written values, not of the typed ones.
+TEST_F(CartaPorte, TotalsAreTheSumsOfTheWrittenValues)
+{
+    DocumentoTraslado d = trip();
+    d.ubicaciones[1].DistanciaRecorrida = QStringLiteral("10.004");
+    d.ubicaciones[2].DistanciaRecorrida = QStringLiteral("10,004");
+    d.mercancias[0].PesoEnKg = QStringLiteral("1.0004");
+    d.mercancias[1].PesoEnKg = QStringLiteral("1.0004");
+    const ResultadoCfdi r = create_xml_complemento(contextoDe(*dmData, cert), d);
+    EXPECT_EQ(schemaErrors(r.path).toStdString(), "");
+    EXPECT_EQ(satChain(r.path), r.cadena.toUtf8());
+    parse(r.path);
+    EXPECT_EQ(first(CartaPorteNamespace, "CartaPorte").attribute(QStringLiteral("TotalDistRec")), QStringLiteral("20.00"));
+    EXPECT_EQ(first(CartaPorteNamespace, "Mercancias").attribute(QStringLiteral("PesoBrutoTotal")), QStringLiteral("2.000"));
+    const TotalesTraslado t = totalesTraslado(d);
+    EXPECT_DOUBLE_EQ(t.distancia, 20);
+    EXPECT_DOUBLE_EQ(t.pesoBruto, 2);
 }
 
 // The folio of a build comes from the transfer counter without moving it, and a
@@ -267,4 +288,48 @@ TEST_F(CartaPorte, StampedTransferIsStoredAndAdvancesItsCounter)
     EXPECT_EQ(mainValue(QStringLiteral("select no_traslado from cat_company where id = ?"), {dmData->FIDCompany}).toString(),
               d.nNoFolio);
     EXPECT_EQ(nextFolio(dmData->dbQXV2(), dmData->FIDCompany, TipoFolio::Traslado), d.nNoFolio.toInt() + 1);
+}
+
+// "&Ok" stamps the transfer as a kind-2 document: the stamping service gets the
+// sealed complement, its PDF is printed through template 1031, and its rows are
+// stored as a transfer with the vehicle and the driver.
+TEST_F(CartaPorte, OkStampsStoresAndPrintsTheTransfer)
+{
+    QTemporaryDir certs;
+    LoopbackCertificate c(certs.path());
+    HttpsPeer peer(c);
+    std::atomic<int> stamps{0};
+    peer.server.Post("/timbrar", [&](const httplib::Request &req, httplib::Response &res) {
+        const nlohmann::json j = nlohmann::json::parse(req.body, nullptr, false);
+        const std::string xml = j.is_object() ? j.value("xml", std::string()) : std::string();
+        const std::string uuid = "7A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F" + std::to_string(++stamps % 10);
+        res.set_content(R"({"data":{"uuid":")" + uuid + R"(","xml_stamped":)" +
+                            nlohmann::json(stampedDocument(xml, uuid)).dump() + R"(,"qr_string":"qr"}})",
+                        "application/json");
+    });
+    peer.start();
+    dmData->FBElectronicBills = true;
+    dmData->FBillUrl = peer.url("/timbrar");
+    dmData->FBillPw = QStringLiteral("token-traslado");
+    dmData->FIdUser = 1;
+    dmData->FRutaFolderResponse = folder->path() + QStringLiteral("respuestas/");
+    QDir().mkpath(dmData->FRutaFolderResponse);
+    AjustesCorreo viewer;
+    viewer.visorPdf = QStringLiteral("true");
+    ASSERT_TRUE(viewer.save());
+
+    const int folio = nextFolio(dmData->dbQXV2(), dmData->FIDCompany, TipoFolio::Traslado);
+    const int bill = timbrarTraslado(*dmData, trip(), 4, 9);
+    ASSERT_GT(bill, 0) << qPrintable(messages->last());
+    EXPECT_EQ(stamps.load(), 1);
+    EXPECT_EQ(mainValue(QStringLiteral("select id_tipocomprobante || '/' || id_vehiculo || '/' || id_chofer || '/' || "
+                                       "no_folio from electronic_bill where id = ?"),
+                        {bill})
+                  .toString(),
+              QStringLiteral("3/4/9/%1").arg(folio));
+    const QString pdf = mainValue(QStringLiteral("select str_rutapdf from electronic_bill where id = ?"), {bill}).toString();
+    ASSERT_TRUE(QFile::exists(pdf)) << qPrintable(pdf);
+    const Tool text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(QString::fromUtf8(text.out).contains(QStringLiteral("Tarimas de madera")));
+    EXPECT_EQ(nextFolio(dmData->dbQXV2(), dmData->FIDCompany, TipoFolio::Traslado), folio + 1);
 }

@@ -115,8 +115,59 @@ TEST_F(CfdiXml, InvoiceWithRatesDiscountAndRetentions)
     ASSERT_EQ(retenciones.size(), 2);
     EXPECT_EQ(retenciones[0].attribute(QStringLiteral("Impuesto")), QStringLiteral("001"));
     EXPECT_EQ(retenciones[1].attribute(QStringLiteral("Impuesto")), QStringLiteral("002"));
-    EXPECT_EQ(all(QStringLiteral("cfdi:Retencion")).size(), 2 + 2 * 4);
+    // ISR on every concept; IVA only where IVA is transferred above 0 %, and on the
+    // 8 % line no more than its IVA.
+    const QStringList withheld[] = {{"001", "002"}, {"001", "002"}, {"001"}, {"001"}};
+    for (int i = 0; i < 4; ++i) {
+        QStringList taxes;
+        for (QDomElement e = concepts[i].firstChildElement().firstChildElement(QStringLiteral("cfdi:Retenciones"))
+                                 .firstChildElement();
+             !e.isNull(); e = e.nextSiblingElement())
+            taxes << e.attribute(QStringLiteral("Impuesto"));
+        EXPECT_EQ(taxes, withheld[i]) << i;
+    }
+    const QDomElement ivaOf8 = concepts[1].firstChildElement().firstChildElement(QStringLiteral("cfdi:Retenciones"))
+                                   .lastChildElement();
+    EXPECT_EQ(ivaOf8.attribute(QStringLiteral("TasaOCuota")), QStringLiteral("0.080000"));
+    EXPECT_EQ(ivaOf8.attribute(QStringLiteral("Importe")), QStringLiteral("4.00"));
     EXPECT_EQ(r.memRetenciones.size(), 2u);
+}
+
+// The document's amounts are those of its concepts whatever the caller's subtotal,
+// and a discounted line's tax is taken from the base it writes; a document of no
+// tax object has no Impuestos element at all.
+TEST_F(CfdiXml, DocumentAmountsAreTheConcepts)
+{
+    struct Case {
+        const char *name;
+        bool six;
+        const char *subTotalArg, *discountArg;
+        const char *subTotal, *descuento, *total;
+    } cases[] = {
+        {"a subtotal the caller rounded otherwise", false, "100.0049", "0", "100.02", nullptr, "116.02"},
+        {"a discount of the lines", false, "90", "10", "100.02", "10.00", "104.42"},
+        {"six decimals", true, "0", "10", "100.02", "10.00", "104.42"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        local(QStringLiteral("delete from parts"));
+        addCfdiLine({1, 3, 33.34, QStringLiteral("Caja"), "002", "Tasa", "0.160000",
+                     c.discountArg[0] == '0' ? 0.0 : 10.0});
+        ArgumentosCfdi a = invoice(*Currency::fromString(QString::fromLatin1(c.subTotalArg)),
+                                   *Currency::fromString(QString::fromLatin1(c.discountArg)));
+        a.bMaxPrecicion = c.six;
+        const QDomElement root = check(build(a));
+        EXPECT_EQ(root.attribute(QStringLiteral("SubTotal")), QLatin1String(c.subTotal));
+        EXPECT_EQ(root.attribute(QStringLiteral("Descuento")), c.descuento ? QLatin1String(c.descuento) : QString());
+        EXPECT_EQ(root.attribute(QStringLiteral("Total")), QLatin1String(c.total));
+    }
+
+    local(QStringLiteral("delete from parts"));
+    addCfdiLine({1, 1, 80, QStringLiteral("Servicio"), "002", "Tasa", "0.160000", 0, QStringLiteral("01")});
+    addCfdiLine({2, 1, 20, QStringLiteral("Cuota"), "002", "Tasa", "0.160000", 0, QStringLiteral("03")});
+    const QDomElement root = check(build(invoice(Currency::fromUnits(100))));
+    EXPECT_TRUE(root.firstChildElement(QStringLiteral("cfdi:Impuestos")).isNull());
+    EXPECT_EQ(root.attribute(QStringLiteral("Total")), QStringLiteral("100.00"));
 }
 
 // Several taxes per product: IEPS cascaded under IVA, and IVA and IEPS at one rate

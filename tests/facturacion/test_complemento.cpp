@@ -102,6 +102,20 @@ TEST_F(Complemento, ComplementsValidateAndTotalTheirRows)
           {"TotalTrasladosBaseIVA0", "50.00"}, {"TotalTrasladosImpuestoIVA0", "0.00"}},
          3, 0, {"02", "02"}},
         {"an invoice without taxes", {{1, "100", {}}}, nullptr, {{"MontoTotalPagos", "100.00"}}, 0, 0, {"01"}},
+        {"two invoices withholding IVA",
+         {{1, "210.67", {{"002", "Tasa", "0.106667", "200", "21.33", 1}, {"002", "Tasa", "0.160000", "200", "32"}}},
+          {2, "105.33", {{"002", "Tasa", "0.106667", "100", "10.67", 1}, {"002", "Tasa", "0.160000", "100", "16"}}}},
+         nullptr,
+         {{"MontoTotalPagos", "316.00"}, {"TotalTrasladosBaseIVA16", "300.00"}, {"TotalTrasladosImpuestoIVA16", "48.00"},
+          {"TotalRetencionesIVA", "32.00"}},
+         1, 1, {"02", "02"}},
+        {"ISR withheld at two rates",
+         {{1, "106", {{"001", "Tasa", "0.100000", "100", "10", 1}, {"002", "Tasa", "0.160000", "100", "16"}}},
+          {2, "114.75", {{"001", "Tasa", "0.012500", "100", "1.25", 1}, {"002", "Tasa", "0.160000", "100", "16"}}}},
+         nullptr,
+         {{"MontoTotalPagos", "220.75"}, {"TotalTrasladosBaseIVA16", "200.00"}, {"TotalTrasladosImpuestoIVA16", "32.00"},
+          {"TotalRetencionesISR", "11.25"}},
+         1, 1, {"02", "02"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,4 +180,27 @@ TEST_F(Complemento, ProratedRowsAndAZeroTotal)
     EXPECT_THROW(refreshimpuetos(dmData->dbQXV2(), dmData->dbLocal(), 9, money("58"), qv::Currency(), 1), FacturaError);
     EXPECT_EQ(last_pago(dmData->dbQXV2(), 9), 1);
     EXPECT_EQ(max_numeroletra(dmData->dbQXV2(), 9), 1);
+}
+
+// The program's rounding digit at six decimals (a build of several taxes in the
+// middle of its work): the complement's amounts keep the currency's two.
+TEST_F(Complemento, AmountsKeepTheCurrencysDecimals)
+{
+    ArgumentosComplemento a = stage({{1, "116", {{"002", "Tasa", "0.160000", "100", "16"}}}});
+    a.documentos[0].ImpPagado = a.cMonto = money("58.3333");
+    a.documentos[0].ImpSaldoInsoluto = a.documentos[0].ImpSaldoAnt - a.documentos[0].ImpPagado;
+    refreshimpuetos(dmData->dbQXV2(), dmData->dbLocal(), 1, a.documentos[0].ImpPagado, money("116"), 1);
+    dmData->FNO_DIGITS = -6;
+    const ResultadoCfdi r = create_xml_complemento(contextoDe(*dmData, cert), a);
+    dmData->FNO_DIGITS = -2;
+    EXPECT_EQ(schemaErrors(r.path, work).toStdString(), "");
+    EXPECT_EQ(QString::fromUtf8(satChain(r.path)), r.cadena);
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(r.xml, true));
+    const QString ns = QLatin1String(PagosNamespace);
+    EXPECT_EQ(doc.elementsByTagNameNS(ns, QStringLiteral("Totales")).at(0).toElement().attribute(QStringLiteral("MontoTotalPagos")),
+              QStringLiteral("58.33"));
+    const QDomElement d = doc.elementsByTagNameNS(ns, QStringLiteral("DoctoRelacionado")).at(0).toElement();
+    EXPECT_EQ(d.attribute(QStringLiteral("ImpPagado")), QStringLiteral("58.33"));
+    EXPECT_EQ(d.attribute(QStringLiteral("ImpSaldoInsoluto")), QStringLiteral("57.67"));
 }

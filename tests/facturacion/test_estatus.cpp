@@ -162,6 +162,23 @@ TEST_F(Estatus, PendingRequestsAreReadFromTheLastDown)
               QStringLiteral("0000 - Error de respuesta del servidor verifique solicitud"));
 }
 
+// The count a reply states is no bound: a huge or short "Number" still gives the
+// elements the reply holds, at once.
+TEST_F(Estatus, PendingRequestsAreTheElementsTheReplyHolds)
+{
+    const struct {
+        const char *number;
+        QStringList uuids;
+    } cases[] = {{"2147483647", {"DOS", "UNO"}}, {"99999999999999", {"DOS", "UNO"}}, {"1", {"DOS", "UNO"}}};
+    for (const auto &c : cases) {
+        reply = envelope(QStringLiteral("<r><CodEstatus>1100</CodEstatus><Number>%1</Number><E1>UNO</E1><E2>DOS</E2></r>")
+                             .arg(QLatin1String(c.number)));
+        const PeticionesPendientes p = leerPeticionesPendientes(url, "t", "C", "K", "R", "u");
+        EXPECT_EQ(p.uuids, c.uuids) << c.number;
+        EXPECT_EQ(p.Number, QLatin1String(c.number));
+    }
+}
+
 // The answer to a request: its values shown, and its exchange files in the work
 // folder without the token or the private key.
 TEST_F(Estatus, AnswerIsShownAndItsFilesHoldNoSecret)

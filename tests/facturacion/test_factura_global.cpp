@@ -101,11 +101,12 @@ TEST_F(FacturaGlobal, NotesOfThePublicMakeOneValidGlobalInvoice)
     }
     EXPECT_TRUE(dmDatalocal->isMostradorBill());
 
+    // Not an object of tax, each note is its total, already net of its discount.
     struct Case {
         const char *objetoImp;
-        const char *subTotal, *total;
+        const char *subTotal, *descuento, *total;
         int conceptTaxes;
-    } cases[] = {{"02", "380.00", "412.80", 4}, {"03", "412.80", "412.80", 0}};
+    } cases[] = {{"02", "380.00", "20.00", "412.80", 4}, {"03", "412.80", "", "412.80", 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.objetoImp);
         const ResultadoCfdi r = build(QLatin1String(c.objetoImp));
@@ -118,10 +119,11 @@ TEST_F(FacturaGlobal, NotesOfThePublicMakeOneValidGlobalInvoice)
         const QDomElement root = d.documentElement();
         EXPECT_EQ(root.attribute(QStringLiteral("SubTotal")), QLatin1String(c.subTotal));
         EXPECT_EQ(root.attribute(QStringLiteral("Total")), QLatin1String(c.total));
-        EXPECT_EQ(root.attribute(QStringLiteral("Descuento")), QStringLiteral("20.00"));
-        EXPECT_EQ(sumOf(d.elementsByTagNameNS(ns, QStringLiteral("Concepto")), "Descuento"), QStringLiteral("20.00"));
+        EXPECT_EQ(root.attribute(QStringLiteral("Descuento")), QLatin1String(c.descuento));
+        EXPECT_EQ(sumOf(d.elementsByTagNameNS(ns, QStringLiteral("Concepto")), "Descuento"),
+                  *c.descuento ? QLatin1String(c.descuento) : QLatin1String("0.00"));
         EXPECT_EQ(d.elementsByTagNameNS(ns, QStringLiteral("Concepto")).at(2).toElement().attribute(QStringLiteral("Descuento")),
-                  QStringLiteral("20.00"));
+                  QLatin1String(c.descuento));
         EXPECT_EQ(root.attribute(QStringLiteral("Fecha")), QStringLiteral("2026-12-15T18:05:00"));
         const QDomElement g = d.elementsByTagNameNS(ns, QStringLiteral("InformacionGlobal")).at(0).toElement();
         EXPECT_EQ(g.attribute(QStringLiteral("Periodicidad")) + g.attribute(QStringLiteral("Meses")) +
@@ -165,4 +167,49 @@ TEST_F(FacturaGlobal, NotesOfANamedReceiverAndTheirInvoice)
     EXPECT_TRUE(varias_notas_en_factura(dmData->dbQXV2(), QStringLiteral(" AAAA0000-1111-2222-3333-444455556666 ")));
     EXPECT_FALSE(varias_notas_en_factura(dmData->dbQXV2(), QStringLiteral("BBBB0000-1111-2222-3333-444455556666")));
     EXPECT_FALSE(varias_notas_en_factura(dmData->dbQXV2(), QStringLiteral("CCCC0000-1111-2222-3333-444455556666")));
+}
+
+// A note whose lines carry no tax (tax key "000") is no object of tax in a global
+// invoice of tax object "02"; the others keep their taxes.
+TEST_F(FacturaGlobal, NoteWithoutTaxRowsIsNoTaxObject)
+{
+    note(14, "14", "40", "0", "40", {{"40", 1, "40", "0", "0.000000", "40"}});
+    main(QStringLiteral("update documents_parts set clv_iva = '000' where id_doc = 14"));
+    ASSERT_TRUE(load_facturaglobal_RGL(*dmData, {11, 14}, 0));
+    const ResultadoCfdi r = build(QStringLiteral("02"));
+    EXPECT_EQ(schemaErrors(r.path, work).toStdString(), "");
+    EXPECT_EQ(QString::fromUtf8(satChain(r.path)), r.cadena);
+    QDomDocument d = parse(r.xml);
+    const QDomNodeList concepts = d.elementsByTagNameNS(QLatin1String(CfdiNamespace), QStringLiteral("Concepto"));
+    ASSERT_EQ(concepts.count(), 2);
+    EXPECT_EQ(concepts.at(0).toElement().attribute(QStringLiteral("ObjetoImp")), QStringLiteral("02"));
+    EXPECT_EQ(concepts.at(1).toElement().attribute(QStringLiteral("ObjetoImp")), QStringLiteral("01"));
+    EXPECT_EQ(d.documentElement().attribute(QStringLiteral("Total")), QStringLiteral("156.00"));
+}
+
+// Notes invoiced to a named client: an exempt line stays exempt in the working copy
+// and in the invoice, apart from a line at 0 %.
+TEST_F(FacturaGlobal, ExemptLinesOfNotesStayExempt)
+{
+    note(15, "15", "80", "0", "80", {{"50", 1, "50", "0", "0.000000", "50"}, {"30", 1, "30", "0", "", "30"}});
+    main(QStringLiteral("update documents_parts set factor_iva = 'Exento' where id_doc = 15 and seq = 2"));
+    addProduct({1, QStringLiteral("Libro")});
+    addProduct({2, QStringLiteral("Consulta")});
+    main(QStringLiteral("update documents_parts set id_prod = seq, desc_short = 'Línea ' || seq where id_doc = 15"));
+    ASSERT_TRUE(load_facturaglobal_cliente(*dmData, {15}, 0));
+    EXPECT_EQ(localValue("select group_concat(factor_iva || ':' || coalesce(tasa_cuota_iva, ''), ',') from "
+                         "(select factor_iva, tasa_cuota_iva from parts order by seq)")
+                  .toString(),
+              QStringLiteral("Tasa:0.000000,Exento:"));
+    CertificadoEmpresa cert;
+    ASSERT_TRUE(generate_data_certificado(dmData->dbQXV2(), dmData->FIDCompany, satCer(), satKey(), cert));
+    const ResultadoCfdi r = create_xml(*dmData, cert, invoice(qv::Currency::fromUnits(80)));
+    EXPECT_EQ(schemaErrors(r.path, work).toStdString(), "");
+    EXPECT_EQ(QString::fromUtf8(satChain(r.path)), r.cadena);
+    QDomDocument d = parse(r.xml);
+    QStringList factors;
+    const QDomElement imp = rules::child(d.documentElement(), rules::CfdiNs, "Impuestos");
+    for (const QDomElement &t : rules::grandchildren(imp, rules::CfdiNs, "Traslados", "Traslado"))
+        factors << t.attribute(QStringLiteral("TipoFactor")) + QLatin1Char(':') + t.attribute(QStringLiteral("TasaOCuota"));
+    EXPECT_EQ(factors, (QStringList{"Tasa:0.000000", "Exento:"}));
 }

@@ -192,3 +192,22 @@ TEST_F(Printout, PaymentComplementPrintsItsPaymentData)
     EXPECT_TRUE(text.contains(QStringLiteral("$15,000.00")));
     EXPECT_TRUE(text.contains(QStringLiteral("$7,000.00")));
 }
+
+// "Regenerar PDF" draws the QR of the SAT's verification text, never a file name:
+// the bill's stored text, or the one its stamped XML gives (a complement keeps none).
+TEST_F(Printout, RegeneratedPdfTakesTheStoredVerificationText)
+{
+    const QString stored = QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=GUARDADO");
+    main(QStringLiteral("insert into electronic_bill (id, uid, status_factura, cadenaqr) values (31, 'A', 1, ?)"), {stored});
+    main(QStringLiteral("insert into electronic_bill (id, uid, status_factura) values (32, 'B', 1)"));
+    const QString fromXml = QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?"
+                                           "id=6F35D3B5-3651-5370-BC2C-14CDBE384CD7&re=EKU9003173C9&rr=MCI7306249Y1&"
+                                           "tt=3327.01&fe=KklI5Q==");
+    const struct {
+        int tipo, id;
+        QString expected;
+    } cases[] = {{0, 31, stored}, {0, 32, fromXml}, {1, 31, fromXml}};
+    for (const auto &c : cases)
+        EXPECT_EQ(textoQrGuardado(dmData->dbQXV2(), c.tipo, c.id, sample("cfdi40-valid.xml")), c.expected) << c.tipo << c.id;
+    EXPECT_EQ(textoQrGuardado(dmData->dbQXV2(), 1, 1, dir.path() + QStringLiteral("/no-existe.xml")), QString());
+}

@@ -12,6 +12,9 @@
 #include "pagos/TimbradoPago.h"
 #include "venta/EtapaFactura.h"
 
+#include <QDomDocument>
+#include <algorithm>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 using namespace cfditest;
@@ -34,6 +37,13 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             const nlohmann::json j = nlohmann::json::parse(req.body, nullptr, false);
             const std::string xml = j.is_object() ? j.value("xml", std::string()) : std::string();
+            {
+                QDomDocument d;
+                d.setContent(QString::fromStdString(xml));
+                std::lock_guard<std::mutex> lock(sentMutex);
+                sent << d.documentElement().attribute(QStringLiteral("Folio")) + QLatin1Char('/') +
+                            d.documentElement().attribute(QStringLiteral("Sello"));
+            }
             // Each stamp its own UUID: the first the sale's, the next ones ending in 1, 2, ...
             std::string uuid = Uuid;
             if (const int n = stamps++; n > 0)
@@ -107,6 +117,8 @@ protected:
     std::atomic<int> status{200};
     std::atomic<int> delayMs{0};
     std::atomic<int> stamps{0};
+    std::mutex sentMutex;
+    QStringList sent; // folio and seal of each request
 };
 
 } // namespace
@@ -165,6 +177,32 @@ TEST_F(VentaFactura, UnstampedSaleWritesNothingAndFreesTheLock)
         EXPECT_EQ(localValue("select count(*) from parts").toInt(), 1) << c.name;
         EXPECT_FALSE(lockHeld()) << c.name;
     }
+}
+
+// A stamp whose answer never came: its folio is spent, and finishing the sale again
+// sends the very XML sealed the first time, so that the folio names one CFDI.
+TEST_F(VentaFactura, UnansweredStampIsSentAgainUnderItsFolio)
+{
+    qv::cfdi::AjustesTimbrado slow = qv::cfdi::AjustesTimbrado::load();
+    slow.timeoutMs = 800;
+    ASSERT_TRUE(slow.save());
+    delayMs = 1500;
+    const FinishOutcome lost = finishDocument(invoicedNote(), cash());
+    EXPECT_FALSE(lost.saved);
+    EXPECT_TRUE(std::any_of(messages->asked.begin(), messages->asked.end(), [](const TMessageRequest &m) {
+        return m.msg.contains(QStringLiteral("no se sabe si quedó timbrado"));
+    }));
+    EXPECT_EQ(count("select count(*) from electronic_bill"), 0);
+    EXPECT_FALSE(lockHeld());
+
+    delayMs = 0;
+    const FinishOutcome out = finishDocument(invoicedNote(), cash());
+    ASSERT_TRUE(out.invoice.stored()) << qPrintable(messages->last());
+    std::lock_guard<std::mutex> lock(sentMutex);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1], sent[0]);
+    EXPECT_EQ(mainValue("select no_folio from electronic_bill where id = ?", {out.invoice.billId}).toString(),
+              sent[0].section(QLatin1Char('/'), 0, 0));
 }
 
 // The document insert refused after a good stamp: the UUID and the files are

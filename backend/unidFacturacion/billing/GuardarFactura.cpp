@@ -10,6 +10,7 @@
 #include "printout/CfdiPrintout.h"
 #include "sales/checkout/InvoiceStage.h"
 #include "ssl/CertificadoEmpresa.h"
+#include "stamping/TimbreIncierto.h"
 #include "stamping/Timbrado.h"
 
 #include <QDir>
@@ -234,9 +235,8 @@ ResultadoGuardado guardar(TdmData &dm, const CapturaFactura &c, FacturaPendiente
         if (xml.path.isEmpty())
             return r;
         try {
-            const QByteArray json = cfdi::stampingRequestBody(xml.path, cfdi::uuidBill(dm.dbQXV2(), dm.FIDCompany));
-            QStringList response;
-            r.files = cfdi::timbrar_factura(dm, dm.FBillUrl, json, response, dm.FBillPw, 0, 0, QDate::currentDate(), c.notas);
+            r.files = cfdi::timbrarDocumento(dm, cfdi::TipoFolio::Factura, r.folio, xml.path, 0, 0, QDate::currentDate(),
+                                             c.notas);
         } catch (const std::exception &e) {
             fail(QStringLiteral("No se pudo timbrar la factura.\r\n") + QString::fromUtf8(e.what()));
             r.files.clear();
@@ -265,6 +265,8 @@ ResultadoGuardado guardar(TdmData &dm, const CapturaFactura &c, FacturaPendiente
         f.nIDFormapago = formaId(c);
         f.nIDMetodopago = c.metodo;
         f.nIdusocfdi = c.usoCfdi;
+        // The concepts just stamped, whatever the capture holds when they are stored.
+        f.lineas = cfdi::lineasDeTrabajo(dm.dbLocal());
         pendiente.files = r.files;
         pendiente.valid = true;
         if (!almacenar(dm, pendiente, r))
@@ -272,6 +274,17 @@ ResultadoGuardado guardar(TdmData &dm, const CapturaFactura &c, FacturaPendiente
     }
     terminar(dm, c.cliente, r.files, r.uuid);
     return r;
+}
+
+bool puedeCerrar(const FacturaPendiente &pendiente)
+{
+    if (!pendiente.valid)
+        return true;
+    return TSpanishDialog::MessageDlg(QStringLiteral("La factura con UUID %1 quedó timbrada y no se ha guardado; "
+                                                     "\"Guardar\" la guarda sin timbrarla de nuevo. ¿Desea cerrar de "
+                                                     "todos modos?")
+                                          .arg(pendiente.factura.uuid),
+                                      mtWarning, mbYes | mbNo, 0) == mrYes;
 }
 
 void cancelarCaptura(TdmData &dm, const QString &clientName)

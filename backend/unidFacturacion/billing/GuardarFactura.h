@@ -59,6 +59,8 @@ bool previo(TdmData &dm, const CapturaFactura &c);
 // "Guardar". `pendiente` is the window's pending bill: stored first when valid,
 // filled when a stamp could not be stored.
 ResultadoGuardado guardar(TdmData &dm, const CapturaFactura &c, FacturaPendiente &pendiente);
+// Closing the window: with a stamp still to be stored, true only when the user says so.
+bool puedeCerrar(const FacturaPendiente &pendiente);
 // "Cancelar" after its Yes: empties the capture and writes the audit row (code 22).
 void cancelarCaptura(TdmData &dm, const QString &clientName);
 

@@ -503,6 +503,12 @@ void TfrmBillModulo::btnSaveClick()
     }
 }
 
+void TfrmBillModulo::reject()
+{
+    if (qv::billing::puedeCerrar(FPendiente))
+        QDialog::reject();
+}
+
 void TfrmBillModulo::cmdCancelClick()
 {
     if (!yes(QStringLiteral("¿Está seguro de cancelar la operación?")))

@@ -69,6 +69,9 @@ public:
     // The seq of the current line, 0 when none.
     int currentSeq() const;
 
+    // Closing with a stamp still to be stored asks first.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

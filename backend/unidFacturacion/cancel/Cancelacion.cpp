@@ -193,6 +193,9 @@ EstatusDecision decidirEstatus(const QString &estado, const QString &estatusCanc
     }
     if (c.toUpper() == QLatin1String("ENPROCESO"))
         return EstatusDecision::EnProceso;
+    // The receiver refused the request: the document is in force again.
+    if (c.toLower() == QStringLiteral("solicitudrechazada"))
+        return EstatusDecision::Vigente;
     return EstatusDecision::SinCambio;
 }
 
@@ -222,7 +225,13 @@ bool ConsultarEstatusFactura(TdmData &dm, const QString &uuid, const QString &st
         state = bill ? 1 : 0;
     else if (d == EstatusDecision::EnProceso)
         state = bill ? 3 : 2;
-    if (state >= 0) {
+    if (state >= 0 && d == EstatusDecision::Vigente && cancelacion.trimmed().isEmpty()) {
+        // No word on the request yet: a waiting row keeps waiting until it is cancelled or refused.
+        const int waiting = bill ? 3 : 2;
+        set.prepend(stateColumn + QStringLiteral(" = case when ") + stateColumn +
+                    QStringLiteral(" = ? then ? else ? end, "));
+        values = QVariantList{waiting, waiting, state} + values;
+    } else if (state >= 0) {
         set.prepend(stateColumn + QStringLiteral(" = ?, "));
         values.prepend(state);
     }

@@ -62,10 +62,12 @@ bool cancelarFactura(TdmData &dm, const QString &uuid, int nID, const QString &s
                      const QString &rfcReceptor, const QString &strTotal, const PedirMotivo &pedirMotivo);
 
 enum class EstatusDecision { Cancelado, Vigente, EnProceso, SinCambio };
-// The status table: first matching row of "estado", "estatusCancelacion", "EstatusFM".
+// The status table: first matching row of "estado", "estatusCancelacion", "EstatusFM";
+// a refused request ("Solicitud rechazada") puts the document in force again.
 EstatusDecision decidirEstatus(const QString &estado, const QString &estatusCancelacion, const QString &estatusFM);
 
-// Queries the status, stores state and texts of row nID, shows the answer; true when cancelled.
+// Queries the status, stores state and texts of row nID, shows the answer; true when
+// cancelled. A waiting row keeps waiting while the answer has no cancellation status.
 bool ConsultarEstatusFactura(TdmData &dm, const QString &uuid, const QString &strEmail, const QString &rfcReceptor,
                              const QString &strTotal, int nIDTipo, int nID);
 

@@ -67,16 +67,6 @@ Dec6 rateOf(const QString &text, bool *ok)
     return Dec6::fromText(text.trimmed(), ok);
 }
 
-// Retentions are grouped per Impuesto.
-FilaImpuesto &retentionRowFor(std::vector<FilaImpuesto> &rows, const RetentionTax &t)
-{
-    for (FilaImpuesto &r : rows)
-        if (r.clave == t.impuesto)
-            return r;
-    rows.push_back({t.impuesto, t.tipoFactor, t.tasa, {}, {}});
-    return rows.back();
-}
-
 bool isExento(const QString &factor)
 {
     return factor.trimmed().compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0;
@@ -132,7 +122,6 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
 
     ResultadoCfdi result;
     std::vector<Concepto> conceptos;
-    Dec6 sumImporteNeto;
     bool nonExemptSeen = false;
 
     QSqlQuery lines = qv::run(ctx.local,
@@ -155,7 +144,6 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
         const Dec6 desc6 = Dec6::fromDouble(num("monto_desc"));
         k.importe = importe6.roundTo(lineDigit);
         k.descuento = desc6.roundTo(lineDigit);
-        sumImporteNeto += importe6;
         const QString obj = txt("B_OBJIMP_").trimmed();
         k.objetoImp = obj.isEmpty() ? QStringLiteral("02") : obj;
         const Dec6 b = (discountMode ? importe6 - desc6 : importe6).roundTo(lineDigit);
@@ -188,7 +176,12 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                     t.tasa = qv::text(tq, QStringLiteral("tasaocuota")).trimmed();
                     t.base = lineRound(tq.value(QStringLiteral("base")).toDouble());
                     t.exento = isExento(t.tipoFactor);
-                    t.importe = t.exento ? Dec6() : lineRound(tq.value(QStringLiteral("importe")).toDouble());
+                    // Each tax is its base times its rate; a rate that does not read keeps the stored amount.
+                    bool rateOk = false;
+                    const Dec6 rate = t.exento ? Dec6() : rateOf(t.tasa, &rateOk);
+                    t.importe = t.exento  ? Dec6()
+                                : rateOk ? (t.base * rate).roundTo(lineDigit)
+                                         : lineRound(tq.value(QStringLiteral("importe")).toDouble());
                     if (!baseTaken && t.base > Dec6() &&
                         (t.impuesto == QLatin1String("002") || t.impuesto == QLatin1String("003"))) {
                         retentionBase = t.base;
@@ -206,13 +199,37 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                 if (!t.exento) {
                     bool ok = false;
                     const Dec6 rate = rateOf(t.tasa, &ok);
-                    t.importe = ok ? ((importe6 - desc6) * rate).roundTo(lineDigit) : Dec6();
+                    // The tax of the amount written as its base.
+                    t.importe = ok ? (b * rate).roundTo(lineDigit) : Dec6();
                 }
                 addTraslado(t);
             }
+            // IVA is withheld only where IVA is transferred at a rate above 0, at most at that rate.
+            const Traslado *iva = nullptr;
+            Dec6 ivaRate;
+            for (const Traslado &t : k.traslados) {
+                bool ok = false;
+                const Dec6 rate = t.exento ? Dec6() : rateOf(t.tasa, &ok);
+                if (t.impuesto == QLatin1String("002") && ok && rate > Dec6()) {
+                    iva = &t;
+                    ivaRate = rate;
+                    break;
+                }
+            }
             for (const RetentionTax &rt : retentionTaxes) {
-                Retencion r{retentionBase, rt.impuesto, rt.tipoFactor, rt.tasa, (retentionBase * rt.rate).roundTo(lineDigit)};
-                FilaImpuesto &row = retentionRowFor(result.memRetenciones, rt);
+                Retencion r{retentionBase, rt.impuesto, rt.tipoFactor, rt.tasa, {}};
+                Dec6 rate = rt.rate;
+                if (rt.impuesto == QLatin1String("002")) {
+                    if (!iva)
+                        continue;
+                    r.base = iva->base;
+                    if (ivaRate < rate) {
+                        rate = ivaRate;
+                        r.tasa = iva->tasa;
+                    }
+                }
+                r.importe = (r.base * rate).roundTo(lineDigit);
+                FilaImpuesto &row = grupoRetencion(result.memRetenciones, rt.impuesto, rt.tipoFactor, rt.tasa);
                 row.base += r.base;
                 row.sumaIva += r.importe;
                 k.retenciones.push_back(r);
@@ -226,10 +243,16 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
     }
 
     // Document amounts.
-    const Dec6 subTotal = ctx.multiImpuesto
-                              ? Dec6::fromDouble(TdmData::FnRound(sumImporteNeto.toDouble(), -2), -2)
-                              : Dec6::fromCurrency(a.cSubTotalNeto).roundTo(-2);
-    const Dec6 descuento = Dec6::fromCurrency(a.cDescuento).roundTo(-2);
+    // SubTotal and Descuento are the sums of what the concepts write, in every mode.
+    Dec6 sumImporte, sumDescuento;
+    for (const Concepto &k : conceptos) {
+        sumImporte += k.importe;
+        sumDescuento += k.descuento;
+    }
+    // Half away from zero, as the totals of the screens round their subtotal.
+    const auto cents = [](Dec6 v) { return Dec6::fromDouble(TdmData::FnRound(v.toDouble(), -2), -2); };
+    const Dec6 subTotal = cents(sumImporte);
+    const Dec6 descuento = cents(sumDescuento);
     Dec6 totalTrasladados;
     for (const FilaImpuesto &r : result.memTraslado)
         if (r.tasa_cuota != QLatin1String("-1"))

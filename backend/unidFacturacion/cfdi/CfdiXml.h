@@ -14,8 +14,11 @@
 // Transferred taxes of the document are one row per (Impuesto, TipoFactor,
 // TasaOCuota), exempt ones per (Impuesto, "Exento"), so IVA and IEPS at one rate
 // never merge; retentions are one row per Impuesto. A concept's retentions and the
-// document's are computed on the same base. Total = SubTotal - Descuento +
-// transferred - retained.
+// document's are computed on the same base; IVA is withheld only on concepts that
+// transfer IVA at a rate above 0, on that IVA's base and never above its rate. Each
+// tax is its base times its rate. SubTotal and Descuento are the sums of the
+// concepts' amounts in every mode; Total = SubTotal - Descuento + transferred -
+// retained.
 //
 // Nothing is shown: a failure of the seal, a query or the file throws, and the
 // previous "xml_factura.xml" stays as it was.
@@ -46,8 +49,8 @@ struct ArgumentosCfdi {
     QString strCondicionpago;
     QString strClaveUsoCDFI;
     Currency cIvaPtv;            // no effect on the document
-    Currency cSubTotalNeto;      // subtotal in single-tax mode
-    Currency cDescuento;         // above 0 turns the discount attributes on
+    Currency cSubTotalNeto;      // no effect: SubTotal is the sum of the concepts
+    Currency cDescuento;         // above 0 turns the discount attributes on (the amount is the lines')
     QString strMetodopago;
     int nIDRetIVA = 0;           // CAT_TAXES key of an IVA retention, 0 for none
     Currency cSumaRetIVA;        // no effect on the document

@@ -190,8 +190,10 @@ ResultadoCfdi create_xml_complemento(const ContextoCfdi &ctx, const ArgumentosCo
 {
     if (!ctx.certificado)
         throw FacturaError(QStringLiteral("No se han leído el certificado y la llave."));
-    const int digit = ctx.FNO_DIGITS && *ctx.FNO_DIGITS == -6 ? -6 : -2;
-    const int decimals = -digit;
+    // The currency's decimals, whatever the program's rounding digit: the schema
+    // refuses six decimals in the payment's amounts.
+    const int digit = -2;
+    const int decimals = 2;
     const auto rounded = [&](double v) { return Dec6::fromDouble(v, digit); };
     const auto text = [&](Dec6 v) { return v.roundTo(digit).toString(decimals); };
     const auto money = [&](Currency c) { return text(Dec6::fromCurrency(c)); };
@@ -222,9 +224,7 @@ ResultadoCfdi create_xml_complemento(const ContextoCfdi &ctx, const ArgumentosCo
                 t.retIva += f.importe;
             else if (f.impuesto == QLatin1String("003"))
                 t.retIeps += f.importe;
-            FilaImpuesto &g = grupoImpuesto(result.memRetenciones, f.impuesto, QString(), f.tasa);
-            if (g.factor.isEmpty())
-                g.factor = f.factor;
+            FilaImpuesto &g = grupoRetencion(result.memRetenciones, f.impuesto, f.factor, f.tasa);
             g.base += f.base;
             g.sumaIva += f.importe;
         } else {

@@ -5,11 +5,12 @@
 // The caller stages the payment: the single concept in the working copy (`parts`),
 // the invoices paid (DocumentoPagado), and their taxes prorated to the amount paid
 // in `tblxmlpagosImpuestos` (refreshimpuetos). Bases and amounts are rounded half to
-// even to the program-wide rounding digit before they are summed, so the payment's
-// groups and totals are exactly the sums of the documents' rows.
+// even to the currency's two decimals, whatever the program-wide rounding digit,
+// before they are summed, so the payment's groups and totals are exactly the sums of
+// the documents' rows.
 //
 // The payment's transferred taxes are grouped by (Impuesto, TipoFactor, TasaOCuota),
-// so IVA and IEPS at one rate stay apart; retentions by (Impuesto, TasaOCuota).
+// so IVA and IEPS at one rate stay apart; retentions by Impuesto alone.
 // The VAT totals of the Totales element follow the rows of IVA: whenever the 0 %
 // base is written, so is its amount ("0.00"). A document paid without tax rows is
 // not an object of tax ("01"). Nothing is shown: failures throw FacturaError or

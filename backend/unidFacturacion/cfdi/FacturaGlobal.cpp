@@ -60,7 +60,7 @@ ResultadoCfdi create_xml_facturaglobal_RGL(const ContextoCfdi &ctx, const Argume
 
     ResultadoCfdi result;
     std::vector<Concepto> conceptos;
-    Dec6 D, A, X, netDiscount;
+    Dec6 D, A, X;
     bool nonExemptSeen = false;
     QSqlQuery lines = qv::run(ctx.local,
                               QStringLiteral("select id, id_prod, qty, code, clv_producto, clv_unidad, unid, desc_short, "
@@ -69,22 +69,20 @@ ResultadoCfdi create_xml_facturaglobal_RGL(const ContextoCfdi &ctx, const Argume
     while (lines.next()) {
         const auto num = [&](int i) { return lines.value(i).toDouble(); };
         const auto txt = [&](int i) { return qv::dbText(lines.value(i)); };
+        // Not an object of tax, a note is written at its total, already net of its
+        // discount, and so with no Descuento of its own.
         const bool net = objImp == QLatin1String("03");
         const Dec6 unit = r2(net ? num(12) : num(8));
-        const Dec6 discount = r2(net ? num(11) : num(10));
+        const Dec6 discount = net ? Dec6() : r2(num(10));
         const Dec6 amount = r2(net ? num(12) : num(9));
         D += discount;
         A += amount;
-        // A note's total already has its discount taken off.
-        if (!net)
-            netDiscount += discount;
         Concepto k;
         k.attrs = {{"ClaveProdServ", txt(4)}, {"NoIdentificacion", txt(3)}, {"Cantidad", cantidadText(num(2))},
                    {"ClaveUnidad", txt(5)},  {"Unidad", txt(6)},           {"Descripcion", txt(7)},
                    {"ValorUnitario", text(unit)}, {"Importe", text(amount)}};
         if (discount > Dec6())
             k.attrs.push_back({"Descuento", text(discount)});
-        k.attrs.push_back({"ObjetoImp", objImp});
         if (objImp == QLatin1String("02")) {
             if (ctx.multiImpuesto) {
                 QSqlQuery tq = qv::run(ctx.local,
@@ -130,10 +128,15 @@ ResultadoCfdi create_xml_facturaglobal_RGL(const ContextoCfdi &ctx, const Argume
                 row.sumaIva += t.importe;
             }
         }
+        // A note without tax rows is no object of tax.
+        const QString lineObjImp = objImp == QLatin1String("02") && k.traslados.empty() ? QStringLiteral("01") : objImp;
+        if (lineObjImp != objImp)
+            qv::run(ctx.local, QStringLiteral("update parts set B_OBJIMP_ = ? where id = ?"), {lineObjImp, lines.value(0)});
+        k.attrs.push_back({"ObjetoImp", lineObjImp});
         conceptos.push_back(std::move(k));
     }
 
-    const Dec6 total = A - netDiscount + X;
+    const Dec6 total = A - D + X;
     const QString fecha = QDateTime(p.fecha, p.hora).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     Attrs head{{"Version", QStringLiteral("4.0")}, {"Serie", em.serie}, {"Folio", a.nNoFolio.trimmed()},
                {"Fecha", fecha}, {"FormaPago", a.strFormaPago}};

@@ -6,10 +6,11 @@
 //
 // Amounts are rounded half to even to two decimals. A concept carries Descuento
 // whenever the discount taken for it is above 0, so the document's Descuento is
-// always the sum of the concepts'. With tax object "02" a concept is the note's net
-// amount before discount and Total = SubTotal - Descuento + taxes; with "03" it is
-// the note's total, already net of its discount, which Total does not subtract
-// again. Tax rows are grouped by (Impuesto, TipoFactor, TasaOCuota).
+// always the sum of the concepts' and Total = SubTotal - Descuento + taxes. With tax
+// object "02" a concept is the note's net amount before discount, and a note without
+// tax rows is no object of tax ("01"); with "03" it is the note's total, already net
+// of its discount, and carries no Descuento. Tax rows are grouped by (Impuesto,
+// TipoFactor, TasaOCuota).
 #include "cfdi/CfdiXml.h"
 
 namespace qv::cfdi {

@@ -107,7 +107,13 @@ bool load_facturaglobal_cliente(TdmData &dm, const QList<int> &notas, int bAgrup
         QString tasa = t(22), factor = t(23);
         bool ok = false;
         const double tasaValue = tasa.trimmed().toDouble(&ok);
-        if (!ok) {
+        // An exempt line stays exempt: zero-rated and exempt differ for the client's IVA credit.
+        if (factor.trimmed().compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0 ||
+            tasa.trimmed().compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0) {
+            tasa = QString();
+            factor = QStringLiteral("Exento");
+            ok = false;
+        } else if (!ok) {
             tasa = QStringLiteral("0.000000");
             factor = QStringLiteral("Tasa");
         }

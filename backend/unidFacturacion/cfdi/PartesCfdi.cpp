@@ -58,6 +58,16 @@ FilaImpuesto &grupoImpuesto(std::vector<FilaImpuesto> &rows, const QString &clav
     return rows.back();
 }
 
+FilaImpuesto &grupoRetencion(std::vector<FilaImpuesto> &rows, const QString &clave, const QString &factor,
+                             const QString &tasa)
+{
+    for (FilaImpuesto &r : rows)
+        if (r.clave == clave)
+            return r;
+    rows.push_back({clave, factor, tasa, {}, {}});
+    return rows.back();
+}
+
 namespace {
 
 QString dos(Dec6 v) { return v.roundTo(-2).toString(2); }
@@ -86,6 +96,9 @@ void ImpuestosDocumento::cadena(CadenaOriginal &c) const
 
 void ImpuestosDocumento::xml(EscritorCfdi &x) const
 {
+    // A document without taxes has no (empty) Impuestos element.
+    if (totalRetenidos <= Dec6() && traslados.empty())
+        return;
     x.start("cfdi:Impuestos");
     if (totalRetenidos > Dec6())
         x.attr("TotalImpuestosRetenidos", dos(totalRetenidos));

@@ -72,9 +72,15 @@ Attrs trasladoAttrs(const QString &base, const QString &impuesto, const QString 
 FilaImpuesto &grupoImpuesto(std::vector<FilaImpuesto> &rows, const QString &clave, const QString &factor,
                             const QString &tasa);
 
+// The document's retention row of a tax, added with zero sums when missing: one row
+// per Impuesto whatever the factor and rate of its concepts or documents.
+FilaImpuesto &grupoRetencion(std::vector<FilaImpuesto> &rows, const QString &clave, const QString &factor,
+                             const QString &tasa);
+
 // The document's taxes (cfdi:Impuestos) from its groups, amounts with two decimals:
 // retentions with their total when any is above 0, the transferred rows, and their
-// total when a non-exempt tax was seen. Chain and XML list the same values.
+// total when a non-exempt tax was seen; nothing at all when there are neither.
+// Chain and XML list the same values.
 struct ImpuestosDocumento {
     const std::vector<FilaImpuesto> &traslados, &retenciones;
     Dec6 totalTrasladados, totalRetenidos;

@@ -56,6 +56,9 @@ HttpsReply httpsPost(const HttpsRequest &request, const AjustesTimbrado &ajustes
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+    long requestBytes = 0;
+    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &requestBytes);
+    reply.sent = requestBytes > 0;
     curl_slist_free_all(list);
     curl_easy_cleanup(c);
     reply.curlCode = int(rc);

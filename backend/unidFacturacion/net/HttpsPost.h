@@ -19,6 +19,7 @@ struct HttpsReply {
     long status = 0;      // the HTTP status of the answer
     QByteArray body;
     QString error;        // the transport's text when no answer arrived
+    bool sent = false;    // the request went out (its outcome is unknown when no answer came)
     bool answered() const { return curlCode == 0; }
 };
 

@@ -539,3 +539,33 @@ QString GeneratePDFFromXML(TdmData &dm, const ImpresionCfdi &p)
 }
 
 } // namespace qv::cfdi
+
+namespace qv::cfdi {
+
+QString textoQrGuardado(const QSqlDatabase &main, int nTipo, int id, const QString &xmlPath)
+{
+    if (nTipo == 0) {
+        const QString stored =
+            qv::dbText(qv::scalar(main, QStringLiteral("select cadenaqr from electronic_bill where id = ?"), {id})).trimmed();
+        if (!stored.isEmpty())
+            return stored;
+    }
+    QFile f(xmlPath);
+    QDomDocument doc;
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f, true))
+        return {};
+    const QDomElement root = doc.documentElement();
+    const auto first = [&](const QString &ns, const char *name) {
+        return doc.elementsByTagNameNS(ns, QLatin1String(name)).at(0).toElement();
+    };
+    const QString uuid = first(QLatin1String(TfdNamespace), "TimbreFiscalDigital").attribute(QStringLiteral("UUID"));
+    if (uuid.isEmpty())
+        return {};
+    const QString sello = root.attribute(QStringLiteral("Sello"));
+    return QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1&re=%2&rr=%3&tt=%4&fe=%5")
+        .arg(uuid, first(QLatin1String(CfdiNamespace), "Emisor").attribute(QStringLiteral("Rfc")),
+             first(QLatin1String(CfdiNamespace), "Receptor").attribute(QStringLiteral("Rfc")),
+             root.attribute(QStringLiteral("Total")), sello.right(8));
+}
+
+} // namespace qv::cfdi

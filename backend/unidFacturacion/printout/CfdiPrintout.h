@@ -14,6 +14,7 @@
 // "||1.1|UUID|FechaTimbrado|RfcProvCertif|[Leyenda|]SelloCFD|NoCertificadoSAT||".
 #include <QDate>
 #include <QDomDocument>
+#include <QSqlDatabase>
 #include <QString>
 
 class TdmData;
@@ -41,5 +42,11 @@ QString GeneratePDFFromXML(TdmData &dm, const ImpresionCfdi &p);
 
 // The SAT's chain of a TimbreFiscalDigital element; empty when a required value is missing.
 QString cadenaTimbre(const QDomElement &tfd);
+
+// The verification text a printout's QR encodes for a stored document (nTipo 0 an
+// ELECTRONIC_BILL row, 1 an ELECTRONIC_COMPLE row): the bill's CADENAQR, else the
+// SAT's verification address made from its stamped XML (UUID, issuer and receiver
+// RFC, total, the seal's last eight characters); empty when neither is there.
+QString textoQrGuardado(const QSqlDatabase &main, int nTipo, int id, const QString &xmlPath);
 
 } // namespace qv::cfdi

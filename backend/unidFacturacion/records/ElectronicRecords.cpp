@@ -43,6 +43,19 @@ FolioKind kindOf(TipoFolio t)
 
 } // namespace
 
+std::vector<LineaElectronica> lineasDeTrabajo(const QSqlDatabase &local)
+{
+    std::vector<LineaElectronica> out;
+    QSqlQuery lines = qv::run(local, QStringLiteral("select id_prod, qty, desc_short, price, tax, total, obs_, B_OBJIMP_ "
+                                                    "from parts order by seq"));
+    while (lines.next())
+        out.push_back({lines.value(0), lines.value(1).toDouble(), qv::text(lines, QStringLiteral("desc_short")),
+                       Currency::fromVariant(lines.value(3)), Currency::fromVariant(lines.value(4)),
+                       Currency::fromVariant(lines.value(5)), qv::text(lines, QStringLiteral("obs_")),
+                       qv::text(lines, QStringLiteral("B_OBJIMP_"))});
+    return out;
+}
+
 int insertBillEctronic(TdmData &dm, const FacturaElectronica &f)
 {
     bool folioOk = false;
@@ -71,16 +84,11 @@ int insertBillEctronic(TdmData &dm, const FacturaElectronica &f)
              deferred ? 0 : 1, f.cadenaQR, f.clvPeriodo, f.clvMes, f.clvYear},
             QStringLiteral("ID"));
         const int billId = id.toInt();
-        QSqlQuery lines = qv::run(dm.dbLocal(),
-                                  QStringLiteral("select id_prod, qty, desc_short, price, tax, total, obs_, B_OBJIMP_ "
-                                                 "from parts order by seq"));
-        while (lines.next()) {
+        for (const LineaElectronica &l : f.lineas ? *f.lineas : lineasDeTrabajo(dm.dbLocal())) {
             if (!tr.exec({QStringLiteral("insert into electronic_bill_parts (ID_BILL, ID_PRODUCTO, QTY, CONCEPTO, "
                                          "PRICE, TAX, TOTAL, OBS_, B_OBJIMP_) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {billId, lines.value(0), lines.value(1).toDouble(), qv::text(lines, QStringLiteral("desc_short")),
-                           Currency::fromVariant(lines.value(3)).toSql(), Currency::fromVariant(lines.value(4)).toSql(),
-                           Currency::fromVariant(lines.value(5)).toSql(), qv::text(lines, QStringLiteral("obs_")),
-                           qv::text(lines, QStringLiteral("B_OBJIMP_"))}}))
+                          {billId, l.idProducto, l.qty, l.concepto, l.price.toSql(), l.tax.toSql(), l.total.toSql(), l.obs,
+                           l.objetoImp}}))
                 throw qv::DbError(tr.error().toStdString());
         }
         if (!tr.commit())

@@ -19,10 +19,24 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTime>
+#include <QVariant>
+#include <optional>
+#include <vector>
 
 class TdmData;
 
 namespace qv::cfdi {
+
+// One concept of a stored bill (ELECTRONIC_BILL_PARTS).
+struct LineaElectronica {
+    QVariant idProducto;
+    double qty = 0;
+    QString concepto;
+    Currency price, tax, total;
+    QString obs, objetoImp;
+};
+// The working copy's lines as a bill stores them.
+std::vector<LineaElectronica> lineasDeTrabajo(const QSqlDatabase &local);
 
 struct FacturaElectronica {
     int nIDDoc = 0;              // the sale stamped, 0 when none
@@ -40,6 +54,8 @@ struct FacturaElectronica {
     int nIdusocfdi = 0;
     QString cadenaQR;
     QString clvPeriodo, clvMes, clvYear; // InformacionGlobal of a global invoice
+    // The concepts stamped, when taken at the stamp; none: the working copy's lines.
+    std::optional<std::vector<LineaElectronica>> lineas;
 };
 
 // The new bill's id, or 0 after an error message when nothing could be stored.

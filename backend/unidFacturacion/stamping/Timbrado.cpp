@@ -172,6 +172,9 @@ QMap<QString, QString> timbrar_factura(TdmData &dm, const QString &URL, const QB
                                        .arg(http.curlCode)
                                        .arg(http.error),
                                    mtError, mbOK, 0);
+        // Sent and unanswered: the service may have stamped it.
+        if (http.sent)
+            result.insert(QLatin1String(ResultadoIncierto), QStringLiteral("1"));
         return result;
     }
     if (http.status != 200) {

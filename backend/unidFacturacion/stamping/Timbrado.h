@@ -55,9 +55,13 @@ bool isUuid(const QString &uuid);
 // Writes the request log: "POST url", the headers with the bearer token masked, the body.
 bool SaveRequest(const QString &URL, const QStringList &headers, const QByteArray &body, const QString &FileName);
 
+// The key of the result map of a request that went out and got no answer (a time-out,
+// a dropped connection): the service may have stamped the document.
+inline constexpr const char *ResultadoIncierto = "incierto";
+
 // The stamping call. Returns the result map ("uuid", "rutaXML", "cadenaQR", "rutaPDF",
 // "rutaFolder", "rutaZIP", "clvPeriodo", "clvMes", "clvYear"); empty after its message
-// when nothing was stamped. nTipoDoc: 0 invoice (template 1006), 1 payment complement
+// when nothing was stamped, but for ResultadoIncierto when the outcome is unknown. nTipoDoc: 0 invoice (template 1006), 1 payment complement
 // (1008), 2 transfer document (1031), other: no printed representation.
 QMap<QString, QString> timbrar_factura(TdmData &dm, const QString &URL, const QByteArray &Json, QStringList &Response,
                                        const QString &Bearer, int nTipoDoc, int nIDRet, const QDate &dtFechaExpiracion,

@@ -5,7 +5,10 @@
 #include "net/HttpsPost.h"
 #include "ssl/Sello.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <functional>
+#include <map>
 #include <QXmlStreamWriter>
 
 namespace qv::cfdi {
@@ -170,14 +173,17 @@ PeticionesPendientes leerPeticionesPendientes(const QString &address, const QStr
     p.CodEstatus = r.value(QStringLiteral("CodEstatus"));
     p.Number = r.value(QStringLiteral("Number"));
     bool isNumber = false;
-    const int n = p.Number.trimmed().toInt(&isNumber);
+    p.Number.trimmed().toLongLong(&isNumber);
     if (!isNumber)
         return error("0000 - Error de respuesta del servidor verifique solicitud.");
-    for (int i = n; i >= 1; --i) {
-        const QString uuid = r.value(QStringLiteral("E%1").arg(i));
-        if (!uuid.isEmpty())
-            p.uuids.append(uuid);
-    }
+    // The elements the reply holds, highest first: its Number is the service's word, not a bound.
+    std::map<qint64, QString, std::greater<>> held;
+    static const QRegularExpression element(QStringLiteral("^E([1-9][0-9]{0,17})$"));
+    for (auto it = r.first.cbegin(); it != r.first.cend(); ++it)
+        if (const QRegularExpressionMatch m = element.match(it.key()); m.hasMatch() && !it.value().isEmpty())
+            held.emplace(m.captured(1).toLongLong(), it.value());
+    for (const auto &[n, uuid] : held)
+        p.uuids.append(uuid);
     return p;
 }
 

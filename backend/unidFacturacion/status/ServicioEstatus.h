@@ -34,7 +34,7 @@ QMap<QString, QString> consultarEstatusCFDI(TdmData &dm, const QString &UUID, co
 struct PeticionesPendientes {
     QString CodEstatus;
     QString Number;
-    QStringList uuids;     // from "E" + Number down to "E1"
+    QStringList uuids;     // the reply's elements "E" + n, highest n first
 };
 // The reply values of "receptorPeticionesPendientes", without messages.
 PeticionesPendientes leerPeticionesPendientes(const QString &address, const QString &token, const QString &cerPem,

@@ -196,8 +196,8 @@ Tfrmconsultasolicitudes::Tfrmconsultasolicitudes(QWidget *parent) : QDialog(pare
     auto *row = new QHBoxLayout;
     lcRespuesta = named(new QComboBox, "lcRespuesta");
     lcRespuesta->addItems({QStringLiteral("Aceptacion"), QStringLiteral("Rechazo")});
+    // The receiver accepts or refuses; the SAT accepts a request left unanswered for 72 hours.
     lcRespuesta->setCurrentIndex(0);
-    lcRespuesta->setEnabled(false);
     cmdResponse = button("cmdResponse", QStringLiteral("Aplicar"));
     row->addWidget(lcRespuesta);
     row->addWidget(cmdResponse);

@@ -81,11 +81,16 @@ QString nuevoIdCCP()
 
 TotalesTraslado totalesTraslado(const DocumentoTraslado &d)
 {
+    // The sums of the values as the complement writes them (distances with two
+    // decimals, weights with three), so the totals equal the sums of what is written.
     TotalesTraslado t;
+    Dec6 distancia, peso;
     for (const Ubicacion &u : d.ubicaciones)
-        t.distancia += numeroTexto(u.DistanciaRecorrida);
+        distancia += Dec6::fromDouble(numeroTexto(u.DistanciaRecorrida), -2);
     for (const Mercancia &m : d.mercancias)
-        t.pesoBruto += numeroTexto(m.PesoEnKg);
+        peso += Dec6::fromDouble(numeroTexto(m.PesoEnKg), -3);
+    t.distancia = distancia.toDouble();
+    t.pesoBruto = peso.toDouble();
     t.mercancias = int(d.mercancias.size());
     return t;
 }

@@ -71,8 +71,8 @@ struct DocumentoTraslado {
 };
 
 struct TotalesTraslado {
-    double distancia = 0;              // sum of the destinations' distances
-    double pesoBruto = 0;              // sum of the goods' weights
+    double distancia = 0;              // sum of the destinations' distances, each at two decimals
+    double pesoBruto = 0;              // sum of the goods' weights, each at three decimals
     int mercancias = 0;
 };
 // total_distancia and total_mercancias: the numbers of blank texts count as 0.

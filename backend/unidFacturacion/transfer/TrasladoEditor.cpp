@@ -6,8 +6,11 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/money/AmountInWords.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "mail/CorreoCfdi.h"
 #include "records/ElectronicRecords.h"
+#include "sales/checkout/InvoiceStage.h"
 #include "ssl/CertificadoEmpresa.h"
+#include "stamping/TimbreIncierto.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -232,7 +235,10 @@ bool conceptoTraslado(TdmData &dm, int idProducto)
           {idProducto, t(1), t(2), t(3), t(4).trimmed(), t(5).trimmed(), t(6), t(7), t(7)}}});
 }
 
-QString crearTraslado(TdmData &dm, DocumentoTraslado d)
+namespace {
+
+// The sealed document of the next transfer folio (set in `d`); empty after its message.
+QString sellarTraslado(TdmData &dm, DocumentoTraslado &d)
 {
     CertificadoEmpresa cert;
     try {
@@ -249,6 +255,36 @@ QString crearTraslado(TdmData &dm, DocumentoTraslado d)
         error(QStringLiteral("No se pudo generar el XML del traslado.\r\n") + QString::fromUtf8(e.what()));
         return {};
     }
+}
+
+} // namespace
+
+QString crearTraslado(TdmData &dm, DocumentoTraslado d)
+{
+    return sellarTraslado(dm, d);
+}
+
+int timbrarTraslado(TdmData &dm, DocumentoTraslado d, int idVehiculo, int idChofer)
+{
+    const QString xml = sellarTraslado(dm, d);
+    if (xml.isEmpty())
+        return 0;
+    QMap<QString, QString> files;
+    try {
+        files = timbrarDocumento(dm, TipoFolio::Traslado, d.nNoFolio, xml, 2, 0, QDate(), QString());
+    } catch (const std::exception &e) {
+        error(QStringLiteral("No se pudo timbrar el traslado.\r\n") + QString::fromUtf8(e.what()));
+        return 0;
+    }
+    if (!files.contains(QStringLiteral("uuid")))
+        return 0;
+    const int bill = guardarTraslado(dm, d, files, idVehiculo, idChofer);
+    if (bill <= 0) {
+        checkout::reportStampedNotStored(QStringLiteral("el traslado"), files.value(QStringLiteral("uuid")), files);
+        return 0;
+    }
+    billPrint(files.value(QStringLiteral("rutaPDF")));
+    return bill;
 }
 
 int guardarTraslado(TdmData &dm, const DocumentoTraslado &d, const QMap<QString, QString> &files, int idVehiculo,

@@ -56,6 +56,11 @@ bool conceptoTraslado(TdmData &dm, int idProducto);
 // "&Ok": certificate, folio (the counter is not advanced) and the sealed document.
 // The path of the file, empty after the message of a failure.
 QString crearTraslado(TdmData &dm, DocumentoTraslado d);
+// The same document stamped (kind 2, printed through its template 1031), stored with
+// guardarTraslado and shown, as the billing module does with an invoice. The stored
+// bill's id; 0 after the message of a failure (a stamp whose rows failed is named
+// with its UUID and files).
+int timbrarTraslado(TdmData &dm, DocumentoTraslado d, int idVehiculo, int idChofer);
 
 // The rows of a stamped transfer document (`files` is the stamping result map):
 // ELECTRONIC_BILL of voucher kind 3 and XML kind 2 with its concept, goods and

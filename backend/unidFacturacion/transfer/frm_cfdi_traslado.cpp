@@ -730,6 +730,6 @@ qv::cfdi::DocumentoTraslado TfrmCfdiTraslado::documento() const
 void TfrmCfdiTraslado::cmdOkClick()
 {
     cmdOk->setEnabled(false);
-    FRutaXml = qv::cfdi::crearTraslado(*dmData, documento());
+    FIDBill = qv::cfdi::timbrarTraslado(*dmData, documento(), FIDVehiculo, FIDChofer);
     cmdOk->setEnabled(true);
 }

@@ -67,6 +67,7 @@ public:
     int FIDCliente = 0, FIDVehiculo = 0, FIDChofer = 0;
     // The path of the last document built, empty when none.
     QString FRutaXml;
+    int FIDBill = 0; // the transfer stamped and stored by "&Ok"
 
     QTabWidget *pages;
     QPushButton *tbClients, *cmdAddConcepto, *cmdDeleteConcepto, *cxButton1, *cxButton2, *cmdBD, *cmdNota, *cmdXml,

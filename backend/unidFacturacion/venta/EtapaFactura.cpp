@@ -11,6 +11,7 @@
 #include "printout/CfdiPrintout.h"
 #include "records/ElectronicRecords.h"
 #include "ssl/CertificadoEmpresa.h"
+#include "stamping/TimbreIncierto.h"
 #include "stamping/Timbrado.h"
 
 #include <QFile>
@@ -220,9 +221,7 @@ InvoiceOutcome etapaFactura(TdmData &dm, const InvoiceRequest &r)
         if (xml.path.isEmpty())
             return o;
         try {
-            const QByteArray json = stampingRequestBody(xml.path, uuidBill(dm.dbQXV2(), dm.FIDCompany));
-            QStringList response;
-            o.files = timbrar_factura(dm, dm.FBillUrl, json, response, dm.FBillPw, 0, r.retencion, r.expiration, r.notes);
+            o.files = timbrarDocumento(dm, TipoFolio::Factura, folio, xml.path, 0, r.retencion, r.expiration, r.notes);
         } catch (const std::exception &e) {
             error(QStringLiteral("No se pudo timbrar la factura.\r\n") + QString::fromUtf8(e.what()));
             o.files.clear();

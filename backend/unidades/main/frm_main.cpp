@@ -208,6 +208,7 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdPrint"), &TfrmMain::cmdPrintClick},
         {QStringLiteral("cmdCancelbill"), &TfrmMain::cmdCancelbillClick},
         {QStringLiteral("cmdStatusCancel"), &TfrmMain::cmdStatusCancelClick},
+        {QStringLiteral("cmdConsultaSoliitudes"), &TfrmMain::cmdConsultaSoliitudesClick},
         {QStringLiteral("cmdEnviarEmail"), &TfrmMain::cmdEnviarEmailClick},
         {QStringLiteral("cmPaymentSt"), &TfrmMain::cmPaymentStClick},
         {QStringLiteral("cmdApartado"), &TfrmMain::cmdApartadoClick},

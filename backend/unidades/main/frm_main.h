@@ -229,6 +229,7 @@ public:
     void cmdComplexOperClick();
     void cmdBillModClick();
     void cmdCartaporteClick();
+    void cmdConsultaSoliitudesClick();
     void btnInNubeClick();
     void cmdRemotoClick();
     void lblViewInHIstClick();

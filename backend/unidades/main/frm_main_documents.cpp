@@ -1104,8 +1104,8 @@ void TfrmMain::cmdRBillClick()
     qv::cfdi::ImpresionCfdi p;
     p.AFilename = base + QStringLiteral(".xml");
     p.AFilenamePdf = base + QStringLiteral(".pdf");
-    p.strQR = base + QStringLiteral(".png");
     p.nIDDoc = focusedDocInt(list, "ID");
+    p.strQR = qv::cfdi::textoQrGuardado(dmData->dbQXV2(), invoices ? 0 : 1, p.nIDDoc, p.AFilename);
     p.nIDReporte = invoices ? 1006 : 1008;
     p.nIDRetencion = invoices ? focusedDocInt(list, "ID_RETENCION") : 0;
     QString written;

@@ -33,6 +33,7 @@
 #include "main/seams/MainSeams.h"
 #include "main/sync/SyncTriggers.h"
 #include "sales/seams/SalesSeams.h"
+#include "tools/frm_archivos_cfdi.h"
 #include "transfer/frm_cfdi_traslado.h"
 #include "cloud/calls/OtherCalls.h"
 
@@ -154,6 +155,11 @@ void TfrmMain::cmdBillModClick()
 void TfrmMain::cmdCartaporteClick()
 {
     openWindow<TfrmCfdiTraslado>(this);
+}
+
+void TfrmMain::cmdConsultaSoliitudesClick()
+{
+    openWindow<Tfrmconsultasolicitudes>(this);
 }
 
 void TfrmMain::btnInNubeClick()

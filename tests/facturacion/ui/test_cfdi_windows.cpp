@@ -1,6 +1,7 @@
 // The invoicing windows offscreen: the stamped-document picker, the cancellation
 // reason, the file tool and the cancellation requests.
 #include "cfdi_fixture.h"
+#include "loopback_peers.h"
 #include "sale_dialog_helpers.h"
 
 #include "core/db/Query.h"
@@ -13,12 +14,15 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <mutex>
 
 using namespace cfditest;
 
@@ -150,6 +154,52 @@ TEST_F(CfdiWindows, RequestsWindowPreparesItsAccess)
     const size_t before = messages->asked.size();
     w.cmdResponse->click();
     EXPECT_EQ(messages->asked.size(), before);
+}
+
+// The requests addressed to the company, and the receiver's answer: a refusal
+// chosen in the box reaches the service for the request picked in the list.
+TEST_F(CfdiWindows, RequestsWindowSendsTheReceiversRefusal)
+{
+    QTemporaryDir certs;
+    LoopbackCertificate c(certs.path());
+    HttpsPeer peer(c);
+    std::mutex m;
+    QStringList answers;
+    peer.server.Post("/soap", [&](const httplib::Request &req, httplib::Response &res) {
+        QDomDocument d;
+        d.setContent(QByteArray::fromStdString(req.body));
+        const QString reply = d.elementsByTagName(QStringLiteral("respuesta")).isEmpty()
+                                  ? QStringLiteral("<r><CodEstatus>1100</CodEstatus><Number>2</Number><E1>UNO</E1>"
+                                                   "<E2>DOS</E2></r>")
+                                  : QStringLiteral("<r><CodEstatus>1000</CodEstatus><UUID>%1</UUID><Respuesta>%2</Respuesta></r>")
+                                        .arg(d.elementsByTagName(QStringLiteral("UUID")).at(0).toElement().text(),
+                                             d.elementsByTagName(QStringLiteral("respuesta")).at(0).toElement().text());
+        {
+            std::lock_guard<std::mutex> lock(m);
+            if (!d.elementsByTagName(QStringLiteral("respuesta")).isEmpty())
+                answers << d.elementsByTagName(QStringLiteral("UUID")).at(0).toElement().text() + QLatin1Char('/') +
+                               d.elementsByTagName(QStringLiteral("respuesta")).at(0).toElement().text();
+        }
+        res.set_content(("<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/"
+                         "envelope/\"><SOAP-ENV:Body>" + reply + "</SOAP-ENV:Body></SOAP-ENV:Envelope>")
+                            .toStdString(),
+                        "text/xml");
+    });
+    peer.start();
+    dmData->FBillUrl = peer.url("/soap");
+    Tfrmconsultasolicitudes w;
+    qvtest::showActive(&w);
+    QTest::mouseClick(w.cmdConsultar, Qt::LeftButton);
+    ASSERT_EQ(w.memUIDS->rowCount(), 2);
+    EXPECT_EQ(w.lbCount->text(), QStringLiteral("2"));
+    QTest::mouseClick(w.tvUUIDS->viewport(), Qt::LeftButton, {},
+                      w.tvUUIDS->visualRect(w.tvUUIDS->model()->index(1, 1)).center());
+    ASSERT_TRUE(w.lcRespuesta->isEnabled());
+    QTest::keyClick(w.lcRespuesta, Qt::Key_Down);
+    EXPECT_EQ(w.lcRespuesta->currentText(), QStringLiteral("Rechazo"));
+    QTest::mouseClick(w.cmdResponse, Qt::LeftButton);
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(answers, QStringList{QStringLiteral("UNO/Rechazo")});
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "stamping/Timbrado.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <tuple>
 
 namespace qv::acct {
@@ -69,7 +70,13 @@ cfdi::ArgumentosCfdi arguments(const CreditNoteRequest &r, const NoteTotals &t, 
     a.strFormaPago = r.formaClave;
     a.strClaveUsoCDFI = r.usoClave;
     a.cIvaPtv = t.tax;
-    a.cSubTotalNeto = t.sub;
+    // The totals are net of the lines' discounts: the note writes them as its Descuento.
+    a.cDescuento = Currency::fromVariant(scalar(dmData->dbLocal(), QStringLiteral("select coalesce(sum(monto_desc), 0) "
+                                                                                  "from parts")));
+    a.cSubTotalNeto = t.sub + a.cDescuento;
+    // A concept for an amount carries its base at four decimals (addAmountConcept).
+    a.bMaxPrecicion = scalarInt(dmData->dbLocal(), QStringLiteral("select count(*) from parts where id_prod = 0 and "
+                                                                   "importe_neto <> round(importe_neto, 2)")) > 0;
     a.strMetodopago = r.metodoClave;
     a.strTipoDocumento = QStringLiteral("E");
     a.claveRelacion = r.related.empty() ? QString() : r.relacionClave;
@@ -138,7 +145,24 @@ NoteTax noteTax(const QSqlDatabase &main, int taxId)
 
 void addAmountConcept(QSqlDatabase local, const NoteTax &tax, Currency amount, const QString &uuid, int digit)
 {
-    const auto [price, t] = split(amount, tax.perc, digit);
+    // Cents of base and cents of tax that add up to the amount asked for; the base is
+    // carried at four decimals, inside its cent, so that its tax at the rate rounds to
+    // those cents (a base in whole cents cannot reach every total).
+    auto [price, t] = split(amount, tax.perc, digit);
+    if (tax.perc > 0) {
+        const Currency cents = split(amount, tax.perc, -2).first;
+        const Currency taxCents = amount - cents;
+        const Currency rate = Currency::fromUnits(tax.perc) / Currency::fromUnits(100);
+        const Currency edge = Currency::fromRaw(49);
+        Currency base = cents;
+        if ((cents * rate).roundTo(-2) != taxCents)
+            base = std::clamp((taxCents / rate).roundTo(-4), cents - edge, cents + edge);
+        if (base.roundTo(-2) == cents && (base * rate).roundTo(-2) == taxCents) {
+            price = base;
+            t = amount - base;
+        }
+    }
+    const double taxAmount = tax.perc > 0 ? price.toDouble() * tax.perc / 100.0 : 0;
     exec(local, {{QStringLiteral("delete from parts"), {}},
                  {QStringLiteral("delete from parts_impuestos"), {}},
                  {QStringLiteral("delete from parts_parts"), {}},
@@ -148,7 +172,11 @@ void addAmountConcept(QSqlDatabase local, const NoteTax &tax, Currency amount, c
                                  "values (1, 0, 1, ?, ?, ?, '84111506', '84111506', '84111506', '84111506', 'ACT', "
                                  "'Actividad', 1, 'Devolución de productos ', ?, ?, ?, ?, '', ?, ?, 0, 0, ?)"),
                   {tax.clave, tax.valorTasa, tax.factor, QStringLiteral("Devolución productos : ") + uuid,
-                   price.toSql(), t.toSql(), (price + t).toSql(), price.toSql(), price.toSql(), tax.id}}});
+                   price.toSql(), t.toSql(), (price + t).toSql(), price.toSql(), price.toSql(), tax.id}},
+                 // Its tax row, for the several-taxes mode.
+                 {QStringLiteral("insert into parts_impuestos (id, id_parts, importe, tasaocuota, tipofactor, impuesto, "
+                                 "base, importe_individual, order_) values (1, 1, ?, ?, ?, ?, ?, ?, 0)"),
+                  {taxAmount, tax.valorTasa, tax.factor, tax.clave, price.toSql(), taxAmount}}});
 }
 
 void applyTax(QSqlDatabase local, const NoteTax &tax, int digit)

@@ -50,7 +50,9 @@ struct NoteTax {
 NoteTax noteTax(const QSqlDatabase &main, int taxId);
 
 // agregar_concepto_monto: the cart emptied and one concept "Devolución de productos " for
-// `amount` with tax, split into price and tax at the tax's percentage, rounded to `digit`.
+// `amount` with tax, split into price and tax at the tax's percentage so that the
+// note's cents of base and tax add up to `amount` (the base at four decimals when its
+// cents cannot, and the note then written with six), with its tax row.
 void addAmountConcept(QSqlDatabase local, const NoteTax &tax, Currency amount, const QString &uuid, int digit);
 // aplicar_impuesto: every concept keeps its amount with tax and is split again at `tax`.
 void applyTax(QSqlDatabase local, const NoteTax &tax, int digit);
