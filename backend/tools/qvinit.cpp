@@ -20,8 +20,7 @@ int main(int argc, char *argv[])
     args.removeFirst();
     const bool bare = args.removeAll(QStringLiteral("--bare")) > 0;
     if (args.size() != 1 && args.size() != 2) {
-        std::fprintf(stderr, "usage: qvinit [--bare] FOLDER [PROGRAM]
-");
+        std::fprintf(stderr, "usage: qvinit [--bare] FOLDER [PROGRAM]\n");
         return 2;
     }
     const QString root = QDir(args[0]).absolutePath();
