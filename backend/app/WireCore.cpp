@@ -29,6 +29,15 @@ void installCoreWiring()
         qty = dlg.spnQty->value();
         return true;
     };
+    // A temporary price: the cash-operations amount window under the caller's heading.
+    core.askAmount = [](const QString &heading, qv::Currency &amount) {
+        TfrmAddcaja dlg(QApplication::activeWindow());
+        dlg.lbCliente->setText(heading);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        amount = qv::Currency::fromDouble(dlg.FMonto);
+        return true;
+    };
     core.selectPrinter = qv::selection::ui::selectPrinter;
     core.openInventoryEntry = [] { return qv::inventory::ui::runEntryModule(nullptr); };
     core.openCatalogueManager = [](QWidget *parent) {

@@ -62,6 +62,7 @@
 #include "products/catalogues/frm_catalogue_editor.h"
 #include "products/seams/ProductsSeams.h"
 #include "products/ui/SaleLookups.h"
+#include "sales/charge/frm_Addcaja.h"
 #include "sales/checkout/Finish.h"
 #include "sales/editor/frm_document_editor.h"
 #include "sales/checkout/frm_finish.h"

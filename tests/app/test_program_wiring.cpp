@@ -46,8 +46,6 @@ const std::map<std::string, std::string> &leftEmpty()
 const std::map<std::string, std::string> &notYetInstalled()
 {
     static const std::map<std::string, std::string> list = {
-        {"core.askAmount", "the amount dialog of an open price read from the scale; until then the price is "
-                           "taken as cancelled"},
         {"sales.askDeletionReason", "the deletion reason window; until then a line is deleted without a reason"},
         {"lines.parts.pickIngredients", "the ingredient list of a kit line; until then the pick is cancelled"},
         {"lines.parts.pickCategoryProducts", "the product list of a category slot; until then the pick is cancelled"},
