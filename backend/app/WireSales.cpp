@@ -109,15 +109,36 @@ void installSalesWiring()
     qv::checkout::installCheckout();
     auto &checkout = qv::checkout::checkoutSeams();
     checkout.workshop = qv::linedialogs::ui::askWorkshopData;
+    // The delivery driver, and the lines sold from another branch's stock staged for it.
+    checkout.askDriver = [](QWidget *parent, int &driver) {
+        TfrmselectChofer w(parent);
+        if (w.exec() != QDialog::Accepted)
+            return false;
+        driver = w.FIDChofer;
+        return true;
+    };
+    checkout.stageRemoteSales = [](const QString &client, int folio) {
+        qv::cloud::insert_tmpventaremota(*dmData, client, folio);
+    };
+    // The reason a line or a parked record goes.
+    sales.askDeletionReason = [](QWidget *parent, QString &reason) {
+        Tfrmmotivocancelregtmp w(parent);
+        if (w.exec() != QDialog::Accepted)
+            return false;
+        reason = w.motivo();
+        return true;
+    };
     // A finished sale and the products whose stock it moved go up at once through the cloud's gates.
     checkout.cloudPush = [](int document, const std::vector<int> &products) {
         qv::cloud::pushSale(*dmData, qv::products::moduleSwitches().nube, document, products);
     };
-    checkout.downPayment = [](int document, qv::Currency amount, int &payment, QDate &date) {
+    checkout.downPayment = [](int document, qv::Currency amount, bool stamped, const QString &uuid, int &payment,
+                              QDate &date) {
         TfrmCredpayment w;
         w.FID = document;
         w.FbEnganche = true;
         w.FAmountEnganche = amount;
+        w.FBTibrado = stamped && !uuid.trimmed().isEmpty();
         if (w.exec() != QDialog::Accepted)
             return false;
         payment = w.FIDCredito;

@@ -365,14 +365,23 @@ TEST_F(CheckoutFinish, InstalmentPlan)
                              "tipo_cobro, perc_moratorio, estatus) values (?, ?, 300, 10, 310, 1, 5, 0)"),
               {i, QDate(2027, i, 15)});
     Currency expected;
-    const auto downPayment = [&](int, Currency amount, int &payment, QDate &date) {
+    bool stamped = false;
+    QString uuid;
+    const auto downPayment = [&](int, Currency amount, bool isStamped, const QString &itsUuid, int &payment,
+                                 QDate &date) {
         expected = amount;
+        stamped = isStamped;
+        uuid = itsUuid;
         payment = 44;
         date = QDate(2026, 12, 16);
         return true;
     };
-    EXPECT_EQ(storeInstalmentPlan(500, false, {}, downPayment), PlanResult::Stored);
+    // A stamped sale's down payment window knows the invoice, for its payment complement.
+    EXPECT_EQ(storeInstalmentPlan(500, true, QStringLiteral("5F0C2A1B-7D3E-4C5A-9B8F-0123456789AB"), downPayment),
+              PlanResult::Stored);
     EXPECT_EQ(expected, money("500"));
+    EXPECT_TRUE(stamped);
+    EXPECT_EQ(uuid, QStringLiteral("5F0C2A1B-7D3E-4C5A-9B8F-0123456789AB"));
     EXPECT_EQ(mainValue(QStringLiteral("select count(*) from documents_corrida where id_doc = 500")).toInt(), 4);
     EXPECT_EQ(mainValue(QStringLiteral("select id_payment from documents_corrida where id_doc = 500 and seq = 0 and "
                                        "estatus = 1 and date_cobro = '2026-12-16'"))

@@ -145,6 +145,28 @@ TEST_F(ChargeAccount, FailedDeleteLeavesTheAccountOpen)
     EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc = ?", {c.idDoc}), 0);
 }
 
+// The note says whether the goods left stock (B_DESCONTADO), so that its later
+// cancellation restocks only what left: charged without decrement, neither the
+// product nor its size row moves and the mark is 0; with it, both go down and
+// the mark is 1.
+TEST_F(ChargeAccount, StockMarkFollowsTheDecrement)
+{
+    main("insert into PRODUCTS_TALLASCOLORES (id, id_producto, existencia, desc_) values (400, 11, 10, 'GRANDE')");
+    for (const bool decrement : {false, true}) {
+        dmData->ClearTempParts();
+        const int id = account();
+        local("update parts set b_talla = 1, id_talla = 400 where seq = 2");
+        pk::AccountCharge c = charge(id);
+        c.decrement = decrement;
+        const pk::NoteResult r = pk::writeAccountNote(*dmData, c);
+        ASSERT_TRUE(r.ok()) << qPrintable(r.error);
+        EXPECT_EQ(count("select b_descontado from documents where id = ?", {r.idDoc}), decrement ? 1 : 0);
+        EXPECT_DOUBLE_EQ(mainValue("select inv_qty from products where id = 11").toDouble(), decrement ? 49 : 50);
+        EXPECT_DOUBLE_EQ(mainValue("select existencia from products_tallascolores where id = 400").toDouble(),
+                         decrement ? 9 : 10);
+    }
+}
+
 // The whole charge with its windows: a cancelled charge dialog writes nothing;
 // paid, the account PDF made from the record before it went is kept with the
 // note, the working copy is emptied and the ticket printed only when asked. A

@@ -69,6 +69,14 @@ TEST(QuantityRules, ScaleReadingAsWeight)
     EXPECT_EQ(weightFromScale(QStringLiteral("ERR\r"), 0).message, WeightNotNumber + QStringLiteral("ERR"));
     // An empty plate is no weight for a line.
     EXPECT_EQ(weightFromScale(QStringLiteral("0.000kg\r"), 2).message, ZeroQuantity);
+    // Only digits with one decimal mark are a weight; what a number parser
+    // would also read is reported as not a number.
+    for (const char *text : {"inf", "nan", "1e3", "+inf", "1.5e1", "1.2.3", "0x10", "1 250"}) {
+        const WeightCheck w = weightFromScale(QString::fromLatin1(text), 0);
+        EXPECT_FALSE(w.weight) << text;
+        EXPECT_EQ(w.message, WeightNotNumber + QString::fromLatin1(text)) << text;
+    }
+    EXPECT_DOUBLE_EQ(*weightFromScale(QStringLiteral("1,250"), 0).weight, 1.25);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace qv::scale {
 
@@ -16,11 +17,14 @@ std::optional<double> weightFromReading(const QString &reading, int restar, bool
         s.remove(QLatin1Char(' '));
     if (s.isEmpty())
         return std::nullopt;
+    // Digits with one decimal mark, nothing else: the number parser would also
+    // take "inf", "nan" and exponents as weights.
+    static const QRegularExpression plainNumber(QStringLiteral("^[+-]?[0-9]+([.,][0-9]+)?$"));
+    if (!plainNumber.match(s).hasMatch())
+        return std::nullopt;
     s.replace(QLatin1Char(','), QLatin1Char('.'));
-    QLocale plain = QLocale::c();
-    plain.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double v = plain.toDouble(s, &ok);
+    const double v = QLocale::c().toDouble(s, &ok);
     if (!ok)
         return std::nullopt;
     return v;

@@ -600,9 +600,8 @@ void TfrmInEditor::editQuantity(int row)
     dlg.spnQty->setValue(line.qty);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    const QWidget *notes = dlg.findChild<QWidget *>(QStringLiteral("pncomentario"));
     const Currency rate = inv::rateOfPercent(dmData->GetTaxPerc(dmData->getIdTax(line.id_prod)));
-    inv::applyQuantityEdit(line, dlg.spnQty->value(), notes && notes->isVisible() ? dlg.edNotas->text() : QString(), rate);
+    inv::applyQuantityEdit(line, dlg.spnQty->value(), dlg.notesShown() ? dlg.edNotas->text() : QString(), rate);
     inv::updateLine(dmData->dbLocal(), line);
     reloadLines();
 }

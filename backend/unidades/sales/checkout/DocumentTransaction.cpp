@@ -93,7 +93,7 @@ int insertHeader(ScriptTransaction &tx, const DocumentInput &in, int company, in
       << in.retention << in.usoCfdi << in.billId << in.orderInTaller << flag(in.ordenEntrega) << in.idOnline
       << dateOrNull(in.dateOnline) << in.tipoServicio << flag(withTarifa) << in.totalComparativo.toSql()
       << commission.toSql() << (in.seller > 0 ? in.sellerPercent : 0.0)
-      << flag(!(in.ordenEntrega && !in.stockByOrder)) << in.mesa << in.userComanda << in.turno << in.chofer
+      << flag(in.descontadoFollowsStock ? movesStock(in) : !(in.ordenEntrega && !in.stockByOrder)) << in.mesa << in.userComanda << in.turno << in.chofer
       << flag(bool(in.pickupDate)) << in.userOnline << (in.noOrder > 0 ? QVariant(in.noOrder) : QVariant())
       << comprobante;
     if (in.pickupDate) {

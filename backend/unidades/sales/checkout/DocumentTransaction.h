@@ -144,6 +144,10 @@ struct DocumentInput {
     // without decrement, a parked record converted); the editor's finish writes
     // them only with the stock.
     bool kitRowsWithoutStock = false;
+    // B_DESCONTADO says whether this sale moved stock (an account charged with
+    // or without its decrement), so that a later cancellation restocks only
+    // goods that left.
+    bool descontadoFollowsStock = false;
     int idOnline = 0;
     QDate dateOnline;
     int tipoServicio = 0; // B_TIPO

@@ -12,6 +12,7 @@
 #include "sales/checkout/InstalmentPlan.h"
 #include "sales/checkout/InvoiceChecks.h"
 #include "sales/checkout/WorkingCopyDocument.h"
+#include "sales/parking/ParkedRecords.h"
 #include "sales/selection/Selection.h"
 
 #include <algorithm>
@@ -392,6 +393,10 @@ void printAfterSave(const FinishForm &f, const Working &w, int doc)
 void afterSave(const FinishForm &f, const FinishDialogs &d, const Working &w, FinishOutcome &out)
 {
     const DocumentResult &r = out.document;
+    // Only a saved sale asks another branch for its goods.
+    if (const auto &stage = checkoutSeams().stageRemoteSales; stage && out.saved &&
+        scalarInt(dmData->dbLocal(), QStringLiteral("select count(*) from parts where id_sucursal > 0")) > 0)
+        stage(f.clientLabel, r.folio);
     if (const auto &push = checkoutSeams().cloudPush)
         push(r.id, r.stockProducts);
     if (!out.saved)
@@ -407,11 +412,11 @@ void afterSave(const FinishForm &f, const FinishDialogs &d, const Working &w, Fi
     // An invoice is shown as its PDF instead of a ticket.
     if (!(f.billVisible && f.billChecked))
         printAfterSave(f, w, r.id);
+    // Through the till's own lock record, so that the next reopening takes the lock again.
     if (f.kind != 0 && f.idEspera > 0 && !f.esperaName.trimmed().isEmpty())
-        dmData->executeScript(
-            {{QStringLiteral("update TBL_ESPERA set B_EDIT_MODE = 0 where id = ?"), {f.idEspera}}});
+        dmDatalocal->liberar_edicion(f.idEspera);
     if (w.planPending)
-        storeInstalmentPlan(r.id, false, QString(), d.downPayment);
+        storeInstalmentPlan(r.id, !out.invoice.uuid.trimmed().isEmpty(), out.invoice.uuid, d.downPayment);
 }
 
 // The stamped invoice names the document it became; a failed save keeps the
@@ -550,11 +555,19 @@ FinishOutcome finishDocument(const FinishForm &form, const FinishDialogs &dialog
         }
         // The folio is known only inside the transaction: the audit reason names it there.
         std::tie(in.auditBeforeFolio, in.auditAfterFolio) = savedAuditReason(f.kind, f.clientLabel);
-        if (in.parkedId > 0)
+        // The record's lines and its account ticket are taken while it still exists.
+        QString accountPdf;
+        if (in.parkedId > 0) {
             in.parkedAuditReason = QStringLiteral("Se cobro la cuenta : ") + f.esperaName;
+            in.parkedAuditDetail = parking::recordLinesText(dmData->dbQXV2(), in.parkedId);
+            if (dmData->bvalidate_generatepdftmp())
+                accountPdf = dmDatalocal->printDocument_espera(in.parkedId, false, false, true);
+        }
         out.wrote = true;
         out.document = writeDocument(*dmData, in);
         out.saved = out.document.ok();
+        if (out.saved && !accountPdf.isEmpty())
+            dmDatalocal->savePdfBlob(in.parkedId, out.document.id, accountPdf, QStringLiteral("0"));
         if (bill)
             linkStampedDocument(out);
     } catch (const DbError &e) {

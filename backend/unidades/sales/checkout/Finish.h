@@ -14,6 +14,7 @@
 
 #include "core/money/Currency.h"
 #include "sales/checkout/DocumentTransaction.h"
+#include "sales/checkout/InstalmentPlan.h"
 #include "sales/checkout/InvoiceStage.h"
 
 #include <QDate>
@@ -97,7 +98,7 @@ struct FinishDialogs {
     std::function<bool(const ChargeRequest &, ChargeResult &)> charge;    // TfrmCharge
     // The down payment of a stored plan on a note (TfrmCredpayment): true with
     // the payment's id and date.
-    std::function<bool(int document, Currency amount, int &payment, QDate &date)> downPayment;
+    DownPaymentDialog downPayment;
 };
 
 // Where a stop leaves the focus.
@@ -137,6 +138,10 @@ bool otrasImpresoras();
 // installed by backend/main.cpp from the cloud unit. Unset: nothing is pushed.
 struct CheckoutSeams {
     std::function<void(int document, const std::vector<int> &products)> cloudPush;
+    // Lines taken from another branch's stock are staged for that branch under the
+    // sale's client and folio (insert_tmpventaremota), installed from the cloud
+    // unit; the synchronisation sends them. Unset: nothing is staged.
+    std::function<void(const QString &client, int folio)> stageRemoteSales;
     // The pick-up date, time and note of a rental (TfrmconfirmDatosalquiler); true on OK.
     // Installed by accounts. Unset: a rental stops the finish as a missing window.
     std::function<bool(QWidget *parent, QDate &date, QTime &time, QString &notes)> askPickup;
@@ -144,9 +149,13 @@ struct CheckoutSeams {
     // (TfrmselectmecanicoAuto). Installed by cashier. Unset: the finish stops
     // and names the missing window.
     std::function<DialogAnswer(QWidget *parent, int client, WorkshopChoice &choice)> workshop;
+    // The delivery driver of a sale when drivers are asked for (TfrmselectChofer):
+    // true on OK with its FIDChofer. Installed with the inventory windows. Unset:
+    // the finish stops and names the missing window.
+    std::function<bool(QWidget *parent, int &driver)> askDriver;
     // The down payment of a stored plan on a note (TfrmCredpayment), installed
     // with the customer-accounts windows. Unset: a plan that asks for one is not stored.
-    std::function<bool(int document, Currency amount, int &payment, QDate &date)> downPayment;
+    DownPaymentDialog downPayment;
     // The credit note of the unstamped balances in favour a stamped sale applied
     // (TfrmeditorNotecredito, Tag 1): the client, their amount, the documents
     // that generated them ("1,2") and the sale's invoice UUID. Installed with

@@ -27,8 +27,6 @@ bool hasDownPayment() { return downPaymentAmount() > Currency(); }
 
 PlanResult storeInstalmentPlan(int document, bool stamped, const QString &uuid, const DownPaymentDialog &downPayment)
 {
-    Q_UNUSED(stamped);
-    Q_UNUSED(uuid);
     const QSqlDatabase local = dmData->dbLocal();
     const int kind = scalarInt(dmData->dbQXV2(), QStringLiteral("select id_class from documents where id = ?"), {document});
     const Currency down = downPaymentAmount();
@@ -36,7 +34,7 @@ PlanResult storeInstalmentPlan(int document, bool stamped, const QString &uuid, 
     if (down > Currency()) {
         int payment = 0;
         QDate date = QDate::currentDate();
-        if (kind == 0 && !(downPayment && downPayment(document, down, payment, date)))
+        if (kind == 0 && !(downPayment && downPayment(document, down, stamped, uuid, payment, date)))
             return PlanResult::Cancelled;
         script.append({QStringLiteral("insert into DOCUMENTS_CORRIDA (ID_DOC, ID_PAYMENT, ID_COBRATARIO, DATE_CREATE, "
                                       "TIME_CREATE, DATE_COBRO, DATE_CORRIDA, MONTO, RECARGO, TOTAL_COBRAR, TIPO_COBRO, "

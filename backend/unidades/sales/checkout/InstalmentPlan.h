@@ -19,8 +19,11 @@ namespace qv::checkout {
 // CONFIG.b_activate_cred_corrida of row 1 is 1.
 bool activate_corrida();
 
-// TfrmCredpayment in down-payment mode: true with the recorded payment's id and date.
-using DownPaymentDialog = std::function<bool(int document, Currency amount, int &payment, QDate &date)>;
+// TfrmCredpayment in down-payment mode, with the document's stamped flag and the
+// UUID of its invoice (its complement is offered only with one): true with the
+// recorded payment's id and date.
+using DownPaymentDialog =
+    std::function<bool(int document, Currency amount, bool stamped, const QString &uuid, int &payment, QDate &date)>;
 
 enum class PlanResult { Stored, Cancelled, Failed };
 // generate_corrida_inserver: a note with a down payment asks for it through

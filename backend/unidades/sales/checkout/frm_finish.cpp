@@ -174,6 +174,8 @@ FinishDialogs windows(TfrmDocEditor &e)
         };
     if (checkoutSeams().workshop)
         d.workshop = [&e](int client, WorkshopChoice &choice) { return checkoutSeams().workshop(&e, client, choice); };
+    if (checkoutSeams().askDriver)
+        d.driver = [&e](int &driver) { return checkoutSeams().askDriver(&e, driver); };
     d.downPayment = checkoutSeams().downPayment;
     return d;
 }
@@ -252,6 +254,10 @@ void finishFromEditor(TfrmDocEditor &editor)
     if (QLineEdit *l = child<QLineEdit>(editor, "edCuenta"))
         l->clear();
     editor.Tag = 0;
+    editor.FID = 0;
+    editor.FnTypeDocPrev = 0;
+    // Back to a new sale: no stamp-only mode, no invoice, a note.
+    editor.aplicateshow(0);
     editor.calcular_totales();
     if (QLabel *last = child<QLabel>(editor, "lbUltimaVenta"))
         last->setText(dmDatalocal->last_datosfolio());

@@ -996,6 +996,7 @@ void TfrmDocEditor::fillFormas(int metodo)
 void TfrmDocEditor::default_metodopago()
 {
     const auto methods = ed::paymentMethods();
+    const int before = metodoPago();
     {
         const QSignalBlocker block(lucbMetodopago);
         fillCombo(lucbMetodopago, methods);
@@ -1003,7 +1004,12 @@ void TfrmDocEditor::default_metodopago()
             lucbMetodopago->setCurrentIndex(0);
     }
     FstrCondicionPago = QStringLiteral("CONTADO");
-    fillFormas(methods.empty() ? 0 : methods.front().id);
+    // A changed method runs its handler as the user's choice would: an order
+    // left the box disabled with no method.
+    if (metodoPago() != before)
+        metodoChanged();
+    else
+        fillFormas(methods.empty() ? 0 : methods.front().id);
 }
 
 void TfrmDocEditor::kindChanged()
@@ -1019,8 +1025,9 @@ void TfrmDocEditor::kindChanged()
     show_fechasdoc(k, metodoPago());
     const bool capture = k != ed::FacturarNotas;
     for (QWidget *w : std::initializer_list<QWidget *>{spnQty, edCodebar, cmdAdd, cmdDelete, cmdUp, cmdDown, cmdAplicarDesc,
-                                                        cmdConcept})
+                                                        cmdConcept, cmdSave})
         w->setEnabled(capture);
+    cmdOpciones->setEnabled(capture && bool(qv::salesSeams().openOptionsMenu));
     cmdLoad->setEnabled(k == ed::FacturarNotas);
     lucbPmtMtd->setEnabled(k < 2 || k == ed::FacturarNotas);
     switch (k) {
@@ -1380,7 +1387,7 @@ void TfrmDocEditor::change_existencias(bool edit)
     dlg.FstrNotasEdit = line->notes;
     dlg.spnQty->setValue(line->qty);
     if (dlg.exec() == QDialog::Accepted) {
-        const QString notes = dlg.edNotas->isVisible() ? dlg.edNotas->text() : QString();
+        const QString notes = dlg.notesShown() ? dlg.edNotas->text() : QString();
         if (ed::setQuantity(line->seq, dlg.spnQty->value(), notes, kind(),
                             pnConfigAgua->isVisible() && chNoDescontar->isChecked(), FMultiImpuesto)) {
             refreshLines(line->seq);

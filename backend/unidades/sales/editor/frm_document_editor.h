@@ -89,6 +89,8 @@ public:
 
     void calcular_totales();
     void limpiar_documento();
+    // The state of the caller's mode (Tag), kind nDoc for a document; Tag 0 is a new sale.
+    void aplicateshow(int nDoc);
     void selectCliente(int nID);
     void select_pedidos(bool byDate = false, int operFrom = 0, int operTo = 10000, const QDate &dateE = {});
     bool cargar_dataespera();
@@ -186,7 +188,6 @@ protected:
 private:
     void build();
     void refreshLines(int keepSeq = 0);
-    void aplicateshow(int nDoc);
     void kindChanged();
     void metodoChanged();
     void formaChanged();

@@ -61,6 +61,9 @@ void TfrmDocEditor::focusParked(int id)
 
 void TfrmDocEditor::cmdSaveClick()
 {
+    // The lines of an invoice of notes are notes, not products: nothing to park.
+    if (kind() == ed::FacturarNotas)
+        return;
     if (metodoPago() == 2 && kind() == ed::Nota) {
         error(QStringLiteral("No se puede guardar el registro si es a crédito."));
         return;

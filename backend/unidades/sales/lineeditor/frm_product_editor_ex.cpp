@@ -173,6 +173,8 @@ TfrmProductEditorEx::TfrmProductEditorEx(QWidget *parent)
     m_cost->setToolTip(QStringLiteral("Precio sín iva"));
 }
 
+bool TfrmProductEditorEx::areaShown() const { return !memArea->isHidden(); }
+
 void TfrmProductEditorEx::SetParams(bool bUseDesc, bool bUsePrice, const QString &strCurrDesc, qv::Currency curPrice)
 {
     FUseDesc = bUseDesc;
@@ -397,7 +399,7 @@ bool editWorkingCopyLine(QWidget *parent, int seq, LineEditChoice &out)
     e.objImp = out.objIndex >= 0 && out.objIndex <= 2 ? QStringLiteral("0%1").arg(out.objIndex + 1) : QString();
     e.changeClaveSat = dlg.chClaveSat->isChecked();
     e.claveSat = dlg.edClaveProdSAT->text();
-    e.areaShown = dlg.memArea->isVisible();
+    e.areaShown = dlg.areaShown();
     e.area = dlg.memArea->toPlainText();
     return true;
 }

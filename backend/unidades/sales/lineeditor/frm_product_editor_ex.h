@@ -48,6 +48,8 @@ public:
     QLineEdit *edClaveProdSAT;
     QLineEdit *edObs;
     QPlainTextEdit *memArea;
+    // Whether the delivery area was offered; after exec() the box itself is hidden.
+    bool areaShown() const;
 
     // Windows of other concerns this one opens; set by the caller. While one is
     // unset its action does nothing.

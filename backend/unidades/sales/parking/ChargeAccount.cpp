@@ -166,6 +166,7 @@ NoteResult writeAccountNote(TdmData &dm, const AccountCharge &c)
     in.stockByOrder = true;
     in.noStock = !c.decrement;
     in.kitRowsWithoutStock = true;
+    in.descontadoFollowsStock = true;
     if (!c.credit) {
         in.tenders = c.tenders;
         in.received = c.received;

@@ -538,21 +538,34 @@ void Tfrmlistaingredientes::cmdGuardarClick()
     accept();
 }
 
-bool qv::selection::ui::pickIngredients(QWidget *parent, int count, QStringList &names, bool *combine)
+bool qv::selection::ui::pickListRows(QWidget *parent, int tag, int category, int count, const QString &title,
+                                     std::vector<sel::Ingredient> &chosen, bool *combine)
 {
     Tfrmlistaingredientes dlg(parent);
-    dlg.Tag = 0;
+    dlg.Tag = tag;
     dlg.FIDCount = count;
-    dlg.pnHeader->setText(QStringLiteral("Lista de ingredientes"));
+    dlg.FIDCategoria = category;
+    dlg.pnHeader->setText(title);
     dlg.pnOptions->setVisible(combine != nullptr);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    names.clear();
+    chosen.clear();
     for (const sel::Ingredient &i : dlg.memIng)
         if (i.ticked)
-            names << i.name;
+            chosen.push_back(i);
     if (combine)
         *combine = dlg.chcombinar->isChecked();
+    return true;
+}
+
+bool qv::selection::ui::pickIngredients(QWidget *parent, int count, QStringList &names, bool *combine)
+{
+    std::vector<sel::Ingredient> chosen;
+    if (!pickListRows(parent, 0, 0, count, QStringLiteral("Lista de ingredientes"), chosen, combine))
+        return false;
+    names.clear();
+    for (const sel::Ingredient &i : chosen)
+        names << i.name;
     return true;
 }
 

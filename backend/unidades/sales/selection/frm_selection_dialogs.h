@@ -178,6 +178,10 @@ bool selectPrinter(QStringList &printers);
 // for up to `count` choices: true on OK with the chosen names. With `combine` its
 // options panel shows and *combine tells whether the names go in one row.
 bool pickIngredients(QWidget *parent, int count, QStringList &names, bool *combine = nullptr);
+// The same picker on its list `tag` (0 ingredients, 1 products of `category`)
+// under `title`: true on OK with the ticked rows.
+bool pickListRows(QWidget *parent, int tag, int category, int count, const QString &title,
+                  std::vector<qv::selection::Ingredient> &chosen, bool *combine = nullptr);
 // A read-only grid of whole rows, one row or several selectable.
 QTableView *gridView(QAbstractItemModel *model, const char *name, bool severalRows = false);
 // "Guardar F1" running `ok` and "Cancelar F2" rejecting, with their keys, below layout.

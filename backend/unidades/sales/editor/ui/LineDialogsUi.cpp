@@ -105,6 +105,22 @@ void installLineDialogs()
         pp.notes = dlg.FstrNotas;
         return true;
     };
+    // Ingredients of a price level and the products chosen for a kit's category slot.
+    const auto pickRows = [](int tag, int category, int count, const QString &title, std::vector<PickedItem> &chosen) {
+        std::vector<qv::selection::Ingredient> rows;
+        if (!qv::selection::ui::pickListRows(parentWindow(), tag, category, count, title, rows))
+            return false;
+        chosen.clear();
+        for (const auto &r : rows)
+            chosen.push_back({r.id, r.name});
+        return true;
+    };
+    d.parts.pickIngredients = [pickRows](int count, std::vector<PickedItem> &chosen) {
+        return pickRows(0, 0, count, QStringLiteral("Lista de ingredientes"), chosen);
+    };
+    d.parts.pickCategoryProducts = [pickRows](int category, int count, std::vector<PickedItem> &chosen) {
+        return pickRows(1, category, count, QStringLiteral("Lista de productos"), chosen);
+    };
     d.parts.fillSlots = [](std::vector<PartsDialogs::Slot> &slotList) {
         Tfrmlistcuntoming dlg(parentWindow());
         for (const auto &s : slotList)
