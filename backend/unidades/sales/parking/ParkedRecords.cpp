@@ -201,11 +201,9 @@ Lock takeEditLock(QSqlDatabase db, int idEspera)
 {
     int changed = -1;
     QString error;
-    // Won when the record was free or already this attachment's.
     const bool ok = inTransaction(db, &error, [&] {
         changed = qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 1, id_conex_edit = current_connection, "
-                                             "terminal_edit = ? where id = ? and (coalesce(b_edit_mode, 0) = 0 or "
-                                             "coalesce(id_conex_edit, 0) = current_connection)"),
+                                             "terminal_edit = ? where id = ? and coalesce(b_edit_mode, 0) = 0"),
                           {terminalName(), idEspera})
                       .numRowsAffected();
     });
