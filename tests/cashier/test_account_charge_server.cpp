@@ -1,10 +1,16 @@
 // Two terminals opening the charge window of one account through the server.
 
 #include "ServerDb.h"
+#include "TestDb.h"
 #include "test_working_copy_fixture.h"
 
 #include "cashier/accounts/AccountCharge.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -91,6 +97,102 @@ TEST_F(AccountChargeServer, OneOfTwoTerminalsIsRefused)
     other.ask = 3;
     other.thread->wait();
     EXPECT_EQ(qvtest::mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 0);
+}
+
+// The till of another process, on the same server: one command per line, one answer per command.
+class OtherTill {
+public:
+    explicit OtherTill(const QString &localDatabase)
+    {
+        const QString bd = m_home.path() + QStringLiteral("/binPTV/BD/");
+        QDir().mkpath(bd);
+        QDir().mkpath(m_home.path() + QStringLiteral("/binPTV/tmp"));
+        QFile::copy(localDatabase, bd + QStringLiteral("local.ABS"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QVDESK_HOME"), m_home.path());
+        m_till.setProcessEnvironment(env);
+        m_till.start(QStringLiteral(QV_ACCOUNT_TILL));
+    }
+    ~OtherTill()
+    {
+        m_till.closeWriteChannel();
+        if (!m_till.waitForFinished(10000))
+            m_till.kill();
+    }
+    QString read()
+    {
+        while (!m_till.canReadLine())
+            if (!m_till.waitForReadyRead(30000))
+                return QStringLiteral("no answer: ") + QString::fromUtf8(m_till.readAllStandardError());
+        return QString::fromUtf8(m_till.readLine()).trimmed();
+    }
+    QString ask(const QString &command, int id)
+    {
+        m_till.write((command + QLatin1Char(' ') + QString::number(id) + QLatin1Char('\n')).toUtf8());
+        return read();
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_till;
+};
+
+// This terminal has the charge window of an account open; the till of another
+// process loads it (answering yes to "Otra términal esta trabajando con el
+// registro") and then charges it. Saving the charge window's changes is
+// refused both times and writes nothing; closing the window leaves the other
+// till's lock alone, so the account stays closed to a third opening.
+TEST_F(AccountChargeServer, TakenOverAccountIsNotWrittenBack)
+{
+    ASSERT_EQ(qvtest::useServerDatabase("COBRO_TOMADA.FDB"), "");
+    connectMain();
+    const auto account = [](const char *name) {
+        const int id = qv::insertReturning(dmData->dbQXV2(), "insert into tbl_espera (name, tipo_oper) values (?, 1)",
+                                           {QString::fromLatin1(name)}, "id")
+                           .toInt();
+        for (int seq : {1, 2})
+            qvtest::exec(dmData->dbQXV2(), "insert into tbl_espera_items (id_espera, seq, id_prod, qty, desc_short) "
+                                           "values (?, ?, 0, 1, 'Tacos')",
+                         {id, seq});
+        return id;
+    };
+    const int held = account("MESA 5"), charged = account("MESA 6");
+    const auto lines = [](int id) {
+        return qvtest::mainValue("select count(*) from tbl_espera_items where id_espera = ?", {id}).toInt();
+    };
+    const auto audits = [](int id) {
+        return qvtest::mainValue("select count(*) from bitacora where id_espera = ? and use_tipo = 5", {id}).toInt();
+    };
+    QSqlQuery checkpoint(dmData->dbLocal());
+    ASSERT_TRUE(checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    OtherTill till(folder->localDatabase());
+    ASSERT_EQ(till.read(), "ready");
+
+    for (const int id : {held, charged}) {
+        SCOPED_TRACE(id == held ? "taken over" : "taken over and charged");
+        ASSERT_EQ(acc::openAccountCopy(id), acc::Opening::Opened);
+        ASSERT_EQ(till.ask("take", id), "taken");
+        if (id == charged)
+            ASSERT_EQ(till.ask("charge", id), "charged");
+
+        const acc::SaveChanges s = acc::saveAccountChanges(id, "MESA", {}, acc::Charge);
+        EXPECT_FALSE(s.ok);
+        EXPECT_EQ(s.error, QString::fromUtf8(id == held ? acc::EnEdicion : acc::NoExisteCuenta));
+        EXPECT_EQ(lines(id), id == held ? 2 : 0);
+        EXPECT_EQ(qvtest::mainValue("select count(*) from tbl_espera_items where id_espera = ? and desc_short "
+                                    "starting with 'CANCELAR'",
+                                    {id})
+                      .toInt(),
+                  0);
+        EXPECT_EQ(audits(id), 0);
+        acc::closeAccountCopy(id);
+    }
+    EXPECT_EQ(qvtest::mainValue("select b_edit_mode from tbl_espera where id = ?", {held}).toInt(), 1);
+    EXPECT_EQ(acc::openAccountCopy(held), acc::Opening::Busy);
+    ASSERT_EQ(till.ask("release", held), "released");
+    EXPECT_EQ(acc::openAccountCopy(held), acc::Opening::Opened);
+    acc::closeAccountCopy(held);
+    EXPECT_EQ(qvtest::mainValue("select b_edit_mode from tbl_espera where id = ?", {held}).toInt(), 0);
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -892,6 +893,7 @@ void Tfrmmesas::cmdCloseMClick()
 
 void Tfrmmesas::ending(int result)
 {
+    m_userRefused = result != QDialog::Accepted;
     if (Tag == 100) {
         close();
         if (result != QDialog::Accepted)
@@ -1060,6 +1062,16 @@ void Tfrmmesas::done(int r)
 {
     leaving();
     QDialog::done(r);
+}
+
+void Tfrmmesas::keyPressEvent(QKeyEvent *event)
+{
+    // Esc would reject the dialog, which the callers take for a refused user switch.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Tfrmmesas::closeEvent(QCloseEvent *event)

@@ -4,7 +4,8 @@
 // total of its accounts) beside the list of open accounts off the tables.
 // Tag 100 makes it the program's main window: it connects data source 1 and
 // asks for a user itself. Shown modally it ends with OK through "Salir del
-// módulo" and with Cancel when a user switch is refused.
+// módulo" and with Cancel when a user switch is refused. Esc does nothing:
+// leaving is "Salir del módulo" only.
 // Rules: cashier/floor/FloorPlan.h; layout: cashier/layout/ui.
 
 #include "cashier/floor/FloorPlan.h"
@@ -92,6 +93,8 @@ public:
     // Everything the window does when it is first shown; true when it may stay.
     bool FormShow();
     bool loaded() const { return m_loaded; }
+    // The window ended because a user switch (or, as main window, the login) was refused.
+    bool userSwitchRefused() const { return m_userRefused; }
 
     void cmdPedidosClick();
     void cmdPosClick();
@@ -115,6 +118,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -136,4 +140,5 @@ private:
     void leaving();
     bool m_loaded = false;
     bool m_started = false;
+    bool m_userRefused = false;
 };

@@ -235,6 +235,27 @@ TEST_F(FloorWindows, LayoutFileRoundTrip)
     EXPECT_TRUE(orphans.contains("lista@#$Items"));
 }
 
+// Esc on the plan leaves it open (the ribbon would take a rejected plan for a
+// refused user switch and end the program): leaving is "Salir del módulo", OK.
+TEST_F(FloorWindows, EscapeLeavesThePlanOpen)
+{
+    login(Ana, 1);
+    main("insert into cat_mesas (id, no_mesa, name, estatus) values (1, 1, 'Terraza 1', 0)");
+    Tfrmmesas w;
+    w.lbUser->setText(dmData->FStrUser);
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.loaded(), 20000);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && w.isAncestorOf(focus) ? focus : &w, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.userSwitchRefused());
+    QTest::mouseClick(w.cmdCloseM, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(w.userSwitchRefused());
+}
+
 // The floor plan saves and loads its layout through its own file only: the
 // program's ini file, whatever it holds, is left as it was.
 TEST_F(FloorWindows, PlanLayoutLeavesTheProgramIniAlone)

@@ -149,6 +149,12 @@ WriteBack writeBackAccount(QSqlDatabase db, int idEspera, const QList<int> &canc
 {
     WriteBack w;
     w.ok = pk::inTransaction(db, &w.error, [&] {
+        // Written back only while the account is there and still this terminal's.
+        switch (pk::claimEditLock(db, idEspera)) {
+        case pk::Lock::Won: break;
+        case pk::Lock::Busy: throw DbError(EnEdicion);
+        case pk::Lock::Missing: throw DbError(NoExisteCuenta);
+        }
         if (!cancelled.isEmpty()) {
             QStringList marks;
             QVariantList values{QString::fromUtf8(PrefijoCancelado), idEspera};

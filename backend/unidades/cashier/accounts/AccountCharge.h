@@ -6,11 +6,14 @@
 // - Opening takes the edit lock before anything is copied (one conditional
 //   update, sales/parking/ParkedRecords.h); while another terminal holds it the
 //   opening is refused with EnEdicion and the working copy is left alone.
-//   Every close releases the lock and empties the working copy.
+//   Every close empties the working copy and releases the lock when this
+//   terminal still holds it.
 // - The working copy keeps each line's kitchen round (NO_COMANDA, DATE_COMANDA,
 //   TIME_COMANDA) and each kit row's notes and round, so the write-back keeps
 //   them.
-// - The write-back is one transaction: the cancelled lines marked
+// - The write-back is one transaction that first claims the edit lock: an
+//   account gone, or taken over by another terminal, is refused (NoExisteCuenta,
+//   EnEdicion) and nothing is written. Then the cancelled lines are marked
 //   "CANCELAR -> ", the stored lines, kit rows and tax rows replaced by the
 //   working copy numbered 1..n. A failure leaves the stored account as it was
 //   and the working copy untouched. The kitchen tickets of the cancelled lines

@@ -403,7 +403,7 @@ bool editLinePriceDialog(QWidget *parent, int seq, int editorTag, bool satAndAre
     e.changeClaveSat = dlg.chClaveSat->isChecked();
     e.claveSat = dlg.edClaveProdSAT->text();
     e.objImpIndex = dlg.cbObjImp->currentIndex();
-    e.areaShown = dlg.memArea->isVisible();
+    e.areaShown = dlg.memArea->isVisibleTo(&dlg); // the dialog is hidden once exec() returns
     e.area = dlg.memArea->toPlainText();
     return applyLinePrice(seq, e, multiTax);
 }

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -146,14 +147,28 @@ void Tfrmformapagocajero::showEvent(QShowEvent *event)
     else
         centre();
     QDialog::showEvent(event);
+    // The cash box opens with the amount selected, so what the cashier types replaces it.
+    QLineEdit *cash = m_edits[std::size_t(PayCash)];
+    cash->setFocus();
+    cash->selectAll();
 }
 
 bool Tfrmformapagocajero::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
         for (int t = 0; t < PayTenderCount; ++t)
-            if (watched == m_edits[std::size_t(t)])
+            if (watched == m_edits[std::size_t(t)]) {
                 m_form.focused(t);
+                // A box that takes the focus offers its whole amount to be typed over; after a
+                // click only once the button is up, since the press places the cursor.
+                if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+                    m_selectOnRelease = m_edits[std::size_t(t)];
+                else
+                    m_edits[std::size_t(t)]->selectAll();
+            }
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == m_selectOnRelease) {
+        m_selectOnRelease->selectAll();
+        m_selectOnRelease = nullptr;
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -54,5 +54,6 @@ private:
     QPushButton *m_spnKey = nullptr, *m_cmdCharge = nullptr;
     TouchKeyboard *m_keypad = nullptr;
     bool m_filling = false;
+    QLineEdit *m_selectOnRelease = nullptr; // focused by a click, selected when the button is up
     int m_baseWidth = 0;
 };

@@ -6,6 +6,8 @@
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 
+#include <QSqlQuery>
+
 namespace qv::cashier {
 
 namespace {
@@ -42,29 +44,51 @@ JugFill fillJugs(TdmData &dm, int emptyId, int qty)
                                    mbYes | mbNo)
         != mrYes)
         return r;
-    QSqlQuery q = qv::run(dm.dbQXV2(),
-                          QStringLiteral("select coalesce(id_botella_llena,0), coalesce(inv_qty,0) from products where id = ?"),
-                          {emptyId});
-    if (!q.next()) {
-        r.message = QStringLiteral("No se ha seleccionado el producto de tipo vacío");
-        r.focus = JugField::Product;
+    const QString excede = QStringLiteral("La cantidad de producto capturado excede las existencias.");
+    QVariant desc;
+    try {
+        // The stock is read and taken in one transaction, by a decrement that needs it still there.
+        ScriptTransaction tx(dm);
+        if (!tx.active())
+            return r;
+        const QSqlDatabase db = dm.dbQXV2();
+        QSqlQuery q = qv::run(db, QStringLiteral("select coalesce(id_botella_llena,0), coalesce(inv_qty,0) from products "
+                                                 "where id = ?"),
+                              {emptyId});
+        if (!q.next()) {
+            r.message = QStringLiteral("No se ha seleccionado el producto de tipo vacío");
+            r.focus = JugField::Product;
+            return r;
+        }
+        const int full = q.value(0).toInt();
+        if (qty > q.value(1).toDouble()) {
+            r.message = excede;
+            r.focus = JugField::Quantity;
+            return r;
+        }
+        desc = qv::scalar(db, QStringLiteral("select desc_short from products where id = ?"), {full});
+        if (full <= 0 || !desc.isValid()) {
+            r.message = QStringLiteral("El producto vacío no tiene relacionado un producto de botellones llenos.");
+            r.focus = JugField::Product;
+            return r;
+        }
+        if (qv::run(db, QStringLiteral("update products set inv_qty = inv_qty - ? where id = ? and inv_qty >= ?"),
+                    {qty, emptyId, qty})
+                .numRowsAffected()
+            != 1) {
+            r.message = excede;
+            r.focus = JugField::Quantity;
+            return r;
+        }
+        qv::run(db, QStringLiteral("update products set inv_qty = inv_qty + ? where id = ?"), {qty, full});
+        if (!tx.commit()) {
+            TdmData::Bitacora(QStringLiteral("Llenado no aplicado: ") + tx.error());
+            return r;
+        }
+    } catch (const qv::DbError &e) {
+        TdmData::Bitacora(QStringLiteral("Llenado no aplicado: ") + QString::fromUtf8(e.what()));
         return r;
     }
-    const int full = q.value(0).toInt();
-    if (qty > q.value(1).toDouble()) {
-        r.message = QStringLiteral("La cantidad de producto capturado excede las existencias.");
-        r.focus = JugField::Quantity;
-        return r;
-    }
-    const QVariant desc = qv::scalar(dm.dbQXV2(), QStringLiteral("select desc_short from products where id = ?"), {full});
-    if (full <= 0 || !desc.isValid()) {
-        r.message = QStringLiteral("El producto vacío no tiene relacionado un producto de botellones llenos.");
-        r.focus = JugField::Product;
-        return r;
-    }
-    if (!dm.executeScript({{QStringLiteral("update products set inv_qty = inv_qty - ? where id = ?"), {qty, emptyId}},
-                           {QStringLiteral("update products set inv_qty = inv_qty + ? where id = ?"), {qty, full}}}))
-        return r;
     r.done = true;
     r.filled = QStringLiteral("Se capturó la cantidad de %1 para el producto %2").arg(qty).arg(qv::dbText(desc));
     return r;

@@ -1,7 +1,8 @@
 #pragma once
 // Water-jug filling (TfrmconfigAddbotellones): each jug type has an empty-jug and a
 // full-jug product; filling moves stock from the first to the second in one
-// script. Products take part through b_favoritos, are empties (b_tipo_botellones 0)
+// transaction that reads the empties' stock and takes it with a decrement that
+// needs it still there, so two tills never fill from the same empties. Products take part through b_favoritos, are empties (b_tipo_botellones 0)
 // or fulls (1), and an empty names its full product in ID_BOTELLA_LLENA.
 //
 // Filling an empty whose full product is not set is refused: the empties would

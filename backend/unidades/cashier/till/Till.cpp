@@ -9,7 +9,9 @@
 #include "sales/parking/ParkedRecords.h"
 
 #include <QLocale>
+#include <QSqlQuery>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace qv::till {
 
@@ -100,6 +102,22 @@ LoadedOrder loadOrder(int id)
     return out;
 }
 
+namespace {
+constexpr int AccountTicketTemplate = 1020;
+} // namespace
+
+int parkTicketCopies()
+{
+    const TdmData::TemplateSource source = dmData->findTemplate(AccountTicketTemplate, false);
+    if (!source.found)
+        return 1;
+    // The copies a template keeps are an attribute of its root element.
+    QXmlStreamReader xml(source.xml);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("report"))
+        return 1;
+    return qMax(1, xml.attributes().value(QLatin1String("copies")).toInt());
+}
+
 orders::SavedOrder parkCart(const ParkInput &in, int loadedOrder)
 {
     const orders::SavedOrder saved = orders::saveWorkingOrder(in.header);
@@ -127,6 +145,50 @@ void recordCharge(int loadedOrder, const QString &clientName, const QString &det
     releaseOrder(loadedOrder);
     dmDatalocal->insert_historial(QString::fromUtf8(audit::text::CuentaCobrada) + clientName, audit::CobroOPago, detail,
                                   loadedOrder);
+}
+
+// ---- A sale left on the screen ---------------------------------------------------------------
+
+namespace {
+std::optional<KeptSale> &keptSale()
+{
+    static std::optional<KeptSale> kept;
+    return kept;
+}
+} // namespace
+
+QString cartFingerprint()
+{
+    QStringList rows;
+    try {
+        QSqlQuery q = run(dmData->dbLocal(), QStringLiteral("select id, seq, id_prod, qty, total, desc_short from parts "
+                                                            "order by id"));
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+    } catch (const DbError &e) {
+        TdmData::Bitacora(QString::fromUtf8(e.what()));
+        return {};
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+void keepSale(const KeptSale &sale)
+{
+    keptSale() = sale;
+}
+
+std::optional<KeptSale> takeKeptSale()
+{
+    std::optional<KeptSale> kept;
+    kept.swap(keptSale());
+    if (!kept)
+        return kept;
+    if (!kept->cart.isEmpty() && kept->cart == cartFingerprint())
+        return kept;
+    releaseOrder(kept->order);
+    return std::nullopt;
 }
 
 // ---- Screen ------------------------------------------------------------------------------------

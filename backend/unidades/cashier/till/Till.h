@@ -83,6 +83,9 @@ struct ParkInput {
     orders::OrderHeader header; // the client, user and today are the screen's
     int copies = 1;             // of the account ticket
 };
+// The copies of the account ticket's template (REPORTS, number 1020): what the
+// park dialog proposes. 1 when the template is missing or unreadable.
+int parkTicketCopies();
 // "PEDIDO F5" after its dialog: the cart written as a new order in one
 // transaction (orders::saveWorkingOrder, with its audit row); then the release
 // of `loadedOrder`, the account ticket in `copies` copies and the emptied cart.
@@ -97,6 +100,23 @@ void cancelSale(int loadedOrder, const QString &clientName);
 // succeeded, the audit row of the charge with `detail`, the order's lines read
 // before the charge.
 void recordCharge(int loadedOrder, const QString &clientName, const QString &detail);
+
+// ---- A sale left on the screen ---------------------------------------------------------------
+
+// The screen closed with lines in the cart: the cart stays in the working copy
+// and the screen's state with it, the loaded order still held, so the next
+// opening in this run takes the sale up again.
+struct KeptSale {
+    int client = 0, order = 0, mesa = 0, userMesa = 0;
+    bool credit = false;
+    QString cart; // cartFingerprint() when the screen closed
+};
+// The cart's lines as one text, to tell the cart the screen left from another screen's.
+QString cartFingerprint();
+void keepSale(const KeptSale &sale);
+// The sale kept at the last close when the cart still holds what it held then;
+// otherwise nothing, and the order it held is released. Either way it is taken.
+std::optional<KeptSale> takeKeptSale();
 
 // ---- Screen ------------------------------------------------------------------------------------
 

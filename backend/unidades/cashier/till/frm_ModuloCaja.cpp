@@ -340,10 +340,11 @@ TfrmModuloCaja::TfrmModuloCaja(QWidget *parent) : QDialog(parent)
     connect(cmdCategorias, &QPushButton::clicked, this, [this] {
         TfrmAddServiciosTouch touch(this);
         touch.FMultiImpuesto = FMultiImpuesto;
-        if (touch.exec() == QDialog::Accepted) {
-            refreshTotals();
+        if (touch.exec() == QDialog::Accepted)
             spnQty->setValue(1);
-        }
+        // The picker adds lines as they are touched, however it is closed.
+        UpdateAmounts();
+        refreshTotals();
         focusCode();
     });
     connect(cmdCliente, &QPushButton::clicked, this, [this] {
@@ -424,14 +425,20 @@ void TfrmModuloCaja::showEvent(QShowEvent *event)
     m_shown = true;
     Panel7->setVisible(dmData->activate_mesas());
     dmData->FBDescCNEG = dmData->b_permitirdescuento_NEG();
-    // A sale left in the cart by another screen is discarded.
-    dmData->ClearTempParts();
+    // The sale this screen left at its last close is taken up again; a cart left by another screen is discarded.
+    const std::optional<tl::KeptSale> kept = tl::takeKeptSale();
+    if (!kept)
+        dmData->ClearTempParts();
     pnUser->setText(QStringLiteral("USUARIO : ") + dmData->FStrUser);
     m_fontSize = dmDatalocal->Size_font_cajero();
     FIDCliente = FIDEspera = FIDMesa = FIDUserMesa = 0;
+    if (kept) {
+        FIDEspera = kept->order;
+        FIDMesa = kept->mesa;
+        FIDUserMesa = kept->userMesa;
+        chCredito->setChecked(kept->credit);
+    }
     FMultiImpuesto = dmData->multi_impuesto_activado();
-    // Editing a line's price needs privilege bit 22, as on the other sale screens.
-    cmdEdit->setEnabled(dmData->VerifyAccess(od::EditPricesMask));
     if (dmData->openWindowdefault())
         Timer1->start();
     else
@@ -440,7 +447,7 @@ void TfrmModuloCaja::showEvent(QShowEvent *event)
     refreshTotals();
     spnQty->setValue(1);
     refresh_sizeFont(m_fontSize);
-    selectCliente(0);
+    selectCliente(kept ? kept->client : 0);
     const QImage logo = dmdataPermisos ? dmdataPermisos->cargarlogotipo() : QImage();
     if (!logo.isNull())
         cxImage1->setPixmap(QPixmap::fromImage(logo).scaled(cxImage1->size(), Qt::KeepAspectRatio));
@@ -642,10 +649,6 @@ void TfrmModuloCaja::editar_registro()
 {
     if (partsModel->rowCount() == 0)
         return;
-    if (!dmData->VerifyAccess(od::EditPricesMask)) {
-        error(od::SinPermiso);
-        return;
-    }
     const int seq = focusedSeq();
     if (editPrice && editPrice(seq))
         UpdateAmounts();
@@ -704,17 +707,26 @@ void TfrmModuloCaja::cmdCloseClick()
     close();
 }
 
-void TfrmModuloCaja::reject()
+void TfrmModuloCaja::leaveScreen()
 {
+    if (!m_shown)
+        return;
+    if (dmDatalocal->count_regpartes() > 0) {
+        tl::keepSale({FIDCliente, FIDEspera, FIDMesa, FIDUserMesa, chCredito->isChecked(), tl::cartFingerprint()});
+        return;
+    }
     tl::releaseOrder(FIDEspera);
     FIDEspera = 0;
-    QDialog::reject();
+}
+
+void TfrmModuloCaja::done(int r)
+{
+    leaveScreen();
+    QDialog::done(r);
 }
 
 void TfrmModuloCaja::closeEvent(QCloseEvent *event)
 {
-    tl::releaseOrder(FIDEspera);
-    FIDEspera = 0;
     if (m_display)
         m_display->deleteLater();
     QDialog::closeEvent(event);
@@ -830,6 +842,7 @@ void TfrmModuloCaja::parkClick()
         return;
     }
     tl::ParkInput in;
+    in.copies = tl::parkTicketCopies();
     in.header.client = FIDCliente;
     in.header.user = dmData->FIdUser;
     in.header.today = QDate::currentDate();

@@ -100,11 +100,13 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void focusCode(bool clear = true);
+    // Closing: a cart with lines is kept with the sale's state, an empty one lets the order go.
+    void leaveScreen();
     void setButtonsEnabled(bool on);
     void blink();
     bool m_shown = false;

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -188,14 +189,22 @@ WorkingCopy readWorkingCopy(const QSqlDatabase &local)
 
 // ---- Edit lock ---------------------------------------------------------------------------
 
+namespace {
+// The terminal named in a lock it holds, for whoever finds the record taken.
+QString terminalName()
+{
+    return QSysInfo::machineHostName().left(100);
+}
+} // namespace
+
 Lock takeEditLock(QSqlDatabase db, int idEspera)
 {
     int changed = -1;
     QString error;
     const bool ok = inTransaction(db, &error, [&] {
-        changed = qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 1 "
-                                             "where id = ? and coalesce(b_edit_mode, 0) = 0"),
-                          {idEspera})
+        changed = qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 1, id_conex_edit = current_connection, "
+                                             "terminal_edit = ? where id = ? and coalesce(b_edit_mode, 0) = 0"),
+                          {terminalName(), idEspera})
                       .numRowsAffected();
     });
     if (ok && changed == 1)
@@ -213,7 +222,9 @@ bool takeOverEditLock(QSqlDatabase db, int idEspera)
 {
     int changed = 0;
     return inTransaction(db, nullptr, [&] {
-               changed = qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 1 where id = ?"), {idEspera})
+               changed = qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 1, "
+                                                    "id_conex_edit = current_connection, terminal_edit = ? where id = ?"),
+                                 {terminalName(), idEspera})
                              .numRowsAffected();
            })
         && changed == 1;
@@ -221,9 +232,25 @@ bool takeOverEditLock(QSqlDatabase db, int idEspera)
 
 bool releaseEditLock(QSqlDatabase db, int idEspera)
 {
+    // Only this attachment's lock: one taken over by another terminal stays theirs.
     return inTransaction(db, nullptr, [&] {
-        qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 0 where id = ?"), {idEspera});
+        qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 0, id_conex_edit = 0, terminal_edit = null "
+                                   "where id = ? and b_edit_mode = 1 and coalesce(id_conex_edit, 0) = current_connection"),
+                {idEspera});
     });
+}
+
+Lock claimEditLock(const QSqlDatabase &db, int idEspera)
+{
+    // The update holds the row until the caller's transaction ends, so no takeover slips in between.
+    const int changed = qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 1 where id = ? and b_edit_mode = 1 "
+                                                   "and coalesce(id_conex_edit, 0) = current_connection"),
+                                {idEspera})
+                            .numRowsAffected();
+    if (changed == 1)
+        return Lock::Won;
+    return qv::scalar(db, QStringLiteral("select id from tbl_espera where id = ?"), {idEspera}).isValid() ? Lock::Busy
+                                                                                                      : Lock::Missing;
 }
 
 bool isBeingEdited(const QSqlDatabase &db, int idEspera)

@@ -8,10 +8,13 @@
 // - A new header's ID comes from INSERT ... RETURNING, and every header gets a
 //   random six-character TOKEN. The account ticket prints "ID#TOKEN"; a code is
 //   accepted only when its token equals the one stored with that record.
-// - B_EDIT_MODE is the record's edit lock. It is taken by one conditional
-//   update committed at once (won when it changed one row), so two terminals
-//   can never both hold it; the holder releases it. A mark left by a terminal
-//   that stopped is taken over only after the user said yes (takeOver).
+// - B_EDIT_MODE is the record's edit lock, held by the attachment in
+//   ID_CONEX_EDIT (CURRENT_CONNECTION) of the terminal in TERMINAL_EDIT. It is
+//   taken by one conditional update committed at once (won when it changed one
+//   row), so two terminals can never both hold it; a release frees only the
+//   releaser's own lock. A mark held elsewhere is taken over only after the
+//   user said yes (takeOver); a write that relies on the lock claims it in its
+//   own transaction (claimEditLock) and is refused when it was taken over.
 // - The line numbers (SEQ) and the kitchen round (NO_COMANDA) of an appended
 //   round are read and written while the edit lock is held, so two terminals
 //   appending at once never draw the same numbers: the second is told the
@@ -83,7 +86,13 @@ Lock takeEditLock(QSqlDatabase db, int idEspera);
 // Sets the mark whatever it held: after the user agreed to edit a record that
 // shows as being edited (a terminal that stopped without releasing it).
 bool takeOverEditLock(QSqlDatabase db, int idEspera);
+// Clears the lock when this attachment holds it; true when the statement ran.
 bool releaseEditLock(QSqlDatabase db, int idEspera);
+// Inside the caller's transaction: Won when the record exists and its lock is
+// this attachment's (the row is then held until the transaction ends), Busy
+// when another holds it or it is free, Missing when the record is gone.
+// Throws qv::DbError.
+Lock claimEditLock(const QSqlDatabase &db, int idEspera);
 // The record exists and is marked as being edited.
 bool isBeingEdited(const QSqlDatabase &db, int idEspera);
 

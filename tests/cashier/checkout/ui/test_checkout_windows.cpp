@@ -6,6 +6,7 @@
 
 #include "cashier/checkout/frm_formapagocajero.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,11 +24,12 @@ protected:
         EXPECT_LE(s.height(), 768) << qPrintable(w.objectName());
     }
     static void key(QWidget *w, Qt::Key k) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, k); }
-    static void typeInto(QLineEdit *e, const QString &text)
+    // Typed as a cashier types: into whatever box has the focus.
+    static void type(const QString &text)
     {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, text);
+        QWidget *w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClicks(w, text);
     }
     int keypadState() { return localValue(QStringLiteral("select b_tecladocobro from tbl_configkeytouch where id = 1")).toInt(); }
 };
@@ -50,12 +52,14 @@ TEST_F(CheckoutWindows, PaymentFormKeys)
         EXPECT_FALSE(cash->isEnabled());
         EXPECT_EQ(credit->text(), QStringLiteral("100.00"));
         key(&f, Qt::Key_F1);
-        typeInto(cash, QStringLiteral("90"));
+        EXPECT_EQ(QApplication::focusWidget(), cash);
+        type(QStringLiteral("90"));
         EXPECT_EQ(find<QLabel>(&f, "lbPorPagar")->text(), QStringLiteral("-$10.00"));
         key(&f, Qt::Key_Return);
         EXPECT_TRUE(messages->saw(QStringLiteral("No se ha saldado por completo el total de la venta.")));
         EXPECT_TRUE(f.isVisible());
-        typeInto(cash, QStringLiteral("500"));
+        key(&f, Qt::Key_F1);
+        type(QStringLiteral("500"));
         key(&f, Qt::Key_Return);
         EXPECT_EQ(f.result(), QDialog::Accepted);
         EXPECT_EQ(f.FRecibed, money("500"));
@@ -81,6 +85,45 @@ TEST_F(CheckoutWindows, PaymentFormKeys)
         key(&f, Qt::Key_F8);
         EXPECT_EQ(f.result(), QDialog::Rejected);
     }
+}
+
+// The cash typed as the form opens, or into a box reached by a click, replaces
+// the amount it shows instead of being appended to it.
+TEST_F(CheckoutWindows, TypedCashReplacesTheProposedAmount)
+{
+    {
+        Tfrmformapagocajero f;
+        f.FTotal = money("100");
+        showActive(&f);
+        EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>(&f, "edEfectivo"));
+        type(QStringLiteral("500"));
+        key(&f, Qt::Key_Return);
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(f.FRecibed, money("500"));
+        EXPECT_EQ(f.FEfectivo, money("100"));
+        EXPECT_EQ(f.FChange, money("400"));
+    }
+    // Mixed: 60 on the debit card, then a click into the cash box and 50 typed.
+    Tfrmformapagocajero f;
+    f.FTotal = money("100");
+    showActive(&f);
+    QTest::mouseClick(find<QCheckBox>(&f, "chMixto"), Qt::LeftButton);
+    ASSERT_TRUE(find<QCheckBox>(&f, "chMixto")->isChecked());
+    key(&f, Qt::Key_F2);
+    auto *debit = find<QLineEdit>(&f, "edTarjetaD");
+    EXPECT_EQ(QApplication::focusWidget(), debit);
+    type(QStringLiteral("60"));
+    auto *cash = find<QLineEdit>(&f, "edEfectivo");
+    QTest::mouseClick(cash, Qt::LeftButton, {}, cash->rect().center());
+    EXPECT_EQ(QApplication::focusWidget(), cash);
+    type(QStringLiteral("50"));
+    EXPECT_EQ(find<QLabel>(&f, "lbPorPagar")->text(), QStringLiteral("$10.00"));
+    key(&f, Qt::Key_Return);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.FRecibed, money("50"));
+    EXPECT_EQ(f.FEfectivo, money("40"));
+    EXPECT_EQ(f.FTarjetaD, money("60"));
+    EXPECT_EQ(f.FChange, money("10"));
 }
 
 // "Tec. F9" shows the keypad beside the form and the terminal keeps the choice

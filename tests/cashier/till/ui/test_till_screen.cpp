@@ -1,13 +1,14 @@
 // The cashier sale screen driven offscreen: codes typed and scanned (with the
 // quantity-in-code setting on and off), an order's ticket code replacing the
 // cart under the order's edit lock, the keypad's plus and minus on lot and
-// size lines, the price edit without privilege 22, "MESAS" with lines, and the
+// size lines, the price edit for any seller, "MESAS" with lines, and the
 // park of a cart as one transaction (kept on failure). Screenshot in
 // build/test-output/till_screen.png.
 
 #include "../../../sales/ui/sale_dialog_helpers.h"
 #include "../../cashier_fixture.h"
 
+#include "cashier/accounts/frm_AddServicios.h"
 #include "cashier/checkout/frm_formapagocajero.h"
 #include "cashier/orders/OrderCapture.h"
 #include "cashier/till/frm_ModuloCaja.h"
@@ -16,7 +17,9 @@
 #include "report.h"
 #include "sales/seams/SalesSeams.h"
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,8 +37,9 @@ protected:
     {
         CashierFixture::SetUp();
         login(Ana, 1);
-        qv::uiPort().printReport = [this](const QvReport::Report &, const QString &, int copies, QString *) {
+        qv::uiPort().printReport = [this](const QvReport::Report &report, const QString &, int copies, QString *) {
             printedCopies.push_back(copies);
+            lastTicket = report.layout();
             return true;
         };
         main("insert into cat_clients (id, name) values (9, 'DOÑA ROSA')");
@@ -65,10 +69,23 @@ protected:
         w.edCodebar->setText(text);
         QTest::keyClick(w.edCodebar, Qt::Key_Return);
     }
+    // Typed as a cashier types: into whatever box has the focus.
+    static void type(const QString &text)
+    {
+        QWidget *w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClicks(w, text);
+    }
+    static void press(QWidget *window, Qt::Key key)
+    {
+        QWidget *w = QApplication::focusWidget();
+        QTest::keyClick(w ? w : window, key);
+    }
     double cartQty(int product) { return localValue("select coalesce(sum(qty),0) from parts where id_prod = ?", {product}).toDouble(); }
     int editMode(int id) { return mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(); }
 
     std::vector<int> printedCopies;
+    QvReport::Document lastTicket;
 };
 
 struct CodeCase {
@@ -167,8 +184,18 @@ TEST_F(TillScreen, TicketCodeReplacesTheCartUnderTheOrdersLock)
     EXPECT_EQ(editMode(60), 0);
     EXPECT_DOUBLE_EQ(cartQty(30), 1);
 
-    // Closing the screen lets the order go.
+    // Closing with the sale in the cart keeps the order for the next opening;
+    // once its lines are removed, closing lets it go.
     w.cmdClose->click();
+    EXPECT_EQ(editMode(61), 1);
+    TfrmModuloCaja again;
+    qvtest::showActive(&again);
+    EXPECT_EQ(again.FIDEspera, 61);
+    ASSERT_EQ(again.partsModel->rowCount(), 1);
+    messages->answers = {mrYes};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(again.partsModel->rowCount(), 0);
+    again.cmdClose->click();
     EXPECT_EQ(editMode(61), 0);
 }
 
@@ -246,9 +273,9 @@ TEST_F(TillScreen, KeypadPlusAndMinusOnLotAndSizeLines)
     EXPECT_EQ(localValue("select id_lote from parts where seq = 3").toInt(), 5);
 }
 
-TEST_F(TillScreen, PriceEditNeedsBit22AndTablesNeedAnEmptyCart)
+TEST_F(TillScreen, PriceEditForAnySellerAndTablesNeedAnEmptyCart)
 {
-    login(Ana, 1 << 14); // sales only
+    login(Ana, 1 << 14); // sales only: the till's price edit asks for no further right
     int edits = 0, tables = 0;
     TfrmModuloCaja w;
     w.editPrice = [&](int) { return ++edits, true; };
@@ -256,11 +283,10 @@ TEST_F(TillScreen, PriceEditNeedsBit22AndTablesNeedAnEmptyCart)
     qvtest::showActive(&w);
     enter(w, QStringLiteral("ABC"));
     ASSERT_EQ(w.partsModel->rowCount(), 1);
-    EXPECT_FALSE(w.cmdEdit->isEnabled());
-    QTest::keyClick(&w, Qt::Key_F4, Qt::ControlModifier);
-    w.editar_registro();
-    EXPECT_EQ(edits, 0);
-    EXPECT_TRUE(messages->saw(QString::fromUtf8(qv::orders::SinPermiso)));
+    EXPECT_TRUE(w.cmdEdit->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(edits, 1);
+    EXPECT_FALSE(messages->saw(QString::fromUtf8(qv::orders::SinPermiso)));
 
     w.tablesClick();
     EXPECT_EQ(tables, 0);
@@ -281,13 +307,6 @@ TEST_F(TillScreen, PriceEditNeedsBit22AndTablesNeedAnEmptyCart)
     EXPECT_EQ(dmDatalocal->Size_font_cajero(), 18);
     EXPECT_EQ(w.cmdOk->font().pointSize(), 18);
 
-    login(Ana, (1 << 14) | (1 << 22));
-    TfrmModuloCaja allowed;
-    allowed.editPrice = [&](int) { return ++edits, true; };
-    qvtest::showActive(&allowed);
-    enter(allowed, QStringLiteral("ABC"));
-    QTest::keyClick(&allowed, Qt::Key_F4, Qt::ControlModifier);
-    EXPECT_EQ(edits, 1);
 }
 
 // Parking the cart loaded from order 60 writes a new order with the lines,
@@ -429,6 +448,163 @@ TEST_F(TillScreen, ChargeEmptiesTheCartOnlyAfterASave)
     const QString detail = qv::dbText(mainValue("select notas_ from bitacora where use_tipo = 9 and id_espera = 60"));
     EXPECT_TRUE(detail.contains(QStringLiteral("Pastel"))) << qPrintable(detail);
     EXPECT_TRUE(w.lbEmpty->isVisible());
+}
+
+// A sale as the cashier makes it at 1024 x 768: two codes typed, F6, and in
+// the payment form 100 on the debit card and 200 in cash, typed over the
+// amounts each box proposes; the change is what the cash left over.
+TEST_F(TillScreen, ASaleByTheCashiersKeys)
+{
+    TfrmModuloCaja w;
+    w.resize(1024, 768);
+    qvtest::showActive(&w);
+    EXPECT_EQ(QApplication::focusWidget(), w.edCodebar);
+    type(QStringLiteral("ABC"));
+    press(&w, Qt::Key_Return);
+    type(QStringLiteral("ABC"));
+    press(&w, Qt::Key_Return);
+    ASSERT_DOUBLE_EQ(cartQty(30), 2);
+    const Currency total = Currency::fromVariant(localValue("select sum(total) from parts"));
+    ASSERT_EQ(total, Currency::fromUnits(232));
+    qvtest::answerNextModal([](QWidget *m) {
+        auto *form = qobject_cast<Tfrmformapagocajero *>(m);
+        ASSERT_NE(form, nullptr);
+        QTest::mouseClick(form->findChild<QCheckBox *>("chMixto"), Qt::LeftButton);
+        press(form, Qt::Key_F2);
+        type(QStringLiteral("100"));
+        auto *cash = form->findChild<QLineEdit *>("edEfectivo");
+        QTest::mouseClick(cash, Qt::LeftButton, {}, cash->rect().center());
+        type(QStringLiteral("200"));
+        press(form, Qt::Key_Return);
+    });
+    press(&w, Qt::Key_F6);
+    ASSERT_EQ(mainValue("select count(*) from documents").toInt(), 1);
+    EXPECT_EQ(Currency::fromVariant(mainValue("select sum(monto) from documents_cred_payment")), total);
+    EXPECT_EQ(Currency::fromVariant(mainValue("select monto from documents_cred_payment where id_formapago = 2")),
+              Currency::fromUnits(100));
+    EXPECT_EQ(Currency::fromVariant(mainValue("select recibido from documents_cred_payment where id_formapago = 0")),
+              Currency::fromUnits(200));
+    EXPECT_EQ(Currency::fromVariant(mainValue("select cambio from documents_cred_payment where id_formapago = 0")),
+              Currency::fromUnits(68));
+    EXPECT_EQ(w.Fcambio, Currency::fromUnits(68));
+    EXPECT_EQ(w.partsModel->rowCount(), 0);
+}
+
+// Esc or "CERRAR SISTEMA" with lines in the cart: the next opening shows the
+// same sale, its order still held by this terminal. A cart another screen of
+// the terminal emptied meanwhile is not taken up, and the order is let go.
+TEST_F(TillScreen, ClosingKeepsTheSaleForTheNextOpening)
+{
+    {
+        TfrmModuloCaja w;
+        qvtest::showActive(&w);
+        type(QStringLiteral("61#QQ11ZZ"));
+        press(&w, Qt::Key_Return);
+        ASSERT_EQ(w.FIDEspera, 61);
+        type(QStringLiteral("ABC"));
+        press(&w, Qt::Key_Return);
+        ASSERT_DOUBLE_EQ(cartQty(30), 2);
+        press(&w, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_EQ(editMode(61), 1);
+    for (const Qt::Key close : {Qt::Key_F9, Qt::Key_Escape}) {
+        TfrmModuloCaja w;
+        qvtest::showActive(&w);
+        EXPECT_EQ(w.FIDEspera, 61);
+        EXPECT_DOUBLE_EQ(cartQty(30), 2);
+        EXPECT_EQ(w.partsModel->rowCount(), localValue("select count(*) from parts").toInt());
+        EXPECT_EQ(w.edTotal->text(), qv::formatMoney(Currency::fromVariant(localValue("select sum(total) from parts"))));
+        EXPECT_EQ(QApplication::focusWidget(), w.edCodebar);
+        press(&w, close);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(editMode(61), 1);
+    }
+    dmData->ClearTempParts();
+    TfrmModuloCaja w;
+    qvtest::showActive(&w);
+    EXPECT_EQ(w.FIDEspera, 0);
+    EXPECT_EQ(w.partsModel->rowCount(), 0);
+    EXPECT_EQ(editMode(61), 0);
+}
+
+// "F10 " closed with Esc after a product was touched: the line is in the grid
+// and in the total, as after "Salir F5".
+TEST_F(TillScreen, TouchPickerLinesShowHoweverItCloses)
+{
+    main("insert into cat_cats (id, name, b_show) values (1, 'Postres', 1)");
+    main("update products set id_cat = 1 where id = 30");
+    for (const Qt::Key close : {Qt::Key_Escape, Qt::Key_F5}) {
+        SCOPED_TRACE(close == Qt::Key_Escape ? "Esc" : "F5");
+        dmData->ClearTempParts();
+        TfrmModuloCaja w;
+        qvtest::showActive(&w);
+        bool touched = false;
+        qvtest::answerNextModal([this, &touched, close](QWidget *m) {
+            auto *touch = qobject_cast<TfrmAddServiciosTouch *>(m);
+            if (!touch) {
+                ADD_FAILURE() << qPrintable(m->objectName());
+                m->close();
+                return;
+            }
+            QListView *cats = touch->cardCategoria;
+            EXPECT_EQ(touch->memCate->rowCount(), 2);
+            QTest::mouseClick(cats->viewport(), Qt::LeftButton, {}, cats->visualRect(touch->memCate->index(1)).center());
+            QListView *cards = touch->cardSpeedproductos;
+            EXPECT_GT(touch->sqlSearchCate->rowCount(), 0);
+            if (touch->sqlSearchCate->rowCount() > 0)
+                QTest::mouseClick(cards->viewport(), Qt::LeftButton, {},
+                                  cards->visualRect(touch->sqlSearchCate->index(0)).center());
+            touched = localValue("select count(*) from parts").toInt() == 1;
+            press(touch, close);
+            if (touch->isVisible())
+                touch->reject();
+        });
+        press(&w, Qt::Key_F10);
+        ASSERT_TRUE(touched);
+        EXPECT_EQ(w.partsModel->rowCount(), 1);
+        EXPECT_EQ(w.edQtyT->text(), "1");
+        EXPECT_EQ(w.edTotal->text(), qv::formatMoney(Currency::fromUnits(116)));
+        qv::till::takeKeptSale();
+        dmData->ClearTempParts();
+    }
+}
+
+// The park dialog proposes the copies the account ticket's template keeps,
+// and the ticket carries the order's code as a barcode; the scanner, typing it
+// into the code box with Enter, loads that order.
+TEST_F(TillScreen, TheParkTicketsCopiesAndBarcode)
+{
+    main("update reports set report = replace(report, '<report name=\"Cuenta en espera\">', "
+         "'<report name=\"Cuenta en espera\" copies=\"3\">') where id_internal = 1020");
+    TfrmModuloCaja w;
+    qvtest::showActive(&w);
+    type(QStringLiteral("ABC"));
+    press(&w, Qt::Key_Return);
+    int proposed = 0;
+    w.askPark = [&proposed](tl::ParkInput &in, const QString &) {
+        proposed = in.copies;
+        in.header.name = QStringLiteral("Para llevar");
+        return true;
+    };
+    press(&w, Qt::Key_F5);
+    EXPECT_EQ(proposed, 3);
+    EXPECT_EQ(printedCopies, std::vector<int>{3});
+    const int id = mainValue("select max(id) from tbl_espera where id not in (60, 61)").toInt();
+    ASSERT_GT(id, 0) << qPrintable(messages->last());
+    ASSERT_EQ(w.partsModel->rowCount(), 0);
+    QString scanned;
+    for (const QvReport::RenderedPage &page : lastTicket.pages)
+        for (const QvReport::DrawItem &item : page.items)
+            if (item.kind == QvReport::DrawItem::Kind::Barcode && item.barcode && !item.barcode->bars.empty())
+                scanned = item.barcode->text;
+    const QString token = qv::dbText(mainValue("select token from tbl_espera where id = ?", {id})).trimmed();
+    ASSERT_EQ(scanned, QString::number(id) + QLatin1Char('#') + token);
+    type(scanned);
+    press(&w, Qt::Key_Return);
+    EXPECT_EQ(w.FIDEspera, id);
+    EXPECT_EQ(editMode(id), 1);
+    EXPECT_DOUBLE_EQ(cartQty(30), 1);
 }
 
 } // namespace
