@@ -21,6 +21,7 @@
 #include "cashier/waiting/frm_ListaEspera.h"
 #include "cashier/accounts/frm_EditorEnespera.h"
 #include "cashier/accounts/frm_EditorsaveTmp.h"
+#include "cashier/accounts/frm_motivocancelregtmp.h"
 #include "cashier/board/frm_calendar.h"
 #include "cashier/linedialogs/frm_linedialogs.h"
 #include "cashier/orders/frm_AddTmpPedidos.h"

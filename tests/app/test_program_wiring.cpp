@@ -46,9 +46,6 @@ const std::map<std::string, std::string> &leftEmpty()
 const std::map<std::string, std::string> &notYetInstalled()
 {
     static const std::map<std::string, std::string> list = {
-        {"sales.askDeletionReason", "the deletion reason window; until then a line is deleted without a reason"},
-        {"lines.parts.pickIngredients", "the ingredient list of a kit line; until then the pick is cancelled"},
-        {"lines.parts.pickCategoryProducts", "the product list of a category slot; until then the pick is cancelled"},
     };
     return list;
 }
@@ -98,7 +95,7 @@ std::vector<Member> globalMembers()
         QV_MEMBER(documents, editReturn), QV_MEMBER(documents, creditNote), QV_MEMBER(documents, editLayaway),
         QV_MEMBER(documents, editExpense), QV_MEMBER(documents, deliverLayaway),
         QV_MEMBER(documents, layawayOutput), QV_MEMBER(documents, complements),
-        QV_MEMBER(documents, relatedEgress),
+        QV_MEMBER(documents, relatedEgress), QV_MEMBER(documents, cloudPayment),
 
         QV_MEMBER(cloud, openOrderCapture), QV_MEMBER(cloud, openOrderCalendar), QV_MEMBER(cloud, printPurchaseList),
         QV_MEMBER(cloud, printWaitingTicket), QV_MEMBER(cloud, selectDriver), QV_MEMBER(cloud, chargeWaitingRecord),
@@ -111,7 +108,8 @@ std::vector<Member> globalMembers()
         QV_MEMBER(cashier, uploadSwitches), QV_MEMBER(cashier, uploadCashMove), QV_MEMBER(cashier, selectDriver),
 
         QV_MEMBER(checkout, cloudPush), QV_MEMBER(checkout, askPickup), QV_MEMBER(checkout, workshop),
-        QV_MEMBER(checkout, downPayment),
+        QV_MEMBER(checkout, downPayment), QV_MEMBER(checkout, askDriver), QV_MEMBER(checkout, stageRemoteSales),
+        QV_MEMBER(checkout, balancesCreditNote),
 
         QV_MEMBER(invoice, stamp), QV_MEMBER(invoice, afterSave), QV_MEMBER(invoice, askRelatedUuid),
         QV_MEMBER(invoice, preview),

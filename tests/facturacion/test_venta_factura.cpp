@@ -33,17 +33,18 @@ protected:
         cert = std::make_unique<LoopbackCertificate>(certs.path());
         peer = std::make_unique<HttpsPeer>(*cert);
         peer->server.Post("/timbrar", [this](const httplib::Request &req, httplib::Response &res) {
-            if (delayMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             const nlohmann::json j = nlohmann::json::parse(req.body, nullptr, false);
             const std::string xml = j.is_object() ? j.value("xml", std::string()) : std::string();
             {
+                // Recorded as it arrives: a slow answer is still a request that was sent.
                 QDomDocument d;
                 d.setContent(QString::fromStdString(xml));
                 std::lock_guard<std::mutex> lock(sentMutex);
                 sent << d.documentElement().attribute(QStringLiteral("Folio")) + QLatin1Char('/') +
                             d.documentElement().attribute(QStringLiteral("Sello"));
             }
+            if (delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             // Each stamp its own UUID: the first the sale's, the next ones ending in 1, 2, ...
             std::string uuid = Uuid;
             if (const int n = stamps++; n > 0)

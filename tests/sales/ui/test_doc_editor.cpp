@@ -91,16 +91,17 @@ TEST_F(DocEditorWindow, CashierCapturesANote)
     priced(41, "Refresco", 10);
     addKitPart(40, 41, 1);
     addKitPart(40, 8, 1, 5);
-    qv::sales::lineDialogs().parts.pickCategoryProducts = [](int, int, std::vector<qv::sales::PickedItem> &chosen) {
-        chosen = {{16, QStringLiteral("Producto 6")}};
-        return true;
-    };
     qvtest::SerialPair pair;
     local("update config_hardware set b_use = 1, str_port = ?, n_velocidad = 7, str_send = 'P', n_restarchar = 2 "
           "where n_tipo = 0",
           {pair.port()});
 
     auto w = open();
+    // The category slot's choice, answered here instead of the editor's own list window.
+    qv::sales::lineDialogs().parts.pickCategoryProducts = [](int, int, std::vector<qv::sales::PickedItem> &chosen) {
+        chosen = {{16, QStringLiteral("Producto 6")}};
+        return true;
+    };
     EXPECT_EQ(find<QLabel>(w.get(), "lbNameC")->text(), "NOTA DE VENTA");
     EXPECT_FALSE(find<QPushButton>(w.get(), "cmdFinalizar")->isEnabled());
     scan(*w, "B10");
