@@ -14,7 +14,7 @@ PACKAGES=(
   nlohmann-json3-dev libzip-dev libxlsxwriter-dev libzint-dev
   libcups2-dev cups cups-client cups-bsd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  socat poppler-utils fonts-dejavu-core
+  socat poppler-utils fonts-dejavu-core qt6-translations-l10n
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -78,31 +79,19 @@ protected:
 
 } // namespace
 
-// A note saved with folio 41 leaves 42 as the next one; kinds without a counter here stay untouched.
+// A note saved with folio 41 leaves 42 as the next one; kinds without a counter here have no advance.
 TEST_F(Folios, CounterAdvancesPastTheFolioUsed)
 {
     EXPECT_EQ(dmData->FIDCompany, 1);
-    EXPECT_TRUE(dmData->updateFolio_documento(1, 0, 41));
-    EXPECT_EQ(dmData->folio_Documento(0), 42);
-    EXPECT_TRUE(dmData->updateFolio_documento(1, 5, 9));
-    EXPECT_EQ(dmData->folio_Documento(5), 10);
-    const int returns = dmData->Get_idReturn(1);
-    EXPECT_FALSE(dmData->updateFolio_documento(1, 6, 70)) << "returns are advanced by the return editor";
-    EXPECT_EQ(dmData->Get_idReturn(1), returns);
+    for (const auto &[kind, column, used] : {std::tuple{0, "id_note", 41}, std::tuple{5, "id_apartado", 9}}) {
+        ScriptTransaction tx(*dmData);
+        ASSERT_TRUE(tx.exec(*qv::folio::counterAdvance(1, kind, used)));
+        ASSERT_TRUE(tx.commit());
+        EXPECT_EQ(mainInt(QStringLiteral("select %1 from cat_company where id = 1").arg(column)), used + 1) << kind;
+    }
     for (const int kind : {1, 4, 6, 8})
-        EXPECT_EQ(dmData->folio_Documento(kind), 0) << kind;
+        EXPECT_FALSE(qv::folio::counterAdvance(1, kind, 70).has_value()) << kind;
     EXPECT_EQ(dmData->Get_idReturn(99), 0);
-}
-
-// A failed counter write is reported, not taken for success.
-TEST_F(Folios, FailedCounterWriteIsReported)
-{
-    ASSERT_TRUE(dmData->executeScript({{"create exception E_NO_FOLIO 'sin folios'", {}}}));
-    ASSERT_TRUE(dmData->executeScript(
-        {{"create trigger T_NO_FOLIO for cat_company before update as begin exception E_NO_FOLIO; end", {}}}));
-    const int before = dmData->folio_Documento(0);
-    EXPECT_FALSE(dmData->updateFolio_documento(1, 0, before + 5));
-    EXPECT_EQ(dmData->folio_Documento(0), before);
 }
 
 // Two connections taking the lock at the same moment: exactly one wins.
@@ -251,7 +240,7 @@ TEST_F(Folios, CounterAdvanceCommitsWithTheDocument)
 {
     ASSERT_TRUE(dmData->executeScript({{"create table T_DOCS (FOLIO integer)", {}}}));
     EXPECT_FALSE(qv::folio::counterAdvance(1, 6, 70).has_value()) << "returns are advanced by the return editor";
-    const int folio = dmData->folio_Documento(0);
+    const int folio = mainInt("select id_note from cat_company where id = 1");
     for (const bool commit : {false, true}) {
         ScriptTransaction tx(*dmData);
         ASSERT_TRUE(tx.exec(qv::SqlStatement{"insert into T_DOCS (FOLIO) values (?)", {folio}}));
@@ -260,7 +249,7 @@ TEST_F(Folios, CounterAdvanceCommitsWithTheDocument)
             ASSERT_TRUE(tx.commit());
     }
     EXPECT_EQ(mainInt("select count(*) from T_DOCS"), 1);
-    EXPECT_EQ(dmData->folio_Documento(0), folio + 1);
+    EXPECT_EQ(mainInt("select id_note from cat_company where id = 1"), folio + 1);
 }
 
 // The login takes the company from Default_Company, so a row other than 1 numbers with its own counters.
@@ -270,7 +259,7 @@ TEST_F(Folios, LoginUsesTheDefaultCompany)
     dmData->FIDCompany = 1;
     ASSERT_TRUE(dmData->Validate_clave("root", "admin"));
     EXPECT_EQ(dmData->FIDCompany, 5);
-    EXPECT_EQ(dmData->folio_Documento(0), 300);
+    EXPECT_EQ(mainInt("select id_note from cat_company where id = " + QString::number(dmData->FIDCompany)), 300);
     {
         TdmDatalocal::FolioGuard lock(*dmDatalocal);
         EXPECT_TRUE(lock.held());

@@ -106,6 +106,37 @@ TEST_F(PriceRecalc, PartialRunTakesChangedProducts)
     EXPECT_EQ(value("select b_sendonline from products where id = 2").toInt(), 2);
 }
 
+// A partial run that fails keeps the "cost changed" mark of every product whose
+// prices it did not write, and clears it with the prices of those it wrote.
+TEST_F(PriceRecalc, FailedPartialRunKeepsTheMarksOfProductsNotReached)
+{
+    definition(1, 30, 1, 1);
+    for (int id = 1; id <= 10; ++id)
+        product(id, 100);
+    product(11, 100, 0, 1); // a fixed sale price
+    main("update products set f_update_prices = 1, b_sendonline = 1");
+    QSqlQuery ddl(dmData->dbQXV2());
+    ASSERT_TRUE(ddl.exec("CREATE EXCEPTION E_REFUSED 'refused'"));
+    ASSERT_TRUE(ddl.exec("CREATE TRIGGER PP_REFUSE FOR PRODUCTS_PRICES BEFORE INSERT AS "
+                         "BEGIN IF (NEW.ID_PRODUCT = 7) THEN EXCEPTION E_REFUSED; END"));
+    // Three statements a product (old rows, new row, mark): batches of two products.
+    const pr::RecalcResult r = run(true, 6);
+    ASSERT_TRUE(r.failed);
+    EXPECT_EQ(r.failedProduct, 7);
+    for (int id = 1; id <= 10; ++id) {
+        const bool written = id <= 6;
+        EXPECT_EQ(value("select f_update_prices from products where id = ?", {id}).toInt(), written ? 0 : 1) << id;
+        EXPECT_EQ(value("select count(*) from products_prices where id_product = ?", {id}).toInt(), written ? 1 : 0)
+            << id;
+    }
+    EXPECT_EQ(value("select f_update_prices from products where id = 11").toInt(), 0);
+
+    ASSERT_TRUE(ddl.exec("DROP TRIGGER PP_REFUSE"));
+    EXPECT_FALSE(run(true, 6).failed);
+    EXPECT_EQ(value("select count(*) from products where f_update_prices = 1").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from products_prices where id_product between 7 and 10").toInt(), 4);
+}
+
 // 1,000 products in batches of 300 statements; a statement of product 700
 // fails: the batches before it stay, the run stops and names the product.
 TEST_F(PriceRecalc, FailedBatchStopsAndKeepsTheOnesBefore)

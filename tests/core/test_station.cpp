@@ -69,17 +69,23 @@ TEST_F(Station, ServerAndUserSwitches)
     EXPECT_FALSE(dmDatalocal->viewDatacostoscompraventa());
 }
 
-// Only other users' attachments count: the engine's own ones and ours do not.
+// Only other users' attachments count: the engine's own ones and ours (the
+// synchronisation's thread connection among them) do not.
 TEST_F(Station, OtherConnectionsCountOnlyUserAttachments)
 {
     connectMain();
     EXPECT_EQ(dmDatalocal->count_conexbd_notmi(), 0);
     {
-        QSqlDatabase second = dmData->openThreadConnection("qv_second_user");
+        QSqlDatabase second = QSqlDatabase::cloneDatabase(dmData->dbQXV2(), "qv_second_user");
+        ASSERT_TRUE(second.open());
         EXPECT_EQ(dmDatalocal->count_conexbd_notmi(), 1);
+        QSqlDatabase sync = dmData->openThreadConnection("qv_sync_thread");
+        EXPECT_EQ(dmDatalocal->count_conexbd_notmi(), 1) << "this till's own synchronisation is no other till";
+        sync.close();
         second.close();
     }
     QSqlDatabase::removeDatabase("qv_second_user");
+    QSqlDatabase::removeDatabase("qv_sync_thread");
     EXPECT_EQ(dmDatalocal->count_conexbd_notmi(), 0);
 }
 

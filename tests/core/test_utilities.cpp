@@ -78,6 +78,12 @@ TEST_F(Log, BitacoraAppendsDateTimeAndText)
     EXPECT_TRUE(lines[0].endsWith(" : primera"));
     EXPECT_TRUE(lines[0].contains(" - "));
     EXPECT_TRUE(lines[1].endsWith(" : segunda"));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(f.permissions() & others, QFileDevice::Permissions()) << "the log is its owner's alone";
+    ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ReadOther));
+    dmData->Bitacora("tercera");
+    EXPECT_EQ(QFile::permissions(f.fileName()) & others, QFileDevice::Permissions()) << "an older log too";
 }
 
 // A log that cannot be written never raises: the line goes to standard error and a failing

@@ -31,6 +31,25 @@ TEST(FormStorage, RoundTripsNestedValues)
     EXPECT_EQ(again.readInteger("frmMain\\Height", 600), 600);
 }
 
+// The layouts are for the till's user alone, also when an older file was readable by others.
+TEST(FormStorage, SavedFileIsReadableByItsOwnerOnly)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("persist.xml");
+    for (bool older : {false, true}) {
+        if (older) {
+            ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        qv::FormStorage s(file);
+        s.writeInteger("frmMain\\Width", 1024);
+        ASSERT_TRUE(s.save());
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+        EXPECT_EQ(QFile::permissions(file) & others, QFileDevice::Permissions()) << older;
+    }
+}
+
 TEST(FormStorage, ReadsEveryBooleanWord)
 {
     QTemporaryDir dir;

@@ -145,6 +145,8 @@ bool FormStorage::save() const
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // Layouts name the till's windows and columns: for its owner alone.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QXmlStreamWriter xml(&f);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();

@@ -4,6 +4,7 @@
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "core/secrets/SealedSecret.h"
 #include "mail/CorreoCfdi.h"
 #include "net/HttpsPost.h"
 #include "ssl/FacturaTipos.h"
@@ -129,7 +130,7 @@ bool cancelarFactura(TdmData &dm, const QString &uuid, int nID, const QString &s
         const QString company = QStringLiteral(" from cat_company where id = ?");
         s.rfcEmisor = column(db, QStringLiteral("select rfc") + company, {dm.FIDCompany});
         s.systemClientUserId = column(db, QStringLiteral("select uuid_bill") + company, {dm.FIDCompany});
-        s.keyPass = column(db, QStringLiteral("select clave_key") + company, {dm.FIDCompany});
+        s.keyPass = qv::companyKeyPassword(db, dm.FIDCompany);
     } catch (const std::exception &e) {
         TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
         return false;

@@ -3,6 +3,7 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "core/secrets/SealedSecret.h"
 #include "ssl/ClaseCertificadoSellos.h"
 
 #include <QFile>
@@ -11,8 +12,7 @@ namespace qv::cfdi {
 
 QString companyKeyPassword(const QSqlDatabase &main, int idCompany)
 {
-    const QVariant v = qv::scalar(main, QStringLiteral("select clave_key from cat_company where id = ?"), {idCompany});
-    return qv::dbText(v);
+    return qv::companyKeyPassword(main, idCompany);
 }
 
 LlaveSello companyKey(const QSqlDatabase &main, int idCompany, const QString &rutaKey)

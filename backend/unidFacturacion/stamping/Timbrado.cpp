@@ -7,6 +7,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/secrets/InstallationSettings.h"
+#include "core/secrets/SealedSecret.h"
 #include "net/HttpsPost.h"
 #include "printout/CfdiPrintout.h"
 #include "ssl/Sello.h"
@@ -258,8 +259,7 @@ QMap<QString, QString> timbrar_factura(TdmData &dm, const QString &URL, const QB
 
 bool write_dataBillsconexion(const QString &fileName, const QString &user, const QString &token, const QString &url)
 {
-    const QByteArray plain = (user + QLatin1Char('|') + token + QLatin1Char('|') + url).toLatin1();
-    return writeOwnerOnly(fileName, encryp_text(plain, InstallationSettings::load().billAccessOffset).toLatin1());
+    return writeBillAccessFile(fileName, user, token, url);
 }
 
 } // namespace qv::cfdi

@@ -4,6 +4,7 @@
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/UiPort.h"
+#include "core/secrets/SealedSecret.h"
 #include "core/ui/FormWidgets.h"
 #include "ssl/FacturaTipos.h"
 #include "status/ServicioEstatus.h"
@@ -219,11 +220,11 @@ void Tfrmconsultasolicitudes::prepare()
     m_prepared = true;
     QString password;
     try {
-        QSqlQuery q = qv::run(dmData->dbQXV2(), QStringLiteral("select rfc, clave_key from cat_company where id = ?"),
+        QSqlQuery q = qv::run(dmData->dbQXV2(), QStringLiteral("select rfc from cat_company where id = ?"),
                               {dmData->FIDCompany});
         if (q.next()) {
             FreceptorRFC = qv::dbText(q.value(0)).trimmed();
-            password = qv::dbText(q.value(1)).trimmed();
+            password = qv::companyKeyPassword(dmData->dbQXV2(), dmData->FIDCompany).trimmed();
         }
     } catch (const std::exception &ex) {
         TSpanishDialog::ShowError(QString::fromUtf8(ex.what()));

@@ -286,6 +286,8 @@ TfrmMain::~TfrmMain()
     if (dmData) {
         QSettings ini(programIni(), QSettings::IniFormat);
         ini.setValue(QStringLiteral("STYLE/SKIN"), dmData->FSkinName);
+        ini.sync();
+        QFile::setPermissions(programIni(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (!dmData->FrutaFilePem.trimmed().isEmpty())
             QFile::remove(dmData->FrutaFilePem);
     }

@@ -6,6 +6,7 @@
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 
+#include <QFile>
 #include <QDate>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -109,6 +110,20 @@ TEST_F(DailySummary, OneRowPerUserAndDay)
     dmDatalocal->cerrar_operaciones();
     EXPECT_EQ(count("select cast(total_neto as integer) from resumen_diario where date_inicio < current_date"), 7)
         << "closed rows never change";
+}
+
+// A summary that cannot read the database never stops its caller (the login's
+// window set-up, the close's backup and layout save): it logs and returns.
+TEST_F(DailySummary, AReadErrorIsLoggedAndTheCallerCarriesOn)
+{
+    dmData->dbQXV2().close(); // the server went away
+    EXPECT_NO_THROW(dmDatalocal->cerrar_operaciones());
+    EXPECT_NO_THROW(dmDatalocal->inciar_operaciones());
+    QFile log(TdmData::programFolder() + "LogEntradas.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("No se actualizó el resumen diario")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("No se abrió el resumen diario")) << qPrintable(text);
 }
 
 // Period totals filter by client list, method and user.

@@ -2,6 +2,7 @@
 
 #include "core/seams/CoreSeams.h"
 #include "core/settings/CompanyRecord.h"
+#include "core/secrets/SealedSecret.h"
 #include "core/settings/ConfigGeneral.h"
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/secrets/InstallationSettings.h"
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QTableView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
 #include <QSet>
 #include <QSpinBox>
 #include <QSqlRecord>
@@ -226,7 +229,6 @@ TEST_F(CompanyEditor, RefusesAMissingRfcAndSavesACompleteRow)
     child<QSpinBox>(&e, "spnNote")->setValue(57);
     child(&e, "cmdAceptar")->click();
     ASSERT_EQ(e.result(), QDialog::Accepted);
-    ASSERT_EQ(e.saveRow(), qv::company::SaveOutcome::Saved);
     qv::company::CompanyRow row;
     ASSERT_TRUE(qv::company::loadCompany(dmData->dbQXV2(), 1, &row));
     EXPECT_EQ(row.rfc, "EKU9003173C9");
@@ -257,10 +259,7 @@ TEST_F(CompanyEditor, KeyPasswordOnlyForConfigurationUsers)
         child<QLineEdit>(&e, "edCP")->setText("28010");
         child(&e, "cmdAceptar")->click();
         ASSERT_EQ(e.result(), QDialog::Accepted) << qPrintable(messages->last());
-        ASSERT_EQ(e.saveRow(), qv::company::SaveOutcome::Saved);
-        QSqlQuery q = dmData->mainQuery();
-        ASSERT_TRUE(q.exec("select clave_key from cat_company where id = 1") && q.next());
-        EXPECT_EQ(q.value(0).toString(), "s3cr3t");
+        EXPECT_EQ(qv::companyKeyPassword(dmData->dbQXV2(), 1), "s3cr3t");
     }
 }
 
@@ -273,24 +272,22 @@ TEST_F(CompanyEditor, SaveKeepsCountersThatTillsAdvanced)
     {
         TfrmCompanyEditor e;
         openEditor(e, 1);
-        ASSERT_TRUE(dmData->updateFolio_documento(1, 0, 10)); // a till saves note 10 meanwhile
+        qvtest::execMain("update cat_company set id_note = id_note + 1 where id = 1"); // a till saves note 10 meanwhile
         child<QSpinBox>(&e, "spnOrder")->setValue(25);
         child<QLineEdit>(&e, "edNombre")->setText("ABARROTES");
         child(&e, "cmdAceptar")->click();
         ASSERT_EQ(e.result(), QDialog::Accepted);
-        EXPECT_EQ(e.saveRow(), qv::company::SaveOutcome::Saved);
     }
     EXPECT_EQ(mainInt("select id_note from cat_company where id = 1"), 11);
     EXPECT_EQ(mainInt("select id_order from cat_company where id = 1"), 25);
     {
         TfrmCompanyEditor e;
         openEditor(e, 1);
-        ASSERT_TRUE(dmData->updateFolio_documento(1, 0, 11));
+        qvtest::execMain("update cat_company set id_note = id_note + 1 where id = 1");
         child<QSpinBox>(&e, "spnNote")->setValue(50);
         child<QLineEdit>(&e, "edNombre")->setText("OTRO NOMBRE");
         child(&e, "cmdAceptar")->click();
-        ASSERT_EQ(e.result(), QDialog::Accepted);
-        EXPECT_EQ(e.saveRow(), qv::company::SaveOutcome::Moved);
+        EXPECT_EQ(e.result(), QDialog::Rejected);
         EXPECT_EQ(messages->last(), qv::company::movedText());
     }
     EXPECT_EQ(mainInt("select id_note from cat_company where id = 1"), 12);
@@ -398,4 +395,93 @@ TEST_F(GeneralConfig, EditarSavesTheCompanyThroughItsEditor)
     QSqlQuery q = dmData->mainQuery();
     ASSERT_TRUE(q.exec("select nombre from cat_company where id = 1") && q.next());
     EXPECT_EQ(q.value(0).toString(), "FERRETERIA LA LLAVE");
+}
+
+// Texts typed past their column are stopped by their boxes; a key password that
+// cannot be stored sealed is refused by name with the editor still open, and
+// what was typed is saved whole once it fits.
+TEST_F(CompanyEditor, OverLongTextsAreStoppedOrRefusedByTheirField)
+{
+    connectMain();
+    dmData->FBElectronicBills = true;
+    dmData->SetLoginData(5, 1);
+    qvtest::execMain("update cat_company set nombre = '', telefono = '', direccion = '', rfc = 'EKU9003173C9', "
+                     "cp = '42501' where id = 1");
+    const QString key = QString::fromUtf8("\xF0\x9F\x94\x91");
+    auto typeText = [](QWidget *box, const QString &text, int times) {
+        for (int i = 0; i < times; ++i)
+            if (text.size() == 1 && text[0].unicode() < 128)
+                QTest::keyClick(box, char(text[0].unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text, {});
+    };
+    TfrmConfigG w;
+    w.show();
+    bool refusedOpen = false;
+    QString refusal;
+    qvtest::onNextModal([&](QWidget *dlg) {
+        QWidget *name = dlg->focusWidget();
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->objectName(), "edNombre");
+        typeText(name, key, 201);
+        QTest::keyClick(name, Qt::Key_Tab); // R.F.C.
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Tab);
+        QWidget *phone = dlg->focusWidget();
+        EXPECT_EQ(phone->objectName(), "edTelefono");
+        typeText(phone, "5", 31);
+        auto *address = dlg->findChild<QPlainTextEdit *>("memoDireccion");
+        QTest::mouseClick(address->viewport(), Qt::LeftButton);
+        typeText(address->viewport(), "a", 251);
+
+        auto *pages = dlg->findChild<QTabWidget *>("cxPageControl1");
+        const int billing = [&] {
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->tabText(i).startsWith("Facturaci"))
+                    return i;
+            return -1;
+        }();
+        ASSERT_GE(billing, 0);
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(billing).center());
+        auto *clave = dlg->findChild<QLineEdit *>("edClave");
+        QTest::mouseClick(clave, Qt::LeftButton);
+        typeText(clave, QString::fromUtf8("ñ"), 50); // 100 bytes: more than a sealed 50 characters hold
+        QTest::mouseClick(dlg->findChild<QPushButton *>("cmdAceptar"), Qt::LeftButton);
+        refusedOpen = dlg->isVisible();
+        refusal = messages->last();
+        EXPECT_EQ(dlg->focusWidget(), clave);
+        QTest::keyClick(clave, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(clave, "clave-corta");
+        QTest::mouseClick(dlg->findChild<QPushButton *>("cmdAceptar"), Qt::LeftButton);
+    });
+    child(&w, "cmdEditar")->click();
+    EXPECT_TRUE(refusedOpen);
+    EXPECT_EQ(refusal, "«Clave del archivo .KEY» es demasiado larga para guardarse.");
+    QString hundredKeys;
+    for (int i = 0; i < 100; ++i)
+        hundredKeys += key;
+    EXPECT_EQ(qvtest::mainValue("select nombre from cat_company where id = 1").toString(), hundredKeys);
+    EXPECT_EQ(qvtest::mainValue("select telefono from cat_company where id = 1").toString(), QString(30, '5'));
+    EXPECT_EQ(qvtest::mainValue("select direccion from cat_company where id = 1").toString(), QString(250, 'a'));
+    EXPECT_EQ(qv::companyKeyPassword(dmData->dbQXV2(), 1), "clave-corta");
+}
+
+// A text the box would let through but the column cannot hold (four-byte
+// characters, a row from elsewhere) is refused by its caption; the save itself
+// goes through the checked path and writes nothing of the row.
+TEST_F(CompanyEditor, RefusalNamesTheFieldByItsCaption)
+{
+    connectMain();
+    const QSqlDatabase db = dmData->dbQXV2();
+    qv::company::CompanyRow row;
+    ASSERT_TRUE(qv::company::loadCompany(db, 1, &row));
+    const qv::company::CompanyRow loaded = row;
+    EXPECT_EQ(qv::company::tooLongText(db, row, {}), "");
+    row.telefono = QString(31, '5');
+    row.nombre = "NUEVO";
+    EXPECT_EQ(qv::company::tooLongText(db, row, {}), "«Teléfono» admite hasta 30 caracteres y tiene 31.");
+    EXPECT_EQ(qv::company::tooLongColumn(db, row, {}), "TELEFONO");
+    QString error;
+    EXPECT_EQ(qv::company::saveCompany(db, row, loaded, {}, &error), qv::company::SaveOutcome::Failed);
+    EXPECT_TRUE(error.contains("TELEFONO")) << qPrintable(error);
+    EXPECT_NE(qvtest::mainValue("select nombre from cat_company where id = 1").toString(), "NUEVO");
 }

@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QThread>
+#include <QApplication>
 
 using qvtest::child;
 
@@ -51,6 +53,41 @@ TEST_F(Login, GoodCredentialsLogInAndOpenTheShift)
     EXPECT_EQ(qvtest::mainInt("select count(*) from tbl_turno where id_user = ? and b_close = 0", {id}), 1);
     Tfrmpassword next;
     EXPECT_EQ(child<QLineEdit>(&next, "eduser")->text(), "cajero");
+}
+
+// The remembered name is selected in the box that has the focus: a name typed
+// replaces it instead of being appended to it.
+TEST_F(Login, TypedNameReplacesTheRememberedOne)
+{
+    connectMain();
+    qvtest::addEmployee("cajero", "uno", 1 << 14);
+    const int ana = qvtest::addEmployee("ana", "dos", 1 << 14);
+    {
+        Tfrmpassword first;
+        first.show();
+        type(first, "cajero", "uno");
+        child(&first, "cmdOk")->click();
+        ASSERT_EQ(first.result(), QDialog::Accepted) << qPrintable(messages->last());
+    }
+    Tfrmpassword w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QWidget *box = w.focusWidget();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->objectName(), "eduser");
+    EXPECT_EQ(child<QLineEdit>(&w, "eduser")->text(), "cajero");
+    QTest::keyClicks(box, "ana");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTest::keyClicks(w.focusWidget(), "dos");
+    EXPECT_EQ(child<QLineEdit>(&w, "eduser")->text(), "ana");
+    // Back into the box with a click, as a user corrects a name.
+    QLineEdit *user = child<QLineEdit>(&w, "eduser");
+    QTest::mouseClick(user, Qt::LeftButton);
+    QTest::keyClicks(user, "ana");
+    EXPECT_EQ(user->text(), "ana");
+    child(&w, "cmdOk")->click();
+    ASSERT_EQ(w.result(), QDialog::Accepted) << qPrintable(messages->last());
+    EXPECT_EQ(dmData->FIdUser, ana);
 }
 
 // A folio lock left by a till that stopped is freed by the next login; the login also takes the default company.

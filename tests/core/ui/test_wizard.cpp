@@ -6,10 +6,12 @@
 #include "core/firstrun/FirstRun.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/secrets/PasswordHash.h"
+#include "core/secrets/SealedSecret.h"
 #include "core/firstrun/WizardSteps.h"
 #include "test_wizard_fixture.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -310,11 +312,21 @@ TEST_F(WizardTest, BillingPageWritesTaxDataAndTerminalPaths)
     ASSERT_GT(regimes->count(), 0);
     EXPECT_NE(regimes->itemText(0).toStdString(), natural.toStdString());
 
+    // Each refusal says which box is wrong and marks it; the general text is not shown.
+    shown.clear();
+    click("cmdWizNext");
+    EXPECT_EQ(page(), "tsBilling");
+    EXPECT_TRUE(sawMessage(-1, "Escriba el RFC de la empresa."));
+    EXPECT_FALSE(sawMessage(-1, Generic));
+    EXPECT_TRUE(wizard->findChild<QLineEdit *>("edRFC")->property("wrong").toBool());
+    EXPECT_EQ(wizard->focusWidget(), wizard->findChild<QLineEdit *>("edRFC"));
     type("edRFC", "EKU9003173C9");
     type("edRazonSocial", "ESCUELA KEMPER URGATE");
     click("cmdWizNext");
     EXPECT_EQ(page(), "tsBilling");
-    EXPECT_TRUE(sawMessage(-1, Generic));
+    EXPECT_TRUE(sawMessage(-1, "Escriba la contraseña del CSD."));
+    EXPECT_FALSE(wizard->findChild<QLineEdit *>("edRFC")->property("wrong").toBool());
+    EXPECT_TRUE(wizard->findChild<QLineEdit *>("edPwdCSD")->property("wrong").toBool());
 
     picks[WizardPick::BillsFolder] = folder->path() + "facturas";
     picks[WizardPick::KeyFile] = folder->path() + "csd.key";
@@ -323,6 +335,10 @@ TEST_F(WizardTest, BillingPageWritesTaxDataAndTerminalPaths)
     click("btnBillsFolder");
     click("btnKeyFile");
     click("btnCerFile");
+    click("cmdWizNext");
+    EXPECT_EQ(page(), "tsBilling");
+    EXPECT_TRUE(sawMessage(-1, "Escriba el código postal."));
+    EXPECT_EQ(wizard->focusWidget(), wizard->findChild<QLineEdit *>("edCodep"));
     EXPECT_EQ(wizard->findChild<QLineEdit *>("edBillsFolder")->text(), folder->path() + "facturas/");
     type("edCodep", "42501");
     const int regime = regimes->currentData().toInt();
@@ -341,9 +357,9 @@ TEST_F(WizardTest, BillingPageWritesTaxDataAndTerminalPaths)
     EXPECT_EQ(modules.mainValue("select CP from CAT_COMPANY where ID = 1").toString(), "42501");
 }
 
-// "Probar configuración" saves the account; address and password are stored
-// scrambled; a manual account needs its server typed.
-TEST_F(WizardTest, MailPageStoresTheScrambledAccount)
+// "Probar configuración" saves the account; the password is stored sealed; a
+// manual account needs its server typed.
+TEST_F(WizardTest, MailPageStoresTheSealedAccount)
 {
     open();
     click("cmdComenzar");
@@ -372,7 +388,6 @@ TEST_F(WizardTest, MailPageStoresTheScrambledAccount)
 
     DataModules modules;
     ASSERT_TRUE(dmData->conectar_BD(1));
-    const int offset = qv::InstallationSettings::load().mailCredentialOffset;
     EXPECT_EQ(modules.mainValue("select STR_SERVER from CONFIG_DATABILLS where ID = 1").toString(), "smtp.gmail.com");
     EXPECT_EQ(modules.mainValue("select NO_PUERTO from CONFIG_DATABILLS where ID = 1").toInt(), 587);
     EXPECT_EQ(modules.mainValue("select B_DSSLVERSION from CONFIG_DATABILLS where ID = 1").toInt(), 6);
@@ -381,8 +396,8 @@ TEST_F(WizardTest, MailPageStoresTheScrambledAccount)
     const QString user = modules.mainValue("select STR_USUARIO from CONFIG_DATABILLS where ID = 1").toString();
     const QString pwd = modules.mainValue("select STR_PASSWORD from CONFIG_DATABILLS where ID = 1").toString();
     EXPECT_FALSE(pwd.contains("clave-de-app"));
-    EXPECT_EQ(qv::decryp_text(user, offset), "ventas@ejemplo.mx");
-    EXPECT_EQ(qv::decryp_text(pwd, offset), "clave-de-app");
+    EXPECT_EQ(user, "ventas@ejemplo.mx") << "the address the sender logs in with, as the mail settings store it";
+    EXPECT_EQ(qv::openSealedSecret(pwd).value_or("?"), "clave-de-app");
 }
 
 // Whatever SSL indices an account stores, mail goes over TLS 1.2 or later.
@@ -477,4 +492,92 @@ TEST_F(WizardTill, UnreachableDatabaseShowsTheDatabaseError)
     EXPECT_EQ(page(), "tsSetupType");
     EXPECT_EQ(localValue("select name_terminal from config where id = 1").toString(), "TERMINAL");
     EXPECT_EQ(localValue("select b_server from config where id = 1").toInt(), 0);
+}
+
+// A full set-up with a seal key password, a mail account and the stamping access
+// leaves none of them readable in any file of the program folder (the main
+// database, the terminal file, settings, logs), neither in the clear nor in a
+// scrambling that 256 tries undo.
+TEST_F(WizardTest, NoSecretOfTheSetUpIsLeftReadable)
+{
+    const QString csd = "Csd-Pa55-Secreta", mail = "Correo-Pa55-Secreto", token = "Timbre-T0ken-Secreto";
+    open();
+    click("cmdComenzar");
+    click("btnMonocaja");
+    fillCompany();
+    ASSERT_EQ(page(), "tsBilling");
+    click("swBilling");
+    type("edRFC", "EKU9003173C9");
+    type("edRazonSocial", "ESCUELA KEMPER URGATE");
+    type("edPwdCSD", csd);
+    picks[WizardPick::BillsFolder] = folder->path() + "facturas";
+    picks[WizardPick::KeyFile] = folder->path() + "csd.key";
+    picks[WizardPick::CerFile] = folder->path() + "csd.cer";
+    click("btnBillsFolder");
+    click("btnKeyFile");
+    click("btnCerFile");
+    type("edCodep", "42501");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsAppCfg");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsEmail");
+    click("swEmail");
+    QTest::keyClick(wizard->findChild<QComboBox *>("cbEmailServices"), Qt::Key_Down); // "GMail"
+    type("edMailUser", "ventas@ejemplo.mx");
+    type("edEmailPwd", mail);
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsPrinter");
+    click("cmdWizNext");
+    ASSERT_EQ(page(), "tsWizEnd");
+    click("cmdWizCancelOk");
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    wizard.reset();
+    // The stamping access as the invoicing set-up writes it.
+    ASSERT_TRUE(qv::writeBillAccessFile(folder->path() + "configdatabill.bill", "usuario@pac", token,
+                                        "https://pac.example/api"));
+    {
+        DataModules modules;
+        ASSERT_TRUE(dmData->conectar_BD(1));
+        dmData->read_dataBillsconexion();
+        EXPECT_EQ(dmData->FBillPw, token);
+        EXPECT_EQ(qv::companyKeyPassword(dmData->dbQXV2(), 1), csd);
+        const QString storedMail = modules.mainValue("select STR_PASSWORD from CONFIG_DATABILLS where ID = 1").toString();
+        EXPECT_EQ(qv::openSealedSecret(storedMail).value_or("?"), mail);
+        TdmData::Bitacora(QStringLiteral("Asistente terminado."));
+    }
+
+    bool sawTheCompany = false;
+    QDirIterator it(folder->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(file);
+        const QByteArray bytes = f.readAll();
+        ++files;
+        sawTheCompany = sawTheCompany || bytes.contains("EKU9003173C9");
+        for (const QString &secret : {csd, mail, token}) {
+            QByteArray utf16(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2);
+            EXPECT_FALSE(bytes.contains(secret.toUtf8())) << qPrintable(file) << ": " << qPrintable(secret);
+            EXPECT_FALSE(bytes.contains(utf16)) << qPrintable(file) << ": " << qPrintable(secret);
+            if (bytes.size() > 65536)
+                continue;
+            for (int offset = 0; offset < 256; ++offset) {
+                try {
+                    const QByteArray undone = qv::decryp_text_ansi(QString::fromLatin1(bytes), offset);
+                    EXPECT_FALSE(undone.contains(secret.toUtf8())) << qPrintable(file) << " offset " << offset;
+                } catch (const qv::ConversionError &) {
+                    break; // not a scrambled text at all
+                }
+            }
+        }
+        // A column value in the old scrambling, inside a database file.
+        const qv::InstallationSettings install = qv::InstallationSettings::load();
+        for (const QString &secret : {csd, mail})
+            for (int offset : {install.mailCredentialOffset, install.billAccessOffset})
+                EXPECT_FALSE(bytes.contains(qv::encryp_text(secret.toUtf8(), offset).toLatin1()))
+                    << qPrintable(file) << " offset " << offset;
+    }
+    EXPECT_TRUE(sawTheCompany) << "the search reads the database's rows";
+    EXPECT_GT(files, 3);
 }

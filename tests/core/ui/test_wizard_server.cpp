@@ -5,6 +5,7 @@
 #include "core/db/DbSetup.h"
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/secrets/InstallationSettings.h"
+#include "core/secrets/SealedSecret.h"
 #include "core/firstrun/WizardSteps.h"
 #include "test_wizard_fixture.h"
 
@@ -171,6 +172,22 @@ TEST_F(WizardServer, MultiTillServerAndATillShareOneDatabase)
                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther))
         << "the seal key's copy is readable by its owner only";
     EXPECT_FALSE(QFileInfo::exists(folder->path() + "tmp.ini"));
+    // The installation's own pass phrase: the built-in one no longer opens the file.
+    const QString phrase = qv::InstallationSettings::load().connectionPassPhrase;
+    EXPECT_NE(phrase, qv::InstallationSettings().connectionPassPhrase);
+    EXPECT_FALSE(qv::parseConnectionLine(
+                     qv::decryptConnectionBytes(readFile(file), qv::InstallationSettings().connectionPassPhrase).value_or(""))
+                     .has_value());
+    const auto ownerOnly = [](const QString &f) {
+        return !(QFileInfo(f).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    };
+    EXPECT_TRUE(ownerOnly(download.filePath(qv::CarriedKeyFileName)));
+    QTemporaryDir second; // a fresh folder: the certificate's copy is its owner's alone too
+    picks[WizardPick::DownloadFolder] = second.path();
+    click("cmdWizDlCfgbtn");
+    EXPECT_EQ(readFile(second.filePath("certificado.cer")), "CERTIFICADO");
+    EXPECT_TRUE(ownerOnly(second.filePath("certificado.cer")));
 
     click("cmdWizNext");
     ASSERT_EQ(page(), "tsWizEnd");
@@ -239,6 +256,9 @@ TEST_F(WizardServer, MultiTillServerAndATillShareOneDatabase)
     ASSERT_TRUE(dmData->conectar_BD(1)) << messages->last().toStdString();
     EXPECT_EQ(modules.mainValue("select NOMBRE from CAT_COMPANY where ID = 1").toString(), "MUEBLERIA CENTRAL");
     EXPECT_TRUE(dmData->Validate_clave("clave-del-gerente", "gerente"));
+    // The key and pass phrase came with the file: the till opens what the server sealed.
+    EXPECT_EQ(qv::InstallationSettings::load().connectionPassPhrase, phrase);
+    EXPECT_EQ(qv::companyKeyPassword(dmData->dbQXV2(), 1), "12345678a");
 }
 
 // A wrong server password shows the database error; the page stays and can be retried.

@@ -8,6 +8,7 @@
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/secrets/ConnectionFileCipher.h"
+#include "core/secrets/SealedSecret.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,16 +73,23 @@ bool connectPhase(CURLcode rc)
 
 } // namespace
 
-QString storeSecret(TdmData &dm, const QString &clear)
+QString storeSecret(TdmData &, const QString &clear)
 {
-    return clear.isEmpty() ? QString() : encryp_text(clear.toUtf8(), dm.FKey);
+    return sealSecret(clear);
 }
 
 QString readSecret(TdmData &dm, const QString &stored)
 {
     if (stored.isEmpty())
         return QString();
-    try {
+    if (isSealedSecret(stored)) {
+        try {
+            return openSealedSecret(stored).value_or(QString());
+        } catch (const SecretError &) {
+            return QString();
+        }
+    }
+    try { // written before values were sealed
         return QString::fromUtf8(decryp_text_ansi(stored, dm.FKey));
     } catch (const ConversionError &) {
         return QString(); // a damaged value is no secret, never its scrambled text

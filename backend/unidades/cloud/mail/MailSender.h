@@ -45,7 +45,9 @@ bool gmail_send(const QString &sender, const QString &recipients, const QString 
 // A new access token stored in the account (valid 50 minutes); empty on failure.
 QString gmail_refresh_token(TdmData &dm, const QString &refreshToken);
 
-// The account's stored secrets.
+// The account's stored secrets: sealed with the installation key (SealedSecret.h);
+// a value written before in the old scrambling still reads. storeSecret throws
+// SecretError when there is no key.
 QString storeSecret(TdmData &dm, const QString &clear);
 QString readSecret(TdmData &dm, const QString &stored);
 

@@ -260,15 +260,6 @@ QHash<QString, int> tableSizes(const QSqlDatabase &db, const QString &table)
     return read;
 }
 
-qsizetype characters(const QString &s)
-{
-    qsizetype n = 0;
-    for (const QChar c : s)
-        if (!c.isLowSurrogate())
-            ++n;
-    return n;
-}
-
 void refuseTooLongTexts(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     if (db.driverName() != QLatin1String("QIBASE"))
@@ -288,7 +279,7 @@ void refuseTooLongTexts(const QSqlDatabase &db, const QString &sql, const QVaria
         const auto size = columns.constFind(b.column);
         if (size == columns.constEnd())
             continue;
-        const qsizetype length = characters(values[b.placeholder].toString());
+        const qsizetype length = textCharacters(values[b.placeholder].toString());
         if (length > *size)
             throw DbError(QStringLiteral("El texto para %1.%2 tiene %3 caracteres y la columna admite %4.")
                               .arg(t.table, b.column)
@@ -336,6 +327,22 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
 int scalarInt(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     return scalar(db, sql, values).toInt();
+}
+
+qsizetype textCharacters(const QString &s)
+{
+    qsizetype n = 0;
+    for (const QChar c : s)
+        if (!c.isLowSurrogate())
+            ++n;
+    return n;
+}
+
+int columnCharacters(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    if (db.driverName() != QLatin1String("QIBASE"))
+        return 0;
+    return tableSizes(db, table.toUpper()).value(column.toUpper(), 0);
 }
 
 void forgetColumnSizes(const QSqlDatabase &db)

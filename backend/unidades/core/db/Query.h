@@ -60,6 +60,12 @@ struct ScriptOptions {
 // transaction holds whatever ran and is only good for rollback.
 bool runScript(QSqlDatabase &db, const SqlScript &script, const ScriptOptions &options, QString *error = nullptr);
 
+// The size in characters of a text column of a main-database table, as the
+// check above measures it; 0 when unknown (not a text column, not Firebird).
+int columnCharacters(const QSqlDatabase &db, const QString &table, const QString &column);
+// A text's length in characters (a pair of surrogates is one).
+qsizetype textCharacters(const QString &s);
+
 // Forgets the column sizes read on `db`'s connection (a reconnect, a change of
 // the tables).
 void forgetColumnSizes(const QSqlDatabase &db);

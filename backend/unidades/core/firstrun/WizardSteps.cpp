@@ -4,6 +4,7 @@
 #include "core/db/Query.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/secrets/PasswordHash.h"
+#include "core/secrets/SealedSecret.h"
 #include "core/modules/dm_data.h"
 
 #include <QDir>
@@ -147,7 +148,7 @@ std::optional<ConnectionLine> readTillConnectionFile(const QString &fileName)
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;
-    auto plain = decryptConnectionBytes(in.readAll(), InstallationSettings::load().connectionPassPhrase);
+    auto plain = decryptConnectionBytes(in.readAll(), connectionPassPhraseFor(fileName));
     if (!plain)
         return std::nullopt;
     auto line = parseConnectionLine(*plain);
@@ -447,19 +448,36 @@ bool saveCompany(QSqlDatabase &db, const QString &name, const QByteArray &logoPn
     return runScript(db, script, error);
 }
 
-bool billingComplete(const BillingData &b)
+std::optional<BillingProblem> billingProblem(const BillingData &b)
 {
-    for (const QString &s : {b.rfc, b.razonSocial, b.csdPassword, b.billsFolder, b.keyFile, b.cerFile, b.postalCode})
-        if (s.trimmed().isEmpty())
-            return false;
-    return b.regimeId > 0;
+    const std::pair<const QString *, BillingProblem> required[] = {
+        {&b.rfc, {"edRFC", QStringLiteral("Escriba el RFC de la empresa.")}},
+        {&b.razonSocial, {"edRazonSocial", QStringLiteral("Escriba la razón social.")}},
+        {&b.csdPassword, {"edPwdCSD", QStringLiteral("Escriba la contraseña del CSD.")}},
+        {&b.billsFolder, {"edBillsFolder", QStringLiteral("Elija la carpeta para facturas.")}},
+        {&b.keyFile, {"edKeyFilePath", QStringLiteral("Elija el archivo .key de la firma.")}},
+        {&b.cerFile, {"edCerFilePath", QStringLiteral("Elija el archivo .cer de la firma.")}},
+    };
+    for (const auto &[value, problem] : required)
+        if (value->trimmed().isEmpty())
+            return problem;
+    if (b.regimeId <= 0)
+        return BillingProblem{"lucbRegimen", QStringLiteral("Elija el régimen fiscal.")};
+    if (b.postalCode.trimmed().isEmpty())
+        return BillingProblem{"edCodep", QStringLiteral("Escriba el código postal.")};
+    try {
+        sealSecret(b.csdPassword.trimmed(), 50);
+    } catch (const SecretError &) {
+        return BillingProblem{"edPwdCSD", QStringLiteral("La contraseña del CSD es demasiado larga para guardarse.")};
+    }
+    return std::nullopt;
 }
 
 SqlScript billingCompanyScript(const BillingData &b)
 {
     return {{QStringLiteral("update CAT_COMPANY set ID_RAZONSOCIAL = ?, RFC = ?, NOMBRE = ?, CLAVE_KEY = ?, "
                             "ID_REGIMENFISCAL = ?, CP = ? where ID = 1"),
-             {b.personType, b.rfc.trimmed(), b.razonSocial.trimmed(), b.csdPassword.trimmed(), b.regimeId,
+             {b.personType, b.rfc.trimmed(), b.razonSocial.trimmed(), sealSecret(b.csdPassword.trimmed(), 50), b.regimeId,
               b.postalCode.trimmed()}}};
 }
 
@@ -530,16 +548,13 @@ bool mailAccountComplete(const MailAccount &m)
         && server != QLatin1String(ManualServerPlaceholder) && m.port > 0;
 }
 
-SqlScript mailScript(const MailAccount &m, int offset)
+SqlScript mailScript(const MailAccount &m)
 {
-    QByteArray user = m.email.toUtf8();
-    QByteArray password = m.password.toUtf8();
     SqlScript script = {{QStringLiteral("update config_databills set STR_USUARIO = ?, STR_PASSWORD = ?, STR_SERVER = ?, "
                                         "NO_PUERTO = ?, EMAIL = ?, B_SEND_COPIA = 0, B_DSSLVERSION = ?, B_DSSLMODE = ? "
                                         "where ID = 1"),
-                         {encryp_text(user, offset), encryp_text(password, offset), m.server.trimmed(), m.port, m.email,
+                         {m.email, sealSecret(m.password), m.server.trimmed(), m.port, m.email,
                           m.sslVersion, m.sslMode}}};
-    OPENSSL_cleanse(password.data(), size_t(password.size()));
     return script;
 }
 
@@ -550,8 +565,8 @@ SqlScript printerScript(const QString &printer, bool preview)
 }
 
 namespace {
-// Copies `from` to `to` unless `to` exists; `ownerOnly` creates it readable by its owner alone.
-bool copyOnce(const QString &from, const QString &to, bool ownerOnly)
+// Copies `from` to `to`, readable by its owner alone, unless `to` exists.
+bool copyOnce(const QString &from, const QString &to)
 {
     if (from.isEmpty() || !QFileInfo(from).isFile() || QFileInfo::exists(to))
         return true;
@@ -559,9 +574,7 @@ bool copyOnce(const QString &from, const QString &to, bool ownerOnly)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QFile out(to);
-    const QFileDevice::Permissions perms = ownerOnly
-        ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
-        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, perms))
         return false;
     QByteArray bytes = in.readAll();
@@ -601,14 +614,15 @@ bool writeConnectionFile(QSqlDatabase &local, const QString &folder, const QStri
     q.finish();
 
     const QDir dir(folder);
-    if (!copyOnce(cer, dir.filePath(QLatin1String(CertificateCopyName)), false)
-        || !copyOnce(key, dir.filePath(QLatin1String(KeyCopyName)), true)) {
+    if (!copyOnce(cer, dir.filePath(QLatin1String(CertificateCopyName)))
+        || !copyOnce(key, dir.filePath(QLatin1String(KeyCopyName)))) {
         if (error)
             *error = QStringLiteral("No se pudieron copiar los archivos del certificado.");
         return false;
     }
     const bool ok = qv::writeConnectionFile(dir.filePath(QLatin1String(ConnectionFileName)), line,
-                                            InstallationSettings::load().connectionPassPhrase);
+                                            InstallationSettings::load().connectionPassPhrase)
+        && writeCarriedInstallation(folder);
     if (!ok && error)
         *error = QStringLiteral("No se pudo escribir el archivo de conexión.");
     return ok;

@@ -184,7 +184,15 @@ struct BillingData {
     QString rfc, razonSocial, csdPassword, billsFolder, keyFile, cerFile, postalCode;
     int regimeId = 0;   // 0: none chosen
 };
-bool billingComplete(const BillingData &b);
+// The first box of the billing page that is blank or cannot be stored, by its
+// object name, and what is wrong with it; nullopt when the page can be saved.
+struct BillingProblem {
+    const char *field;
+    QString text;
+};
+std::optional<BillingProblem> billingProblem(const BillingData &b);
+// The company's tax data; the key password sealed (SealedSecret.h). Throws
+// SecretError when the password is too long to be stored sealed.
 SqlScript billingCompanyScript(const BillingData &b);
 SqlScript billingLocalScript(const BillingData &b);
 // Regimes of a person type: natural (b_fisica = 1) or legal (b_moral = 1).
@@ -222,8 +230,10 @@ struct MailAccount {
 };
 // Blank address or password, or a server still blank or the placeholder: not storable.
 bool mailAccountComplete(const MailAccount &m);
-// The update of config_databills row 1 with the address and password scrambled by `offset`.
-SqlScript mailScript(const MailAccount &m, int offset);
+// The update of config_databills row 1 with the password sealed; the address is
+// stored as the mail settings store it, since the sender logs in with it.
+// Throws SecretError when the installation key cannot be had.
+SqlScript mailScript(const MailAccount &m);
 
 SqlScript printerScript(const QString &printer, bool preview);
 

@@ -2,6 +2,7 @@
 
 #include "core/db/TerminalFile.h"
 #include "core/secrets/InstallationSettings.h"
+#include "core/secrets/SealedSecret.h"
 #include "core/modules/dm_data.h"
 #include "core/firstrun/frm_messageWizard.h"
 #include "core/firstrun/FirstRun.h"
@@ -713,8 +714,9 @@ bool Tfrmwizard::leaveStep(int page)
 void Tfrmwizard::goToPage(int page)
 {
     const int current = currentPage();
+    m_stepRefusal.clear();
     if (page > current && !leaveStep(current)) {
-        show_wizard_message(-1, stepRefusedText(current, m_appMode), this);
+        show_wizard_message(-1, m_stepRefusal.isEmpty() ? stepRefusedText(current, m_appMode) : m_stepRefusal, this);
         const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(qMin(current, m_tabs->count() - 1));
         return;
@@ -821,6 +823,11 @@ bool Tfrmwizard::open_and_config_database(bool server)
             databaseFailed(QStringLiteral("No se pudo abrir el archivo local de configuración."));
             return false;
         }
+        // A new installation: its own pass phrase for the connection files it writes.
+        if (!qv::ensureInstallationPassPhrase()) {
+            databaseFailed(QStringLiteral("No se pudo grabar la frase de acceso de la instalación."));
+            return false;
+        }
         QString user;
         QString password;
         {
@@ -846,6 +853,11 @@ bool Tfrmwizard::open_and_config_database(bool server)
         const auto line = readTillConnectionFile(file);
         if (!line || !tillTarget(*line, file, &target)) {
             show_wizard_message(2, QString(), this);
+            return false;
+        }
+        // The server's installation key and pass phrase, carried beside the file.
+        if (!qv::adoptCarriedInstallation(file)) {
+            databaseFailed(QStringLiteral("No se pudo grabar la llave de la instalación."));
             return false;
         }
         edCfgPath->setText(line->path);
@@ -973,9 +985,27 @@ bool Tfrmwizard::save_billing()
     b.cerFile = edCerFilePath->text();
     b.regimeId = lucbRegimen->currentIndex() >= 0 ? lucbRegimen->currentData().toInt() : 0;
     b.postalCode = edCodep->text();
-    if (!billingComplete(b))
+    for (QWidget *box : gbBilling->findChildren<QWidget *>())
+        if (box->property("wrong").toBool()) {
+            box->setProperty("wrong", false);
+            box->setStyleSheet(QString());
+        }
+    if (const auto problem = billingProblem(b)) {
+        if (auto *box = gbBilling->findChild<QWidget *>(QLatin1String(problem->field))) {
+            box->setProperty("wrong", true);
+            box->setStyleSheet(QStringLiteral("border: 2px solid #c62828;"));
+            box->setFocus();
+        }
+        m_stepRefusal = problem->text;
         return false;
-    if (!runScript(Fdatabase, billingCompanyScript(b))) {
+    }
+    bool saved = false;
+    try {
+        saved = runScript(Fdatabase, billingCompanyScript(b));
+    } catch (const qv::SecretError &) {
+        saved = false;
+    }
+    if (!saved) {
         show_wizard_message(-1, QStringLiteral("No se pudo grabar la informaciòn."), this);
         return false;
     }
@@ -1018,7 +1048,13 @@ bool Tfrmwizard::save_mail()
     m.sslMode = cbModeSSL->currentIndex();
     if (!mailAccountComplete(m))
         return false;
-    if (!Fdatabase.isOpen() || !runScript(Fdatabase, mailScript(m, qv::InstallationSettings::load().mailCredentialOffset))) {
+    bool saved = false;
+    try {
+        saved = Fdatabase.isOpen() && runScript(Fdatabase, mailScript(m));
+    } catch (const qv::SecretError &) {
+        saved = false;
+    }
+    if (!saved) {
         show_wizard_message(-1, QStringLiteral("No se pudo grabar la informaciòn."), this);
         return false;
     }

@@ -108,6 +108,7 @@ private:
     int m_appMode = qv::wizard::NoAppMode;       // pciTypeSetup.Tag
     bool FBContinueTAB = false;
     bool m_oneTill = false;                      // the database step runs for "Monocaja"
+    QString m_stepRefusal; // what a step that refused says is wrong; blank: the general text
     int m_downloadMark = 0;                      // cmdWizDlCfgbtn.Tag
     bool m_companySaved = false;                 // company and first administrator stored
     QImage m_logo;

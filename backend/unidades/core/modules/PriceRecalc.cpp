@@ -158,6 +158,12 @@ RecalcResult recalculatePrices(QSqlDatabase &main, bool onlyChanged, const Recal
                                        l.isMain, bySupplier ? 1 : 0}},
                                      p.id});
         }
+        // The mark goes with the product's own prices: a batch that fails keeps it.
+        if (onlyChanged)
+            queue.push_back({{QStringLiteral("update products set f_update_prices = 0, b_sendonline = "
+                                             "case when b_sendonline = 1 then 2 else b_sendonline end where id = ?"),
+                              {p.id}},
+                             p.id});
         if (int(queue.size()) >= batchSize)
             flush();
         if (result.failed)
@@ -175,10 +181,10 @@ RecalcResult recalculatePrices(QSqlDatabase &main, bool onlyChanged, const Recal
     qv::SqlScript tail{{QStringLiteral("delete from products_prices pp where not exists "
                                        "(select 1 from products p where p.id = pp.id_product)"),
                         {}}};
-    if (onlyChanged)
+    if (onlyChanged) // fixed sale prices have nothing to recalculate
         tail << qv::SqlStatement{QStringLiteral("update products set f_update_prices = 0, b_sendonline = "
                                                 "case when b_sendonline = 1 then 2 else b_sendonline end "
-                                                "where f_update_prices = 1"),
+                                                "where f_update_prices = 1 and coalesce(b_price_venta_fijo,0) = 1"),
                                  {}};
     qv::runScript(main, tail, {});
     if (progress.finish)

@@ -1,5 +1,6 @@
 #include "core/modules/dm_data.h"
 
+#include "core/db/DbValidation.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/db/TerminalFile.h"
@@ -35,6 +36,13 @@ TdmData::TdmData(QObject *parent) : QObject(parent)
     }
 }
 
+void TdmData::closeMark()
+{
+    if (!m_openMark.isEmpty())
+        qv::markDatabaseClosed(m_openMark);
+    m_openMark.clear();
+}
+
 TdmData::~TdmData()
 {
     m_sharedTables.clear();
@@ -54,6 +62,7 @@ TdmData::~TdmData()
             QSqlDatabase::removeDatabase(QLatin1String(name));
         }
     }
+    closeMark(); // a clean close: the next start need not validate the file
     if (dmData == this)
         dmData = nullptr;
 }
@@ -164,6 +173,7 @@ bool TdmData::conectar_BD(int nIDL)
     QSqlDatabase db = dbQXV2();
     if (db.isOpen())
         db.close();
+    closeMark();
     qv::forgetColumnSizes(db);
 
     FStrOrigenData = qv::dbText(row.value(QStringLiteral("name_terminal")));
@@ -183,12 +193,24 @@ bool TdmData::conectar_BD(int nIDL)
     {
         QMutexLocker lock(&m_paramsLock);
         m_mainParams = {host, file, db.userName(), db.password()};
+        m_ownAttachments.clear();
     }
     // The embedded engine would create nothing for a missing file, but check first
     // so a typo in the path is not mistaken for a server problem.
+    if (host.isEmpty() && QFileInfo::exists(file) && qv::leftOpenByUncleanStop(file)) {
+        // The last run left the embedded file open: it is validated before anyone works on it.
+        const qv::FileValidation check = qv::validateDatabaseFile(file, db.userName());
+        Bitacora(check.message());
+        TSpanishDialog::MessageDlg(check.message(), check.ran && check.clean ? mtInformation : mtWarning, mbOK);
+        qv::markDatabaseClosed(file);
+    }
     if ((host.isEmpty() && !QFileInfo::exists(file)) || !db.open()) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se pudo conectar a la base de datos principal."), mtError, mbOK);
         return false;
+    }
+    if (host.isEmpty()) {
+        qv::markDatabaseOpen(file);
+        m_openMark = file;
     }
 
     for (const QString &table : sharedTableNames()) {
@@ -207,6 +229,7 @@ bool TdmData::conectar_BD(int nIDL)
         // The settings could not be read: the connection is of no use to the login.
         TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
         db.close();
+        closeMark();
         return false;
     }
     read_dataBillsconexion();
@@ -239,6 +262,12 @@ QSqlTableModel *TdmData::sharedTable(const QString &name)
     auto model = std::make_unique<QSqlTableModel>(nullptr, dbQXV2());
     model->setTable(name.toUpper());
     model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    // The seal key's password is read only where the key is opened, never kept in a shared model.
+    if (name.compare(QLatin1String("CAT_COMPANY"), Qt::CaseInsensitive) == 0) {
+        const int key = model->fieldIndex(QStringLiteral("CLAVE_KEY"));
+        if (key >= 0)
+            model->removeColumns(key, 1);
+    }
     model->select();
     auto *raw = model.get();
     m_sharedTables.emplace(name.toUpper(), std::move(model));
@@ -297,7 +326,18 @@ QSqlDatabase TdmData::openThreadConnection(const QString &connectionName) const
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open())
         throw qv::DbError(db.lastError().text().toStdString());
+    // This program's own attachment: never counted as another till.
+    const qint64 own = qv::scalar(db, QStringLiteral("select current_connection from rdb$database")).toLongLong();
+    db.commit();
+    QMutexLocker lock(&m_paramsLock);
+    m_ownAttachments.insert(own);
     return db;
+}
+
+QList<qint64> TdmData::ownThreadAttachments() const
+{
+    QMutexLocker lock(&m_paramsLock);
+    return m_ownAttachments.values();
 }
 
 QString TdmData::GetPCName() const

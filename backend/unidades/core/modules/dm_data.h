@@ -19,6 +19,7 @@
 #include "report_pipeline.h"
 
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -91,6 +92,9 @@ public:
     QSqlQuery sqlDataEmail();
     // A second connection to the same main database for another thread.
     QSqlDatabase openThreadConnection(const QString &connectionName) const;
+    // The attachments those connections made (open or since closed), for the
+    // count of other tills to leave out.
+    QList<qint64> ownThreadAttachments() const;
 
     QString FLogo;
     QString FRutaKeyBoard;
@@ -290,16 +294,9 @@ public:
     int FIDCompany = 1;
     // Id of the first CAT_COMPANY row, 0 when there is none.
     int Default_Company();
-    // The next folio of a document kind from the FIDCompany row: 0 id_note,
-    // 2 id_order, 3 id_quote, 5 id_apartado, 7 id_outapartado; 0 for any other kind.
-    // Read it while holding the folio lock (TdmDatalocal::bloquearRegFolios); a
-    // save advances the counter in its own transaction with qv::folio::counterAdvance.
-    int folio_Documento(int nTDOC);
-    // Stores nFolio + 1 in the kind's counter of company nCOID and refreshes the
-    // shared CAT_COMPANY table. False when the write failed (the counter then
-    // keeps its old value, logged) or the kind has no counter here (6: returns
-    // are advanced by the return editor).
-    bool updateFolio_documento(int nCOID, int nTipoDoc, int nFolio);
+    // A save reads a kind's folio while holding the folio lock
+    // (TdmDatalocal::bloquearRegFolios) and advances its counter inside the
+    // document's own transaction with qv::folio::counterAdvance.
     // id_return of the company row, 0 when there is none.
     int Get_idReturn(int nId);
     // Company data for printed headers and electronic documents (rfc, NAME, CALLE,
@@ -549,6 +546,9 @@ private:
     QString m_localError;
     mutable QMutex m_paramsLock;
     ConnectionParams m_mainParams;
+    mutable QSet<qint64> m_ownAttachments;
+    QString m_openMark; // the embedded main database this module marked open (DbValidation.h)
+    void closeMark();
     QRecursiveMutex m_scriptLock;
     int m_scriptDepth = 0; // open ScriptTransactions on this thread
     QString m_lastScriptError;

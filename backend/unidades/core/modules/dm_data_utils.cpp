@@ -25,7 +25,9 @@ void TdmData::Bitacora(const QString &strCadena)
     // The log is written by steps that already failed: it must never raise in their place, so a log
     // that cannot be written goes to standard error.
     QFile f(programFolder() + QStringLiteral("LogEntradas.txt"));
-    if (f.open(QIODevice::Append | QIODevice::Text)) {
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (f.open(QIODevice::Append | QIODevice::Text, ownerOnly)) {
+        f.setPermissions(ownerOnly); // a log written before may be readable by others
         const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
         if (f.write(bytes) == bytes.size() && f.flush())
             return;

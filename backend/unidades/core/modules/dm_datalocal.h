@@ -67,7 +67,9 @@ public:
     int FolioLockMaxWaitMs = 120000;
     // Asks an administrator's password for clearing a lock that another till
     // holds (the administrator's confirmation window); empty when cancelled.
-    // Installed by the main window. Unset: a wait that gives up offers nothing.
+    // Set by the main window for its own parent; unset, the UI port's
+    // administratorPassword serves (every start mode); both unset, a wait that
+    // gives up offers nothing.
     std::function<QString()> askFolioAdministrator;
     // Waits until the lock is free (or stale), without taking it.
     bool stopContinueForBloqueo();
@@ -121,8 +123,9 @@ public:
     // RESUMEN_DIARIO keeps one row per user and working day (the server's date).
     // Opens today's row of the logged user when there is none.
     void inciar_operaciones();
-    // Recomputes every open row dated today or earlier in one script; a failed
-    // script is rolled back and logged, and the caller goes on.
+    // Recomputes every open row dated today or earlier in one script. Neither
+    // throws: a failed read or script is logged (a script rolled back) and the
+    // caller goes on.
     void cerrar_operaciones();
     // Day totals of one user; payment forms 1000 and above never count.
     qv::Currency suma_ingresos_ventas(int nIDUser, const QDate &dtDia);
@@ -342,6 +345,7 @@ public:
     int id_unidad(const QString &clave);
 
 private:
+    void recompute_resumenes(); // cerrar_operaciones; throws qv::DbError
     std::set<int> m_editLocks; // parked records whose edit lock this terminal holds
 };
 

@@ -49,6 +49,10 @@ struct UiPort {
     // The set-up wizard's own message window (tag as TfrmmessageWizard::Tag).
     // Unset: the text goes to standard error.
     std::function<void(int tag, const QString &text)> wizardMessage;
+    // An administrator's password asked in the administrator's confirmation
+    // window (the release of a folio lock another till holds); empty when
+    // cancelled. Unset: empty.
+    std::function<QString()> administratorPassword;
 };
 
 // The port of this process. Set its members once at start-up (main thread).

@@ -11,30 +11,6 @@ int TdmData::Default_Company()
     return readMainInt(QStringLiteral("select first 1 id from cat_company"));
 }
 
-int TdmData::folio_Documento(int nTDOC)
-{
-    const char *col = qv::folio::counterColumn(nTDOC);
-    if (!col)
-        return 0;
-    return readMainInt(QStringLiteral("select %1 from cat_company where id = ?").arg(QLatin1String(col)), {FIDCompany});
-}
-
-bool TdmData::updateFolio_documento(int nCOID, int nTipoDoc, int nFolio)
-{
-    const std::optional<qv::SqlStatement> advance = qv::folio::counterAdvance(nCOID, nTipoDoc, nFolio);
-    if (!advance)
-        return false;
-    const bool ok = executeScript({*advance});
-    if (!ok)
-        Bitacora(QStringLiteral("No se actualizó el folio %1 de la empresa %2: %3")
-                     .arg(QLatin1String(qv::folio::counterColumn(nTipoDoc)))
-                     .arg(nCOID)
-                     .arg(lastScriptError()));
-    if (QSqlTableModel *company = sharedTable(QStringLiteral("CAT_COMPANY")))
-        company->select();
-    return ok;
-}
-
 int TdmData::Get_idReturn(int nId)
 {
     return readMainInt(QStringLiteral("select id_return from cat_company where id = ?"), {nId});

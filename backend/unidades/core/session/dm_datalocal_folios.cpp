@@ -2,6 +2,7 @@
 
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "core/seams/UiPort.h"
 #include "core/session/FolioLock.h"
 #include "core/session/SupervisorCheck.h"
 
@@ -39,7 +40,8 @@ bool TdmDatalocal::bloquearRegFolios()
         QMutexLocker lock(&script);
         st = qv::folio::state(dmData->dbQXV2(), dmData->FIDCompany);
     }
-    if (!askFolioAdministrator) {
+    const std::function<QString()> ask = askFolioAdministrator ? askFolioAdministrator : qv::uiPort().administratorPassword;
+    if (!ask) {
         TSpanishDialog::MessageDlg(heldByText(st.user) + QStringLiteral(" Intente de nuevo."), mtWarning, mbOK);
         return false;
     }
@@ -47,7 +49,7 @@ bool TdmDatalocal::bloquearRegFolios()
                                        QStringLiteral(" ¿Desea liberarlos con la contraseña del administrador?"),
                                    mtConfirmation, mbYes | mbNo) != mrYes)
         return false;
-    const QString password = askFolioAdministrator();
+    const QString password = ask();
     if (password.isEmpty() || !desbloquearRegFoliosAjeno(password))
         return false;
     QMutexLocker lock(&script);

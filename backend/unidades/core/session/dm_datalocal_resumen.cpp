@@ -92,14 +92,20 @@ qv::Currency TdmDatalocal::suma_salidacaja(int nIDUser, const QDate &dtDia)
                {nIDUser, dtDia});
 }
 
+// The summary never stops its caller (the login's window set-up, the close's
+// backup and layout save): a failed read is logged and the caller carries on.
 void TdmDatalocal::inciar_operaciones()
 {
     const int user = dmData->FIdUser;
-    QSqlQuery q = runMain(QStringLiteral("select count(*) from resumen_diario where id_user = ? and date_inicio = current_date"),
-                          {user});
-    if (q.next() && q.value(0).toInt() > 0)
+    try {
+        QSqlQuery q = runMain(
+            QStringLiteral("select count(*) from resumen_diario where id_user = ? and date_inicio = current_date"), {user});
+        if (q.next() && q.value(0).toInt() > 0)
+            return;
+    } catch (const qv::DbError &e) {
+        dmData->Bitacora(QStringLiteral("No se abrió el resumen diario: ") + QString::fromUtf8(e.what()));
         return;
-    q.finish();
+    }
     if (!dmData->executeScript({{QStringLiteral("insert into RESUMEN_DIARIO (id_user, date_inicio, b_online, b_cerrado) "
                                                 "values (?, current_date, 0, 0)"),
                                  {user}}}))
@@ -107,6 +113,15 @@ void TdmDatalocal::inciar_operaciones()
 }
 
 void TdmDatalocal::cerrar_operaciones()
+{
+    try {
+        recompute_resumenes();
+    } catch (const qv::DbError &e) {
+        dmData->Bitacora(QStringLiteral("No se actualizó el resumen diario: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TdmDatalocal::recompute_resumenes()
 {
     const ServerNow now = serverNow();
     struct Row {

@@ -78,6 +78,8 @@ Tfrmpassword::Tfrmpassword(QWidget *parent) : QDialog(parent)
 
     if (dmStyles)
         m_user->setText(dmStyles->JvAppXMLFileStorage1().readString(rememberedUserPath));
+    // The remembered name is offered, not appended to.
+    new qv::ui::SelectOnFocus(m_user);
 }
 
 bool Tfrmpassword::dataSourcePageVisible() const
@@ -89,6 +91,7 @@ void Tfrmpassword::showCredentials()
 {
     m_pages->setCurrentWidget(m_tabCredenciales);
     m_user->setFocus();
+    m_user->selectAll();
 }
 
 void Tfrmpassword::showDataSource()

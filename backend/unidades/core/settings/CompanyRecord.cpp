@@ -2,9 +2,12 @@
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/secrets/SealedSecret.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace qv::company {
 
@@ -33,7 +36,68 @@ const Counter Counters[] = {
     {"NO_COMPLEMENTO", &CompanyRow::noComplemento},
 };
 
+constexpr int KeyColumnSize = 50; // CAT_COMPANY.CLAVE_KEY
+
+struct TextField {
+    const char *column;
+    const char *caption;
+    QString CompanyRow::*value;
+};
+const TextField TextFields[] = {
+    {"NOMBRE", "Nombre", &CompanyRow::nombre},
+    {"RFC", "R.F.C.", &CompanyRow::rfc},
+    {"TELEFONO", "Teléfono", &CompanyRow::telefono},
+    {"DIRECCION", "Dirección", &CompanyRow::direccion},
+    {"COLONIA", "Colonia", &CompanyRow::colonia},
+    {"CP", "Código postal", &CompanyRow::cp},
+    {"ALIAS_COMERCIAL", "Alias comercial", &CompanyRow::aliasComercial},
+    {"SERIE_FACTURA", "Serie de documentos CFDI", &CompanyRow::serieFactura},
+    {"UUID_BILL", "Clave de facturación", &CompanyRow::uuidBill},
+    {"CLV_SUCURSAL", "Clave de sucursal", &CompanyRow::clvSucursal},
+};
+
+struct LengthProblem {
+    QString column, text;
+};
+
+std::optional<LengthProblem> lengthProblem(const QSqlDatabase &db, const CompanyRow &r, SaveScope scope)
+{
+    for (const TextField &f : TextFields) {
+        if (!scope.billing && (f.value == &CompanyRow::uuidBill))
+            continue;
+        const int size = columnCharacters(db, QStringLiteral("CAT_COMPANY"), QLatin1String(f.column));
+        const qsizetype length = textCharacters(r.*f.value);
+        if (size > 0 && length > size)
+            return LengthProblem{QLatin1String(f.column),
+                                 QStringLiteral("«%1» admite hasta %2 caracteres y tiene %3.")
+                                     .arg(QString::fromUtf8(f.caption))
+                                     .arg(size)
+                                     .arg(length)};
+    }
+    if (scope.billing && scope.keyVisible) {
+        try {
+            sealSecret(r.claveKey, KeyColumnSize);
+        } catch (const SecretError &) {
+            return LengthProblem{QStringLiteral("CLAVE_KEY"),
+                                 QStringLiteral("«Clave del archivo .KEY» es demasiado larga para guardarse.")};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+QString tooLongText(const QSqlDatabase &db, const CompanyRow &row, SaveScope scope)
+{
+    const auto p = lengthProblem(db, row, scope);
+    return p ? p->text : QString();
+}
+
+QString tooLongColumn(const QSqlDatabase &db, const CompanyRow &row, SaveScope scope)
+{
+    const auto p = lengthProblem(db, row, scope);
+    return p ? p->column : QString();
+}
 
 bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *r, bool withKey)
 {
@@ -75,7 +139,15 @@ bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *r, bool withKey)
     r->idOutApartado = i("ID_OUTAPARTADO");
     r->noEgreso = i("NO_EGRESO");
     r->noComplemento = i("NO_COMPLEMENTO");
-    r->claveKey = withKey ? s("CLAVE_KEY") : QString();
+    r->claveKey.clear();
+    if (withKey) {
+        const QString stored = s("CLAVE_KEY");
+        try {
+            r->claveKey = isSealedSecret(stored) ? openSealedSecret(stored).value_or(QString()) : stored;
+        } catch (const SecretError &) {
+            // a key file that cannot be read shows an empty password, never the sealed text
+        }
+    }
     r->idRazonSocial = i("ID_RAZONSOCIAL");
     r->idRegimenFiscal = i("ID_REGIMENFISCAL");
     r->serieFactura = s("SERIE_FACTURA");
@@ -131,7 +203,7 @@ SqlStatement saveCompanyStatement(const CompanyRow &r, const CompanyRow &loaded,
         values << r.uuidBill << r.billUseCuentaPredial;
         if (scope.keyVisible) {
             cols << QStringLiteral("CLAVE_KEY");
-            values << r.claveKey;
+            values << sealSecret(r.claveKey, KeyColumnSize);
         }
     }
     QString where = QStringLiteral(" where id = ?");
@@ -152,27 +224,28 @@ SqlStatement saveCompanyStatement(const CompanyRow &r, const CompanyRow &loaded,
 SaveOutcome saveCompany(QSqlDatabase db, const CompanyRow &row, const CompanyRow &loaded, SaveScope scope,
                         QString *error)
 {
-    const SqlStatement st = saveCompanyStatement(row, loaded, scope);
     if (!db.isOpen() || !db.transaction()) {
         if (error)
             *error = db.lastError().text();
         return SaveOutcome::Failed;
     }
-    QSqlQuery q(db);
-    bool ok = q.prepare(st.sql);
-    for (const QVariant &v : st.values)
-        q.addBindValue(v);
-    ok = ok && q.exec();
-    const int rows = ok ? q.numRowsAffected() : -1;
-    if (!ok && error)
-        *error = q.lastError().text();
-    q.finish();
-    if (ok && rows == 1 && db.commit())
+    int rows = -1;
+    try {
+        const SqlStatement st = saveCompanyStatement(row, loaded, scope);
+        QSqlQuery q = run(db, st.sql, st.values);
+        rows = q.numRowsAffected();
+    } catch (const std::exception &e) { // DbError, or SecretError for a key password that cannot be sealed
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        db.rollback();
+        return SaveOutcome::Failed;
+    }
+    if (rows == 1 && db.commit())
         return SaveOutcome::Saved;
-    if (ok && rows == 1 && error)
+    if (rows == 1 && error)
         *error = db.lastError().text();
     db.rollback();
-    return ok && rows == 0 ? SaveOutcome::Moved : SaveOutcome::Failed;
+    return rows == 0 ? SaveOutcome::Moved : SaveOutcome::Failed;
 }
 
 QString movedText()

@@ -3,8 +3,9 @@
 //
 // Only one company may be the main one (BDEFAULT = 1); name, tax id and postal
 // code are required. The key password CLAVE_KEY is a secret: it is saved only
-// when the editing user may see it, it is read only for such a user, and it
-// never reaches a log. Counters are shown as they stand, but tills advance them
+// when the editing user may see it, it is read only for such a user, it is
+// stored sealed with the installation key (SealedSecret.h) and it never reaches
+// a log. Counters are shown as they stand, but tills advance them
 // while the editor is open: a save writes only the counters the user changed,
 // each on condition that it still holds the value loaded, and refuses the whole
 // row when one moved. Nothing here includes a widget header.
@@ -57,8 +58,15 @@ struct SaveScope {
 // counters only those that differ from `loaded`, each conditioned on its loaded
 // value (so the update changes no row when one moved).
 SqlStatement saveCompanyStatement(const CompanyRow &row, const CompanyRow &loaded, SaveScope scope);
+// The refusal of a text longer than its column, naming the field as the editor
+// shows it (the key password by its sealed length); empty when every text fits.
+// Throws qv::DbError.
+QString tooLongText(const QSqlDatabase &db, const CompanyRow &row, SaveScope scope);
+// The column of the field tooLongText refused, for the editor to mark it.
+QString tooLongColumn(const QSqlDatabase &db, const CompanyRow &row, SaveScope scope);
 enum class SaveOutcome { Saved, Moved, Failed };
-// Runs that update in a transaction of its own on `db` (no transaction open).
+// Runs that update in a transaction of its own on `db` (no transaction open),
+// through the checked path: a text too long for its column fails with the reason.
 SaveOutcome saveCompany(QSqlDatabase db, const CompanyRow &row, const CompanyRow &loaded, SaveScope scope,
                         QString *error = nullptr);
 QString movedText();

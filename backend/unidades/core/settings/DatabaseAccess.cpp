@@ -4,6 +4,8 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/secrets/InstallationSettings.h"
+#include <QFileInfo>
+#include "core/secrets/SealedSecret.h"
 #include "core/modules/dm_data.h"
 
 #include <QDateTime>
@@ -69,7 +71,8 @@ bool writeTerminalConnectionFile(const QSqlDatabase &local, int id, const QStrin
     line.response = dbText(q.value(4));
     if (line.response.trimmed().isEmpty())
         line.response = QStringLiteral("S/D");
-    return writeConnectionFile(target, line, InstallationSettings::load().connectionPassPhrase);
+    return writeConnectionFile(target, line, InstallationSettings::load().connectionPassPhrase)
+        && writeCarriedInstallation(QFileInfo(target).absolutePath());
 }
 
 std::vector<Attachment> listAttachments(const QSqlDatabase &db)
@@ -94,11 +97,17 @@ std::vector<Attachment> listAttachments(const QSqlDatabase &db)
     return list;
 }
 
-int otherAttachmentCount(const QSqlDatabase &db)
+int otherAttachmentCount(const QSqlDatabase &db, const QList<qint64> &alsoOwn)
 {
-    return scalarInt(db, QStringLiteral("select count(*) from mon$attachments a "
-                                        "where a.mon$attachment_id <> current_connection "
-                                        "and coalesce(a.mon$system_flag, 0) = 0"));
+    QString sql = QStringLiteral("select count(*) from mon$attachments a "
+                                 "where a.mon$attachment_id <> current_connection "
+                                 "and coalesce(a.mon$system_flag, 0) = 0");
+    QVariantList values;
+    for (const qint64 id : alsoOwn) {
+        sql += QStringLiteral(" and a.mon$attachment_id <> ?");
+        values << id;
+    }
+    return scalarInt(db, sql, values);
 }
 
 QString stateText(int state)

@@ -51,8 +51,9 @@ struct Attachment {
 };
 // The user attachments of the connected main database; throws qv::DbError.
 std::vector<Attachment> listAttachments(const QSqlDatabase &db);
-// Attachments other than this program's own; throws qv::DbError.
-int otherAttachmentCount(const QSqlDatabase &db);
+// Attachments other than this connection's and `alsoOwn` (this program's other
+// connections); throws qv::DbError.
+int otherAttachmentCount(const QSqlDatabase &db, const QList<qint64> &alsoOwn = {});
 // "No se está usando", "Activo", "Detenido" by MON$STATE.
 QString stateText(int state);
 // Drops one attachment (the script runner commits it).

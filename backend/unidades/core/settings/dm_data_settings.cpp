@@ -4,6 +4,7 @@
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/db/DbValues.h"
 #include "core/secrets/InstallationSettings.h"
+#include "core/secrets/SealedSecret.h"
 #include "core/db/Query.h"
 
 #include <QFile>
@@ -158,17 +159,16 @@ void TdmData::read_dataBillsconexion()
         Bitacora(QStringLiteral("No se pudo leer el acceso de timbrado."));
         return;
     }
-    try {
-        const QByteArray plain =
-            qv::decryp_text_ansi(QString::fromLatin1(in.readAll()), qv::InstallationSettings::load().billAccessOffset);
-        const QStringList f = QString::fromLatin1(plain).split(QLatin1Char('|'));
-        FBillUser = f.value(0);
-        FBillPw = f.value(1);
-        FBillUrl = f.value(2);
-    } catch (const qv::ConversionError &) {
+    const auto plain = qv::readBillAccessText(in.readAll());
+    if (!plain) {
         FBElectronicBills = false;
         Bitacora(QStringLiteral("El acceso de timbrado no tiene un formato válido."));
+        return;
     }
+    const QStringList f = plain->split(QLatin1Char('|'));
+    FBillUser = f.value(0);
+    FBillPw = f.value(1);
+    FBillUrl = f.value(2);
 }
 
 int TdmData::readMainInt(const QString &sql, const QVariantList &values)

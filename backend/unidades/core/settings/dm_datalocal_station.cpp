@@ -115,7 +115,8 @@ int TdmDatalocal::count_conexbd_notmi()
         return -1;
     int n = -1;
     try {
-        n = qv::access::otherAttachmentCount(db); // user attachments only, ours left out
+        // user attachments only; ours, the synchronisation's among them, left out
+        n = qv::access::otherAttachmentCount(db, dmData->ownThreadAttachments());
     } catch (const qv::DbError &) {
         n = -1;
     }

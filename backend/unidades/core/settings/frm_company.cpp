@@ -1,6 +1,7 @@
 #include "core/settings/frm_company.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/Query.h"
 #include "core/ui/FormWidgets.h"
 #include "core/seams/CoreSeams.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -23,7 +24,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QSignalBlocker>
 #include <QSqlTableModel>
+#include <QTextCursor>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -74,11 +77,14 @@ TfrmCompanyEditor::TfrmCompanyEditor(QWidget *parent) : QDialog(parent)
     auto *info = new QGroupBox(QStringLiteral("Información de la empresa "), empresa);
     auto *f = new QFormLayout(info);
     f->addRow(QStringLiteral("* Nombre"), m_nombre = named(new QLineEdit, "edNombre"));
+    m_nombre->setMaxLength(200);
     f->addRow(QStringLiteral("* R.F.C."), m_rfc = named(new QLineEdit, "edRFC"));
     m_rfc->setMaxLength(30);
     f->addRow(QStringLiteral("Teléfono"), m_telefono = named(new QLineEdit, "edTelefono"));
+    m_telefono->setMaxLength(30);
     f->addRow(QStringLiteral("Dirección"), m_direccion = named(new QPlainTextEdit, "memoDireccion"));
     m_direccion->setMaximumHeight(60);
+    connect(m_direccion, &QPlainTextEdit::textChanged, this, [this] { limitText(m_direccion, 250); });
     f->addRow(QStringLiteral("Colonia"), m_colonia = named(new QLineEdit, "edColonia"));
     m_colonia->setMaxLength(155);
     auto *numbers = new QHBoxLayout;
@@ -88,6 +94,7 @@ TfrmCompanyEditor::TfrmCompanyEditor(QWidget *parent) : QDialog(parent)
     numbers->addWidget(m_noInt = spin("spnNoInt"));
     f->addRow(numbers);
     f->addRow(QStringLiteral("* Código postal"), m_cp = named(new QLineEdit, "edCP"));
+    m_cp->setMaxLength(250);
     f->addRow(QStringLiteral("País"), m_pais = named(new QComboBox, "lucbPais"));
     f->addRow(QStringLiteral("Estado"), m_estado = named(new QComboBox, "lucbEstado"));
     f->addRow(QStringLiteral("Ciudad"), m_ciudad = named(new QComboBox, "lucbCiudad"));
@@ -232,8 +239,10 @@ qv::company::SaveOutcome TfrmCompanyEditor::saveRow()
         QMutexLocker lock(&dmData->scriptLock());
         outcome = qv::company::saveCompany(dmData->dbQXV2(), FRow, m_loaded, scope, &error);
     }
-    if (outcome == qv::company::SaveOutcome::Failed)
+    if (outcome == qv::company::SaveOutcome::Failed) {
         dmData->Bitacora(QStringLiteral("No se guardó la empresa: ") + error);
+        TSpanishDialog::MessageDlg(QStringLiteral("No se finalizo la operación realize de nuevo"), mtError, mbOK);
+    }
     if (outcome == qv::company::SaveOutcome::Moved)
         TSpanishDialog::MessageDlg(qv::company::movedText(), mtWarning, mbOK);
     if (outcome == qv::company::SaveOutcome::Saved)
@@ -241,6 +250,34 @@ qv::company::SaveOutcome TfrmCompanyEditor::saveRow()
     if (auto *table = dmData->sharedTable(QStringLiteral("CAT_COMPANY")))
         table->select();
     return outcome;
+}
+
+void TfrmCompanyEditor::limitText(QPlainTextEdit *box, int characters)
+{
+    const QString text = box->toPlainText();
+    if (qv::textCharacters(text) <= characters)
+        return;
+    QString kept;
+    for (const QChar c : text) {
+        if (!c.isLowSurrogate() && qv::textCharacters(kept) >= characters)
+            break;
+        kept += c;
+    }
+    const QSignalBlocker block(box);
+    box->setPlainText(kept);
+    box->moveCursor(QTextCursor::End);
+}
+
+QWidget *TfrmCompanyEditor::fieldOf(const QString &column) const
+{
+    const std::pair<const char *, QWidget *> fields[] = {
+        {"NOMBRE", m_nombre}, {"RFC", m_rfc}, {"TELEFONO", m_telefono}, {"DIRECCION", m_direccion},
+        {"COLONIA", m_colonia}, {"CP", m_cp}, {"ALIAS_COMERCIAL", m_alias}, {"SERIE_FACTURA", m_serie},
+        {"UUID_BILL", m_uuid}, {"CLV_SUCURSAL", m_sucursal}, {"CLAVE_KEY", m_clave}};
+    for (const auto &[name, widget] : fields)
+        if (column == QLatin1String(name))
+            return widget;
+    return nullptr;
 }
 
 bool TfrmCompanyEditor::keyAllowed()
@@ -255,6 +292,7 @@ void TfrmCompanyEditor::showEvent(QShowEvent *event)
     m_pages->setCurrentIndex(0);
     m_keyVisible = keyAllowed();
     fillControls();
+    m_nombre->setFocus();
 }
 
 void TfrmCompanyEditor::fillLookup(QComboBox *box, const QString &sql, const QVariantList &values, int current)
@@ -427,7 +465,33 @@ void TfrmCompanyEditor::cmdAceptarClick()
         TSpanishDialog::MessageDlg(qv::company::problemText(problem), mtError, mbOK);
         return;
     }
-    accept();
+    // Saved here, so a refused text leaves the editor open with what was typed.
+    const qv::company::SaveScope scope{dmData->FBElectronicBills, m_keyVisible};
+    QString tooLong, column;
+    try {
+        tooLong = qv::company::tooLongText(dmData->dbQXV2(), FRow, scope);
+        column = qv::company::tooLongColumn(dmData->dbQXV2(), FRow, scope);
+    } catch (const qv::DbError &e) {
+        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        return;
+    }
+    if (!tooLong.isEmpty()) {
+        if (QWidget *field = fieldOf(column)) {
+            for (QWidget *w = field->parentWidget(); w; w = w->parentWidget())
+                if (m_pages->indexOf(w) >= 0) {
+                    m_pages->setCurrentWidget(w);
+                    break;
+                }
+            field->setFocus();
+        }
+        TSpanishDialog::MessageDlg(tooLong, mtError, mbOK);
+        return;
+    }
+    switch (saveRow()) {
+    case qv::company::SaveOutcome::Saved: accept(); break;
+    case qv::company::SaveOutcome::Moved: reject(); break; // the message asks to open the company again
+    case qv::company::SaveOutcome::Failed: break;
+    }
 }
 
 void TfrmCompanyEditor::cmdProbarClaveClick()

@@ -1,7 +1,9 @@
 #pragma once
 // TfrmCompanyEditor, "Información de Empresa": edits one issuing company. The
-// caller loads the row (loadRow), shows the window and saves the row (saveRow)
-// only after "&Aceptar"; the window's values reach the row only then. The key
+// caller loads the row (loadRow) and shows the window; "&Aceptar" checks the
+// row and saves it (saveRow) before the window closes, so a refusal (a text
+// longer than its column, named by its field) keeps the window open with what
+// was typed. The key
 // password is shown, masked, only to a user with the configuration right or an
 // administrator; for any other user it is neither shown nor written.
 
@@ -55,6 +57,9 @@ private:
     void reloadStates();
     void reloadCities();
     void reloadRegimes();
+    // Cuts a memo to the characters its column holds.
+    static void limitText(QPlainTextEdit *box, int characters);
+    QWidget *fieldOf(const QString &column) const;
     static void fillLookup(QComboBox *box, const QString &sql, const QVariantList &values, int current);
 
     QTabWidget *m_pages = nullptr;

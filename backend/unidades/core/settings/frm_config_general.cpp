@@ -400,7 +400,7 @@ void TfrmConfigG::cmdEditarCompanyClick()
     if (id == 0)
         return;
     try {
-        if (qv::access::otherAttachmentCount(dmData->dbQXV2()) > 0) {
+        if (qv::access::otherAttachmentCount(dmData->dbQXV2(), dmData->ownThreadAttachments()) > 0) {
             TSpanishDialog::MessageDlg(QStringLiteral("Por favor cierre el sistema en las computadoras clientes."),
                                        mtWarning, mbOK);
             return;
@@ -414,10 +414,7 @@ void TfrmConfigG::cmdEditarCompanyClick()
     editor.FidCompany = id;
     if (!editor.loadRow())
         return;
-    if (editor.exec() == QDialog::Accepted) {
-        if (editor.saveRow() == qv::company::SaveOutcome::Failed)
-            TSpanishDialog::MessageDlg(QStringLiteral("No se finalizo la operación realize de nuevo"), mtError, mbOK);
-    }
+    editor.exec(); // "&Aceptar" saves the row before the editor closes
     reloadCompanies();
 }
 

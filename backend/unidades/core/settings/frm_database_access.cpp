@@ -3,6 +3,7 @@
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/ui/FormWidgets.h"
 #include "core/secrets/InstallationSettings.h"
+#include "core/secrets/SealedSecret.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/modules/dm_data.h"
 
@@ -128,8 +129,8 @@ void TfrmconfigPathBD::modeChanged()
 bool TfrmconfigPathBD::loadConnectionFile(const QString &fileName)
 {
     // Deciphered in memory: the clear line never reaches the disk.
-    const auto line = qv::readConnectionFile(fileName, qv::InstallationSettings::load().connectionPassPhrase);
-    if (!line)
+    const auto line = qv::readConnectionFile(fileName, qv::connectionPassPhraseFor(fileName));
+    if (!line || !qv::adoptCarriedInstallation(fileName))
         return false;
     m_ip->setText(line->host);
     m_ruta->setText(line->path);

@@ -7,6 +7,8 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLatin1String>
@@ -16,6 +18,33 @@
 #include <QWidget>
 
 namespace qv::ui {
+
+// Selects a box's whole text whenever it takes the focus, so what the user types
+// replaces what it showed; after a click only once the button is up, since the
+// press places the cursor. Owned by the box.
+class SelectOnFocus : public QObject {
+public:
+    explicit SelectOnFocus(QLineEdit *box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_box)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+                m_afterClick = true;
+            else
+                m_box->selectAll();
+        } else if (event->type() == QEvent::MouseButtonRelease && m_afterClick) {
+            m_afterClick = false;
+            m_box->selectAll();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_box;
+    bool m_afterClick = false;
+};
 
 template <typename W>
 W *named(W *w, const char *name)

@@ -2,6 +2,7 @@
 
 #include "core/modules/dm_data.h"
 #include "core/ui/DecimalKeys.h"
+#include "core/ui/SpanishTranslations.h"
 #include "core/seams/SpanishMessageDialog.h"
 
 #include <exception>
@@ -37,6 +38,8 @@ bool runGuarded(const std::function<bool()> &deliver)
 TQvApplication::TQvApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     qv::ui::installDecimalKeys(*this);
+    if (!qv::ui::installSpanishTranslations(*this))
+        TdmData::Bitacora(QStringLiteral("No se encontraron las traducciones de Qt al español (qt6-translations-l10n)."));
 }
 
 bool TQvApplication::notify(QObject *receiver, QEvent *event)

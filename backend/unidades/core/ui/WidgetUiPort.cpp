@@ -1,6 +1,8 @@
 #include "core/ui/WidgetUiPort.h"
 
 #include "core/firstrun/frm_messageWizard.h"
+#include "core/session/SupervisorCheck.h"
+#include "core/session/frm_confirmcancel.h"
 #include "core/seams/UiPort.h"
 
 #include "report_preview.h"
@@ -98,6 +100,12 @@ void installWidgetUiPort()
     port.defaultPrinterName = [] { return QvReportUi::defaultPrinterName(); };
     port.printerNames = [] { return QPrinterInfo::availablePrinterNames(); };
     port.fileName = chooseFile;
+    // Every start mode (the ribbon window, the table list) reaches it.
+    port.administratorPassword = [] {
+        TfrmconfirmCancel confirm(QApplication::activeWindow());
+        confirm.Tag = qv::session::RightAdministrador;
+        return confirm.exec() == QDialog::Accepted ? confirm.password() : QString();
+    };
     port.wizardMessage = [](int tag, const QString &text) {
         TfrmmessageWizard w(QApplication::activeWindow());
         w.Tag = tag;

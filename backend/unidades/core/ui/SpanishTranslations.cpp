@@ -1,0 +1,25 @@
+#include "core/ui/SpanishTranslations.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace qv::ui {
+
+bool installSpanishTranslations(QCoreApplication &app)
+{
+    // Mexico writes numbers with a decimal point and a comma between thousands,
+    // as the program's number boxes and texts already do.
+    const QLocale mexico(QLocale::Spanish, QLocale::Mexico);
+    QLocale::setDefault(mexico);
+    auto *qt = new QTranslator(&app);
+    // qtbase_es_MX.qm when there is one, else qtbase_es.qm.
+    if (!qt->load(mexico, QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    return QCoreApplication::installTranslator(qt);
+}
+
+} // namespace qv::ui

@@ -1,0 +1,15 @@
+#pragma once
+// Qt's own texts (standard buttons, file and colour dialogs, context menus) in
+// Spanish, and dates, months and days written as in Mexico. The program's
+// application object installs them at start-up (QvApplication).
+
+#include <QCoreApplication>
+
+namespace qv::ui {
+
+// Loads Qt's Spanish translations (Debian's qt6-translations-l10n) into `app`
+// and makes Spanish (Mexico) the default locale. False, with the locale still
+// set, when the translations are not installed.
+bool installSpanishTranslations(QCoreApplication &app);
+
+} // namespace qv::ui
