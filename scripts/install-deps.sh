@@ -15,6 +15,7 @@ PACKAGES=(
   libcups2-dev cups cups-client cups-bsd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   socat poppler-utils fonts-dejavu-core qt6-translations-l10n
+  xvfb xauth
 )
 
 missing=()

@@ -2,7 +2,9 @@
 
 #include "shop_fixture.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include "main/backup/BackupArchive.h"
 #include <QImage>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -53,3 +55,24 @@ TEST_F(ShopDay, WrongPasswordIsRefusedAtTheLogin)
     EXPECT_FALSE(mainWindow->FBExit);
 }
 
+
+// The back office opens maximised. Closing the server terminal that makes the
+// backups asks only whether to back up, also where the folder lost the program's
+// copy: the copy is laid out again instead of a notice at every close.
+TEST_F(ShopDay, ClosingTheServerAsksOnlyForTheBackup)
+{
+    openShop();
+    EXPECT_TRUE(mainWindow->isMaximized());
+    ASSERT_EQ(dmData->FBServer, 1);
+    qvtest::exec(dmData->dbLocal(), QStringLiteral("update config set b_respaldar = 1"));
+    const QString copy = qv::mainwin::programCopyPath();
+    QFile::remove(copy);
+    messages->asked.clear();
+    messages->answers.push_back(mrNo);
+    EXPECT_TRUE(mainWindow->close());
+    QStringList asked;
+    for (const TMessageRequest &m : messages->asked)
+        asked << m.msg;
+    EXPECT_EQ(asked, QStringList{QStringLiteral("¿Desea realizar un respado de la base de datos?")});
+    EXPECT_TRUE(QFileInfo::exists(copy));
+}

@@ -59,6 +59,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QPixmap>
 #include <QSplitter>
@@ -275,6 +276,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     buildLists();
     enableInstalledWindows();
     FormCreate();
+    // Maximised, and with the screen's geometry too: a till with no window manager
+    // has nobody else to maximise it.
+    if (QScreen *s = screen())
+        setGeometry(s->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TfrmMain::~TfrmMain()

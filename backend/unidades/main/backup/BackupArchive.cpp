@@ -5,6 +5,7 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/db/TerminalFile.h"
+#include "core/firstrun/WizardSteps.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/seams/UiPort.h"
@@ -168,6 +169,10 @@ BackupResult cmdRespaldar(TdmData &dm, TdmDatalocal &dl, const BackupHooks &hook
         tell(QStringLiteral("Los archivos y carpetas de Base de datos no existen en esta PC."));
         return BackupResult::NotRun;
     }
+    // The running program is the copy the archive keeps: a folder laid out without
+    // it gets it now, rather than refusing at every close.
+    if (!QFileInfo(program).isFile())
+        qv::wizard::layOutProgramCopy(TdmData::programFolder(), QCoreApplication::applicationFilePath(), nullptr);
     if (!QFileInfo(program).isFile()) {
         tell(QStringLiteral("El EXE para respaldar no se encontró en la carpeta interna \"versionSoft\""));
         return BackupResult::NotRun;
