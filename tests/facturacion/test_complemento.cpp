@@ -204,3 +204,25 @@ TEST_F(Complemento, AmountsKeepTheCurrencysDecimals)
     EXPECT_EQ(d.attribute(QStringLiteral("ImpPagado")), QStringLiteral("58.33"));
     EXPECT_EQ(d.attribute(QStringLiteral("ImpSaldoInsoluto")), QStringLiteral("57.67"));
 }
+
+// Rows an earlier staging left for another document (a complement of an invoice
+// of several notes, relation -1) are not this complement's: its payment taxes
+// and totals are the sums of its own documents'.
+TEST_F(Complemento, TaxesOfDocumentsNotRelatedAreLeftOut)
+{
+    ArgumentosComplemento a = stage({{1, "116", {{"002", "Tasa", "0.160000", "100", "16"}}}});
+    local(QStringLiteral("insert into tblxmlpagosImpuestos (id_relation, nSeq, BaseDR, ImpuestoDR, TipoFactorDR, "
+                         "TasaOCuotaDR, ImporteDR, B_RETENCION) values (-1, 1, 25, '002', 'Tasa', '0.160000', 4, 0)"));
+    refreshimpuetos(dmData->dbQXV2(), dmData->dbLocal(), 1, money("116"), money("116"), 1);
+    const ResultadoCfdi r = create_xml_complemento(contextoDe(*dmData, cert), a);
+    EXPECT_EQ(schemaErrors(r.path, work).toStdString(), "");
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(r.xml, true));
+    const QString ns = QLatin1String(PagosNamespace);
+    const QDomElement p = doc.elementsByTagNameNS(ns, QStringLiteral("TrasladoP")).at(0).toElement();
+    EXPECT_EQ(p.attribute(QStringLiteral("BaseP")), QStringLiteral("100.00"));
+    EXPECT_EQ(p.attribute(QStringLiteral("ImporteP")), QStringLiteral("16.00"));
+    EXPECT_EQ(doc.elementsByTagNameNS(ns, QStringLiteral("Totales")).at(0).toElement().attribute(
+                  QStringLiteral("TotalTrasladosBaseIVA16")),
+              QStringLiteral("100.00"));
+}

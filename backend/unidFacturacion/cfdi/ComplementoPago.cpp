@@ -9,6 +9,7 @@
 #include <QFile>
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace qv::cfdi {
 
@@ -201,7 +202,12 @@ ResultadoCfdi create_xml_complemento(const ContextoCfdi &ctx, const ArgumentosCo
     const Emisor em = leerEmisor(ctx.main, ctx.idCompany);
     const Receptor re = leerReceptor(ctx.main, a.nIDCliente);
 
-    // The staged taxes of each document paid, in their order: withheld first.
+    // The staged taxes of each document paid, in their order: withheld first. Only
+    // the documents this complement relates count: the payment's taxes are the sums
+    // of its documents', whatever else an earlier staging left in the table.
+    std::set<int> relacionados;
+    for (const DocumentoPagado &d : a.documentos)
+        relacionados.insert(d.id_doc);
     std::map<int, std::vector<FilaPago>> porDocumento;
     ResultadoCfdi result;
     Totales t;
@@ -211,6 +217,8 @@ ResultadoCfdi create_xml_complemento(const ContextoCfdi &ctx, const ArgumentosCo
     while (q.next()) {
         FilaPago f;
         f.relacion = q.value(0).toInt();
+        if (!relacionados.count(f.relacion))
+            continue;
         f.base = rounded(q.value(1).toDouble());
         f.impuesto = qv::dbText(q.value(2)).trimmed();
         f.factor = qv::dbText(q.value(3)).trimmed();

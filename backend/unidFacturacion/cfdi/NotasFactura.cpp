@@ -7,6 +7,8 @@
 #include "core/money/Currency.h"
 #include "core/seams/SpanishMessageDialog.h"
 
+#include <QSqlRecord>
+
 #include <algorithm>
 #include <vector>
 
@@ -43,6 +45,43 @@ int nextLocal(const QSqlDatabase &local, const char *sql) { return qv::scalarInt
 
 Currency money(const QVariant &v) { return Currency::fromVariant(v); }
 
+// The loading window, when the caller gives one, closed however the load ends.
+class Ventana {
+public:
+    Ventana(CargaNotas *carga, const QString &texto) : c(carga)
+    {
+        if (c)
+            c->abrir(texto);
+    }
+    ~Ventana()
+    {
+        if (c)
+            c->cerrar();
+    }
+    void maximo(int filas)
+    {
+        if (c)
+            c->maximo(filas);
+    }
+    void paso(const QString &texto)
+    {
+        if (c)
+            c->paso(texto);
+    }
+
+private:
+    CargaNotas *c;
+};
+
+// Every row of a query, so that the bar knows its maximum before the first step.
+std::vector<QSqlRecord> filas(QSqlQuery &query)
+{
+    std::vector<QSqlRecord> out;
+    while (query.next())
+        out.push_back(query.record());
+    return out;
+}
+
 struct Loaded {
     int id = 0, idProd = 0;
     double qty = 0;
@@ -52,16 +91,17 @@ struct Loaded {
 
 } // namespace
 
-bool load_facturaglobal_cliente(TdmData &dm, const QList<int> &notas, int bAgrupar)
+bool load_facturaglobal_cliente(TdmData &dm, const QList<int> &notas, int bAgrupar, CargaNotas *carga)
 {
     if (!chosen(notas))
         return false;
     const QSqlDatabase local = dm.dbLocal();
     const bool multi = dm.multi_impuesto_activado();
     dm.ClearTempParts();
+    Ventana ventana(carga, QStringLiteral("Cargando conceptos"));
     const QString moneda = qv::dbText(qv::scalar(dm.dbQXV2(), QStringLiteral("select first 1 desc_ from cat_stmoneda where "
                                                                              "status = 1 and id = 1")));
-    QSqlQuery q = qv::run(
+    QSqlQuery query = qv::run(
         dm.dbQXV2(),
         QStringLiteral("select dp.id, dp.id_prod, dp.qty, dp.desc_short, dp.desc_long, dp.price, p.f_virtual, dp.code, "
                        "dp.code_ex, dp.barcode, u.clave clv_unidad, p.clv_productosat, dp.com_perc, dp.precio_real, "
@@ -73,9 +113,12 @@ bool load_facturaglobal_cliente(TdmData &dm, const QList<int> &notas, int bAgrup
                        "left join cat_taxes tax on tax.id = p.id_tax where dp.id_doc in (") +
             marks(notas) + QStringLiteral(") and dp.precio_real > 0 order by dp.id_doc, dp.seq"),
         values(notas));
+    const std::vector<QSqlRecord> rows = filas(query);
+    ventana.maximo(int(rows.size()));
     std::vector<Loaded> loaded;
-    while (q.next()) {
+    for (const QSqlRecord &q : rows) {
         const auto t = [&](int i) { return qv::dbText(q.value(i)); };
+        ventana.paso(QStringLiteral("Cargando registro : ") + t(3));
         double rate = q.value(18).toDouble();
         if (rate <= 0)
             rate = 1;
@@ -142,14 +185,15 @@ bool load_facturaglobal_cliente(TdmData &dm, const QList<int> &notas, int bAgrup
     return true;
 }
 
-bool load_facturaglobal_RGL(TdmData &dm, const QList<int> &notas, int bQuitarfolioEnNotas)
+bool load_facturaglobal_RGL(TdmData &dm, const QList<int> &notas, int bQuitarfolioEnNotas, CargaNotas *carga)
 {
     if (!chosen(notas))
         return false;
     const QSqlDatabase local = dm.dbLocal();
     const bool multi = dm.multi_impuesto_activado();
     dm.ClearTempParts();
-    QSqlQuery q = qv::run(
+    Ventana ventana(carga, QStringLiteral("Cargando Notas"));
+    QSqlQuery query = qv::run(
         dm.dbQXV2(),
         QStringLiteral("select doc.id, u.clave, u.name, doc.doc_no, doc.amount_sub, doc.amount_tax, doc.amount_total, "
                        "sum(dp.importe_neto), sum(dp.monto_desc) from documents doc "
@@ -159,9 +203,12 @@ bool load_facturaglobal_RGL(TdmData &dm, const QList<int> &notas, int bQuitarfol
             QStringLiteral(") and dp.precio_real > 0 group by doc.id, u.clave, u.name, doc.doc_no, doc.amount_sub, "
                            "doc.amount_tax, doc.amount_total order by doc.doc_no"),
         values(notas));
+    const std::vector<QSqlRecord> rows = filas(query);
+    ventana.maximo(int(rows.size()));
     int seq = 0;
-    while (q.next()) {
+    for (const QSqlRecord &q : rows) {
         const QString folio = qv::dbText(q.value(3)).trimmed();
+        ventana.paso(QStringLiteral("Cargando Nota No. ") + folio);
         const QString desc = bQuitarfolioEnNotas == 0 ? QStringLiteral("Venta # ") + folio : QStringLiteral("Venta");
         // With quantity 1 the unit value is the amount: both are the lines' net amounts.
         const Currency neto = money(q.value(7));

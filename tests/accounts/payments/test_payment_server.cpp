@@ -125,10 +125,14 @@ TEST_F(PaymentServer, TwoTillsPayTheLastBalanceOnce)
 
 // Two complement editors paying one invoice from the balance both read: one
 // stamps, the other is refused before stamping, so the invoice keeps one
-// instalment 1 with the true previous balance; for an invoice of a single note
-// the note's balance is taken.
+// instalment 1 with the true previous balance. For an invoice of several notes
+// the invoice's own balance is taken; for one of a single note, the note's.
 TEST_F(PaymentServer, TwoComplementEditorsPayOneInvoiceOnce)
 {
+    addBill(5, uuidOf(980), "100", "8", 81,
+            conceptXml("50", "50", "8", "0.160000") + conceptXml("50", "50", "0", "0.000000"));
+    addDoc({5, "50", "8", {}, 5});
+    addDoc({6, "50", "0", {}, 5});
     addBill(7, uuidOf(990), "100", "16", 82);
     addDoc({7, "100", "16", {{"0.160000", "100", "16"}}, 7});
     struct Case {
@@ -136,7 +140,7 @@ TEST_F(PaymentServer, TwoComplementEditorsPayOneInvoiceOnce)
         QString uuid;
         const char *amount;
         const char *saldoAfter;
-    } cases[] = {{7, uuidOf(990), "50", "66"}};
+    } cases[] = {{5, uuidOf(980), "54", "54"}, {7, uuidOf(990), "50", "66"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bill);
         const Outcome o = raceComplements(c.uuid, c.amount);
@@ -149,10 +153,11 @@ TEST_F(PaymentServer, TwoComplementEditorsPayOneInvoiceOnce)
                   1);
         EXPECT_EQ(amount("select saldo from electronic_bill where id = ?", {c.bill}), money(c.saldoAfter));
     }
-    // The single note took the payment.
+    // The single note took the payment; the notes of the shared invoice took none.
     EXPECT_EQ(amount("select amount_saldo from documents where id = 7"), money("66"));
     EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc = 7"), 1);
-    EXPECT_EQ(count("select count(*) from electronic_comple"), 1);
+    EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc in (5, 6)"), 0);
+    EXPECT_EQ(count("select count(*) from electronic_comple"), 2);
     EXPECT_FALSE(lockHeld());
 }
 

@@ -250,6 +250,72 @@ TEST_F(PayRun, CancellingAPaymentWithPenaltyRestoresWhatItTook)
     }
 }
 
+// A payment that paid several instalments, in part or whole, gives each back
+// exactly what it received when it is cancelled; a later payment of the same
+// instalment keeps its own part, and cancelling it too leaves the plan as it began.
+TEST_F(PayRun, CancellingAPaymentOfSeveralInstalmentsGivesEachItsOwnPart)
+{
+    struct Case {
+        int days0;                 // the first instalment's due date: overdue ones carry a penalty of 50
+        const char *collect0, *collect1;
+        const char *monto0, *penalty0, *monto1; // after the payment
+        const char *debt;          // the pay run's total debt after the cancellation
+    };
+    int doc = 30;
+    for (const Case &c : {Case{10, "60", "30", "40", "0", "70", "300"}, Case{-4, "150", "30", "100", "0", "70", "350"},
+                          Case{-4, "120", "40", "0", "30", "60", "350"}}) {
+        SCOPED_TRACE(c.collect0);
+        ++doc;
+        setCredit("50", 10, 5);
+        addDocument(doc, "300", "300");
+        const int first = addInstalment(doc, 1, c.days0, "100");
+        const int second = addInstalment(doc, 2, 40, "100");
+        addInstalment(doc, 3, 70, "100");
+        auto rows = open(doc);
+        ASSERT_TRUE(payrun::choose(*dmData, rows[0], money(c.collect0)));
+        ASSERT_TRUE(payrun::choose(*dmData, rows[1], money(c.collect1)));
+        const pay::SaveResult r = pay(doc, payrun::scratchInstalments(dmData->dbLocal()));
+        ASSERT_TRUE(r.saved()) << qPrintable(r.error);
+        const auto row = [&](int id) {
+            QSqlQuery q = qv::run(dmData->dbQXV2(),
+                                  QStringLiteral("select monto || '/' || coalesce(monto_penalizacion, 0) || '/' || "
+                                                 "estatus || '/' || coalesce(id_payment, 0) from documents_corrida "
+                                                 "where id = ?"),
+                                  {id});
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        const auto expect = [](const char *monto, const char *penalty, int estatus, int payment) {
+            return QStringLiteral("%1/%2/%3/%4")
+                .arg(money(monto).toSql().toString(), money(penalty).toSql().toString())
+                .arg(estatus)
+                .arg(payment);
+        };
+        const int p1 = r.paymentIds.front();
+        if (QByteArray(c.collect0) != "150")
+            EXPECT_EQ(row(first), expect(c.monto0, c.penalty0, 0, p1));
+        EXPECT_EQ(row(second), expect(c.monto1, "0", 0, p1));
+
+        // A later payment of 20 on the second instalment.
+        rows = open(doc);
+        const auto later = std::find_if(rows.begin(), rows.end(), [&](const payrun::Instalment &i) { return i.id == second; });
+        ASSERT_NE(later, rows.end());
+        ASSERT_TRUE(payrun::choose(*dmData, *later, money("20")));
+        const pay::SaveResult r2 = pay(doc, payrun::scratchInstalments(dmData->dbLocal()));
+        ASSERT_TRUE(r2.saved()) << qPrintable(r2.error);
+        const int p2 = r2.paymentIds.front();
+
+        ASSERT_EQ(pay::reversePayments(*dmData, p1, 0), 1);
+        EXPECT_EQ(row(first), expect("100", c.penalty0 == QByteArray("0") ? "0" : "50", 0, 0));
+        EXPECT_EQ(row(second), expect("80", "0", 0, p2));
+        EXPECT_EQ(mainAmount(QStringLiteral("select amount_saldo from documents where id = ?"), {doc}), money("280"));
+
+        ASSERT_EQ(pay::reversePayments(*dmData, p2, 0), 1);
+        EXPECT_EQ(row(second), expect("100", "0", 0, 0));
+        EXPECT_EQ(mainAmount(QStringLiteral("select amount_saldo from documents where id = ?"), {doc}), money("300"));
+        EXPECT_EQ(payrun::totalDebt(open(doc)), money(c.debt));
+    }
+}
+
 // A payment above the balance stays refused outside a pay run; a plan paid on
 // another terminal after this one loaded it refuses the payment and nothing is written.
 TEST_F(PayRun, RefusedPaymentLeavesThePlan)

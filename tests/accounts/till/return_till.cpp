@@ -9,16 +9,10 @@
 // and prints "saved ID FOLIO", "taken MESSAGE" (another till returned from the
 // sale first) or "refused MESSAGE".
 
+#include "TillProgram.h"
 #include "accounts/returns/ReturnSave.h"
-#include "core/modules/dm_data.h"
-#include "core/modules/dm_datalocal.h"
-#include "core/modules/dm_datapermisos.h"
-#include "core/modules/dm_styles.h"
-#include "core/seams/UiPort.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QThread>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -26,21 +20,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc != 3)
         return 64;
-    qv::uiPort().message = [](const TMessageRequest &r) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.msg));
-        return int(mrOk);
-    };
-    dmStyles = new TdmStyles;
-    dmData = new TdmData;
-    dmDatalocal = new TdmDatalocal;
-    dmdataPermisos = new TdmdataPermisos;
-    dmDatalocal->FolioLockPollMs = 5;
-    dmDatalocal->FolioLockMaxWaitMs = 60000;
-    if (!dmData->conectar_BD(1)) {
-        std::fprintf(stderr, "no connection\n");
+    if (!qvtest::till::connect())
         return 1;
-    }
-    dmData->FIdUser = 1;
     namespace acct = qv::acct;
     const int saleId = std::atoi(argv[2]);
     acct::ReturnInput in;
@@ -59,10 +40,7 @@ int main(int argc, char **argv)
     }
     in.kind = acct::MoneyBack;
     in.note = QStringLiteral("devolución en caja");
-    std::printf("ready\n");
-    std::fflush(stdout);
-    while (!QFile::exists(QString::fromLocal8Bit(argv[1])))
-        QThread::msleep(2);
+    qvtest::till::readyThenWait(argv[1]);
     const acct::ReturnResult r = acct::saveReturn(*dmData, in);
     if (r.ok())
         std::printf("saved %d %d\n", r.id, r.folio);

@@ -10,6 +10,7 @@
 #include "accounts/clients/frm_Viewdatacliente.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -167,6 +168,27 @@ TEST_F(ClientAdmin, DeleteAsksAndRefusesTheDefault)
     EXPECT_TRUE(messages->saw(QStringLiteral("¿Está seguro de eliminar al cliente seleccionado?")));
     EXPECT_EQ(messages->last(), QStringLiteral("El cliente fue eliminado de la base de datos."));
     EXPECT_EQ(qvtest::mainInt("select count(*) from cat_clients where id = 70"), 0);
+}
+
+// A caption with an accelerator shows it underlined, never a literal "&": each
+// such label of the client windows has the box it leads to.
+TEST_F(ClientAdmin, CaptionsShowTheirAcceleratorsNotAnAmpersand)
+{
+    TfrmClientEditor editor;
+    TfrmViewdatacliente card;
+    TfrmEditornewsaldo balance;
+    auto admin = open(0);
+    for (QWidget *w : std::initializer_list<QWidget *>{&editor, &card, &balance, admin.get()}) {
+        w->show();
+        QStringList literal;
+        for (QLabel *l : w->findChildren<QLabel *>()) {
+            const QString t = l->text();
+            if (l->textFormat() != Qt::RichText && t.contains(QLatin1Char('&')) &&
+                !t.contains(QLatin1String("&&")) && !l->buddy())
+                literal << t;
+        }
+        EXPECT_TRUE(literal.isEmpty()) << w->objectName().toStdString() << ": " << literal.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 // The card's edit of an uploaded client asks the cloud to delete it and marks it

@@ -8,13 +8,17 @@
 #include "accounts/uuid/frm_Adduuid.h"
 #include "accounts/uuid/frm_EditorItemsBills.h"
 #include "accounts/ui/AccountsWindows.h"
+#include "TestEnv.h"
+#include "dialogs/frm_splashload.h"
 #include "sales/seams/SalesSeams.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -28,6 +32,24 @@ QString fixture(const char *name)
 {
     return QStringLiteral(QV_ACCOUNTS_FIXTURES "/") + QLatin1String(name);
 }
+
+// What the loading window showed: its text and bar when it opened, and its text,
+// bar and maximum when it closed.
+class LoadingWatch : public QObject {
+public:
+    LoadingWatch() { qApp->installEventFilter(this); }
+    ~LoadingWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *w = qobject_cast<Tfrmsplashload *>(o);
+        if (w && e->type() == QEvent::Show)
+            opened << QStringLiteral("%1 %2").arg(w->Panel->text()).arg(w->prbBar->value());
+        if (w && e->type() == QEvent::Hide)
+            closed << QStringLiteral("%1 %2/%3").arg(w->Panel->text()).arg(w->prbBar->value()).arg(w->prbBar->maximum());
+        return false;
+    }
+    QStringList opened, closed;
+};
 
 class PickerWindows : public qvtest::SaleFixture {
 protected:
@@ -188,6 +210,7 @@ TEST_F(PickerWindows, NotesForInvoiceFillTheWorkingCopy)
         picker->chSelect->setChecked(true);
         QTest::mouseClick(picker->cmdOk, Qt::LeftButton);
     });
+    LoadingWatch loading;
     qv::NotesChoice choice;
     ASSERT_TRUE(qv::salesSeams().pickNotesForInvoice(nullptr, 23, choice));
     EXPECT_EQ(choice.clientId, 23);
@@ -195,6 +218,50 @@ TEST_F(PickerWindows, NotesForInvoiceFillTheWorkingCopy)
     EXPECT_EQ(choice.ids, (QList<int>{601, 602}));
     EXPECT_EQ(choice.folios, (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
     EXPECT_EQ(localValue(QStringLiteral("select count(*) from parts")).toInt(), 2);
+    // One step of the loading window per note, in folio order.
+    EXPECT_EQ(loading.opened, QStringList{QStringLiteral("Cargando Notas 0")});
+    EXPECT_EQ(loading.closed, QStringList{QStringLiteral("Cargando Nota No. 8 2/2")});
+}
+
+// For a named client the loading window steps through the notes' lines; a choice
+// of no note is refused with the loader's message, loads nothing and is no choice.
+TEST_F(PickerWindows, NotesOfANamedClientShowTheirLoadingAndAnEmptyChoiceIsRefused)
+{
+    installAccountsWindows();
+    qvtest::MessageRecorder messages;
+    main(QStringLiteral("insert into cat_clients (id, name, rfc) values (24, 'Ferretería', 'XIQB891116QE4')"));
+    note(610, 9, 1, 24);
+    int line = 710;
+    for (const char *desc : {"Tornillo", "Tuerca"})
+        main(QStringLiteral("insert into documents_parts (id, id_doc, seq, qty, price, tax, total, precio_real, "
+                            "importe_neto, monto_desc, desc_short) values (?, 610, ?, 1, 10, 1.6, 11.6, 11.6, 10, 0, ?)"),
+             {++line, line - 710, QLatin1String(desc)});
+    for (bool tick : {true, false}) {
+        SCOPED_TRACE(tick);
+        qvtest::onNextModal([tick](QWidget *w) {
+            auto *picker = qobject_cast<TfrmListanotas *>(w);
+            ASSERT_NE(picker, nullptr);
+            QTest::mouseClick(picker->edFolios, Qt::LeftButton);
+            QTest::keyClicks(picker->edFolios, QStringLiteral("9"));
+            QTest::mouseClick(picker->cmdFiltro, Qt::LeftButton);
+            if (tick)
+                QTest::mouseClick(picker->chSelect, Qt::LeftButton, {}, QPoint(4, picker->chSelect->height() / 2));
+            QTest::mouseClick(picker->cmdOk, Qt::LeftButton);
+        });
+        LoadingWatch loading;
+        qv::NotesChoice choice;
+        EXPECT_EQ(qv::salesSeams().pickNotesForInvoice(nullptr, 24, choice), tick);
+        if (tick) {
+            EXPECT_EQ(choice.ids, QList<int>{610});
+            EXPECT_EQ(localValue(QStringLiteral("select count(*) from parts")).toInt(), 2);
+            EXPECT_EQ(loading.opened, QStringList{QStringLiteral("Cargando conceptos 0")});
+            EXPECT_EQ(loading.closed, QStringList{QStringLiteral("Cargando registro : Tuerca 2/2")});
+        } else {
+            EXPECT_TRUE(choice.ids.isEmpty());
+            EXPECT_TRUE(messages.saw(QStringLiteral("No se seleccionaron notas para facturar.")));
+            EXPECT_TRUE(loading.opened.isEmpty());
+        }
+    }
 }
 
 } // namespace

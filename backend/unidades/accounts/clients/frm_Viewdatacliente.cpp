@@ -56,7 +56,10 @@ TfrmViewdatacliente::TfrmViewdatacliente(QWidget *parent) : QDialog(parent)
             edit->setObjectName(QLatin1String("ed") + QLatin1String(f.column));
             edit->setReadOnly(true);
             m_fields.insert(QLatin1String(f.column), edit);
-            grid->addWidget(new QLabel(QString::fromUtf8(f.caption)), i / 2, (i % 2) * 2);
+            // The caption's accelerator leads to its box (and so shows underlined, not as "&").
+            auto *caption = new QLabel(QString::fromUtf8(f.caption));
+            caption->setBuddy(edit);
+            grid->addWidget(caption, i / 2, (i % 2) * 2);
             grid->addWidget(edit, i / 2, (i % 2) * 2 + 1);
             ++i;
         }

@@ -160,45 +160,84 @@ QString stampRefusal(const PaymentRow *row)
 namespace {
 
 // The instalments a pay-run payment marked, as they were before it: the ones it
-// paid pending again, the one it paid in part with its amount back. Returns
-// what the payment took from its document's balance: its previous less its
-// unpaid balance for a pay run's payment, else its whole amount. The lines it
-// settled are unpaid again.
+// paid pending again, each one it paid in part with exactly what it received
+// back. Returns what the payment took from its document's balance: its previous
+// less its unpaid balance for a pay run's payment, else its whole amount. The
+// lines it settled are unpaid again.
 Currency restorePlan(const QSqlDatabase &db, int payment, Currency amount, Currency balanceTaken)
 {
     QSqlQuery q = qv::run(db,
-                          QStringLiteral("select id, estatus, coalesce(monto, 0), id_doc from documents_corrida "
-                                         "where id_payment = ? order by seq, id"),
+                          QStringLiteral("select p.id_corrida, coalesce(p.b_pagado, 0), coalesce(p.monto, 0), "
+                                         "coalesce(p.monto_penalizacion, 0), coalesce(p.recargo, 0), "
+                                         "coalesce(p.id_payment_ant, 0), c.id_doc from documents_corrida_pagos p "
+                                         "join documents_corrida c on c.id = p.id_corrida where p.id_payment = ? "
+                                         "order by p.id"),
                           {payment});
-    struct Row {
-        int id, estatus;
-        Currency monto;
-        int doc;
+    struct Received {
+        int id;
+        bool paid;
+        Currency monto, penalizacion, recargo;
+        int before, doc;
     };
-    std::vector<Row> rows;
+    std::vector<Received> received;
     while (q.next())
-        rows.push_back({q.value(0).toInt(), q.value(1).toInt(), Currency::fromVariant(q.value(2)), q.value(3).toInt()});
-    if (rows.empty())
-        return amount;
-    const Currency taken = std::clamp(balanceTaken, Currency(), amount);
-    Currency rest = taken;
-    for (const Row &r : rows)
-        if (r.estatus == 1)
-            rest -= r.monto;
-    for (const Row &r : rows) {
-        const Currency back = r.estatus == 1 ? Currency() : std::max(rest, Currency());
-        if (r.estatus != 1)
-            rest = Currency();
-        qv::run(db,
-                QStringLiteral("update documents_corrida set estatus = 0, id_payment = 0, monto = monto + ? "
-                               "where id = ?"),
-                {back.toSql(), r.id});
+        received.push_back({q.value(0).toInt(), q.value(1).toInt() == 1, Currency::fromVariant(q.value(2)),
+                            Currency::fromVariant(q.value(3)), Currency::fromVariant(q.value(4)), q.value(5).toInt(),
+                            q.value(6).toInt()});
+    int doc = 0;
+    if (!received.empty()) {
+        doc = received.front().doc;
+        for (const Received &r : received) {
+            // A paid instalment kept its amounts; one paid in part gets back what it received. It names
+            // again the payment before this one while that one stands.
+            const Currency zero;
+            qv::run(db,
+                    QStringLiteral("update documents_corrida set estatus = 0, monto = coalesce(monto, 0) + ?, "
+                                   "monto_penalizacion = coalesce(monto_penalizacion, 0) + ?, recargo = "
+                                   "coalesce(recargo, 0) + ?, id_payment = iif(id_payment = ?, coalesce((select "
+                                   "x.id from documents_cred_payment x where x.id = ? and coalesce(x.status, 1) <> 2), "
+                                   "0), id_payment) where id = ?"),
+                    {(r.paid ? zero : r.monto).toSql(), (r.paid ? zero : r.penalizacion).toSql(),
+                     (r.paid ? zero : r.recargo).toSql(), payment, r.before, r.id});
+        }
+        qv::run(db, QStringLiteral("delete from documents_corrida_pagos where id_payment = ?"), {payment});
+    } else {
+        // A payment stored before the split was kept: what it took goes back to its first instalment paid in part.
+        QSqlQuery old = qv::run(db,
+                                QStringLiteral("select id, estatus, coalesce(monto, 0), id_doc from documents_corrida "
+                                               "where id_payment = ? order by seq, id"),
+                                {payment});
+        struct Row {
+            int id, estatus;
+            Currency monto;
+            int doc;
+        };
+        std::vector<Row> rows;
+        while (old.next())
+            rows.push_back({old.value(0).toInt(), old.value(1).toInt(), Currency::fromVariant(old.value(2)),
+                            old.value(3).toInt()});
+        if (rows.empty())
+            return amount;
+        doc = rows.front().doc;
+        Currency rest = std::clamp(balanceTaken, Currency(), amount);
+        for (const Row &r : rows)
+            if (r.estatus == 1)
+                rest -= r.monto;
+        for (const Row &r : rows) {
+            const Currency back = r.estatus == 1 ? Currency() : std::max(rest, Currency());
+            if (r.estatus != 1)
+                rest = Currency();
+            qv::run(db,
+                    QStringLiteral("update documents_corrida set estatus = 0, id_payment = 0, monto = monto + ? "
+                                   "where id = ?"),
+                    {back.toSql(), r.id});
+        }
     }
     qv::run(db,
             QStringLiteral("update documents_parts set qty_pagado = 0 where id_doc = ? and exists (select 1 from "
                            "documents where id = ? and id_status = 1)"),
-            {rows.front().doc, rows.front().doc});
-    return taken;
+            {doc, doc});
+    return std::clamp(balanceTaken, Currency(), amount);
 }
 
 } // namespace

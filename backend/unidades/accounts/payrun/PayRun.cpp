@@ -191,6 +191,13 @@ SqlScript planStatements(const std::vector<Instalment> &rows, int paymentId)
         if (!i.selected)
             continue;
         const Applied a = applyAmount(i);
+        // What this instalment receives, so that a cancellation gives back exactly its part.
+        script.append({QStringLiteral("insert into documents_corrida_pagos (id_payment, id_corrida, monto, "
+                                      "monto_penalizacion, recargo, b_pagado, id_payment_ant) select ?, id, ?, ?, ?, ?, "
+                                      "coalesce(id_payment, 0) from documents_corrida where id = ? and estatus = 0 "
+                                      "and monto = ?"),
+                       {paymentId, a.monto.toSql(), a.penalizacion.toSql(), a.recargo.toSql(), a.paid ? 1 : 0, i.id,
+                        i.plan.monto.toSql()}});
         if (a.paid) {
             script.append({QStringLiteral("update documents_corrida set estatus = 1, id_payment = ? "
                                           "where id = ? and estatus = 0 and monto = ?"),

@@ -80,8 +80,9 @@ Applied applyAmount(const Instalment &row);
 // penalties and surcharges are paid on top of the balance).
 Currency balancePaid(const std::vector<Instalment> &rows);
 
-// The marks of the chosen rows on the main plan for the new payment; each
-// statement changes one row while the instalment is as it was loaded.
+// The marks of the chosen rows on the main plan for the new payment, and what
+// each received (DOCUMENTS_CORRIDA_PAGOS); each statement changes one row while
+// the instalment is as it was loaded.
 SqlScript planStatements(const std::vector<Instalment> &rows, int paymentId);
 
 } // namespace qv::acct::payrun

@@ -9,6 +9,7 @@
 #include "accounts/uuid/frm_Adduuid.h"
 #include "cfdi/NotasFactura.h"
 #include "core/modules/dm_data.h"
+#include "dialogs/frm_splashload.h"
 #include "sales/checkout/InvoiceStage.h"
 #include "sales/seams/SalesSeams.h"
 
@@ -71,12 +72,13 @@ void installAccountsWindows()
                 choice.folios << QString::number(row.Folio);
             }
         // The public in general gets one global invoice of the notes; a named client their lines.
+        // A refused choice (no note ticked) loads nothing and is no choice.
+        Tfrmsplashload carga(parent);
         if (picker.FstrRFC.trimmed() == QLatin1String(cfdi::PublicoEnGeneralRfc))
-            cfdi::load_facturaglobal_RGL(*dmData, choice.ids, dmData->noFolioInDescBillGlobal());
-        else
-            cfdi::load_facturaglobal_cliente(
-                *dmData, choice.ids, picker.chAgrupar->isVisibleTo(&picker) && picker.chAgrupar->isChecked() ? 1 : 0);
-        return true;
+            return cfdi::load_facturaglobal_RGL(*dmData, choice.ids, dmData->noFolioInDescBillGlobal(), &carga);
+        return cfdi::load_facturaglobal_cliente(
+            *dmData, choice.ids, picker.chAgrupar->isVisibleTo(&picker) && picker.chAgrupar->isChecked() ? 1 : 0,
+            &carga);
     };
     checkout::invoiceSeams().askRelatedUuid = [](QString &uuid) {
         TfrmAdduuid w;

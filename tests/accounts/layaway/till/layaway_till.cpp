@@ -12,16 +12,10 @@
 //
 // The goods are held in memory: the tills share the program folder's terminal file.
 
+#include "TillProgram.h"
 #include "accounts/layaway/Deliveries.h"
-#include "core/modules/dm_data.h"
-#include "core/modules/dm_datalocal.h"
-#include "core/modules/dm_datapermisos.h"
-#include "core/modules/dm_styles.h"
-#include "core/seams/UiPort.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QThread>
 #include <cstdio>
 #include <cstring>
 #include <sys/wait.h>
@@ -30,26 +24,6 @@
 namespace {
 
 namespace lay = qv::acct::layaway;
-
-bool connect()
-{
-    qv::uiPort().message = [](const TMessageRequest &r) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.msg));
-        return int(mrOk);
-    };
-    dmStyles = new TdmStyles;
-    dmData = new TdmData;
-    dmDatalocal = new TdmDatalocal;
-    dmdataPermisos = new TdmdataPermisos;
-    dmDatalocal->FolioLockPollMs = 5;
-    dmDatalocal->FolioLockMaxWaitMs = 60000;
-    if (!dmData->conectar_BD(1)) {
-        std::fprintf(stderr, "no connection\n");
-        return false;
-    }
-    dmData->FIdUser = 1;
-    return true;
-}
 
 // A pending delivery of the layaway's lines, each `each` units (0: all it owes).
 lay::NoteInput delivery(int layaway, double each, bool firstOnly)
@@ -83,7 +57,7 @@ lay::NoteInput delivery(int layaway, double each, bool firstOnly)
 
 [[noreturn]] void till(int layaway)
 {
-    if (!connect())
+    if (!qvtest::till::connect())
         _exit(1);
     std::printf("ready\n");
     std::fflush(stdout);
@@ -130,13 +104,10 @@ int main(int argc, char **argv)
         return 64;
     if (std::strcmp(argv[1], "fork") == 0)
         return forked(std::atoi(argv[2]));
-    if (!connect())
+    if (!qvtest::till::connect())
         return 1;
     const lay::NoteInput in = delivery(std::atoi(argv[2]), 0, false);
-    std::printf("ready\n");
-    std::fflush(stdout);
-    while (!QFile::exists(QString::fromLocal8Bit(argv[1])))
-        QThread::msleep(2);
+    qvtest::till::readyThenWait(argv[1]);
     const lay::NoteResult r = lay::saveDelivery(*dmData, in);
     if (r.ok())
         std::printf("saved %d %d\n", r.noteFolio, r.exitFolio);

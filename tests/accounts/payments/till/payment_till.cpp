@@ -13,18 +13,12 @@
 //
 //   payment_till GO complement XML AMOUNT URL TOKEN CER KEY
 
+#include "TillProgram.h"
 #include "accounts/complements/ComplementEditor.h"
 #include "accounts/payments/CreditPayment.h"
-#include "core/modules/dm_data.h"
-#include "core/modules/dm_datalocal.h"
-#include "core/modules/dm_datapermisos.h"
-#include "core/modules/dm_styles.h"
-#include "core/seams/UiPort.h"
 #include "ssl/CertificadoEmpresa.h"
 
 #include <QGuiApplication>
-#include <QFile>
-#include <QThread>
 #include <cstdio>
 #include <cstring>
 
@@ -36,22 +30,8 @@ int main(int argc, char **argv)
     const bool complement = argc == 9 && std::strcmp(argv[2], "complement") == 0;
     if (argc != 4 && argc != 8 && !complement)
         return 64;
-    // Messages go to the error output instead of a screen.
-    qv::uiPort().message = [](const TMessageRequest &r) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.msg));
-        return int(mrOk);
-    };
-    dmStyles = new TdmStyles;
-    dmData = new TdmData;
-    dmDatalocal = new TdmDatalocal;
-    dmdataPermisos = new TdmdataPermisos;
-    dmDatalocal->FolioLockPollMs = 5;
-    dmDatalocal->FolioLockMaxWaitMs = 60000;
-    if (!dmData->conectar_BD(1)) {
-        std::fprintf(stderr, "no connection\n");
+    if (!qvtest::till::connect())
         return 1;
-    }
-    dmData->FIdUser = 1;
     namespace pay = qv::acct::pay;
     if (complement) {
         namespace cpl = qv::acct::complements;
@@ -82,10 +62,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", e.what());
             return 3;
         }
-        std::printf("ready\n");
-        std::fflush(stdout);
-        while (!QFile::exists(QString::fromLocal8Bit(argv[1])))
-            QThread::msleep(2);
+        qvtest::till::readyThenWait(argv[1]);
         const pay::SaveResult r = cpl::saveComplement(*dmData, in);
         if (r.saved())
             std::printf("saved %d %d\n", r.idComplemento, r.folio);
@@ -112,10 +89,7 @@ int main(int argc, char **argv)
         in.facturar = true;
         in.cert = &cert;
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
-    while (!QFile::exists(QString::fromLocal8Bit(argv[1])))
-        QThread::msleep(2);
+    qvtest::till::readyThenWait(argv[1]);
     const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
     if (r.saved())
         std::printf("saved %d %d\n", r.paymentIds.front(), r.folio);
