@@ -94,3 +94,38 @@ TEST_F(Sello, SealOfAnotherCertificateRaisesAndLeavesNoSeal)
     EXPECT_FALSE(QFile::exists(work + QLatin1String(SealTextFile)));
     EXPECT_FALSE(QFile::exists(work + QLatin1String(BinarySealFile)));
 }
+
+// The key is opened and checked once per session: later seals with the same key file
+// and certificate neither ask for the password nor open the file; a rewritten key
+// file is opened again, and a key that does not open is never kept.
+TEST_F(Sello, KeyOpenedOncePerSession)
+{
+    const QString copy = dir.path() + QStringLiteral("/sesion.key");
+    ASSERT_TRUE(QFile::copy(satKey(), copy));
+    int asked = 0;
+    QString password = QString::fromLatin1(SatPassword);
+    const LlaveSello counted{copy, [&] {
+                                 ++asked;
+                                 return password;
+                             }};
+    const QString chain = QStringLiteral("||4.0|uno||");
+    const QByteArray first = SellarCadenaOriginal(chain, counted, cert.certificadoDer, work);
+    const QByteArray second = SellarCadenaOriginal(chain, counted, cert.certificadoDer, work);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(sealVerifies(chain.toUtf8(), second, satCer(), dir.path()));
+    EXPECT_EQ(file(SealTextFile), second);
+
+    // The file rewritten (a new time) with a wrong password set meanwhile: opened again, refused.
+    QFile touched(copy);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    touched.close();
+    password = QStringLiteral("otra");
+    EXPECT_THROW(SellarCadenaOriginal(chain, counted, cert.certificadoDer, work), FacturaError);
+    EXPECT_THROW(SellarCadenaOriginal(chain, counted, cert.certificadoDer, work), FacturaError);
+    EXPECT_EQ(asked, 3);
+    password = QString::fromLatin1(SatPassword);
+    EXPECT_EQ(SellarCadenaOriginal(chain, counted, cert.certificadoDer, work), first);
+    EXPECT_EQ(asked, 4);
+}

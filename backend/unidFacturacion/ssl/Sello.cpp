@@ -3,10 +3,14 @@
 #include "ssl/ClaseOpenSSL.h"
 #include "ssl/OpenSSLUtils.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 namespace qv::cfdi {
 
@@ -76,6 +80,60 @@ bool writeOwnerOnly(const QString &path, const QByteArray &bytes)
     return f.write(bytes) == bytes.size() && f.flush();
 }
 
+namespace {
+
+// The key this session seals with: opened, decrypted and checked against its
+// certificate once, then kept in memory only. Another file (path, size or time),
+// or another certificate, opens and checks it again.
+struct SessionKey {
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+    QByteArray certificateDer;
+    PrivateKey key;
+};
+
+SessionKey &sessionKey()
+{
+    static SessionKey k;
+    return k;
+}
+
+EVP_PKEY *openedKey(const LlaveSello &key, const QByteArray &certificateDer)
+{
+    SessionKey &s = sessionKey();
+    const QFileInfo file(key.Ruta);
+    if (s.key && s.path == key.Ruta && s.certificateDer == certificateDer && file.exists() &&
+        s.modified == file.lastModified() && s.size == file.size())
+        return s.key.get();
+    s.key.reset();
+    TOpenSSL ssl;
+    QString password = key.Clave ? key.Clave() : QString();
+    PrivateKey pkey = [&] {
+        try {
+            PrivateKey k = ssl.AbrirLlavePrivada(key.Ruta, password);
+            password.fill(QLatin1Char('\0'));
+            return k;
+        } catch (...) {
+            password.fill(QLatin1Char('\0'));
+            throw;
+        }
+    }();
+    TX509Certificate cert;
+    cert.LoadFromBytes(certificateDer, TEncoding::DER);
+    const EVP_PKEY *pub = cert.handle() ? X509_get0_pubkey(cert.handle()) : nullptr;
+    if (!pub || EVP_PKEY_eq(pkey.get(), pub) != 1)
+        throw FacturaError(QStringLiteral("El sello digital no corresponde al certificado."));
+    s.path = key.Ruta;
+    s.modified = file.lastModified();
+    s.size = file.size();
+    s.certificateDer = certificateDer;
+    s.key = std::move(pkey);
+    return s.key.get();
+}
+
+} // namespace
+
 QByteArray SellarCadenaOriginal(const QString &chain, const LlaveSello &key, const QByteArray &certificateDer,
                                 const QString &workFolder)
 {
@@ -94,24 +152,7 @@ QByteArray SellarCadenaOriginal(const QString &chain, const LlaveSello &key, con
     const QByteArray utf8 = chain.toUtf8();
     write(SignedChainFile, utf8);
 
-    TOpenSSL ssl;
-    QString password = key.Clave ? key.Clave() : QString();
-    PrivateKey pkey = [&] {
-        try {
-            PrivateKey k = ssl.AbrirLlavePrivada(key.Ruta, password);
-            password.fill(QLatin1Char('\0'));
-            return k;
-        } catch (...) {
-            password.fill(QLatin1Char('\0'));
-            throw;
-        }
-    }();
-    const QByteArray signature = signDigest(pkey.get(), TTipoDigestionOpenSSL::tdSHA256, utf8);
-    pkey.reset();
-    TX509Certificate cert;
-    cert.LoadFromBytes(certificateDer, TEncoding::DER);
-    if (!verifyDigest(cert.handle(), TTipoDigestionOpenSSL::tdSHA256, utf8, signature))
-        throw FacturaError(QStringLiteral("El sello digital no corresponde al certificado."));
+    const QByteArray signature = signDigest(openedKey(key, certificateDer), TTipoDigestionOpenSSL::tdSHA256, utf8);
     write(BinarySealFile, signature);
     const QByteArray seal = signature.toBase64();
     write(SealTextFile, seal);

@@ -7,10 +7,11 @@
 // the XML value too (CfdiValue), so both always carry the same text.
 //
 // The seal is made in-process: SHA-256 and RSA PKCS#1 v1.5 with the key decrypted in
-// memory, the bytes the signing command of the design gives. The support copies
-// ("cadena_original.txt", "cadenaoriginal.txt", "sellobinario.bin", "sello.txt") are
-// still written in the work folder, readable by its owner only, after the stale ones
-// are deleted, and the seal is verified with the certificate before it is returned.
+// memory, the bytes the signing command of the design gives. The key is opened and
+// checked against the certificate once per session and kept in memory only, so each
+// seal is a hash and a signature. The support copies ("cadena_original.txt",
+// "cadenaoriginal.txt", "sellobinario.bin", "sello.txt") are still written in the
+// work folder, readable by its owner only, after the stale ones are deleted.
 #include "ssl/CertificadoEmpresa.h"
 
 #include <QByteArray>
@@ -47,7 +48,7 @@ private:
 
 // Seals a finished chain in the work folder (created owner-only when missing) and
 // returns the seal in Base64. Throws FacturaError when the key does not open, a work
-// file cannot be written, or the seal does not verify with the certificate.
+// file cannot be written, or the key does not belong to the certificate.
 QByteArray SellarCadenaOriginal(const QString &chain, const LlaveSello &key, const QByteArray &certificateDer,
                                 const QString &workFolder);
 

@@ -23,7 +23,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv::inventory;
@@ -135,6 +137,45 @@ TEST_F(EntryWindows, EditorCapturesAndSaves)
     EXPECT_EQ(localValue(QStringLiteral("select count(*) from in_items")).toInt(), 0);
     ASSERT_EQ(previews.size(), 1);
     EXPECT_TRUE(pdfText(previews[0]).contains(QStringLiteral("ENTRADA DE ALMACÉN")));
+}
+
+// A purchase paid in cash: the tender shown first is EFECTIVO (tender 0), and it is
+// saved as the entry's payment whether left as shown or chosen again.
+TEST_F(EntryWindows, CashPurchaseSaves)
+{
+    main(QStringLiteral("insert into cat_in_desc (id, name, b_entrada) values (2, 'COMPRA', 1)"));
+    main(QStringLiteral("insert into cat_provs (id, name, rfc) values (7, 'Aceros del Norte', 'ANO010101AAA')"));
+    main(QStringLiteral("update or insert into cat_pmtmtd (id, name, clave, id_metodopago) values (0, 'EFECTIVO', '01', 1) "
+                        "matching (id)"));
+    product(10, 0, "116", 1, QStringLiteral("barcode = 'B10'"));
+    for (const bool chosenAgain : {false, true}) {
+        SCOPED_TRACE(chosenAgain);
+        TfrmInEditor w;
+        qvtest::showActive(&w);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B10"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(w.model()->rowCount(), 1);
+        QTest::keyClicks(w.lucbType, QStringLiteral("COMPRA"));
+        ASSERT_TRUE(w.lucbPmtMtd->isEnabled());
+        EXPECT_EQ(w.lucbPmtMtd->currentText(), QStringLiteral("EFECTIVO"));
+        QTest::keyClicks(w.lucbProvider, QStringLiteral("Aceros"));
+        QTest::keyClicks(w.edBillNo, QStringLiteral("F-100"));
+        if (chosenAgain) {
+            QTest::keyClick(w.lucbPmtMtd, Qt::Key_Down);
+            ASSERT_NE(w.lucbPmtMtd->currentText(), QStringLiteral("EFECTIVO"));
+            QTest::keyClick(w.lucbPmtMtd, Qt::Key_Up);
+            ASSERT_EQ(w.lucbPmtMtd->currentText(), QStringLiteral("EFECTIVO"));
+        }
+        QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+        EXPECT_FALSE(messages->saw(QStringLiteral("Selecione una forma de pago.")));
+        ASSERT_GT(w.FID, 0) << qPrintable(messages->last());
+        EXPECT_EQ(mainValue(QStringLiteral("select id_estatus from depot_in where id = ?"), {w.FID}).toInt(), 1);
+        EXPECT_EQ(mainValue(QStringLiteral("select count(*) from depot_in_pagos where id_out = ? and id_pago = 0 "
+                                           "and amount = 116"),
+                            {w.FID})
+                      .toInt(),
+                  1);
+    }
 }
 
 // The search pane finds by description; its pick asks quantity and cost, tax taken off the net cost.
@@ -358,6 +399,53 @@ TEST_F(EntryWindows, EveryWindowFitsTheScreen)
         EXPECT_LE(s.width(), 1024) << qPrintable(w->objectName());
         EXPECT_LE(s.height(), 768) << qPrintable(w->objectName());
     }
+}
+
+} // namespace
+
+namespace {
+
+// "Entrada de producto" as the entry module opens it (no parent), on a 1024 x 768
+// screen with no window manager: it fits the screen and stands centred on it. The
+// offscreen screen takes its size at start-up, so the test runs again in a child
+// with that screen.
+TEST_F(EntryWindows, OpensPlacedOnA1024Screen)
+{
+    if (qEnvironmentVariableIsEmpty("QV_TEST_SMALL_SCREEN")) {
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("screen.json"));
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"screens": [{"name": "till", "x": 0, "y": 0, "width": 1024, "height": 768}]})");
+        f.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QStringLiteral("QV_TEST_SMALL_SCREEN"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=EntryWindows.OpensPlacedOnA1024Screen")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << qPrintable(out);
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(out);
+        return;
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1024, 768));
+    // Names as long as their columns hold.
+    main(QStringLiteral("insert into cat_provs (id, name, rfc) values (7, ?, 'ANO010101AAA')"),
+         {QStringLiteral("ACEROS, TORNILLERÍA Y HERRAMIENTAS INDUSTRIALES ").repeated(4).left(150)});
+    main(QStringLiteral("insert into cat_in_desc (id, name, b_entrada) values (2, ?, 1)"),
+         {QStringLiteral("COMPRA A PROVEEDOR CON FACTURA ").repeated(2).left(60)});
+    TfrmInEditor w;
+    qvtest::showActive(&w);
+    const QRect g = w.frameGeometry();
+    EXPECT_TRUE(screen.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+    EXPECT_LE(std::abs(g.center().x() - screen.center().x()), 1) << g.x();
+    EXPECT_LE(std::abs(g.center().y() - screen.center().y()), 1) << g.y();
+    w.grab().save(QDir(qvtest::outputFolder()).filePath(QStringLiteral("entrada-de-producto-1024.png")));
 }
 
 } // namespace

@@ -33,7 +33,7 @@ EntryCheck checkEntryForm(const EntryForm &form)
     if (form.statusEnabled)
         c.status = form.statusIndex + 1;
     if (form.tenderEnabled) {
-        if (form.tenderId <= 0)
+        if (form.tenderId < 0)
             return fail("Selecione una forma de pago.", EntryField::Tender);
         c.tender = form.tenderId;
     }

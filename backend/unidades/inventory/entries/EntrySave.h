@@ -39,7 +39,7 @@ struct EntryForm {
     bool statusEnabled = true;
     int statusIndex = 0; // 0 "PAGADO", 1 "PENDIENTE"
     bool tenderEnabled = false;
-    int tenderId = 0;    // 0: none chosen
+    int tenderId = -1;   // -1: none chosen (EFECTIVO is tender 0)
     int lineCount = 0;
 };
 

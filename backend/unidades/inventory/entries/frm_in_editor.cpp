@@ -34,7 +34,9 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
@@ -132,6 +134,11 @@ TfrmInEditor::TfrmInEditor(QWidget *parent) : QDialog(parent)
     dtLimite = named(new QDateEdit(QDate::currentDate()), "dtLimite");
     dtLimite->setCalendarPopup(true);
     lucbProvider = named(new QComboBox, "lucbProvider");
+    // A catalogue name as long as its column must not widen the window past the screen.
+    for (QComboBox *c : {lucbType, lucbPmtMtd, lucbProvider}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(20);
+    }
     chProv = named(new QCheckBox(QStringLiteral("Filtrar x proveedor")), "chProv");
     chUpdateCosto = named(new QCheckBox(QStringLiteral("Actualizar precios de costo")), "chUpdateCosto");
     chNotGroup = named(new QCheckBox(QStringLiteral("No agrupar productos")), "chNotGroup");
@@ -352,6 +359,23 @@ void TfrmInEditor::showEvent(QShowEvent *e)
     reloadLines();
     lucbProvider->setFocus();
     cxedcodebar->setFocus();
+    placeOnScreen();
+}
+
+// Without a window manager a window stays where it is put: it is fitted to the
+// screen it opens on and centred there.
+void TfrmInEditor::placeOnScreen()
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    layout()->activate();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize fit = size().expandedTo(minimumSizeHint()).boundedTo(area.size() - frame);
+    resize(fit);
+    move(area.x() + (area.width() - fit.width() - frame.width()) / 2,
+         area.y() + (area.height() - fit.height() - frame.height()) / 2);
 }
 
 void TfrmInEditor::closeEvent(QCloseEvent *e)
@@ -729,7 +753,7 @@ void TfrmInEditor::cmdPrintClick()
     form.statusEnabled = cbEstatus->isEnabled();
     form.statusIndex = cbEstatus->currentIndex();
     form.tenderEnabled = lucbPmtMtd->isEnabled();
-    form.tenderId = inv::ui::lookupId(lucbPmtMtd);
+    form.tenderId = lucbPmtMtd->currentIndex() < 0 ? -1 : lucbPmtMtd->currentData().toInt();
     form.lineCount = int(lines.size());
     const inv::EntryCheck check = inv::checkEntryForm(form);
     if (!check.message.isEmpty()) {

@@ -108,6 +108,7 @@ protected:
 private:
     int save_inventory_entry();
     int focusedLine() const;
+    void placeOnScreen();
     QList<int> selectedLines() const;
     void toggleSearch();
     void searchRowChanged();
