@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace qv::config;
 using qvtest::child;

@@ -551,6 +551,8 @@ TEST_F(WizardTest, NoSecretOfTheSetUpIsLeftReadable)
     int files = 0;
     while (it.hasNext()) {
         const QString file = it.next();
+        if (file.contains("/binPTV/versionSoft/"))
+            continue; // the copy of the running program: here the test itself, whose texts hold the secrets
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(file);
         const QByteArray bytes = f.readAll();
