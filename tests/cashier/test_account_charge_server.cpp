@@ -5,6 +5,8 @@
 #include "test_working_copy_fixture.h"
 
 #include "cashier/accounts/AccountCharge.h"
+#include "cashier/checkout/Checkout.h"
+#include "sales/parking/ChargeAccount.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,7 +142,8 @@ private:
 // This terminal has the charge window of an account open; the till of another
 // process loads it (answering yes to "Otra términal esta trabajando con el
 // registro") and then charges it. Saving the charge window's changes is
-// refused both times and writes nothing; closing the window leaves the other
+// refused both times and writes nothing, and so is charging the taken account
+// here; closing the window leaves the other
 // till's lock alone, so the account stays closed to a third opening.
 TEST_F(AccountChargeServer, TakenOverAccountIsNotWrittenBack)
 {
@@ -185,6 +188,26 @@ TEST_F(AccountChargeServer, TakenOverAccountIsNotWrittenBack)
                       .toInt(),
                   0);
         EXPECT_EQ(audits(id), 0);
+        if (id == held) {
+            // Charging it here, from the charge window or from this till, is refused as well.
+            pk::AccountCharge c;
+            c.idEspera = id;
+            c.cuenta = QStringLiteral("MESA 5");
+            c.total = c.sub = c.tenders[0] = c.received = qv::Currency::fromUnits(20);
+            const pk::NoteResult note = pk::writeAccountNote(*dmData, c);
+            qv::cashier::CheckoutSale sale;
+            sale.espera = id;
+            sale.total = sale.sub = qv::Currency::fromUnits(20);
+            qv::cashier::CheckoutPayment paid;
+            paid.cash = paid.received = sale.total;
+            const qv::cashier::CheckoutResult till = qv::cashier::writeCashierSale(*dmData, sale, paid);
+            for (const QString &refusal : {note.error, till.error})
+                EXPECT_TRUE(refusal.contains(QStringLiteral("otra terminal"))) << qPrintable(refusal);
+            EXPECT_FALSE(note.ok());
+            EXPECT_EQ(till.id, 0);
+            EXPECT_EQ(qvtest::mainValue("select count(*) from documents").toInt(), 0);
+            EXPECT_EQ(lines(id), 2);
+        }
         acc::closeAccountCopy(id);
     }
     EXPECT_EQ(qvtest::mainValue("select b_edit_mode from tbl_espera where id = ?", {held}).toInt(), 1);

@@ -267,6 +267,9 @@ TEST_F(CashCut, ACashierWithoutTheGeneralRightGetsTheirOwnCut)
     EXPECT_TRUE(printed.contains(QStringLiteral("CORTE DE CAJA"))) << qPrintable(printed);
     EXPECT_TRUE(printed.contains(QStringLiteral("EFECTIVO"))) << qPrintable(printed);
     EXPECT_TRUE(printed.contains(QStringLiteral("77.00"))) << qPrintable(printed);
+    // A cut of whole days reads as dates, not as the end day's first minute; the last column is on the page.
+    EXPECT_TRUE(printed.contains(QStringLiteral("Del 05/03/2026 al 05/03/2026"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Ingreso"))) << qPrintable(printed);
 }
 
 // A business without template 10 is told so and nothing is read or shown.

@@ -397,6 +397,8 @@ bool Tfrmmesas::FormShow()
     } catch (const qv::DbError &) {
     }
     splash.hide();
+    // The splash took the activation; without a window manager nobody gives it back, and keys would go nowhere.
+    activateWindow();
     applyEmployeeSwitches();
     m_loaded = true;
     return true;

@@ -99,8 +99,9 @@ void TfrmMain::cmdMesasClick()
 {
     Tfrmmesas mesas(this);
     mesas.lbUser->setText(dmData->FStrUser);
-    if (mesas.exec() != QDialog::Accepted) {
-        // A refused user switch ends the program.
+    mesas.exec();
+    // Only a refused user switch ends the program; any other way out of the plan returns here.
+    if (mesas.userSwitchRefused()) {
         dmDatalocal->cerrar_operaciones();
         QCoreApplication::exit(0);
         return;

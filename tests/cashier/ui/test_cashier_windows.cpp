@@ -10,6 +10,7 @@
 #include "cashier/menu/frm_MenuPtv.h"
 #include "cashier/seams/CashierSeams.h"
 #include "core/seams/CoreSeams.h"
+#include "core/settings/frm_ticket_formats.h"
 #include "sales/charge/frm_sale_widgets.h"
 
 #include "cashier/cashcut/CashCut.h"
@@ -50,6 +51,21 @@ protected:
         EXPECT_TRUE(w.grab().save(qvtest::outputFolder() + QLatin1Char('/') + QLatin1String(file)));
     }
 };
+
+// The float asked when a cashier logs in names what is asked; the amount typed
+// into the box that has the focus is what the dialog gives back.
+TEST_F(CashierWindows, TheOpeningFloatIsLabelled)
+{
+    TfrmEditorcaja w;
+    qvtest::showActive(&w);
+    auto *caption = qvtest::find<QLabel>(&w, "lbMonto");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("&Fondo de caja:"));
+    EXPECT_EQ(caption->buddy(), QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("500"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.monto(), qv::Currency::fromUnits(500));
+}
 
 // Each naming button closes the menu with OK and its code; "Cerrar" closes it
 // with Cancel and no code.

@@ -100,6 +100,12 @@ TEST_F(FloorWindows, PlanAsMainWindow)
     ASSERT_EQ(w.ListaSchede.size(), 2);
     EXPECT_EQ(w.ListaSchede[0]->objectName(), "mesa_1");
     EXPECT_FALSE(w.Modificar->isHidden());
+    // As the program's main window, Esc leaves the plan open too.
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && w.isAncestorOf(focus) ? focus : &w, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &w);
 
     // Terraza 1: "Asignar mesa", then one product captured as the first round.
     answerNextModal([](QWidget *m) {

@@ -2,6 +2,7 @@
 // objectName, in both layouts, and the handlers' own check of the rights.
 
 #include "../../core/ui/test_frm_helpers.h"
+#include "../../cashier/till/ui/active_modal.h"
 #include "../../sales/ui/sale_dialog_helpers.h"
 #include "TestDb.h"
 #include "TestEnv.h"
@@ -9,6 +10,7 @@
 #include "core/secrets/InstallationSettings.h"
 #include "main/backup/BackupArchive.h"
 #include "main/frm_main.h"
+#include "cashier/frm_mesas.h"
 #include "main_window_fixture.h"
 #include "accounts/clients/frm_ClientEditor.h"
 #include "products/workshop/frm_vehicles.h"
@@ -28,6 +30,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QEventLoop>
+#include <QToolButton>
 
 namespace {
 
@@ -89,10 +93,114 @@ TEST_F(MainWindow, HandlersCheckTheRightAgain)
     expectNoWindow([&] { w->cmdAddUserClick(); });
     w->cmdRefreshClick();
     EXPECT_EQ(messages->last(), "La cuenta no es de administrador.");
-    // Buttons of windows not built yet are there, disabled.
-    ASSERT_NE(w->action(QStringLiteral("cmdCajero")), nullptr);
-    EXPECT_FALSE(w->action(QStringLiteral("cmdCajero"))->isEnabled());
     EXPECT_TRUE(w->action(QStringLiteral("cmdSetup"))->isEnabled());
+}
+
+namespace {
+
+// The ribbon's button of `action`, on its page made current, as a user finds it.
+QAbstractButton *ribbonButton(TfrmMain &w, const char *action)
+{
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+        if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String(action)) {
+            auto *ribbon = w.findChild<QTabWidget *>(QStringLiteral("dxRibbon"));
+            for (int i = 0; ribbon && i < ribbon->count(); ++i)
+                if (ribbon->widget(i)->isAncestorOf(b))
+                    ribbon->setCurrentIndex(i);
+            return b;
+        }
+    ADD_FAILURE() << action;
+    return nullptr;
+}
+
+// True when the program was told to end: an event loop started now returns at once.
+bool programEnded()
+{
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+    return probe.exec() != 1;
+}
+
+} // namespace
+
+// With the cashier module on, "Módulo cajero" opens the cashier screen: the code
+// typed into the box that has the focus is sold there, and Esc brings the main
+// window back with the sale kept.
+TEST_F(MainWindow, CashierButtonOpensTheTill)
+{
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update config set b_mod_ad_ptv = 1"));
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products (id, code, barcode, desc_short, inv_qty, "
+                                                  "b_activate, id_unit, clv_productosat) values (950, 'C950', 'B950', "
+                                                  "'BOLILLO', 10, 1, 1, '01010101')"));
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, "
+                                                  "price, is_main) values (950, 1, 'P', 5, 1)"));
+    auto w = open(1);
+    EXPECT_TRUE(w->elementShown(QStringLiteral("cmdCajero")));
+    QAbstractButton *button = ribbonButton(*w, "cmdCajero");
+    ASSERT_NE(button, nullptr);
+    QString opened, focused;
+    int lines = -1;
+    qvtest::answerActiveModal([&](QWidget *m) {
+        opened = QString::fromLatin1(m->metaObject()->className());
+        focused = QApplication::focusWidget()->objectName();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B950"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        lines = qvtest::localValue("select count(*) from parts where id_prod = 950").toInt();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (m->isVisible())
+            m->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(opened, "TfrmModuloCaja");
+    EXPECT_EQ(focused, "edCodebar");
+    EXPECT_EQ(lines, 1) << qPrintable(messages->last());
+    EXPECT_FALSE(programEnded());
+}
+
+// "Módulo de Mesas" left by Esc and then by its window frame comes back to the
+// main window; only a refused user switch in the plan ends the program.
+TEST_F(MainWindow, OnlyARefusedUserSwitchEndsTheProgram)
+{
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update config set b_mesas = 1"));
+    auto w = open(1);
+    EXPECT_TRUE(w->elementShown(QStringLiteral("cmdMesas")));
+    QAbstractButton *button = ribbonButton(*w, "cmdMesas");
+    ASSERT_NE(button, nullptr);
+    const auto plan = [](QWidget *m) {
+        auto *mesas = qobject_cast<Tfrmmesas *>(m);
+        EXPECT_NE(mesas, nullptr) << m->metaObject()->className();
+        for (int i = 0; mesas && !mesas->loaded() && i < 2000; ++i)
+            QTest::qWait(10);
+        return mesas;
+    };
+    bool stillOpen = false;
+    qvtest::answerActiveModal([&](QWidget *m) {
+        plan(m);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : m, Qt::Key_Escape);
+        stillOpen = m->isVisible();
+        m->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(programEnded());
+
+    qvtest::answerActiveModal([&](QWidget *m) {
+        Tfrmmesas *mesas = plan(m);
+        if (!mesas) {
+            m->close();
+            return;
+        }
+        qvtest::answerActiveModal([](QWidget *sw) {
+            if (auto *b = sw->findChild<QPushButton *>(QStringLiteral("cmdCancel")))
+                QTest::mouseClick(b, Qt::LeftButton);
+            else
+                sw->close();
+        });
+        QTest::mouseClick(mesas->cmdUser, Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(programEnded());
 }
 
 // "Recalcular precios" goes over every product with the status bar's bar, which

@@ -90,6 +90,17 @@ QvReport::Pipeline resumenPipeline()
     return pipeline;
 }
 
+QvReport::Pipeline periodPipeline(const Filter &f)
+{
+    // Whole days read as dates: a day's cut runs to its end, not to its first minute.
+    const QString format = f.byTime ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy");
+    QvReport::Pipeline pipeline(QStringLiteral("Periodo"));
+    pipeline.addField(QStringLiteral("del"));
+    pipeline.addField(QStringLiteral("al"));
+    pipeline.appendRow({{QStringLiteral("del"), f.start.toString(format)}, {QStringLiteral("al"), f.end.toString(format)}});
+    return pipeline;
+}
+
 std::vector<SqlStatement> resumenStatements(const Filter &f, bool bSimple)
 {
     std::vector<SqlStatement> steps;
@@ -565,7 +576,7 @@ bool runCashCut(const CutRequest &request)
     dmData->select_devoluciones(f.start, f.end, user.userId, user.userChosen, f.byTime, f.clientKind, f.clientList);
 
     std::vector<QvReport::Pipeline> data{dmData->sqlCuts, dmData->sqlEgresos, dmData->sqlPropinas,
-                                         dmDatalocal->sqlDevolucion, resumenPipeline()};
+                                         dmDatalocal->sqlDevolucion, resumenPipeline(), periodPipeline(f)};
     for (const QvReport::Pipeline &p : dmdataPermisos->cashCutDatasets())
         data.push_back(p);
     QvReport::Report *report = dmData->prepareTemplate({CutTemplate, false, name, true, data});

@@ -53,6 +53,9 @@ std::vector<SqlStatement> resumenStatements(const Filter &f, bool bSimple);
 QStringList resumenFields();
 // TdmData::memResumen as the pipeline "Resumen".
 QvReport::Pipeline resumenPipeline();
+// The period's ends as the report prints them, the pipeline "Periodo" (one row,
+// DEL and AL): dates, with the time only when the cut is filtered by hour.
+QvReport::Pipeline periodPipeline(const Filter &f);
 
 // The statements of the report datasets. verUtilidades false shows every profit as 0.
 SqlStatement listaProductosSql(const Filter &f);

@@ -54,6 +54,33 @@ Capture parseCapture(const QString &text, bool qtyInCode, const std::function<in
     return c;
 }
 
+int productForCode(const QString &code)
+{
+    if (const int id = dmData->function_id_producto(code, 0); id > 0)
+        return id;
+    // Then the product's own code and its supplier's, where the shop uses them; as with
+    // the barcode, only the one sellable product so coded.
+    const QString key = code.trimmed().toUpper();
+    if (key.isEmpty())
+        return 0;
+    const std::pair<const char *, bool> columns[] = {{"code", !dmData->not_use_code()},
+                                                     {"code_ex", !dmData->not_use_codeprov()}};
+    for (const auto &[column, used] : columns) {
+        if (!used)
+            continue;
+        QSqlQuery q = run(dmData->dbQXV2(), QStringLiteral("select first 2 p.id from products p left join cat_cats c on "
+                                                           "c.id = p.id_cat where coalesce(c.b_notventa, 0) <> 1 and "
+                                                           "upper(trim(p.%1)) = ?")
+                                                .arg(QLatin1String(column)),
+                          {key});
+        if (!q.next())
+            continue;
+        const int id = q.value(0).toInt();
+        return q.next() ? 0 : id;
+    }
+    return 0;
+}
+
 // ---- Waiting orders --------------------------------------------------------------------------
 
 OrderLock takeOrderLock(int id, const std::function<bool()> &askTakeOver)
@@ -150,10 +177,25 @@ void recordCharge(int loadedOrder, const QString &clientName, const QString &det
 // ---- A sale left on the screen ---------------------------------------------------------------
 
 namespace {
-std::optional<KeptSale> &keptSale()
+// The screen's state beside the cart it left, in the working copy, so a restart finds it too.
+const QString KeptTable = QStringLiteral("create table if not exists till_kept_sale (id integer primary key, "
+                                         "id_cliente integer, id_espera integer, id_mesa integer, "
+                                         "id_user_mesa integer, b_credito integer, cart text)");
+
+// The kept order's lock, still this program's, or taken again when the program that held it
+// is gone (a restart); false when another terminal holds it now or the order is gone.
+bool regainOrder(int order)
 {
-    static std::optional<KeptSale> kept;
-    return kept;
+    if (order <= 0 || dmDatalocal->edicion_propia(order))
+        return true;
+    SqlScript stale;
+    stale.append({QStringLiteral("update tbl_espera e set e.b_edit_mode = 0, e.id_conex_edit = 0, e.terminal_edit = null "
+                                 "where e.id = ? and e.b_edit_mode = 1 and not exists (select 1 from mon$attachments a "
+                                 "where a.mon$attachment_id = e.id_conex_edit)"),
+                  {order}});
+    if (!dmData->executeScript(stale))
+        return false;
+    return dmDatalocal->tomar_edicion(order);
 }
 } // namespace
 
@@ -176,16 +218,32 @@ QString cartFingerprint()
 
 void keepSale(const KeptSale &sale)
 {
-    keptSale() = sale;
+    dmData->executeScriptLocal({{KeptTable, {}},
+                                {QStringLiteral("delete from till_kept_sale"), {}},
+                                {QStringLiteral("insert into till_kept_sale (id, id_cliente, id_espera, id_mesa, "
+                                                "id_user_mesa, b_credito, cart) values (1, ?, ?, ?, ?, ?, ?)"),
+                                 {sale.client, sale.order, sale.mesa, sale.userMesa, sale.credit ? 1 : 0, sale.cart}}});
 }
 
 std::optional<KeptSale> takeKeptSale()
 {
     std::optional<KeptSale> kept;
-    kept.swap(keptSale());
+    try {
+        QSqlDatabase local = dmData->dbLocal();
+        run(local, KeptTable);
+        QSqlQuery q = run(local, QStringLiteral("select id_cliente, id_espera, id_mesa, id_user_mesa, b_credito, cart "
+                                                "from till_kept_sale where id = 1"));
+        if (q.next())
+            kept = KeptSale{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
+                            q.value(4).toInt() == 1, q.value(5).toString()};
+        q.finish();
+        run(local, QStringLiteral("delete from till_kept_sale"));
+    } catch (const DbError &e) {
+        TdmData::Bitacora(QString::fromUtf8(e.what()));
+    }
     if (!kept)
         return kept;
-    if (!kept->cart.isEmpty() && kept->cart == cartFingerprint())
+    if (!kept->cart.isEmpty() && kept->cart == cartFingerprint() && regainOrder(kept->order))
         return kept;
     releaseOrder(kept->order);
     return std::nullopt;

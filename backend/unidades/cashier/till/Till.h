@@ -58,6 +58,10 @@ struct Capture {
 // What Enter in the code field asks for. `orderOf` answers the order an
 // "ID#TOKEN" text names, 0 for none; `qtyInCode` is CONFIG.B_QTY_CODE_BAR.
 Capture parseCapture(const QString &text, bool qtyInCode, const std::function<int(const QString &code)> &orderOf);
+// The product a code typed at the till names: the one sellable product with that
+// barcode, else with that code, else with that supplier code (each only where the
+// shop uses it); 0 when none or more than one. Throws qv::DbError.
+int productForCode(const QString &code);
 // The quantity of "code*qty", nullopt when it is not a number above 0.
 std::optional<double> quantityText(const QString &text);
 
@@ -105,7 +109,8 @@ void recordCharge(int loadedOrder, const QString &clientName, const QString &det
 
 // The screen closed with lines in the cart: the cart stays in the working copy
 // and the screen's state with it, the loaded order still held, so the next
-// opening in this run takes the sale up again.
+// opening takes the sale up again, in this run or after a restart (the order's
+// lock is taken again when the program that held it is gone).
 struct KeptSale {
     int client = 0, order = 0, mesa = 0, userMesa = 0;
     bool credit = false;
@@ -114,8 +119,9 @@ struct KeptSale {
 // The cart's lines as one text, to tell the cart the screen left from another screen's.
 QString cartFingerprint();
 void keepSale(const KeptSale &sale);
-// The sale kept at the last close when the cart still holds what it held then;
-// otherwise nothing, and the order it held is released. Either way it is taken.
+// The sale kept at the last close when the cart still holds what it held then
+// and its order is still this terminal's; otherwise nothing, and the order it
+// held is released. Either way it is taken.
 std::optional<KeptSale> takeKeptSale();
 
 // ---- Screen ------------------------------------------------------------------------------------

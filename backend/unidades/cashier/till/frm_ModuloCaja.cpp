@@ -186,21 +186,21 @@ TfrmModuloCaja::TfrmModuloCaja(QWidget *parent) : QDialog(parent)
     left->addWidget(lbFooter);
 
     auto *bar = new QHBoxLayout;
-    cmdCarr = button("cmdCarr", QStringLiteral("Ctrl+F1"));
-    cmdinc = button("cmdinc", QStringLiteral("Ctrl+F2"));
+    cmdCarr = button("cmdCarr", QStringLiteral("Cantidad\nCtrl+F1"));
+    cmdinc = button("cmdinc", QStringLiteral("- 1\nCtrl+F2"));
     edQtyT = named(new QLineEdit, "edQtyT");
     edQtyT->setReadOnly(true);
     edQtyT->setMaximumWidth(70);
     edQtyT->setAlignment(Qt::AlignRight);
-    cmdDec = button("cmdDec", QStringLiteral("Ctrl+F3"));
-    cmdDelete = button("cmdDelete", QStringLiteral("Ctrl+F5"));
-    cmdEdit = button("cmdEdit", QStringLiteral("Ctrl+F4"));
+    cmdDec = button("cmdDec", QStringLiteral("+ 1\nCtrl+F3"));
+    cmdDelete = button("cmdDelete", QStringLiteral("Eliminar\nCtrl+F5"));
+    cmdEdit = button("cmdEdit", QStringLiteral("Precio\nCtrl+F4"));
     Panel1 = named(new QFrame, "Panel1");
     auto *p1 = new QHBoxLayout(Panel1);
     p1->setContentsMargins(3, 3, 3, 3);
-    cmdPantalla = button("cmdPantalla", QStringLiteral("Ctrl+F7"));
+    cmdPantalla = button("cmdPantalla", QStringLiteral("Pantalla\nCtrl+F7"));
     p1->addWidget(cmdPantalla);
-    cmdLetra = button("cmdLetra", QStringLiteral("Ctrl+F6"));
+    cmdLetra = button("cmdLetra", QStringLiteral("Letra\nCtrl+F6"));
     edTotal = named(new QLineEdit, "edTotal");
     edTotal->setReadOnly(true);
     edTotal->setAlignment(Qt::AlignRight);
@@ -582,8 +582,9 @@ void TfrmModuloCaja::capture()
         if (c.qty)
             spnQty->setValue(*c.qty);
         id = od::readOrLog([&c] {
-            return dmData->validate_use_precargado() ? dmdataPermisos->validate_downloadnubeprecarg(c.code)
-                                                     : dmData->function_id_producto(c.code, 0);
+            const int own = tl::productForCode(c.code);
+            return own <= 0 && dmData->validate_use_precargado() ? dmdataPermisos->validate_downloadnubeprecarg(c.code)
+                                                                 : own;
         });
     }
     if (id <= 0) {

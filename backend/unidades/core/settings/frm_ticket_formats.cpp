@@ -202,6 +202,9 @@ TfrmEditorcaja::TfrmEditorcaja(QWidget *parent) : QDialog(parent)
     m_monto->setDecimals(2);
     m_monto->setRange(0, 999999999.99);
     m_monto->setPrefix(QStringLiteral("$ "));
+    auto *caption = named(new QLabel(QStringLiteral("&Fondo de caja:")), "lbMonto");
+    caption->setBuddy(m_monto);
+    l->addWidget(caption);
     l->addWidget(m_monto);
     QPushButton *ok = okCancelRow(this, l);
     connect(ok, &QPushButton::clicked, this, &TfrmEditorcaja::cmdOkClick);
@@ -211,6 +214,7 @@ void TfrmEditorcaja::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_monto->setFocus();
+    m_monto->selectAll(); // what the cashier types replaces the 0
 }
 
 qv::Currency TfrmEditorcaja::monto() const

@@ -7,6 +7,7 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/money/AmountInWords.h"
 #include "core/session/FolioLock.h"
+#include "sales/parking/ParkedRecords.h"
 
 #include <QMutexLocker>
 #include <QRandomGenerator>
@@ -377,8 +378,16 @@ void writeOne(TdmData &dm, ScriptTransaction &tx, const DocumentInput &in, int c
     if (!runScript(db, script, mustChange, &out.error))
         throw SaveError(out.error.toStdString());
     if (in.parkedId > 0) {
-        // Charged once: the record must still be there, and goes with the sale.
-        if (scalarInt(db, QStringLiteral("select count(*) from tbl_espera where id = ?"), {in.parkedId}) != 1)
+        // Charged once: the record must still be there, and goes with the sale. A record this
+        // program took for editing goes only while its lock is still this program's.
+        const parking::Lock held = dmDatalocal->edicion_propia(in.parkedId) ? parking::claimEditLock(db, in.parkedId)
+                                   : scalarInt(db, QStringLiteral("select count(*) from tbl_espera where id = ?"),
+                                               {in.parkedId}) == 1
+                                       ? parking::Lock::Won
+                                       : parking::Lock::Missing;
+        if (held == parking::Lock::Busy)
+            throw SaveError("otra terminal tomó el registro en espera");
+        if (held != parking::Lock::Won)
             throw SaveError("el registro en espera ya no existe");
         if (!dm.delete_dataespera(in.parkedId))
             throw SaveError(dm.lastScriptError().toStdString());

@@ -7,6 +7,7 @@
 
 #include "../../../sales/ui/sale_dialog_helpers.h"
 #include "../../cashier_fixture.h"
+#include "active_modal.h"
 
 #include "cashier/accounts/frm_AddServicios.h"
 #include "cashier/checkout/frm_formapagocajero.h"
@@ -81,6 +82,15 @@ protected:
         QWidget *w = QApplication::focusWidget();
         QTest::keyClick(w ? w : window, key);
     }
+    // The program stopped and started again on this terminal: a new attachment, and
+    // nothing kept in memory; the working copy is the same file.
+    void restartProgram()
+    {
+        qvtest::deleteDataModules();
+        qvtest::createDataModules();
+        connectMain();
+        login(Ana, 1);
+    }
     double cartQty(int product) { return localValue("select coalesce(sum(qty),0) from parts where id_prod = ?", {product}).toDouble(); }
     int editMode(int id) { return mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(); }
 
@@ -103,6 +113,7 @@ TEST_F(TillScreen, CodesTypedIntoTheCodeField)
     EXPECT_LE(fit.width(), 1024);
     EXPECT_LE(fit.height(), 768);
     EXPECT_EQ(w.lbCliente->text(), "PUBLICO EN GENERAL");
+    main("update products set code_ex = 'PROV-30' where id = 30");
     const CodeCase cases[] = {
         {"ABC", false, 1, nullptr},
         {" abc ", false, 1, nullptr},
@@ -111,6 +122,10 @@ TEST_F(TillScreen, CodesTypedIntoTheCodeField)
         {"ABC*2.5", false, 0, tl::NoEncontrado},
         {"ABC*x", true, 1, nullptr},
         {"ABC#1", false, 1, nullptr},
+        {"C30", false, 1, nullptr},     // the product's own code
+        {" c30 ", false, 1, nullptr},
+        {"PROV-30", false, 1, nullptr}, // its supplier's code
+        {"C3", false, 0, tl::NoEncontrado},
         {"ZZZ", false, 0, tl::NoEncontrado},
         {"   ", false, 0, tl::SinCodigo},
     };
@@ -137,6 +152,30 @@ TEST_F(TillScreen, CodesTypedIntoTheCodeField)
     EXPECT_EQ(w.edTotal->text(),
               qv::formatMoney(Currency::fromVariant(localValue("select sum(total) from parts"))));
     EXPECT_TRUE(w.grab().save(qvtest::outputFolder() + QStringLiteral("/till_screen.png")));
+}
+
+// At 1024 x 768 each button of the bottom row reads what it does beside its
+// key, whole; the key named does it (Ctrl+F3 one more, Ctrl+F2 one less).
+TEST_F(TillScreen, TheBottomRowSaysWhatEachKeyDoes)
+{
+    TfrmModuloCaja w;
+    w.resize(1024, 768);
+    qvtest::showActive(&w);
+    const std::pair<QPushButton *, const char *> row[] = {
+        {w.cmdCarr, "Cantidad\nCtrl+F1"}, {w.cmdinc, "- 1\nCtrl+F2"},      {w.cmdDec, "+ 1\nCtrl+F3"},
+        {w.cmdEdit, "Precio\nCtrl+F4"},   {w.cmdDelete, "Eliminar\nCtrl+F5"}, {w.cmdLetra, "Letra\nCtrl+F6"},
+        {w.cmdPantalla, "Pantalla\nCtrl+F7"}};
+    for (const auto &[b, caption] : row) {
+        EXPECT_EQ(b->text(), QString::fromUtf8(caption));
+        for (const QString &line : b->text().split(QLatin1Char('\n')))
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(line), b->contentsRect().width()) << qPrintable(line);
+    }
+    type(QStringLiteral("ABC"));
+    press(&w, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(cartQty(30), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(cartQty(30), 1);
 }
 
 TEST_F(TillScreen, TicketCodeReplacesTheCartUnderTheOrdersLock)
@@ -453,8 +492,7 @@ TEST_F(TillScreen, ChargeEmptiesTheCartOnlyAfterASave)
 // A sale as the cashier makes it at 1024 x 768: two codes typed, F6, and in
 // the payment form 100 on the debit card and 200 in cash, typed over the
 // amounts each box proposes; the change is what the cash left over.
-// Off until the window it sometimes waits on under load is found: a run hangs at the checkout.
-TEST_F(TillScreen, DISABLED_ASaleByTheCashiersKeys)
+TEST_F(TillScreen, ASaleByTheCashiersKeys)
 {
     TfrmModuloCaja w;
     w.resize(1024, 768);
@@ -467,9 +505,10 @@ TEST_F(TillScreen, DISABLED_ASaleByTheCashiersKeys)
     ASSERT_DOUBLE_EQ(cartQty(30), 2);
     const Currency total = Currency::fromVariant(localValue("select sum(total) from parts"));
     ASSERT_EQ(total, Currency::fromUnits(232));
-    qvtest::answerNextModal([](QWidget *m) {
+    qvtest::answerActiveModal([](QWidget *m) {
         auto *form = qobject_cast<Tfrmformapagocajero *>(m);
         ASSERT_NE(form, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), form->findChild<QLineEdit *>("edEfectivo"));
         QTest::mouseClick(form->findChild<QCheckBox *>("chMixto"), Qt::LeftButton);
         press(form, Qt::Key_F2);
         type(QStringLiteral("100"));
@@ -527,6 +566,51 @@ TEST_F(TillScreen, ClosingKeepsTheSaleForTheNextOpening)
     EXPECT_EQ(w.FIDEspera, 0);
     EXPECT_EQ(w.partsModel->rowCount(), 0);
     EXPECT_EQ(editMode(61), 0);
+}
+
+// The till closed with a sale, and the program ended: at the next start the
+// till shows the same lines, total and client, and holds the order again (a
+// cancel lets it go). An order another terminal took meanwhile is not taken
+// back: the till starts empty and the order stays theirs.
+TEST_F(TillScreen, AKeptSaleSurvivesARestart)
+{
+    for (const bool takenMeanwhile : {false, true}) {
+        SCOPED_TRACE(takenMeanwhile ? "taken by another terminal" : "still this terminal's");
+        {
+            TfrmModuloCaja w;
+            qvtest::showActive(&w);
+            type(QStringLiteral("60#K7Q2ZX"));
+            press(&w, Qt::Key_Return);
+            ASSERT_EQ(w.FIDEspera, 60);
+            type(QStringLiteral("ABC"));
+            press(&w, Qt::Key_Return);
+            ASSERT_DOUBLE_EQ(cartQty(30), 4);
+            press(&w, Qt::Key_Escape);
+        }
+        restartProgram();
+        if (takenMeanwhile)
+            main("update tbl_espera set b_edit_mode = 1, id_conex_edit = current_connection where id = 60");
+        TfrmModuloCaja w;
+        qvtest::showActive(&w);
+        if (takenMeanwhile) {
+            EXPECT_EQ(w.FIDEspera, 0);
+            EXPECT_EQ(w.partsModel->rowCount(), 0);
+            EXPECT_EQ(editMode(60), 1);
+            break;
+        }
+        EXPECT_EQ(w.FIDEspera, 60);
+        EXPECT_EQ(w.FIDMesa, 3);
+        EXPECT_EQ(w.lbCliente->text(), QStringLiteral("DOÑA ROSA"));
+        EXPECT_DOUBLE_EQ(cartQty(30), 4);
+        EXPECT_EQ(w.partsModel->rowCount(), localValue("select count(*) from parts").toInt());
+        EXPECT_EQ(w.edTotal->text(), qv::formatMoney(Currency::fromVariant(localValue("select sum(total) from parts"))));
+        EXPECT_TRUE(dmDatalocal->edicion_propia(60));
+        messages->answers = {mrYes};
+        press(&w, Qt::Key_F7);
+        EXPECT_EQ(editMode(60), 0);
+        EXPECT_EQ(w.partsModel->rowCount(), 0);
+        press(&w, Qt::Key_Escape);
+    }
 }
 
 // "F10 " closed with Esc after a product was touched: the line is in the grid
