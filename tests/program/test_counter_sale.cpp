@@ -18,20 +18,6 @@ using namespace qvtest::shop;
 
 namespace {
 
-// Runs `handle` on the next modal window that opens over `current`.
-void onModalOver(QWidget *current, std::function<void(QWidget *)> handle, int attempts = 400)
-{
-    QTimer::singleShot(10, [current, handle, attempts] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (w && w != current)
-            handle(w);
-        else if (attempts > 0)
-            onModalOver(current, handle, attempts - 1);
-        else
-            ADD_FAILURE() << "no window opened";
-    });
-}
-
 QString pdfText(const QString &path)
 {
     QProcess p;
