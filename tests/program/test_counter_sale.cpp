@@ -51,7 +51,7 @@ protected:
 
 // Two soaps scanned, 10 % off the note (Ctrl+D), "Finalizar", $50 typed over the
 // proposed cash, "Guardar y imprimir" (F7): $36.00 paid, $14.00 change, the ticket
-// says so and the stock is two less.
+// says so and the stock is two less, also after a restart.
 TEST_F(CounterSale, NoteWithDiscountCashAndChange)
 {
     openShop();
@@ -95,4 +95,12 @@ TEST_F(CounterSale, NoteWithDiscountCashAndChange)
     EXPECT_TRUE(ticket.contains(QStringLiteral("JABON"))) << qPrintable(ticket);
     EXPECT_TRUE(ticket.contains(QStringLiteral("36.00"))) << qPrintable(ticket);
     EXPECT_TRUE(ticket.contains(QStringLiteral("14.00"))) << qPrintable(ticket);
+
+    // Closed and started again, the note and the stock are still there.
+    mainWindow->close();
+    mainWindow.reset();
+    qvtest::deleteDataModules();
+    startProgram();
+    EXPECT_EQ(qvtest::mainValue("select amount_total from documents").toDouble(), 36.0);
+    EXPECT_EQ(qvtest::mainValue("select inv_qty from products where id = 500").toDouble(), 8.0);
 }
