@@ -54,7 +54,14 @@ TEST_F(Backup, RefusalsWriteNothing)
     const Case cases[] = {
         {"station off", [] { qvtest::exec(dmData->dbLocal(), QStringLiteral("update config set b_respaldar = 0")); },
          "El respaldo de información no esta activado."},
-        {"no program copy", [] { QFile::remove(qv::mainwin::programCopyPath()); },
+        // Missing, and no copy can be laid out: a file stands where its folder goes.
+        {"no program copy",
+         [] {
+             const QString folder = QFileInfo(qv::mainwin::programCopyPath()).path();
+             QDir(folder).removeRecursively();
+             QFile blocker(folder);
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
          "El EXE para respaldar no se encontró en la carpeta interna \"versionSoft\""},
         {"database elsewhere",
          [] { qvtest::exec(dmData->dbLocal(), QStringLiteral("update config set db_name = 'OTRA.FDB'")); },

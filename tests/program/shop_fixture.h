@@ -45,6 +45,20 @@ inline void onNextModal(std::function<void(QWidget *)> handle, int attempts = 40
     });
 }
 
+// Runs `handle` on the next modal window that opens over `current`.
+inline void onModalOver(QWidget *current, std::function<void(QWidget *)> handle, int attempts = 400)
+{
+    QTimer::singleShot(10, [current, handle, attempts] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w && w != current)
+            handle(w);
+        else if (attempts > 0)
+            onModalOver(current, handle, attempts - 1);
+        else
+            ADD_FAILURE() << "no window opened";
+    });
+}
+
 // The box that takes the keys: the focused one, or the one the modal window gave
 // the focus to (offscreen, no window is ever active).
 inline QWidget *focusedBox()

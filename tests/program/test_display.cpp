@@ -88,20 +88,6 @@ bool paintedOnScreen(QWidget *w, const QString &name)
     return painted;
 }
 
-// Runs `handle` on the next modal window that opens over `current`.
-void onModalOver(QWidget *current, std::function<void(QWidget *)> handle, int attempts = 400)
-{
-    QTimer::singleShot(10, [current, handle, attempts] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (w && w != current)
-            handle(w);
-        else if (attempts > 0)
-            onModalOver(current, handle, attempts - 1);
-        else
-            ADD_FAILURE() << "no window opened";
-    });
-}
-
 // The next window over `current` must paint; then it is closed as Esc would.
 void expectPaintedThenClose(QWidget *current, const QString &name, QStringList &seen)
 {

@@ -242,9 +242,10 @@ TEST_F(MainWindow, BothLayoutsFitTheScreen)
         EXPECT_TRUE(w->elementShown(QStringLiteral("gridClients")));
         EXPECT_FALSE(w->elementShown(QStringLiteral("pnOpcions")));
         ribbon->setCurrentIndex(0);
-        EXPECT_LE(w->width(), 1024);
-        EXPECT_LE(w->height(), 768);
+        // Maximised on whatever screen it is on; its layout shrinks to the smallest one.
+        EXPECT_TRUE(w->isMaximized());
         EXPECT_LE(w->minimumSizeHint().width(), 1024);
+        EXPECT_LE(w->minimumSizeHint().height(), 768);
         EXPECT_TRUE(w->grab().save(QDir(qvtest::outputFolder()).filePath(QStringLiteral("frmMain-oficina.png"))));
         w->close();
     }
@@ -256,8 +257,9 @@ TEST_F(MainWindow, BothLayoutsFitTheScreen)
         EXPECT_NE(w->findChild<QWidget *>(QStringLiteral("frmDocEditorPTV")), nullptr);
         w->tab_change(2); // tab changes do nothing for this user
         EXPECT_FALSE(w->elementShown(QStringLiteral("gridClients")));
-        EXPECT_LE(w->width(), 1024);
-        EXPECT_LE(w->height(), 768);
+        EXPECT_TRUE(w->isMaximized());
+        EXPECT_LE(w->minimumSizeHint().width(), 1024);
+        EXPECT_LE(w->minimumSizeHint().height(), 768);
         EXPECT_TRUE(w->grab().save(QDir(qvtest::outputFolder()).filePath(QStringLiteral("frmMain-punto-de-venta.png"))));
         w->close();
     }
