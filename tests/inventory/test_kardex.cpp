@@ -143,3 +143,22 @@ TEST_F(KardexReport, FailingSourceIsToldOthersLoad)
 }
 
 } // namespace
+
+namespace {
+
+// More movements than one block of the table's rows: every one is kept, with its values.
+TEST_F(KardexReport, ManyMovementsKeptWhole)
+{
+    main(QStringLiteral("execute block as declare i integer = 0; begin while (i < 250) do begin "
+                        "insert into in_inventori_app (id_producto, qty, id_user, date_, time_, str_phone) "
+                        "values (40, :i + 1, 5, dateadd(mod(:i, 28) day to date '2026-12-01'), '08:00:00', 'APP'); "
+                        "i = i + 1; end end"));
+    const std::vector<KardexRow> rows = rebuilt(QDate(2026, 12, 1), QDate(2026, 12, 31));
+    ASSERT_EQ(rows.size(), 250u);
+    EXPECT_DOUBLE_EQ(kardexNet(rows), 250.0 * 251 / 2);
+    EXPECT_EQ(rows.front().date, QDate(2026, 12, 1));
+    EXPECT_EQ(rows.back().date, QDate(2026, 12, 28));
+    EXPECT_EQ(rows.back().documento, QStringLiteral("AJUSTE DIRECTO"));
+}
+
+} // namespace

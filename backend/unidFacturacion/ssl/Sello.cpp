@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -95,7 +96,8 @@ struct SessionKey {
 
 SessionKey &sessionKey()
 {
-    static SessionKey k;
+    // OpenSSL starts first, so its clean-up at exit runs after the key is freed.
+    static SessionKey k = (OPENSSL_init_crypto(0, nullptr), SessionKey{});
     return k;
 }
 

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace qv::inventory {
 
@@ -200,14 +201,38 @@ KardexLoad rebuildKardex(const QSqlDatabase &main, const QSqlDatabase &local, in
     }
     try {
         qv::run(db, QStringLiteral("delete from tbl_kardex"));
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("insert into tbl_kardex (doc_no, doc_date, doc_time, documento, qty, desc_short, "
-                                      "unitario, total, usuario, cliente_prov) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const KardexRow &r : rows) {
+        // Rows go in a block at a time: one statement's run per row would cost more
+        // than the row itself.
+        constexpr int Block = 100;
+        const auto statement = [&db](int count) {
+            QString sql = QStringLiteral("insert into tbl_kardex (doc_no, doc_date, doc_time, documento, qty, "
+                                         "desc_short, unitario, total, usuario, cliente_prov) values ");
+            for (int i = 0; i < count; ++i)
+                sql += i == 0 ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?,?,?,?,?)");
+            QSqlQuery q(db);
+            if (!q.prepare(sql))
+                throw DbError(q.lastError().text().toStdString());
+            return q;
+        };
+        QSqlQuery block = statement(Block);
+        for (size_t first = 0; first < rows.size(); first += Block) {
+            const int count = int(std::min<size_t>(Block, rows.size() - first));
+            QSqlQuery rest = count < Block ? statement(count) : QSqlQuery();
+            QSqlQuery &insert = count < Block ? rest : block;
             int i = 0;
-            for (const QVariant &v : QVariantList{r.docNo, r.date, r.time, r.documento, r.qty, r.desc,
-                                                  r.unitario.toSql(), r.total.toSql(), r.usuario, r.clienteProv})
-                insert.bindValue(i++, v);
+            for (size_t n = first; n < first + size_t(count); ++n) {
+                const KardexRow &r = rows[n];
+                insert.bindValue(i++, r.docNo);
+                insert.bindValue(i++, r.date);
+                insert.bindValue(i++, r.time);
+                insert.bindValue(i++, r.documento);
+                insert.bindValue(i++, r.qty);
+                insert.bindValue(i++, r.desc);
+                insert.bindValue(i++, r.unitario.toSql());
+                insert.bindValue(i++, r.total.toSql());
+                insert.bindValue(i++, r.usuario);
+                insert.bindValue(i++, r.clienteProv);
+            }
             if (!insert.exec())
                 throw DbError(insert.lastError().text().toStdString());
         }
