@@ -282,13 +282,14 @@ TEST_F(PayRun, CancellingAPaymentOfSeveralInstalmentsGivesEachItsOwnPart)
                                                  "estatus || '/' || coalesce(id_payment, 0) from documents_corrida "
                                                  "where id = ?"),
                                   {id});
-            return q.next() ? q.value(0).toString() : QString();
+            return q.next() ? q.value(0).toString().toStdString() : std::string();
         };
         const auto expect = [](const char *monto, const char *penalty, int estatus, int payment) {
             return QStringLiteral("%1/%2/%3/%4")
                 .arg(money(monto).toSql().toString(), money(penalty).toSql().toString())
                 .arg(estatus)
-                .arg(payment);
+                .arg(payment)
+                .toStdString();
         };
         const int p1 = r.paymentIds.front();
         if (QByteArray(c.collect0) != "150")
