@@ -5,6 +5,8 @@
 #include "../products_fixture.h"
 #include "products/catalogues/frm_catalogue_editor.h"
 #include "products/catalogues/frm_catman.h"
+#include "products/editor/frm_product_dialogs.h"
+#include "products/list/frm_list_tools.h"
 #include "products/employees/frm_emp_editor.h"
 #include "products/suppliers/frm_suppliers.h"
 
@@ -21,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 
 using namespace qv::products;
@@ -303,3 +306,37 @@ TEST_F(CatalogueWindows, WindowsFitTheSmallestScreen)
 }
 
 } // namespace
+
+// The bulk editor's "Seleccionar" opens the SAT key picker, and "Catálogos" the
+// catalogue manager, after which the brand list holds what was added there.
+TEST_F(CatalogueWindows, BulkEditorOpensTheKeyPickerAndTheCatalogues)
+{
+    TfrmEditfull w;
+    bool picker = false, manager = false, brandListed = false;
+    onNextModal([&](QWidget *) {
+        auto *select = child(&w, "cmdSeleccionar");
+        EXPECT_FALSE(select->isEnabled());
+        QTest::mouseClick(w.chSat, Qt::LeftButton, {}, QPoint(6, w.chSat->height() / 2));
+        onNextModal([&](QWidget *m) {
+            picker = qobject_cast<TfrmSelectclvProd *>(m) != nullptr;
+            static_cast<QDialog *>(m)->reject();
+        });
+        QTest::mouseClick(select, Qt::LeftButton);
+        onNextModal([&](QWidget *m) {
+            manager = qobject_cast<TfrmCatMan *>(m) != nullptr;
+            execMain("insert into cat_brands (id, name) values (77, 'MARCA NUEVA')");
+            static_cast<QDialog *>(m)->accept();
+        });
+        auto *bar = w.findChild<QToolBar *>();
+        ASSERT_NE(bar, nullptr);
+        QAction *cats = w.findChild<QAction *>("tbCats");
+        ASSERT_NE(cats, nullptr);
+        QTest::mouseClick(bar->widgetForAction(cats), Qt::LeftButton);
+        brandListed = w.options[TfrmEditfull::Brand].value->findData(77) >= 0;
+        w.reject();
+    });
+    w.exec();
+    EXPECT_TRUE(picker);
+    EXPECT_TRUE(manager);
+    EXPECT_TRUE(brandListed);
+}
