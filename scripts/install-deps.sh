@@ -11,7 +11,7 @@ PACKAGES=(
   firebird3.0-server firebird3.0-examples
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libxml2-dev libxml2-utils xsltproc openssl
-  nlohmann-json3-dev libzip-dev libxlsxwriter-dev libzint-dev
+  nlohmann-json3-dev libzip-dev libxlsxwriter-dev libzint-dev libfreexl-dev
   libcups2-dev cups cups-client cups-bsd
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   socat poppler-utils fonts-dejavu-core qt6-translations-l10n

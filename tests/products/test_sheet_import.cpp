@@ -4,6 +4,7 @@
 #include "products_fixture.h"
 
 #include "products/import/SheetImport.h"
+#include "products/import/Workbook.h"
 
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
@@ -235,8 +236,8 @@ TEST_F(SheetImport, BadRowsAreNamedAndDatabaseRefusalRollsAllBack)
     EXPECT_EQ(hw[0].column, 14);
 }
 
-// A product sheet without CODIGO_PRODUCTO and the old binary format are refused with
-// the structure message; the latter asks for an .xlsx.
+// A product sheet without CODIGO_PRODUCTO and a binary workbook that does not read
+// are refused with the structure message.
 TEST_F(SheetImport, SheetsThatCannotBeReadAreRefused)
 {
     ImportOptions o;
@@ -250,5 +251,39 @@ TEST_F(SheetImport, SheetsThatCannotBeReadAreRefused)
     xls.close();
     EXPECT_EQ(qv::workbookKind(xls.fileName()), qv::WorkbookKind::Xls);
     EXPECT_FALSE(loadImportSheet(xls.fileName(), s("Hoja1"), o, sheet, &error));
-    EXPECT_TRUE(error.contains(s(".xlsx")));
+    EXPECT_EQ(error, s("El archivo de excel no cuenta con la estructura requerida."));
 }
+
+// An .xls template (tests/products/data, written by Perl's Spreadsheet::WriteExcel):
+// its first sheet is read by position like an .xlsx, " codigo_producto " is the
+// code column whatever its case and blanks, a row without a code is left out, and
+// the two products are imported with their numbers and their "ñ".
+TEST_F(SheetImport, XlsWorkbookReadsItsFirstSheet)
+{
+    const QString file = QStringLiteral(QV_PRODUCTS_DATA "/plantilla_productos.xls");
+    QStringList names;
+    ASSERT_TRUE(workbookSheetNames(file, names));
+    EXPECT_EQ(names, (QStringList{s("Productos"), s("Otra")}));
+    ImportOptions o;
+    ImportSheet sheet;
+    QString error;
+    ASSERT_TRUE(loadImportSheet(file, QString(), o, sheet, &error)) << qPrintable(error);
+    EXPECT_EQ(sheet.columnCount(), 12);
+    ASSERT_EQ(sheet.rows.size(), 2u);
+    EXPECT_EQ(sheet.rows[0].number, 2);
+    EXPECT_EQ(sheet.rows[0].cell(4), s("10.5"));
+    EXPECT_EQ(sheet.rows[1].cell(3), s("Pinza ñ"));
+    ASSERT_TRUE(loadImportSheet(file, s("Productos"), o, sheet, &error)) << qPrintable(error);
+    EXPECT_TRUE(checkRows(sheet, o).empty());
+    o.quantity = true;
+    const ImportResult r = importRows(*dmData, sheet, o);
+    ASSERT_TRUE(r.ok) << qPrintable(r.error);
+    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(qvtest::mainValue("select price_cost from products where code = 'XL-2'").toDouble(), 12.25);
+    EXPECT_EQ(qvtest::mainValue("select desc_short from products where code = 'XL-2'").toString(), s("Pinza ñ"));
+    EXPECT_EQ(count("select count(*) from products where code = 'XL-1' and inv_min = 1 and inv_max = 5"), 1);
+    // A sheet without the code column is refused as before.
+    EXPECT_FALSE(loadImportSheet(file, s("Otra"), o, sheet, &error));
+    EXPECT_EQ(error, s("El archivo de excel no cuenta con la estructura requerida."));
+}
+

@@ -5,6 +5,8 @@
 #include "../products_fixture.h"
 #include "products/catalogues/frm_catalogue_editor.h"
 #include "products/catalogues/frm_catman.h"
+#include "products/editor/frm_product_dialogs.h"
+#include "products/list/frm_list_tools.h"
 #include "products/employees/frm_emp_editor.h"
 #include "products/suppliers/frm_suppliers.h"
 
@@ -15,9 +17,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 
 using namespace qv::products;
@@ -110,6 +116,64 @@ TEST_F(CatalogueWindows, BrandAddedRenamedAndDeletedThroughTheNameDialog)
     EXPECT_EQ(count("select count(*) from cat_brands"), 0);
     click(&w, "cmdEdit");
     EXPECT_EQ(messages->last(), "No hay elementos en la vista seleccionada.");
+}
+
+// At 1024 x 768 the tab strip holds more catalogues than it shows: a user who
+// picks a tab can still reach every later one by the strip's scroll arrows, and
+// the tab picked stays in view.
+TEST_F(CatalogueWindows, EveryTabReachableByTheStripAt1024x768)
+{
+    AppConfig.FUseCat_Marcas = AppConfig.FUseCat_Categoria = 1;
+    TfrmCatMan w;
+    bool reached = false;
+    onNextModal([&](QWidget *) {
+        w.setWindowState(Qt::WindowNoState);
+        w.setGeometry(0, 0, 1024, 768);
+        auto *tabs = w.findChild<QTabWidget *>("gridCatMan");
+        QTabBar *bar = tabs->tabBar();
+        QTest::qWait(0);
+        // The part of the strip the scroll arrows leave uncovered.
+        const auto uncovered = [bar] {
+            QRect r = bar->rect();
+            for (QToolButton *b : bar->findChildren<QToolButton *>())
+                if (b->isVisible())
+                    r.setBottom(qMin(r.bottom(), b->geometry().top() - 1));
+            return r;
+        };
+        const auto shown = [&](int index) { return uncovered().contains(bar->tabRect(index)); };
+        // Clicks a tab by its caption, scrolling the strip down or up to it first.
+        const auto pick = [&](const QString &caption) {
+            int index = -1;
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabVisible(i) && bar->tabText(i) == caption)
+                    index = i;
+            if (index < 0)
+                return false;
+            for (int tries = 0; tries < 60 && !shown(index); ++tries) {
+                const bool below = bar->tabRect(index).bottom() > uncovered().bottom();
+                QToolButton *arrow = nullptr;
+                for (QToolButton *b : bar->findChildren<QToolButton *>())
+                    if (b->isVisible() && b->isEnabled() && (b->arrowType() == (below ? Qt::DownArrow : Qt::UpArrow)
+                                                             || b->arrowType() == (below ? Qt::RightArrow : Qt::LeftArrow)))
+                        arrow = b;
+                if (!arrow)
+                    return false;
+                QTest::mouseClick(arrow, Qt::LeftButton);
+            }
+            if (!shown(index))
+                return false;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+            return shown(index) && bar->currentIndex() == index;
+        };
+        for (const char *caption : {"Marcas", "I.V.A.", "Mot. entradas", "Motivos de eliminación (TMP)", "Países",
+                                    "Marcas"})
+            EXPECT_TRUE(pick(QString::fromUtf8(caption))) << caption;
+        reached = true;
+        w.accept();
+    });
+    w.exec();
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(w.activeCatalogue(), 0);
 }
 
 // A delete the database refuses shows its message and the row stays listed.
@@ -242,3 +306,37 @@ TEST_F(CatalogueWindows, WindowsFitTheSmallestScreen)
 }
 
 } // namespace
+
+// The bulk editor's "Seleccionar" opens the SAT key picker, and "Catálogos" the
+// catalogue manager, after which the brand list holds what was added there.
+TEST_F(CatalogueWindows, BulkEditorOpensTheKeyPickerAndTheCatalogues)
+{
+    TfrmEditfull w;
+    bool picker = false, manager = false, brandListed = false;
+    onNextModal([&](QWidget *) {
+        auto *select = child(&w, "cmdSeleccionar");
+        EXPECT_FALSE(select->isEnabled());
+        QTest::mouseClick(w.chSat, Qt::LeftButton, {}, QPoint(6, w.chSat->height() / 2));
+        onNextModal([&](QWidget *m) {
+            picker = qobject_cast<TfrmSelectclvProd *>(m) != nullptr;
+            static_cast<QDialog *>(m)->reject();
+        });
+        QTest::mouseClick(select, Qt::LeftButton);
+        onNextModal([&](QWidget *m) {
+            manager = qobject_cast<TfrmCatMan *>(m) != nullptr;
+            execMain("insert into cat_brands (id, name) values (77, 'MARCA NUEVA')");
+            static_cast<QDialog *>(m)->accept();
+        });
+        auto *bar = w.findChild<QToolBar *>();
+        ASSERT_NE(bar, nullptr);
+        QAction *cats = w.findChild<QAction *>("tbCats");
+        ASSERT_NE(cats, nullptr);
+        QTest::mouseClick(bar->widgetForAction(cats), Qt::LeftButton);
+        brandListed = w.options[TfrmEditfull::Brand].value->findData(77) >= 0;
+        w.reject();
+    });
+    w.exec();
+    EXPECT_TRUE(picker);
+    EXPECT_TRUE(manager);
+    EXPECT_TRUE(brandListed);
+}

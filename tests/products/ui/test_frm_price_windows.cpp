@@ -73,3 +73,37 @@ TEST_F(PriceWindows, MassEditorRefusesAnEmptyFilter)
     EXPECT_EQ(qv::Currency::fromVariant(mainValue(QStringLiteral("select price_cost from products where id = 1"))),
               qv::Currency::fromUnits(110));
 }
+
+// The look-up opens on one page of the active products and reads the next as the
+// grid scrolls; in grid mode it shows the search bar, and "Categoría" follows its setting.
+TEST_F(PriceWindows, LookUpPagesAndFollowsItsSettings)
+{
+    qv::SqlScript rows;
+    for (int i = 1; i <= 450; ++i)
+        rows.append({QStringLiteral("insert into products (id, code, desc_short, b_activate) values (?, ?, ?, 1)"),
+                     {i, QStringLiteral("C%1").arg(i), QStringLiteral("PRODUCTO %1").arg(i, 3, 10, QLatin1Char('0'))}});
+    ASSERT_TRUE(dmData->executeScript(rows)) << qPrintable(dmData->lastScriptError());
+    qvtest::execLocal(QStringLiteral("update config set bmodogrid = 1"));
+    AppConfig.FUseCat_Categoria = 0;
+    TfrmConsultaPrecios w;
+    int first = 0, afterScroll = 0;
+    bool searchBar = false, findPanel = true, category = true;
+    onNextModal([&](QWidget *) {
+        first = w.products()->rowCount();
+        searchBar = w.pnSearch->isVisible();
+        findPanel = w.edFind->isVisible();
+        category = !w.tvProducts->isColumnHidden(int(qv::products::LookupColumn::Categoria));
+        for (int i = 0; i < 40 && w.products()->rowCount() < 450; ++i) {
+            QTest::keyClick(w.tvProducts, Qt::Key_End, Qt::ControlModifier);
+            QApplication::processEvents();
+        }
+        afterScroll = w.products()->rowCount();
+        QTest::mouseClick(child(&w, "cmdCerrar"), Qt::LeftButton);
+    });
+    w.exec();
+    EXPECT_EQ(first, TfrmConsultaPrecios::PageSize);
+    EXPECT_EQ(afterScroll, 450);
+    EXPECT_TRUE(searchBar);
+    EXPECT_FALSE(findPanel);
+    EXPECT_FALSE(category);
+}

@@ -9,11 +9,13 @@
 #include "products/editor/frm_product_editor.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
@@ -23,6 +25,7 @@ using namespace qv::products;
 using qv::Currency;
 using qvtest::child;
 using qvtest::mainValue;
+using qvtest::onNextModal;
 
 namespace {
 
@@ -246,4 +249,82 @@ TEST_F(ProductWindow, PriceDialogs)
     EXPECT_EQ(sizes.result(), QDialog::Rejected);
 }
 
+// A SAT key typed over without Enter is checked by "&Ok" as Enter checks it: an unknown
+// key is refused and nothing is written, a known one is saved.
+TEST_F(ProductWindow, TypedSatKeyCheckedOnSave)
+{
+    dmData->FBElectronicBills = true;
+    execMain("insert into sat_cat_clvprod (id, str_clave, desc_) values (99001, '01010101', 'NO EXISTE EN EL CATALOGO')");
+    execMain("insert into sat_cat_clvprod (id, str_clave, desc_) values (99002, '50202306', 'REFRESCOS')");
+    execMain("insert into products (id, code, barcode, code_ex, desc_short, id_unit, id_prov, id_tax, price_cost, "
+             "clv_productosat) values (400, 'R4', 'R4', 'PR4', 'REFRESCO', 1, 1, 1, 10, '01010101')");
+    TfrmProductEditor w;
+    w.Tag = 1;
+    w.SetMode(1, 400);
+    bool reached = false;
+    onNextModal([&](QWidget *) {
+        QTabBar *tabs = w.pcProductData->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(w.pcProductData->indexOf(w.cxTabSheet5)).center());
+        QTest::mouseClick(w.chCapturar, Qt::LeftButton, {}, QPoint(6, w.chCapturar->height() / 2));
+        const auto typeKey = [&](const char *key) {
+            QTest::mouseClick(w.edClaveProdSAT, Qt::LeftButton);
+            QTest::keyClick(w.edClaveProdSAT, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w.edClaveProdSAT, key);
+            QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+        };
+        typeKey("99999999");
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(messages->last(), "No se capturó una clave de producto SAT válido. Por favor capture e intente de nuevo.");
+        EXPECT_EQ(mainValue("select clv_productosat from products where id = 400").toString(), "01010101");
+        typeKey("50202306");
+        reached = true;
+    });
+    ASSERT_EQ(w.exec(), QDialog::Accepted) << qPrintable(messages->last());
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(mainValue("select clv_productosat from products where id = 400").toString().trimmed(), "50202306");
+    dmData->FBElectronicBills = false;
+}
+
+// A size's colour is picked in the colour dialog from its swatch, stored as the
+// colour's value, and the sizes grid draws it.
+TEST_F(ProductWindow, VariantColourPickedAndShown)
+{
+    execMain("insert into products (id, code, barcode, code_ex, desc_short, id_unit, id_prov, id_tax, b_tallas_colores) "
+             "values (210, 'BLUSA', '210', 'P210', 'BLUSA', 1, 1, 1, 1)");
+    TfrmProductEditor w;
+    w.Tag = 1;
+    w.SetMode(1, 210);
+    QColor drawn;
+    onNextModal([&](QWidget *) {
+        QTabBar *tabs = w.pcProductData->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(w.pcProductData->indexOf(w.tsTallas)).center());
+        onNextModal([&](QWidget *sizes) {
+            auto *swatch = child<QPushButton>(sizes, "cbColor");
+            onNextModal([](QWidget *dialog) {
+                auto *colours = qobject_cast<QColorDialog *>(dialog);
+                ASSERT_NE(colours, nullptr);
+                colours->setCurrentColor(QColor(0, 0, 255));
+                colours->accept();
+            });
+            QTest::mouseClick(swatch, Qt::LeftButton);
+            QTest::keyClicks(child<QLineEdit>(sizes, "edClave"), "AZUL");
+            auto *size = child<QLineEdit>(sizes, "edTalla");
+            QTest::mouseClick(size, Qt::LeftButton);
+            QTest::keyClicks(size, "CH");
+            QTest::mouseClick(child(sizes, "cmdOk"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child(&w, "cmdAddTalla"), Qt::LeftButton);
+        ASSERT_EQ(w.variants()->rows().size(), 1u);
+        const QRect cell = w.tvTallas->visualRect(w.tvTallas->model()->index(0, 0));
+        drawn = w.tvTallas->viewport()->grab().toImage().pixelColor(cell.center());
+        QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+    });
+    ASSERT_EQ(w.exec(), QDialog::Accepted) << qPrintable(messages->last());
+    EXPECT_EQ(drawn, QColor(0, 0, 255));
+    EXPECT_EQ(count("select count(*) from products_tallascolores where id_producto = 210 and code_color = '16711680' "
+                    "and clv_color = 'AZUL' and tallas = 'CH'"),
+              1);
+}
+
 } // namespace
+

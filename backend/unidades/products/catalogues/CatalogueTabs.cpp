@@ -54,17 +54,17 @@ std::vector<CatalogueTab> buildTabs()
     t.push_back({18, QStringLiteral("Localidad"), "lvLocs", catalogues,
                  QStringLiteral("select l.id, l.id, l.name, c.name from cat_locs l "
                                 "left join cat_cities c on c.id = l.id_citie order by 1"),
-                 {col("ID"), col("Localidad"), col("Municipio")}, "CAT_LOCS", TabWrite::Editor,
+                 {col("Id"), col("Localidad"), col("Municipio")}, "CAT_LOCS", TabWrite::Editor,
                  EditorKind::Localidad});
     t.push_back({5, QStringLiteral("Municipios"), "lvCities", catalogues,
                  QStringLiteral("select c.id, c.id, c.name, st.name from cat_cities c "
                                 "left join cat_states st on st.id = c.id_state order by 1"),
-                 {col("ID"), col("Municipio"), col("Estado")}, "CAT_CITIES", TabWrite::Editor,
+                 {col("Id"), col("Municipio"), col("Estado")}, "CAT_CITIES", TabWrite::Editor,
                  EditorKind::Municipio});
     t.push_back({6, QStringLiteral("Estados"), "lvStates", catalogues,
                  QStringLiteral("select cs.id, cs.id, cs.name, cu.name from cat_states cs "
                                 "left join cat_countries cu on cu.id = cs.id_pais order by 1"),
-                 {col("ID"), col("Estado"), col("País")}, "CAT_STATES", TabWrite::Editor, EditorKind::Estado});
+                 {col("Id"), col("Estado"), col("País")}, "CAT_STATES", TabWrite::Editor, EditorKind::Estado});
     t.push_back(name(7, "Países", "lvCountries", catalogues, "CAT_COUNTRIES"));
     t.push_back({9, QStringLiteral("I.V.A."), "lvTaxes", catalogues,
                  QStringLiteral("select id, name, perc, clave, valor_tasa, factor from cat_taxes order by 1"),
@@ -83,16 +83,16 @@ std::vector<CatalogueTab> buildTabs()
                  {col("Banco"), col("Cuenta"), col("Notas")}, "CAT_ACCOUNTS", TabWrite::Editor, EditorKind::Cuenta});
     t.push_back({19, QStringLiteral("Lista de Colores"), "lvColores", vehicles,
                  QStringLiteral("select id, id, name, desc_ from cat_color order by 1"),
-                 {col("ID"), {QStringLiteral("Color"), ColumnShow::ColorSwatch}, col("Descripción")}, "CAT_COLOR",
+                 {col("Id"), {QStringLiteral("Color"), ColumnShow::ColorSwatch}, col("Descripción")}, "CAT_COLOR",
                  TabWrite::Editor, EditorKind::Color});
     t.push_back({20, QStringLiteral("Lista de  modelos"), "lvModelos", vehicles,
                  QStringLiteral("select m.id, m.id, b.name, m.name from cat_modelo m "
                                 "left join cat_brands b on b.id = m.id_marca order by 1"),
-                 {col("ID"), col("Marca"), col("Modelo")}, "CAT_MODELO", TabWrite::Editor, EditorKind::Modelo});
+                 {col("Id"), col("Marca"), col("Modelo")}, "CAT_MODELO", TabWrite::Editor, EditorKind::Modelo});
     t.push_back({21, QStringLiteral("Lista de mecánicos"), "lvMecanicos", mechanics,
                  QStringLiteral("select id, id, rfc, curp, name, addr, phone, "
                                 "trim(iif(status = 1, 'Activo', 'Inactivo')) from mecanicos order by 1"),
-                 {col("ID"), col("Rfc"), col("Curp"), col("Mecánico"), col("Dirección"), col("Teléfono"),
+                 {col("Id"), col("Rfc"), col("Curp"), col("Mecánico"), col("Dirección"), col("Teléfono"),
                   col("Estatus")},
                  "MECANICOS", TabWrite::Editor, EditorKind::Mecanico});
     t.push_back({22, QStringLiteral("Lista de choferes"), "lvChoferes", transport,
@@ -107,14 +107,14 @@ std::vector<CatalogueTab> buildTabs()
                  {col("Id"), col("Placa"), col("Año"), col("Marca"), col("Modelo"), col("Color")}, "CAT_CAMIONES",
                  TabWrite::Editor, EditorKind::Camion});
     t.push_back({24, QStringLiteral("Lista de ingredientes"), "lvIngredientes", restaurant,
-                 QStringLiteral("select id, id, name from cat_ingredientes order by 1"), {col("ID"), col("Nombre")},
+                 QStringLiteral("select id, id, name from cat_ingredientes order by 1"), {col("Id"), col("Nombre")},
                  "CAT_INGREDIENTES", TabWrite::Name, std::nullopt});
     t.push_back({25, QStringLiteral("Áreas de impresión"), "lvPrintArea", restaurant,
                  QStringLiteral("select id, name, print_name from cat_print_area order by 1"),
                  {col("Descripción"), col("Impresora")}, "CAT_PRINT_AREA", TabWrite::Editor, EditorKind::AreaImpresion});
     t.push_back({26, QStringLiteral("Mesas"), "lvMesas", restaurant,
                  QStringLiteral("select id, id, no_mesa, name from cat_mesas order by 1"),
-                 {col("ID"), col("# "), col("Mesa")}, "CAT_MESAS", TabWrite::Editor, EditorKind::Mesa});
+                 {col("Id"), col("# "), col("Mesa")}, "CAT_MESAS", TabWrite::Editor, EditorKind::Mesa});
     t.push_back({27, QStringLiteral("Lista de vendedores"), "lvVendedores", sellers,
                  QStringLiteral("select id, nombre, telefono, amount_comision from cat_seller order by 1"),
                  {col("Nombre"), col("Teléfono"), col("% Comisión")}, "CAT_SELLER", TabWrite::Editor,
@@ -129,11 +129,11 @@ std::vector<CatalogueTab> buildTabs()
                  EditorKind::PermisoSct, false});
     t.push_back({30, QStringLiteral("Motivos de eliminación (TMP)"), "lvMotivosDeletetmp", catalogues,
                  QStringLiteral("select id, id, name from cat_motivo_del_reg_tmp order by 1"),
-                 {col("ID"), col("Descripción")}, "CAT_MOTIVO_DEL_REG_TMP", TabWrite::Name, std::nullopt});
+                 {col("Id"), col("Descripción")}, "CAT_MOTIVO_DEL_REG_TMP", TabWrite::Name, std::nullopt});
     t.push_back({31, QStringLiteral("SubGrupo de clientes"), "lvSubGrupo", subGroups,
                  QStringLiteral("select cs.id, cs.id, c.name, cs.name from cat_clients_class_sub cs "
                                 "left join cat_client_class c on c.id = cs.id_class order by 1"),
-                 {col("ID"), col("NAME"), col("SUBGRUPO")}, "CAT_CLIENTS_CLASS_SUB", TabWrite::Editor,
+                 {col("Id"), col("Categoría de cliente"), col("Subgrupo")}, "CAT_CLIENTS_CLASS_SUB", TabWrite::Editor,
                  EditorKind::SubGrupo, false});
     return t;
 }

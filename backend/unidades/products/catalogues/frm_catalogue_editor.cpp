@@ -1,4 +1,5 @@
 #include "products/catalogues/frm_catalogue_editor.h"
+#include "products/ui/ColorWidgets.h"
 
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -34,19 +35,6 @@ void showOutcome(const EditorOutcome &o)
     default:
         TSpanishDialog::MessageDlg(o.message, mtError, mbOK);
     }
-}
-
-// The colour picker's face: the chosen colour, its value kept as the button's property.
-void paintSwatch(QPushButton *b, const QString &value)
-{
-    b->setProperty("colorValue", value);
-    const auto rgb = colorFromText(value);
-    b->setText(rgb ? QString() : QStringLiteral("Elegir color..."));
-    b->setStyleSheet(rgb ? QStringLiteral("background-color: rgb(%1,%2,%3);")
-                               .arg(std::get<0>(*rgb))
-                               .arg(std::get<1>(*rgb))
-                               .arg(std::get<2>(*rgb))
-                         : QString());
 }
 
 } // namespace
@@ -103,21 +91,9 @@ TfrmCatalogueEditor::TfrmCatalogueEditor(EditorKind kind, QWidget *parent)
             w = s;
             break;
         }
-        case FieldKind::Color: {
-            auto *b = new QPushButton;
-            b->setAutoDefault(false);
-            paintSwatch(b, QString());
-            connect(b, &QPushButton::clicked, this, [b, this] {
-                QColor start = Qt::white;
-                if (const auto rgb = colorFromText(b->property("colorValue").toString()))
-                    start = QColor(std::get<0>(*rgb), std::get<1>(*rgb), std::get<2>(*rgb));
-                const QColor chosen = QColorDialog::getColor(start, this);
-                if (chosen.isValid())
-                    paintSwatch(b, colorText(chosen.red(), chosen.green(), chosen.blue()));
-            });
-            w = b;
+        case FieldKind::Color:
+            w = qv::products::ui::swatchButton(f.objectName);
             break;
-        }
         case FieldKind::Printer: {
             auto *c = new QComboBox;
             c->setEditable(true);
@@ -217,7 +193,7 @@ QVariant TfrmCatalogueEditor::value(int index) const
     case FieldKind::Spin:
         return static_cast<QSpinBox *>(w)->value();
     case FieldKind::Color:
-        return w->property("colorValue").toString();
+        return qv::products::ui::swatchValue(static_cast<QPushButton *>(w));
     case FieldKind::Printer:
         return static_cast<QComboBox *>(w)->currentText();
     }
@@ -253,7 +229,7 @@ void TfrmCatalogueEditor::setValue(int index, const QVariant &v)
         static_cast<QSpinBox *>(w)->setValue(v.toInt());
         break;
     case FieldKind::Color:
-        paintSwatch(static_cast<QPushButton *>(w), v.toString());
+        qv::products::ui::paintSwatch(static_cast<QPushButton *>(w), v.toString());
         break;
     case FieldKind::Printer:
         static_cast<QComboBox *>(w)->setEditText(v.toString());

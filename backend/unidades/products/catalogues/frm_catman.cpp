@@ -6,6 +6,7 @@
 #include "core/ui/FormWidgets.h"
 #include "products/catalogues/frm_catalogue_editor.h"
 #include "products/catalogues/frm_get_element.h"
+#include "products/ui/ColorWidgets.h"
 #include "products/ui/ProductWidgets.h"
 
 #include <QHBoxLayout>
@@ -25,20 +26,6 @@ namespace {
 
 constexpr const char *kStoragePath = "frmCatMan\\";
 
-// The colour column: its decimal value drawn as a swatch.
-class ColorSwatchDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const auto rgb = colorFromText(index.data().toString());
-        if (!rgb) {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
-        }
-        p->fillRect(option.rect.adjusted(2, 2, -2, -2), QColor(std::get<0>(*rgb), std::get<1>(*rgb), std::get<2>(*rgb)));
-    }
-};
 
 CatalogueModel::Columns columnsOf()
 {
@@ -107,7 +94,7 @@ void TfrmCatMan::build()
             view->setColumnHidden(c, true);
         for (std::size_t c = 0; c < tab.columns.size(); ++c)
             if (tab.columns[c].show == ColumnShow::ColorSwatch)
-                view->setItemDelegateForColumn(int(c), new ColorSwatchDelegate(view));
+                view->setItemDelegateForColumn(int(c), new qv::products::ui::ColorSwatchDelegate(view));
         if (tab.doubleClickEdits)
             connect(view, &QTableView::doubleClicked, this, [this] {
                 if (m_edit->isEnabled())
@@ -116,7 +103,7 @@ void TfrmCatMan::build()
         pl->addWidget(find);
         pl->addWidget(view);
         const int index = m_tabs->addTab(page, tab.caption);
-        m_pages[tab.number] = {&tab, index, view, model, filter};
+        m_pages[tab.number] = {&tab, index, page, view, model, filter};
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_ready)
@@ -172,9 +159,13 @@ void TfrmCatMan::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (m_ready)
         return;
+    // Tabs the user does not see leave the strip: hidden tabs would stop its scroll arrows.
     const std::vector<int> shown = visibleTabs(m_access);
     for (const auto &[number, page] : m_pages)
-        m_tabs->setTabVisible(page.index, std::find(shown.begin(), shown.end(), number) != shown.end());
+        if (std::find(shown.begin(), shown.end(), number) == shown.end())
+            m_tabs->removeTab(m_tabs->indexOf(page.page));
+    for (auto &[number, page] : m_pages)
+        page.index = m_tabs->indexOf(page.page);
     const int first = initialTab(m_access);
     if (first >= 0)
         m_tabs->setCurrentIndex(m_pages.at(first).index);
@@ -199,7 +190,7 @@ CatalogueModel *TfrmCatMan::model(int number) const
 void TfrmCatMan::ActivateCatalogue(int number)
 {
     const Page &page = m_pages.at(number);
-    if (!m_tabs->isTabVisible(page.index))
+    if (page.index < 0)
         return;
     m_active = number;
     reload(number);
@@ -208,7 +199,7 @@ void TfrmCatMan::ActivateCatalogue(int number)
 
 void TfrmCatMan::updateButtons()
 {
-    const bool on = m_active >= 0 && m_tabs->isTabVisible(m_pages.at(m_active).index);
+    const bool on = m_active >= 0 && m_pages.at(m_active).index >= 0;
     m_add->setEnabled(on);
     m_edit->setEnabled(on);
     m_delete->setEnabled(on);

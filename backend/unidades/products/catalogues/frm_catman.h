@@ -46,7 +46,8 @@ protected:
 private:
     struct Page {
         const qv::products::CatalogueTab *tab = nullptr;
-        int index = -1;
+        int index = -1; // in the tab strip; -1 for a tab the user does not see
+        QWidget *page = nullptr;
         QTableView *view = nullptr;
         qv::products::CatalogueModel *model = nullptr;
         QSortFilterProxyModel *filter = nullptr;

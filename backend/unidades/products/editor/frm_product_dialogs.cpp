@@ -4,6 +4,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
 #include "products/editor/ui/EditorWidgets.h"
+#include "products/ui/ColorWidgets.h"
 #include "sales/selection/frm_selection_dialogs.h"
 
 #include <QCheckBox>
@@ -231,9 +232,7 @@ TfrmEditorTallasColores::TfrmEditorTallasColores(QWidget *parent) : QDialog(pare
     setWindowTitle(QStringLiteral("Editor de tallas y colores"));
     auto *root = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    edColor = named(new QLineEdit, "edColor");
-    edColor->setMaxLength(35);
-    edColor->setToolTip(QStringLiteral("El color como número (0xRRGGBB en decimal)"));
+    cbColor = pr::ui::swatchButton("cbColor");
     edClave = textBox("edClave", 35, true);
     edDesc = textBox("edDesc", 245, true);
     edTalla = textBox("edTalla", 45, true);
@@ -241,7 +240,7 @@ TfrmEditorTallasColores::TfrmEditorTallasColores(QWidget *parent) : QDialog(pare
     edMayorista = numberBox("edMayorista", 4, 0, 1e9);
     edExistencia = numberBox("edExistencia", 2, -1e9, 1e9);
     chActivo = named(new QCheckBox(QStringLiteral("Producto activo")), "chActivo");
-    form->addRow(QStringLiteral("Color"), edColor);
+    form->addRow(QStringLiteral("Color"), cbColor);
     form->addRow(QStringLiteral("Clave de identificación"), edClave);
     form->addRow(QStringLiteral("Descripción del color"), edDesc);
     form->addRow(QStringLiteral("Precio Minorista"), edMinorista);
@@ -260,7 +259,7 @@ void TfrmEditorTallasColores::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (Tag == 1) {
         if (const auto v = pr::variant(dmData->dbLocal(), FID)) {
-            edColor->setText(v->codeColor);
+            pr::ui::paintSwatch(cbColor, v->codeColor.trimmed());
             edClave->setText(v->clvColor);
             edDesc->setText(v->desc);
             edMinorista->setValue(v->precioVenta.toDouble());
@@ -281,7 +280,7 @@ void TfrmEditorTallasColores::cmdGuardarClick()
         box->interpretText();
     pr::Variant v;
     v.id = Tag == 1 ? FID : 0;
-    v.codeColor = edColor->text();
+    v.codeColor = pr::ui::swatchValue(cbColor);
     v.clvColor = edClave->text();
     v.desc = edDesc->text();
     v.precioVenta = Currency::fromDouble(edMinorista->value());
@@ -294,7 +293,7 @@ void TfrmEditorTallasColores::cmdGuardarClick()
         // A refused row keeps the window open with its message.
         say(refusal, v.codeColor.trimmed().isEmpty() ? mtInformation : mtError);
         if (v.codeColor.trimmed().isEmpty())
-            edColor->setFocus();
+            cbColor->setFocus();
         return;
     }
     FID = v.id;

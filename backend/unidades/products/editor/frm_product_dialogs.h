@@ -74,7 +74,9 @@ public:
     explicit TfrmEditorTallasColores(QWidget *parent = nullptr);
     int Tag = 0;
     int FID = 0;
-    QLineEdit *edColor, *edClave, *edDesc, *edTalla;
+    // The colour: a swatch that opens the colour dialog.
+    QPushButton *cbColor;
+    QLineEdit *edClave, *edDesc, *edTalla;
     QDoubleSpinBox *edMinorista, *edMayorista, *edExistencia;
     QCheckBox *chActivo;
     void cmdGuardarClick();

@@ -12,6 +12,8 @@
 #include "products/catalogues/CatalogueTabs.h"
 #include "products/catalogues/frm_catman.h"
 #include "products/editor/SatKeys.h"
+#include "products/ui/ColorWidgets.h"
+#include "products/ui/GridLayouts.h"
 #include "products/editor/frm_price_editors.h"
 #include "products/editor/frm_product_dialogs.h"
 #include "products/editor/ui/EditorWidgets.h"
@@ -499,6 +501,7 @@ void TfrmProductEditor::buildTallas(QWidget *page)
           {QStringLiteral("Talla"), [](const pr::Variant &r) { return r.tallas; }}}},
         this);
     tvTallas = qv::selection::ui::gridView(m_variants, "tvTallas");
+    tvTallas->setItemDelegateForColumn(0, new pr::ui::ColorSwatchDelegate(tvTallas));
     v->addWidget(tvTallas, 1);
     auto *add = button("cmdAddTalla", QStringLiteral("Nuevo"));
     auto *edit = button("cmdEditTalla", QStringLiteral("Modificar"));
@@ -581,7 +584,7 @@ void TfrmProductEditor::buildRelacionados(QWidget *page)
     auto *v = new QVBoxLayout(page);
     chPromocion = named(new QCheckBox(QStringLiteral("Relacionar X codigo de barras : ")), "chPromocion");
     v->addWidget(chPromocion);
-    m_related = new pr::RelatedModel({{{QStringLiteral("ID"), [](const pr::RelatedProduct &p) { return p.id; }, Right},
+    m_related = new pr::RelatedModel({{{QStringLiteral("Id"), [](const pr::RelatedProduct &p) { return p.id; }, Right},
                                        {QStringLiteral("Descripción"), [](const pr::RelatedProduct &p) { return p.desc; }}}},
                                      this);
     tvPromo = qv::selection::ui::gridView(m_related, "tvPromo");
@@ -904,8 +907,15 @@ void TfrmProductEditor::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
+        pr::ui::restoreWindow(this, QStringLiteral("frmProductEditor\\"));
         firstShow();
     }
+}
+
+void TfrmProductEditor::done(int result)
+{
+    pr::ui::storeWindow(this, QStringLiteral("frmProductEditor\\"));
+    QDialog::done(result);
 }
 
 void TfrmProductEditor::firstShow()
@@ -1664,6 +1674,9 @@ void TfrmProductEditor::cmdOkClick()
 {
     std::optional<pr::CheckFailure> failure;
     bool checked = false;
+    // The class shown may belong to a key typed over without Enter.
+    if (m_settings->electronicBills)
+        showSatClass(edClaveProdSAT->text());
     guarded([&] {
         failure = pr::checkProduct(*dmData, editorState());
         checked = true;

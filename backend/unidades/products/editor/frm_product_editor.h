@@ -173,6 +173,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void done(int result) override;
 
 private:
     struct Settings;

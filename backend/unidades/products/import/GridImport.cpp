@@ -356,4 +356,42 @@ PreloadedRow catalogueRow(TdmData &dm, const QString &barcode, const GridSetting
     return r;
 }
 
+std::vector<PreloadedMatch> searchCatalogue(TdmData &dm, const QString &text)
+{
+    std::vector<PreloadedMatch> out;
+    QSqlQuery q = qv::run(dm.dbQXV2(),
+                          QStringLiteral("select barcode, categoria, desc_short, perc_tax from cat_productos_pre "
+                                         "where upper(trim(desc_short)) containing ? order by desc_short"),
+                          {text.trimmed()});
+    while (q.next())
+        out.push_back({qv::dbText(q.value(0)).trimmed(), qv::dbText(q.value(1)), qv::dbText(q.value(2)),
+                       q.value(3).toDouble()});
+    return out;
+}
+
+std::vector<ColumnConfigRow> columnConfigRows(TdmData &dm)
+{
+    std::vector<ColumnConfigRow> out;
+    QSqlQuery q = qv::run(dm.dbQXV2(), QStringLiteral("select index_, desc_, b_show, val_default from "
+                                                      "config_colums_import order by index_"));
+    while (q.next())
+        out.push_back({q.value(0).toInt(), qv::dbText(q.value(1)), qv::dbText(q.value(3)), q.value(2).toInt() == 1});
+    return out;
+}
+
+bool toggleColumnShown(TdmData &dm, int index, bool shown)
+{
+    return dm.executeScript(
+        {{QStringLiteral("update CONFIG_COLUMS_IMPORT set b_show = ? where index_ = ?"), {shown ? 1 : 0, index}}});
+}
+
+std::vector<UnitKey> unitKeys(TdmData &dm)
+{
+    std::vector<UnitKey> out;
+    QSqlQuery q = qv::run(dm.dbQXV2(), QStringLiteral("select id, name, clave from cat_units order by name"));
+    while (q.next())
+        out.push_back({q.value(0).toInt(), qv::dbText(q.value(1)), qv::dbText(q.value(2)).trimmed()});
+    return out;
+}
+
 } // namespace qv::products

@@ -80,4 +80,28 @@ struct PreloadedRow {
 };
 PreloadedRow catalogueRow(TdmData &dm, const QString &barcode, const GridSettings &settings);
 
+// Rows of the preloaded catalogue whose description holds `text`, ignoring case.
+struct PreloadedMatch {
+    QString barcode, category, description;
+    double tax = 0;
+};
+std::vector<PreloadedMatch> searchCatalogue(TdmData &dm, const QString &text);
+
+// A row of config_colums_import as "Configurar" lists it.
+struct ColumnConfigRow {
+    int index = 0;
+    QString name, defaultValue;
+    bool shown = false;
+};
+std::vector<ColumnConfigRow> columnConfigRows(TdmData &dm);
+// Flips B_SHOW of the column `index`; false when the update failed.
+bool toggleColumnShown(TdmData &dm, int index, bool shown);
+
+// The SAT unit keys of cat_units.
+struct UnitKey {
+    int id = 0;
+    QString name, clave;
+};
+std::vector<UnitKey> unitKeys(TdmData &dm);
+
 } // namespace qv::products

@@ -1,4 +1,5 @@
 #include "products/import/SheetImport.h"
+#include "products/import/Workbook.h"
 
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -416,6 +417,14 @@ private:
 
 } // namespace
 
+static int headerColumn(const ImportSheet &sheet, const QString &title)
+{
+    for (int c = 0; c < sheet.header.size(); ++c)
+        if (sheet.header.at(c).trimmed().compare(title, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
 ProductLayout productLayout(const ImportOptions &options, const ImportSheet &sheet)
 {
     if (options.hardware)
@@ -428,16 +437,8 @@ bool loadImportSheet(const QString &fileName, const QString &sheetName, const Im
 {
     const QString structure = QStringLiteral("El archivo de excel no cuenta con la estructura requerida.");
     sheet = {};
-    const qv::WorkbookKind kind = qv::workbookKind(fileName);
-    if (kind != qv::WorkbookKind::Xlsx) {
-        if (error)
-            *error = kind == qv::WorkbookKind::Xls
-                ? structure + QStringLiteral("\nGuarde el libro como .xlsx (Libro de Excel) e intente de nuevo.")
-                : structure;
-        return false;
-    }
     std::vector<qv::SheetRow> rows;
-    if (!qv::readXlsxSheet(fileName, sheetName, rows, error) || rows.empty()) {
+    if (!readWorkbookSheet(fileName, sheetName, rows, error) || rows.empty()) {
         if (error)
             *error = structure;
         return false;
@@ -445,7 +446,7 @@ bool loadImportSheet(const QString &fileName, const QString &sheetName, const Im
     sheet.header = rows.front().cells;
     while (!sheet.header.isEmpty() && sheet.header.last().trimmed().isEmpty())
         sheet.header.removeLast();
-    const int codeColumn = sheet.header.indexOf(QStringLiteral("CODIGO_PRODUCTO"));
+    const int codeColumn = headerColumn(sheet, QStringLiteral("CODIGO_PRODUCTO"));
     const bool needsCode = options.kind == ImportKind::Products && !options.hardware;
     if (needsCode && codeColumn < 0) {
         if (error)

@@ -4,6 +4,9 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "core/ui/FormWidgets.h"
+#include "products/editor/frm_product_dialogs.h"
+#include "products/import/frm_import_dialogs.h"
+#include "products/ui/ProductWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +16,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -34,6 +41,40 @@ const ColumnSpec Columns[GcCount] = {
     {"Talla", "cmdTallas"},          {"Color", "cmdColor"},              {"Cód. SAT Producto", "cmdCodeSATP"},
     {"Mínimo", "cmMinimo"},          {"Maximo", "cmdMaximo"},            {"Clave Unidad de medida", "cmdUnidad"},
     {"% de IVA", "cmdIva"},          {"% de IEPS", "cmdIeps"},           {"Presentacion (Kg,Lt,Mt,Pz)", "cmdPresentacion"}};
+
+// Cells of the picked columns carry an ellipsis that opens their picker.
+class PickerDelegate : public QStyledItemDelegate {
+public:
+    PickerDelegate(TfrmExcelStringGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        const int column = index.column();
+        if (line && (column == GcCodeSat || column == GcUnidad || column == GcIva || column == GcIeps)) {
+            QAction *pick = line->addAction(line->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                            QLineEdit::TrailingPosition);
+            pick->setObjectName(QStringLiteral("pick"));
+            pick->setText(QStringLiteral("..."));
+            TfrmExcelStringGrid *grid = m_grid;
+            const QPersistentModelIndex at(index);
+            QPointer<QLineEdit> box(line);
+            QObject::connect(pick, &QAction::triggered, grid, [grid, box, at, column] {
+                QString value;
+                if (!grid->pickCell(column, value) || !at.isValid())
+                    return;
+                // The picker's window may have closed the cell's editor: the cell takes the value itself.
+                if (box)
+                    box->setText(value);
+                grid->tvProd->model()->setData(at, value);
+            });
+        }
+        return editor;
+    }
+
+private:
+    TfrmExcelStringGrid *m_grid;
+};
 
 } // namespace
 
@@ -59,11 +100,31 @@ TfrmExcelStringGrid::TfrmExcelStringGrid(QWidget *parent) : QDialog(parent)
     chcode = named(new QCheckBox(QStringLiteral("Código  "), this), "chcode");
     chTalla = named(new QCheckBox(QStringLiteral("Talla y colores"), this), "chTalla");
     chIeps = named(new QCheckBox(QStringLiteral("Habilitar IEPS  "), this), "chIeps");
-    for (QWidget *w : {static_cast<QWidget *>(chCodebar), static_cast<QWidget *>(chcode), static_cast<QWidget *>(chTalla),
-                       static_cast<QWidget *>(chIeps)})
-        bar->addWidget(w);
+    pnValidate = named(new QWidget(this), "pnValidate");
+    auto *vl = new QHBoxLayout(pnValidate);
+    vl->setContentsMargins(0, 0, 0, 0);
+    vl->addWidget(new QLabel(QStringLiteral("Seleccione el campo para validar existencias. "), pnValidate));
+    vl->addWidget(chCodebar);
+    vl->addWidget(chcode);
+    bar->addWidget(pnValidate);
     bar->addStretch();
     right->addLayout(bar);
+    bar = new QHBoxLayout;
+    pnOptions = named(new QWidget(this), "pnOptions");
+    auto *ol = new QHBoxLayout(pnOptions);
+    ol->setContentsMargins(0, 0, 0, 0);
+    auto *configure = qv::ui::button("cxButton1", QStringLiteral("Configurar"));
+    ol->addWidget(configure);
+    ol->addWidget(chIeps);
+    ol->addWidget(chTalla);
+    bar->addWidget(pnOptions);
+    bar->addStretch();
+    right->addLayout(bar);
+    connect(configure, &QPushButton::clicked, this, [this] {
+        TfrmconfigColImp dlg(this);
+        dlg.exec();
+        configColumnas();
+    });
     pnSearch = named(new QWidget(this), "pnSearch");
     auto *sl = new QHBoxLayout(pnSearch);
     auto *searchLabel = new QLabel(QStringLiteral("Escanear código de barras"), pnSearch);
@@ -78,13 +139,22 @@ TfrmExcelStringGrid::TfrmExcelStringGrid(QWidget *parent) : QDialog(parent)
     for (const ColumnSpec &c : Columns)
         captions << QString::fromUtf8(c.caption);
     tvProd->setHorizontalHeaderLabels(captions);
+    tvProd->setItemDelegate(new PickerDelegate(this));
     right->addWidget(tvProd, 1);
+    lbCount = named(new QLabel(this), "lbCount");
+    right->addWidget(lbCount);
+    const auto count = [this] { lbCount->setText(QStringLiteral("Registros: %1").arg(tvProd->rowCount())); };
+    connect(tvProd->model(), &QAbstractItemModel::rowsInserted, this, count);
+    connect(tvProd->model(), &QAbstractItemModel::rowsRemoved, this, count);
+    connect(tvProd->model(), &QAbstractItemModel::modelReset, this, count);
+    count();
     auto *buttons = new QHBoxLayout;
     auto *add = qv::ui::button("cmdAgregar", QStringLiteral("Agregar"));
     auto *del = qv::ui::button("cmdDelete", QStringLiteral("Eliminar"));
     auto *clear = qv::ui::button("Button4", QStringLiteral("Limpiar"));
     auto *save = qv::ui::button("cmdGuardar", QStringLiteral("Guardar"));
-    for (QPushButton *b : {add, del, clear})
+    cmdEstatus = qv::ui::button("cmdEstatus", QString());
+    for (QPushButton *b : {add, del, clear, cmdEstatus})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(save);
@@ -102,6 +172,9 @@ TfrmExcelStringGrid::TfrmExcelStringGrid(QWidget *parent) : QDialog(parent)
     });
     connect(save, &QPushButton::clicked, this, &TfrmExcelStringGrid::cmdGuardarClick);
     connect(edcodebar, &QLineEdit::returnPressed, this, &TfrmExcelStringGrid::searchEntered);
+    connect(cmdEstatus, &QPushButton::clicked, this, [this] { setEditable(!m_editable); });
+    connect(tvProd, &QTableWidget::doubleClicked, this, [this] { setEditable(!m_editable); });
+    setEditable(true);
     connect(chFsearch, &QCheckBox::toggled, this, [this, searchLabel](bool on) {
         searchLabel->setText(on ? QStringLiteral("Capture una parte del nombre") : QStringLiteral("Escanear código de barras"));
         edcodebar->setFocus();
@@ -134,17 +207,13 @@ void TfrmExcelStringGrid::showEvent(QShowEvent *event)
     m_paste[GcCodeEx]->setVisible(!dm.not_use_codeprov());
     m_paste[GcCategoria]->setVisible(Config::UseCat_Categoria());
     m_paste[GcMarca]->setVisible(Config::UseCat_Marcas());
-    GridSettings config;
-    readColumnConfig(dm, config);
-    for (int c : {GcCosto, GcPrecioMayorista, GcCantidad, GcProv, GcNotas, GcCodeSat, GcMin, GcMax})
-        m_paste[c]->setVisible(!config.hiddenDefaults.contains(c));
     chcode->setVisible(m_paste[GcCodigo]->isVisibleTo(this));
+    configColumnas();
     pnPaste->setVisible(Tag != 1);
-    chCodebar->setVisible(Tag == 0);
-    chcode->setVisible(Tag == 0 && chcode->isVisibleTo(this));
+    pnValidate->setVisible(Tag == 0);
     pnSearch->setVisible(Tag == 1);
-    chTalla->setVisible(Tag != 2 && chTalla->isVisibleTo(this));
-    chIeps->setVisible(Tag != 2 && chIeps->isVisibleTo(this));
+    pnOptions->setVisible(Tag != 2);
+    findChild<QPushButton *>(QStringLiteral("cmdAgregar"))->setVisible(Tag != 1);
     if (Tag == 2)
         for (int c = 0; c < GcCount; ++c)
             m_paste[c]->setVisible(c == GcCodebar || c == GcCantidad);
@@ -152,6 +221,51 @@ void TfrmExcelStringGrid::showEvent(QShowEvent *event)
         tvProd->setColumnHidden(c, !m_paste[c]->isVisibleTo(this));
     if (Tag == 1)
         edcodebar->setFocus();
+}
+
+void TfrmExcelStringGrid::configColumnas()
+{
+    GridSettings config;
+    qv::products::ui::guarded([&] { readColumnConfig(*dmData, config); });
+    for (int c : {GcCosto, GcPrecioMayorista, GcCantidad, GcProv, GcNotas, GcCodeSat, GcMin, GcMax}) {
+        m_paste[c]->setVisible(!config.hiddenDefaults.contains(c) && (Tag != 2 || c == GcCantidad));
+        tvProd->setColumnHidden(c, !m_paste[c]->isVisibleTo(this));
+    }
+}
+
+void TfrmExcelStringGrid::setEditable(bool on)
+{
+    m_editable = on;
+    tvProd->setEditTriggers(on ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                     | QAbstractItemView::AnyKeyPressed
+                               : QAbstractItemView::NoEditTriggers);
+    cmdEstatus->setText(on ? QStringLiteral("Cambiar a modo solo lectura.") : QStringLiteral("Cambiar a modo edición."));
+}
+
+bool TfrmExcelStringGrid::pickCell(int column, QString &value)
+{
+    if (!m_editable)
+        return false;
+    if (column == GcCodeSat) {
+        TfrmSelectclvProd dlg(this);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        value = dlg.FstrClave;
+        return true;
+    }
+    if (column == GcUnidad) {
+        TfrmcatUnidades dlg(this);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        value = dlg.FstrClave;
+        return true;
+    }
+    TfrmListTax dlg(this);
+    dlg.Tag = column == GcIva ? 1 : 2;
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    value = QString::number(dlg.FPercent, 'g', 15);
+    return true;
 }
 
 GridSettings TfrmExcelStringGrid::settings() const
@@ -205,7 +319,21 @@ void TfrmExcelStringGrid::searchEntered()
 {
     const QString text = edcodebar->text();
     edcodebar->clear();
-    const PreloadedRow r = catalogueRow(*dmData, text, settings());
+    if (!chFsearch->isChecked()) {
+        addPreloaded(text);
+        return;
+    }
+    TfrmDataprecargado dlg(this);
+    dlg.FSearch = text;
+    dlg.addBarcode = [this](const QString &barcode) { addPreloaded(barcode); };
+    dlg.exec();
+}
+
+void TfrmExcelStringGrid::addPreloaded(const QString &barcode)
+{
+    PreloadedRow r;
+    if (!qv::products::ui::guarded([&] { r = catalogueRow(*dmData, barcode, settings()); }))
+        return;
     if (!r.refusal.isEmpty()) {
         TSpanishDialog::MessageDlg(r.refusal, mtInformation, mbOK);
         return;

@@ -1,4 +1,5 @@
 #include "products/import/frm_importprod.h"
+#include "products/import/Workbook.h"
 
 #include "core/db/MemoryTable.h"
 #include "core/modules/dm_data.h"
@@ -52,15 +53,9 @@ bool TfrmExcel::openWorkbook(const QString &fileName)
 {
     cbTables->clear();
     lbRuta->setText(fileName);
-    if (qv::workbookKind(fileName) == qv::WorkbookKind::Xls) {
-        TSpanishDialog::MessageDlg(QStringLiteral("El archivo de excel no cuenta con la estructura requerida.\n"
-                                                  "Guarde el libro como .xlsx (Libro de Excel) e intente de nuevo."),
-                                   mtInformation, mbOK);
-        return false;
-    }
     QStringList names;
     QString error;
-    if (!qv::xlsxSheetNames(fileName, names, &error)) {
+    if (!qv::products::workbookSheetNames(fileName, names, &error)) {
         TSpanishDialog::ShowError(error);
         return false;
     }

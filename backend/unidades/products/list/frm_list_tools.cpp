@@ -4,9 +4,13 @@
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "products/catalogues/frm_catman.h"
+#include "products/editor/frm_product_dialogs.h"
 #include "products/list/ListModel.h"
 #include "products/list/ListTools.h"
+#include "products/ui/GridLayouts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolBar>
@@ -129,6 +134,17 @@ TfrmEditfull::TfrmEditfull(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmEditfull"));
     setWindowTitle(QStringLiteral("Editor general"));
     auto *layout = new QVBoxLayout(this);
+    auto *bar = new QToolBar(this);
+    QAction *catalogues = bar->addAction(QStringLiteral("Catálogos"));
+    catalogues->setObjectName(QStringLiteral("tbCats"));
+    layout->addWidget(bar);
+    connect(catalogues, &QAction::triggered, this, [this] {
+        TfrmCatMan manager(this);
+        manager.exec();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        refreshLists(false);
+        QApplication::restoreOverrideCursor();
+    });
     auto *box = new QGroupBox(QStringLiteral("Selectores para modificación en grupos"), this);
     auto *form = new QFormLayout(box);
     const std::pair<const char *, const char *> names[Count] = {
@@ -147,10 +163,18 @@ TfrmEditfull::TfrmEditfull(QWidget *parent) : QDialog(parent)
             edClaveSat = named(new QLineEdit(box), "edClaveSat");
             edClaveSat->setReadOnly(true);
             chCapturar = named(new QCheckBox(QStringLiteral("Capturar"), box), "chCapturar");
+            auto *select = qv::ui::button("cmdSeleccionar", QStringLiteral("Seleccionar"));
             sat->addWidget(edClaveSat);
+            sat->addWidget(select);
             sat->addWidget(chCapturar);
             enables(chSat, edClaveSat);
+            enables(chSat, select);
             enables(chSat, chCapturar);
+            connect(select, &QPushButton::clicked, this, [this] {
+                TfrmSelectclvProd picker(this);
+                if (picker.exec() == QDialog::Accepted)
+                    edClaveSat->setText(picker.FstrClave);
+            });
             connect(chCapturar, &QCheckBox::toggled, edClaveSat, [this](bool on) { edClaveSat->setReadOnly(!on); });
             connect(chSat, &QCheckBox::toggled, this, [this](bool on) {
                 if (!on) {
@@ -171,14 +195,27 @@ TfrmEditfull::TfrmEditfull(QWidget *parent) : QDialog(parent)
 void TfrmEditfull::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    using qv::products::LookUp;
-    const LookUp lists[] = {LookUp::Suppliers, LookUp::Brands, LookUp::Categories, LookUp::Group1,
-                            LookUp::Group2,    LookUp::Units,  LookUp::Taxes,      LookUp::Currencies};
-    for (int i = Prov; i <= Moneda; ++i)
-        fillBox(options[i].value, lists[i]);
+    refreshLists(true);
     const bool cloud = dmData && dmData->FBNubeOrvalisTools;
     options[Sincronizar].check->setVisible(cloud);
     options[Sincronizar].value->setVisible(cloud);
+}
+
+void TfrmEditfull::refreshLists(bool all)
+{
+    using qv::products::LookUp;
+    const LookUp lists[] = {LookUp::Suppliers, LookUp::Brands, LookUp::Categories, LookUp::Group1,
+                            LookUp::Group2,    LookUp::Units,  LookUp::Taxes,      LookUp::Currencies};
+    for (int i = Prov; i <= Moneda; ++i) {
+        // The catalogue manager changes brands, categories, groups and units only.
+        if (!all && (i == Prov || i == Tax || i == Moneda))
+            continue;
+        const QVariant kept = options[i].value->currentData();
+        fillBox(options[i].value, lists[i]);
+        const int at = options[i].value->findData(kept);
+        if (at >= 0)
+            options[i].value->setCurrentIndex(at);
+    }
 }
 
 bool TfrmEditfull::checked(OptionId id) const
@@ -241,4 +278,11 @@ void TfrmListnotqty::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     qv::products::loadOutOfStock(dmData->dbQXV2(), *rows);
+    qv::products::ui::restoreGrid(tvNotQty, QStringLiteral("tvNotQty.view"));
+}
+
+void TfrmListnotqty::done(int result)
+{
+    qv::products::ui::storeGrid(tvNotQty, QStringLiteral("tvNotQty.view"));
+    QDialog::done(result);
 }

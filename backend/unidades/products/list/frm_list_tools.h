@@ -78,6 +78,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    // Refills the lists, keeping each choice; `all` false: only those the catalogue manager edits.
+    void refreshLists(bool all);
 };
 
 class TfrmListnotqty : public QDialog {
@@ -89,6 +93,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void done(int result) override;
 
 private:
     qv::products::CaptionedList *m_list = nullptr;

@@ -1,4 +1,5 @@
 #include "products/list/frm_product_admin.h"
+#include "products/ui/GridLayouts.h"
 
 #include "core/db/MemoryTable.h"
 #include "core/db/Query.h"
@@ -31,7 +32,8 @@ using qv::ui::named;
 namespace {
 
 const QList<std::pair<const char *, const char *>> Captions = {
-    {"CODE", "Código"},          {"BARCODE", "Código de barras"}, {"CODE_EX", "Código de proveedor"},
+    {"ID", "Id"},                {"CODE", "Código"},              {"BARCODE", "Código de barras"},
+    {"CODE_EX", "Código de proveedor"},
     {"DESC_SHORT", "Nombre del producto"}, {"DESC_LONG", "Descripción opcional"}, {"QTY_REAL", "Existencia"},
     {"CLASE", "Clase"},          {"MARCA", "Marca"},              {"CATEGORIA", "Categoría"},
     {"GRUPO1", "Grupo1"},        {"GRUPO2", "Grupo2"},            {"UNIDAD", "Unidad"},
@@ -175,6 +177,7 @@ void TfrmProductAdmin::showEvent(QShowEvent *event)
     tvProductsAdm->setSortingEnabled(!m_gridMode);
     tvProductsAdm->setModel(m_gridMode ? static_cast<QAbstractItemModel *>(m_scrolling) : m_find);
     load_product_list({});
+    qv::products::ui::restoreGrid(tvProductsAdm, QStringLiteral("tvProductsAdm.view"));
     const auto hide = [this](const char *field, bool hidden) {
         const QAbstractItemModel *m = shown();
         for (int c = 0; c < m->columnCount(); ++c)
@@ -191,6 +194,12 @@ void TfrmProductAdmin::showEvent(QShowEvent *event)
     tvProductsAdm->setColumnHidden(0, false);
     if (pnSearch->isVisible())
         edSearch->setFocus();
+}
+
+void TfrmProductAdmin::done(int result)
+{
+    qv::products::ui::storeGrid(tvProductsAdm, QStringLiteral("tvProductsAdm.view"));
+    QDialog::done(result);
 }
 
 QAbstractItemModel *TfrmProductAdmin::shown() const

@@ -1,6 +1,10 @@
 #include "products/lookup/PriceLookup.h"
 
+#include "core/db/DbValues.h"
+#include "core/db/Query.h"
 #include "core/modules/dm_data.h"
+
+#include <QSqlQuery>
 
 namespace qv::products {
 
@@ -20,6 +24,21 @@ SqlStatement lookupSql(const QString &text)
             values << pattern;
     }
     return {sql + QStringLiteral(" order by p.desc_short"), values};
+}
+
+std::vector<PriceLookupRow> lookupPage(const QSqlDatabase &main, const QString &text, int skip, int count)
+{
+    const SqlStatement st = lookupSql(text);
+    QVariantList values{count, skip};
+    values += st.values;
+    QSqlQuery q = run(main, QStringLiteral("select first ? skip ?") + st.sql.mid(6), values);
+    std::vector<PriceLookupRow> rows;
+    rows.reserve(size_t(count));
+    while (q.next())
+        rows.push_back({q.value(0).toInt(), dbText(q.value(1)), dbText(q.value(2)), dbText(q.value(3)),
+                        dbText(q.value(4)).section(QLatin1Char('\n'), 0, 0), dbText(q.value(10)), dbText(q.value(9)),
+                        q.value(7).toInt() == 1});
+    return rows;
 }
 
 SqlStatement lookupProductSql(int product)

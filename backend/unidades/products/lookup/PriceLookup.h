@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class QSqlDatabase;
 class TdmData;
 
 namespace qv::products {
@@ -21,6 +22,15 @@ namespace qv::products {
 // Active products whose short or long description, code, supplier code or
 // barcode holds the text in any letter case; every active product for a blank text.
 SqlStatement lookupSql(const QString &text);
+// One row of the look-up's product grid.
+struct PriceLookupRow
+{
+    int id = 0;
+    QString code, barcode, desc, descLong, provider, category;
+    bool kit = false;
+};
+// The rows of lookupSql from `skip` on, at most `count` of them, in the list's order.
+std::vector<PriceLookupRow> lookupPage(const QSqlDatabase &main, const QString &text, int skip, int count);
 // The stock, cost, service and kit switches of a product.
 SqlStatement lookupProductSql(int product);
 // Its price rows; precio_final adds the product's tax rounded to 2 unless sale

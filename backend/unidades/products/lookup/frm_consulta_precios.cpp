@@ -3,6 +3,11 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
+#include "core/session/Config.h"
+#include "core/ui/FormWidgets.h"
+#include "products/ui/GridLayouts.h"
+#include "products/ui/ProductWidgets.h"
 #include "core/print/TemplatePrint.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "products/lookup/PriceLookup.h"
@@ -20,6 +25,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace qv::products;
 
@@ -138,27 +144,53 @@ void Tfrmeditorprecios::cmdAceptarClick()
 
 // ---- TfrmConsultaPrecios -----------------------------------------------------------------------
 
+namespace {
+constexpr const char *kStoragePath = "frmConsultaPrecios\\";
+}
+
 TfrmConsultaPrecios::TfrmConsultaPrecios(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmConsultaPrecios"));
     setWindowTitle(QStringLiteral("Consulta de precios y existencias"));
     auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    edBuscar = new QLineEdit(this);
+    pnSearch = new QWidget(this);
+    pnSearch->setObjectName(QStringLiteral("pnSearch"));
+    auto *bar = new QHBoxLayout(pnSearch);
+    bar->setContentsMargins(0, 0, 0, 0);
+    edBuscar = new QLineEdit(pnSearch);
     edBuscar->setObjectName(QStringLiteral("edBuscar"));
-    auto *buscar = new QPushButton(QStringLiteral("Buscar"), this);
-    buscar->setObjectName(QStringLiteral("cmdBuscar"));
-    auto *limpiar = new QPushButton(QStringLiteral("Limpiar"), this);
-    limpiar->setObjectName(QStringLiteral("cmdLimpiar"));
+    auto *buscar = qv::ui::button("cmdBuscar", QStringLiteral("Buscar"));
+    auto *limpiar = qv::ui::button("cmdLimpiar", QStringLiteral("Limpiar"));
     bar->addWidget(edBuscar, 1);
     bar->addWidget(buscar);
     bar->addWidget(limpiar);
-    layout->addLayout(bar);
-    auto *splitter = new QSplitter(this);
+    layout->addWidget(pnSearch);
+    edFind = new QLineEdit(this);
+    edFind->setObjectName(QStringLiteral("edFind"));
+    edFind->setPlaceholderText(QStringLiteral("Buscar..."));
+    edFind->setClearButtonEnabled(true);
+    layout->addWidget(edFind);
+    splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    const auto text = [](QString PriceLookupRow::*f) { return [f](const PriceLookupRow &r) { return QVariant(r.*f); }; };
+    m_products = new LookupModel({{{QStringLiteral("id"), [](const PriceLookupRow &r) { return QVariant(r.id); }},
+                                   {QStringLiteral("Código"), text(&PriceLookupRow::code)},
+                                   {QStringLiteral("Código de barras"), text(&PriceLookupRow::barcode)},
+                                   {QStringLiteral("Nombre del producto"), text(&PriceLookupRow::desc)},
+                                   {QStringLiteral("Descripción opcional"), text(&PriceLookupRow::descLong)},
+                                   {QStringLiteral("Proveedor"), text(&PriceLookupRow::provider)},
+                                   {QStringLiteral("Categoría"), text(&PriceLookupRow::category)},
+                                   {QStringLiteral("Kit"), [](const PriceLookupRow &r) {
+                                        return r.kit ? QVariant(QStringLiteral("Sí")) : QVariant();
+                                    }}}},
+                                 this);
     tvProducts = grid("tvProducts", splitter);
-    tvProducts->setModel(new QStandardItemModel(tvProducts));
+    tvProducts->setModel(m_products);
     tvProducts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvProducts->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvProducts->hideColumn(int(LookupColumn::Id));
     auto *side = new QWidget(splitter);
+    side->setObjectName(QStringLiteral("pnPrecios"));
     auto *sl = new QVBoxLayout(side);
     auto *form = new QFormLayout;
     lbExistencia = new QLabel(side);
@@ -178,10 +210,8 @@ TfrmConsultaPrecios::TfrmConsultaPrecios(QWidget *parent) : QDialog(parent)
     layout->addWidget(splitter, 1);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    auto *modificar = new QPushButton(QStringLiteral("Modificar datos"), this);
-    modificar->setObjectName(QStringLiteral("cmdModificar"));
-    auto *cerrar = new QPushButton(QStringLiteral("Cerrar módulo"), this);
-    cerrar->setObjectName(QStringLiteral("cmdCerrar"));
+    auto *modificar = qv::ui::button("cmdModificar", QStringLiteral("Modificar datos"));
+    auto *cerrar = qv::ui::button("cmdCerrar", QStringLiteral("Cerrar módulo"));
     row->addWidget(modificar);
     row->addWidget(cerrar);
     layout->addLayout(row);
@@ -192,6 +222,9 @@ TfrmConsultaPrecios::TfrmConsultaPrecios(QWidget *parent) : QDialog(parent)
         search(QString());
         edBuscar->setFocus();
     });
+    connect(edFind, &QLineEdit::textChanged, this, [this](const QString &t) { search(t); });
+    connect(tvProducts->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmConsultaPrecios::showProduct);
     connect(modificar, &QPushButton::clicked, this, &TfrmConsultaPrecios::cmdModificarClick);
     connect(tvProducts, &QTableView::doubleClicked, this, &TfrmConsultaPrecios::cmdModificarClick);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
@@ -201,28 +234,48 @@ TfrmConsultaPrecios::TfrmConsultaPrecios(QWidget *parent) : QDialog(parent)
 void TfrmConsultaPrecios::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    const bool gridMode = dmDatalocal->modogrid();
+    dmData->FBModoGrid = gridMode;
+    pnSearch->setVisible(gridMode);
+    edFind->setVisible(!gridMode);
+    const int rowHeight = dmData->virtual_key_active() ? 40 : tvProducts->verticalHeader()->defaultSectionSize();
+    tvProducts->verticalHeader()->setDefaultSectionSize(rowHeight);
+    tvProducts->verticalHeader()->setMinimumSectionSize(qMin(rowHeight, tvProducts->verticalHeader()->minimumSectionSize()));
+    qv::products::ui::restoreWindow(this, QLatin1String(kStoragePath));
+    qv::products::ui::restoreGridAt(tvProducts, QLatin1String(kStoragePath) + QStringLiteral("products.view"));
+    qv::products::ui::restoreSplitter(splitter, QLatin1String(kStoragePath) + QStringLiteral("pnPrecios.Width"));
+    tvProducts->hideColumn(int(LookupColumn::Id));
+    tvProducts->setColumnHidden(int(LookupColumn::Codigo), dmData->not_use_code());
+    tvProducts->setColumnHidden(int(LookupColumn::Categoria), !Config::UseCat_Categoria());
     search(QString());
+    (gridMode ? edBuscar : edFind)->setFocus();
+}
+
+void TfrmConsultaPrecios::done(int result)
+{
+    qv::products::ui::storeWindow(this, QLatin1String(kStoragePath));
+    qv::products::ui::storeGridAt(tvProducts, QLatin1String(kStoragePath) + QStringLiteral("products.view"));
+    qv::products::ui::storeSplitter(splitter, QLatin1String(kStoragePath) + QStringLiteral("pnPrecios.Width"));
+    QDialog::done(result);
 }
 
 void TfrmConsultaPrecios::search(const QString &text)
 {
-    auto *model = static_cast<QStandardItemModel *>(tvProducts->model());
-    model->clear();
-    model->setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("Código"), QStringLiteral("Código de barras"),
-                                      QStringLiteral("Nombre del producto"), QStringLiteral("Descripción opcional"),
-                                      QStringLiteral("Proveedor"), QStringLiteral("Categoría"), QStringLiteral("Kit")});
-    const qv::SqlStatement st = lookupSql(text);
-    QSqlQuery q = qv::run(dmData->dbQXV2(), st.sql, st.values);
-    while (q.next())
-        model->appendRow({cell(q.value(0).toString()), cell(qv::dbText(q.value(1))), cell(qv::dbText(q.value(2))),
-                          cell(qv::dbText(q.value(3))), cell(qv::dbText(q.value(4)).section(QLatin1Char('\n'), 0, 0)),
-                          cell(qv::dbText(q.value(10))), cell(qv::dbText(q.value(9))),
-                          cell(q.value(7).toInt() == 1 ? QStringLiteral("Sí") : QString())});
-    tvProducts->hideColumn(0);
-    tvProducts->setColumnHidden(1, dmData->not_use_code());
-    connect(tvProducts->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfrmConsultaPrecios::showProduct, Qt::UniqueConnection);
-    if (model->rowCount() > 0)
+    auto skip = std::make_shared<int>(0);
+    qv::products::ui::guarded([&] {
+        m_products->loadPaged(
+            [text, skip](const PriceLookupRow *last) {
+                if (!last)
+                    *skip = 0;
+                std::vector<PriceLookupRow> rows;
+                // A failed read ends the list where it stands.
+                qv::products::ui::guarded([&] { rows = lookupPage(dmData->dbQXV2(), text, *skip, PageSize); });
+                *skip += int(rows.size());
+                return rows;
+            },
+            PageSize);
+    });
+    if (m_products->rowCount() > 0)
         tvProducts->selectRow(0);
     showProduct();
 }
@@ -230,7 +283,7 @@ void TfrmConsultaPrecios::search(const QString &text)
 int TfrmConsultaPrecios::focusedProduct() const
 {
     const QModelIndex i = tvProducts->currentIndex();
-    return i.isValid() ? tvProducts->model()->index(i.row(), 0).data().toInt() : 0;
+    return i.isValid() && i.row() < int(m_products->rows().size()) ? m_products->rows()[size_t(i.row())].id : 0;
 }
 
 void TfrmConsultaPrecios::showProduct()
@@ -243,18 +296,20 @@ void TfrmConsultaPrecios::showProduct()
     lbCosto->clear();
     if (id == 0)
         return;
-    const QSqlDatabase db = dmData->dbQXV2();
-    const qv::SqlStatement p = lookupProductSql(id);
-    QSqlQuery q = qv::run(db, p.sql, p.values);
-    if (q.next()) {
-        lbExistencia->setText(QvReport::formatValue(q.value(0), QString()));
-        lbCosto->setText(money4(q.value(1)));
-    }
-    const qv::SqlStatement r = lookupPricesSql(id);
-    QSqlQuery rows = qv::run(db, r.sql, r.values);
-    while (rows.next())
-        model->appendRow({cell(qv::dbText(rows.value(2))), cell(money4(rows.value(8))),
-                          cell(rows.value(5).toInt() == 1 ? QStringLiteral("Sí") : QString())});
+    qv::products::ui::guarded([&] {
+        const QSqlDatabase db = dmData->dbQXV2();
+        const qv::SqlStatement p = lookupProductSql(id);
+        QSqlQuery q = qv::run(db, p.sql, p.values);
+        if (q.next()) {
+            lbExistencia->setText(QvReport::formatValue(q.value(0), QString()));
+            lbCosto->setText(money4(q.value(1)));
+        }
+        const qv::SqlStatement r = lookupPricesSql(id);
+        QSqlQuery rows = qv::run(db, r.sql, r.values);
+        while (rows.next())
+            model->appendRow({cell(qv::dbText(rows.value(2))), cell(money4(rows.value(8))),
+                              cell(rows.value(5).toInt() == 1 ? QStringLiteral("Sí") : QString())});
+    });
 }
 
 void TfrmConsultaPrecios::cmdModificarClick()
@@ -264,7 +319,7 @@ void TfrmConsultaPrecios::cmdModificarClick()
         return;
     Tfrmeditorprecios editor(this);
     editor.FID = id;
-    editor.lbProducto->setText(tvProducts->model()->index(tvProducts->currentIndex().row(), 3).data().toString());
+    editor.lbProducto->setText(m_products->rows()[size_t(tvProducts->currentIndex().row())].desc);
     if (editor.exec() == QDialog::Accepted)
         showProduct();
 }

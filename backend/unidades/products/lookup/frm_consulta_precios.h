@@ -2,13 +2,22 @@
 // TfrmConsultaPrecios, "Consulta de precios y existencias", and its quick
 // editor Tfrmeditorprecios ("Editor de precios"), over PriceLookup.h.
 
+#include "core/ui/RowTableModel.h"
+#include "products/lookup/PriceLookup.h"
+
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QDoubleSpinBox;
 class QStandardItemModel;
+class QSplitter;
 class QTableView;
+
+namespace qv::products {
+enum class LookupColumn { Id, Codigo, Codebar, Nombre, Descripcion, Proveedor, Categoria, Kit, Count };
+using LookupModel = qv::ui::RowTableModel<PriceLookupRow, LookupColumn>;
+} // namespace qv::products
 
 class Tfrmeditorprecios : public QDialog
 {
@@ -36,7 +45,13 @@ class TfrmConsultaPrecios : public QDialog
     Q_OBJECT
 public:
     explicit TfrmConsultaPrecios(QWidget *parent = nullptr);
-    QLineEdit *edBuscar = nullptr;
+    // Rows are read a page at a time as the grid scrolls.
+    static constexpr int PageSize = 200;
+    // Grid mode: the search bar; otherwise the find panel, which searches as typed.
+    QLineEdit *edBuscar = nullptr, *edFind = nullptr;
+    QWidget *pnSearch = nullptr;
+    QSplitter *splitter = nullptr;
+    qv::products::LookupModel *products() const { return m_products; }
     QTableView *tvProducts = nullptr, *tvPrecios = nullptr;
     QLabel *lbExistencia = nullptr, *lbCosto = nullptr;
     void search(const QString &text);
@@ -46,4 +61,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    qv::products::LookupModel *m_products = nullptr;
 };

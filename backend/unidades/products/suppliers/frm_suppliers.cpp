@@ -1,4 +1,5 @@
 #include "products/suppliers/frm_suppliers.h"
+#include "products/ui/GridLayouts.h"
 
 #include "core/modules/dm_data.h"
 #include "core/seams/CoreSeams.h"
@@ -348,7 +349,7 @@ TfrmProvAdmin::TfrmProvAdmin(QWidget *parent) : QDialog(parent)
     const auto text = [](QString SupplierListRow::*member) {
         return [member](const SupplierListRow &r) { return QVariant(r.*member); };
     };
-    m_list = new SupplierModel({{{QStringLiteral("ID"), [](const SupplierListRow &r) { return QVariant(r.id); }},
+    m_list = new SupplierModel({{{QStringLiteral("Id"), [](const SupplierListRow &r) { return QVariant(r.id); }},
                                  {QStringLiteral("Nombre"), text(&SupplierListRow::name)},
                                  {QStringLiteral("Teléfono"), text(&SupplierListRow::phone1)},
                                  {QStringLiteral("Celular"), text(&SupplierListRow::phone2)},
@@ -390,6 +391,15 @@ void TfrmProvAdmin::showEvent(QShowEvent *event)
     m_edit->setEnabled(dmData->VerifyAccess(kEditSupplier));
     m_delete->setEnabled(dmData->VerifyAccess(kDeleteSupplier));
     reload();
+    qv::products::ui::restoreWindow(this, QStringLiteral("frmProvAdmin\\"));
+    qv::products::ui::restoreGridAt(m_view, QStringLiteral("frmProvAdmin\\tvProvs.view"));
+}
+
+void TfrmProvAdmin::done(int result)
+{
+    qv::products::ui::storeWindow(this, QStringLiteral("frmProvAdmin\\"));
+    qv::products::ui::storeGridAt(m_view, QStringLiteral("frmProvAdmin\\tvProvs.view"));
+    QDialog::done(result);
 }
 
 void TfrmProvAdmin::reload(int selectId)

@@ -93,6 +93,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void done(int result) override;
 
 private:
     void reload(int selectId = 0);

@@ -6,6 +6,8 @@
 #include "core/ui/FormWidgets.h"
 #include "core/ui/ViewLayout.h"
 
+#include <QScreen>
+#include <QSplitter>
 #include <QTableView>
 
 namespace qv::products::ui {
@@ -26,22 +28,78 @@ inline QString viewKey(const QString &name)
     return QStringLiteral("frmMain\\views\\") + name;
 }
 
-inline void restoreGrid(QTableView *view, const QString &name)
+// A grid's layout under the whole storage key `key`.
+inline void restoreGridAt(QTableView *view, const QString &key)
 {
     if (!dmStyles)
         return;
     qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
     s.load();
-    qv::ui::restoreViewLayout(view, s.readString(viewKey(name)));
+    qv::ui::restoreViewLayout(view, s.readString(key));
 }
 
-inline void storeGrid(const QTableView *view, const QString &name)
+inline void storeGridAt(const QTableView *view, const QString &key)
 {
     if (!dmStyles)
         return;
     qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
     s.load();
-    s.writeString(viewKey(name), qv::ui::viewLayoutText(view));
+    s.writeString(key, qv::ui::viewLayoutText(view));
+    s.save();
+}
+
+inline void restoreGrid(QTableView *view, const QString &name) { restoreGridAt(view, viewKey(name)); }
+inline void storeGrid(const QTableView *view, const QString &name) { storeGridAt(view, viewKey(name)); }
+
+// A window's position and size under `path` ("frmX\"), kept within the screen it opens on.
+inline void restoreWindow(QWidget *w, const QString &path)
+{
+    if (!dmStyles)
+        return;
+    qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
+    s.load();
+    const int width = s.readInteger(path + QStringLiteral("Width")), height = s.readInteger(path + QStringLiteral("Height"));
+    if (width <= 0 || height <= 0)
+        return;
+    const QRect screen = w->screen() ? w->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size(qMin(width, screen.width()), qMin(height, screen.height()));
+    w->resize(size);
+    const QPoint at(qBound(screen.left(), s.readInteger(path + QStringLiteral("Left")), screen.right() - size.width()),
+                    qBound(screen.top(), s.readInteger(path + QStringLiteral("Top")), screen.bottom() - size.height()));
+    w->move(at);
+}
+
+inline void storeWindow(const QWidget *w, const QString &path)
+{
+    if (!dmStyles)
+        return;
+    qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
+    s.load();
+    s.writeInteger(path + QStringLiteral("Left"), w->x());
+    s.writeInteger(path + QStringLiteral("Top"), w->y());
+    s.writeInteger(path + QStringLiteral("Width"), w->width());
+    s.writeInteger(path + QStringLiteral("Height"), w->height());
+    s.save();
+}
+
+// The width of a splitter's last panel under `key`.
+inline void restoreSplitter(QSplitter *splitter, const QString &key)
+{
+    if (!dmStyles || splitter->count() < 2)
+        return;
+    qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
+    const int width = s.readInteger(key);
+    const int total = splitter->width();
+    if (width > 0 && width < total)
+        splitter->setSizes({total - width, width});
+}
+
+inline void storeSplitter(const QSplitter *splitter, const QString &key)
+{
+    if (!dmStyles || splitter->count() < 2)
+        return;
+    qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
+    s.writeInteger(key, splitter->sizes().constLast());
     s.save();
 }
 

@@ -1,0 +1,109 @@
+// The price look-up over 100,000 active products: opening the window (its first
+// page of products and the focused product's stock and prices), beside the same
+// three statements run raw and read row by row. The means and their ratio are printed
+// after the runs.
+
+#include "BenchProgramFolder.h"
+#include "BenchTiming.h"
+#include "products/lookup/frm_consulta_precios.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+constexpr int Products = 100000;
+
+using qvbench::mustRun;
+using qvbench::timed;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<qvbench::DataModules> modules;
+    Fixture()
+    {
+        qvbench::prepareProgramFolder(dir.path());
+        modules = std::make_unique<qvbench::DataModules>();
+        QSqlDatabase db = dmData->dbQXV2();
+        db.transaction();
+        QSqlQuery q(db);
+        // Run as it stands: its ":i" variables are no placeholders.
+        const QString block =
+            QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                           "insert into products (id, code, barcode, code_ex, desc_short, desc_long, price_cost, "
+                           "inv_qty, b_activate) values (:i, 'C' || :i, '75' || :i, 'P' || :i, 'PRODUCTO ' || "
+                           "lpad(:i, 6, '0'), 'Descripcion ' || :i, 10, 5, 1); i = i + 1; end end")
+                .arg(Products);
+        if (!q.exec(block))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        db.commit();
+        dmData->SetLoginData(1, 0xE);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_OpenLookup(benchmark::State &state)
+{
+    fixture();
+    timed(state, "lookup", [&] {
+        TfrmConsultaPrecios w;
+        w.show();
+        if (w.products()->rowCount() != TfrmConsultaPrecios::PageSize || w.focusedProduct() == 0)
+            qFatal("first page has %d rows", w.products()->rowCount());
+        w.close();
+    });
+}
+BENCHMARK(BM_OpenLookup)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The window's statements, read raw: one page, then the first product's stock and prices.
+void BM_RawPage(benchmark::State &state)
+{
+    fixture();
+    const qv::SqlStatement st = qv::products::lookupSql(QString());
+    const auto readAll = [](QSqlQuery &q) {
+        while (q.next())
+            for (int c = 0; c < q.record().count(); ++c)
+                benchmark::DoNotOptimize(q.value(c));
+    };
+    timed(state, "raw", [&] {
+        QSqlQuery page(dmData->dbQXV2());
+        page.setForwardOnly(true);
+        mustRun(page, QStringLiteral("select first 200 skip 0") + st.sql.mid(6), st.values);
+        int first = 0;
+        while (page.next()) {
+            if (first == 0)
+                first = page.value(0).toInt();
+            for (int c = 0; c < page.record().count(); ++c)
+                benchmark::DoNotOptimize(page.value(c));
+        }
+        for (const qv::SqlStatement &s : {qv::products::lookupProductSql(first), qv::products::lookupPricesSql(first)}) {
+            QSqlQuery q(dmData->dbQXV2());
+            q.setForwardOnly(true);
+            mustRun(q, s.sql, s.values);
+            readAll(q);
+        }
+    });
+}
+BENCHMARK(BM_RawPage)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    qvbench::printRatio("price look-up over " + std::to_string(Products) + " products", "lookup", "raw", "window",
+                        "raw page");
+    return 0;
+}
