@@ -155,6 +155,14 @@ TEST_F(WorkingCopy, LastSaleSummaryOfTheUser)
     EXPECT_EQ(dmDatalocal->last_datosfolio(),
               QString::fromUtf8("ÚLTIMA VENTA REALIZADA\n\rFolio  : 15\n\rTotal  : $1,234.50\n\r"
                                 "Pagó   : $1,300.00\n\rCambio : $65.50"));
+    // No change given reads as the money it is, with its 0 before the point.
+    main("insert into documents (id, id_class, id_user, doc_date, doc_no, amount_total) "
+         "values (4, 0, 7, current_date, 16, 20)");
+    main("insert into documents_cred_payment (id, id_doc, recibido, cambio, st_pago, id_formapago) "
+         "values (3, 4, 20, 0, 0, 0)");
+    EXPECT_EQ(dmDatalocal->last_datosfolio(),
+              QString::fromUtf8("ÚLTIMA VENTA REALIZADA\n\rFolio  : 16\n\rTotal  : $20.00\n\r"
+                                "Pagó   : $20.00\n\rCambio : $0.00"));
 }
 
 // The "$,.00" mask: grouped thousands, two decimals rounded half away from zero,

@@ -30,8 +30,12 @@ inline void showActive(QWidget *w)
 inline void answerNextModal(std::function<void(QWidget *)> handle, int attempts = 200)
 {
     QTimer::singleShot(10, [handle, attempts] {
-        if (QWidget *w = QApplication::activeModalWidget())
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            // As a window manager would, the dialog that opened takes the keyboard.
+            QApplication::setActiveWindow(w);
+            QTest::qWaitForWindowActive(w, 1000);
             handle(w);
+        }
         else if (attempts > 0)
             answerNextModal(handle, attempts - 1);
         else

@@ -4,15 +4,11 @@
 // surcharge with two taxes and a kind switch with a dollar line; the totals are
 // checked to the cent in each of the three ways they are computed.
 
-#include "../sale_products.h"
+#include "doc_editor_window.h"
 #include "SerialPair.h"
-#include "sale_dialog_helpers.h"
 #include "core/money/MoneyText.h"
-#include "sales/editor/frm_document_editor.h"
 #include "sales/quantity/frm_Qty.h"
 #include "sales/selection/frm_selection_dialogs.h"
-#include "sales/seams/SalesSeams.h"
-#include "sales/workingcopy/LineDialogs.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -21,9 +17,6 @@
 #include <QScreen>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
 
 using qv::Currency;
@@ -31,36 +24,13 @@ using qvtest::find;
 
 namespace {
 
-class DocEditorWindow : public qvtest::PricedSale {
+class DocEditorWindow : public qvtest::EditorWindowTest {
 protected:
     void SetUp() override
     {
-        PricedSale::SetUp();
-        main("insert into cat_employees (id, name, b_descuento, b_deltmp) values (5, 'Cajera', 1, 1)");
-        dmData->FIdUser = 5;
-        dmData->SetLoginData(5, 1);
+        EditorWindowTest::SetUp();
         setConfig("B_QTY_CODE_BAR", 1);
         setConfig("B_PERC_COMISION_PAGOTRJ", 1);
-        qv::sales::lineDialogs().parts = {};
-    }
-    void TearDown() override
-    {
-        qv::sales::lineDialogs().parts = {};
-        qv::salesSeams().finishDocument = {};
-        PricedSale::TearDown();
-    }
-    std::unique_ptr<TfrmDocEditor> open()
-    {
-        auto w = std::make_unique<TfrmDocEditor>();
-        qvtest::showActive(w.get());
-        return w;
-    }
-    static void scan(TfrmDocEditor &w, const QString &code)
-    {
-        auto *box = find<QLineEdit>(&w, "edCodebar");
-        box->setFocus();
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
     }
     // Answers the percentage dialog of the discount or the surcharge.
     static void answerPercent(double value, bool global)
@@ -73,8 +43,6 @@ protected:
             QTest::keyClick(qty->spnQty, Qt::Key_Return);
         });
     }
-    static QString total(TfrmDocEditor &w) { return find<QLabel>(&w, "edTotal")->text(); }
-    static void click(TfrmDocEditor &w, const char *name) { QTest::mouseClick(find<QPushButton>(&w, name), Qt::LeftButton); }
 };
 
 // A whole note with one tax, prices with tax: scans, "*", the scale, a kit with

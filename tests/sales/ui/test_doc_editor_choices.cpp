@@ -3,56 +3,27 @@
 // reaches the line; the payment method comes back after an order; an invoice
 // of notes offers neither parking nor options.
 
-#include "../sale_products.h"
-#include "sale_dialog_helpers.h"
-#include "sales/editor/frm_document_editor.h"
+#include "doc_editor_window.h"
 #include "sales/editor/ui/LineDialogsUi.h"
 #include "sales/quantity/frm_Qty.h"
-#include "sales/seams/SalesSeams.h"
 #include "sales/selection/frm_selection_dialogs.h"
-#include "sales/workingcopy/LineDialogs.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTableView>
 
 using qvtest::find;
 
 namespace {
 
-class EditorChoices : public qvtest::PricedSale {
+class EditorChoices : public qvtest::EditorWindowTest {
 protected:
     void SetUp() override
     {
-        PricedSale::SetUp();
-        main("insert into cat_employees (id, name, b_descuento, b_deltmp) values (5, 'Cajera', 1, 1)");
-        dmData->FIdUser = 5;
-        dmData->SetLoginData(5, 1);
+        EditorWindowTest::SetUp();
         taxIncluded(1);
-        qv::sales::lineDialogs() = {};
-    }
-    void TearDown() override
-    {
-        qv::sales::lineDialogs() = {};
-        qv::salesSeams().openOptionsMenu = {};
-        PricedSale::TearDown();
-    }
-    std::unique_ptr<TfrmDocEditor> open()
-    {
-        auto w = std::make_unique<TfrmDocEditor>();
-        qvtest::showActive(w.get());
-        return w;
-    }
-    static void scan(TfrmDocEditor &w, const QString &code)
-    {
-        auto *box = find<QLineEdit>(&w, "edCodebar");
-        QTest::keyClicks(box, code);
-        QTest::keyClick(box, Qt::Key_Return);
     }
     static QComboBox *kinds(TfrmDocEditor &w) { return find<QComboBox>(&w, "lucbTipoDocs"); }
     // Ticks the rows named in the list window that is open and saves with F1.
@@ -72,6 +43,63 @@ protected:
         });
     }
 };
+
+// A double click on a line opens its quantity dialog with the notes box: the
+// notes typed there reach the line, and a later change of the quantity alone
+// keeps them.
+TEST_F(EditorChoices, QuantityDialogNotesReachTheLine)
+{
+    setConfig("B_SHOWNOTASQTY", 1);
+    priced(10, "Tacos", 20);
+    auto w = open();
+    scan(*w, "B10");
+    auto *grid = find<QTableView>(w.get(), "tvParts");
+    const auto editQuantity = [grid](const QString &qty, const QString *notes) {
+        qvtest::answerNextModal([qty, notes](QWidget *m) {
+            QWidget *box = m->focusWidget();
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(find<QWidget>(m, "pncomentario")->isVisible());
+            QTest::keyClicks(box, qty);
+            if (notes) {
+                QTest::keyClick(box, Qt::Key_Tab);
+                QWidget *noteBox = m->focusWidget();
+                EXPECT_EQ(noteBox->objectName(), "edNotas");
+                QTest::keyClicks(noteBox, *notes);
+                box = noteBox;
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const QString notes = QStringLiteral("sin cebolla");
+    editQuantity("3", &notes);
+    EXPECT_EQ(localValue("select qty from parts").toDouble(), 3);
+    EXPECT_EQ(localValue("select obs_ from parts").toString(), "sin cebolla");
+    editQuantity("4", nullptr);
+    EXPECT_EQ(localValue("select qty from parts").toDouble(), 4);
+    EXPECT_EQ(localValue("select obs_ from parts").toString(), "sin cebolla");
+}
+
+// "Editar F3" with delivery areas on: the area typed for the customer reaches the line.
+TEST_F(EditorChoices, EditLineKeepsTheDeliveryArea)
+{
+    setConfig("B_AREA_ENTREGA", 1);
+    dmData->SetLoginData(5, 0x400000);
+    priced(10, "Tacos", 20);
+    auto w = open();
+    scan(*w, "B10");
+    qvtest::answerNextModal([](QWidget *m) {
+        auto *area = find<QPlainTextEdit>(m, "memArea");
+        ASSERT_TRUE(area->isVisible());
+        QTest::mouseClick(area->viewport(), Qt::LeftButton);
+        QTest::keyClicks(area, "Mostrador 2");
+        QTest::keyClick(area, Qt::Key_F1);
+    });
+    press(*w, Qt::Key_F3);
+    EXPECT_EQ(localValue("select area_entrega from parts").toString(), "Mostrador 2");
+}
 
 // "Guardar" and "Opciones" go off with the invoice of notes and come back with a note.
 TEST_F(EditorChoices, InvoiceOfNotesOffersNoParkingNorOptions)

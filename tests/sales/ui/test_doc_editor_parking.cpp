@@ -8,10 +8,12 @@
 #include "core/seams/UiPort.h"
 #include "report.h"
 #include "sales/charge/frm_Addcaja.h"
+#include "sales/checkout/frm_finish.h"
 #include "sales/editor/frm_document_editor.h"
 #include "sales/parking/ParkedRecords.h"
 #include "sales/seams/SalesSeams.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -116,6 +118,40 @@ TEST_F(EditorParking, ParkReopenRewriteAndCancel)
     EXPECT_EQ(mainValue("select count(*) from tbl_espera_items where id_espera = ?", {id}).toInt(), 2);
     EXPECT_EQ(mainValue("select count(*) from bitacora where use_tipo = 22").toInt(), 1);
     EXPECT_EQ(lineCount(), 0);
+}
+
+// A parked sale reopened and finished as an order stays parked and free; the
+// next reopening on this till takes its edit lock again.
+TEST_F(EditorParking, ReopenedRecordFinishedAsAnOrderIsLockedAgainAtTheNextReopening)
+{
+    qv::checkout::installCheckout();
+    auto w = open();
+    scan(*w, "B10");
+    click(*w, "cmdSave");
+    const int id = mainValue("select max(id) from tbl_espera").toInt();
+    ASSERT_GT(id, 0);
+    auto *tabs = find<QTabWidget>(w.get(), "pcOptions");
+    auto *list = find<QTableView>(w.get(), "tvTk");
+    const auto reopen = [&] {
+        tabs->setCurrentWidget(find<QWidget>(w.get(), "tabEspera"));
+        list->selectRow(0);
+        click(*w, "cmdProcesar");
+    };
+    reopen();
+    ASSERT_EQ(w->FIDEspera, id);
+    auto *kinds = find<QComboBox>(w.get(), "lucbTipoDocs");
+    kinds->setCurrentIndex(kinds->findData(2));
+    qvtest::showActive(w.get());
+    QTest::keyClick(w.get(), Qt::Key_F6);
+    ASSERT_EQ(mainValue("select count(*) from documents where id_class = 2").toInt(), 1) << qPrintable(messages->last());
+    EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 0);
+
+    reopen();
+    ASSERT_EQ(w->FIDEspera, id);
+    EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 1);
+    EXPECT_EQ(pk::takeEditLock(dmData->dbQXV2(), id), pk::Lock::Busy);
+    w->reject();
+    EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 0);
 }
 
 // A record shown as being edited elsewhere opens only after the question; a

@@ -11,6 +11,7 @@
 #include "core/modules/dm_datalocal.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <vector>
@@ -64,25 +65,34 @@ bool TdmData::LocateProduct(int APID, TProductInfoBlock &ApibData)
 
 int TdmData::function_id_producto(const QString &strCodeBar, int TypeSearch)
 {
-    QString sql = QStringLiteral("select first 2 p.id from products p left join cat_cats c on c.id = p.id_cat "
-                                 "where coalesce(c.b_notventa,0) <> 1 and ");
-    QVariantList values;
-    if (TypeSearch == 0) {
-        sql += QStringLiteral("upper(trim(p.barcode)) = ?");
-        values << strCodeBar.trimmed().toUpper();
-    } else {
+    const QString sellable = QStringLiteral("select first 2 p.id from products p left join cat_cats c on c.id = p.id_cat "
+                                            "where coalesce(c.b_notventa,0) <> 1 and ");
+    // The one product a condition finds; -1 when none does, 0 when several do.
+    const auto only = [this, &sellable](const QString &condition, const QVariant &value) {
+        QSqlQuery q = qv::run(dbQXV2(), sellable + condition, {value});
+        if (!q.next())
+            return -1;
+        const int id = q.value(0).toInt();
+        return q.next() ? 0 : id;
+    };
+    if (TypeSearch != 0) {
         bool ok = false;
         const int id = strCodeBar.trimmed().toInt(&ok);
-        if (!ok)
-            return 0;
-        sql += QStringLiteral("p.id = ?");
-        values << id;
+        return ok ? std::max(only(QStringLiteral("p.id = ?"), id), 0) : 0;
     }
-    QSqlQuery q = qv::run(dbQXV2(), sql, values);
-    if (!q.next())
+    // A typed code is the barcode, else the product's own code, else its supplier code.
+    const QString code = strCodeBar.trimmed().toUpper();
+    if (code.isEmpty())
         return 0;
-    const int id = q.value(0).toInt();
-    return q.next() ? 0 : id;
+    QStringList columns{QStringLiteral("p.barcode"), QStringLiteral("p.code")};
+    if (!not_use_codeprov())
+        columns << QStringLiteral("p.code_ex");
+    for (const QString &column : columns) {
+        const int id = only(QStringLiteral("upper(trim(%1)) = ?").arg(column), code);
+        if (id >= 0)
+            return id;
+    }
+    return 0;
 }
 
 bool TdmData::Locate_prods(int nIdp)

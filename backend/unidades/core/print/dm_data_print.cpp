@@ -23,6 +23,8 @@ namespace {
 
 const QString kNoTemplate = QStringLiteral("No se encontró el formato de impresión.");
 const QString kPrintFailed = QStringLiteral("No se pudo imprimir en : ");
+const QString kOfferPreview =
+    QStringLiteral("\r\n¿Desea abrir la vista previa para imprimirlo en otra impresora o guardarlo como PDF?");
 
 // The first REPORTS row of a query selecting NAME and REPORT.
 TdmData::TemplateSource reportsTemplate(QSqlQuery &q)
@@ -83,9 +85,18 @@ bool TdmData::printOnTarget(const QvReport::Report &report, const qv::PrintTarge
     if (printReportTo(report, target.printer, target.preview, 1, &error))
         return true;
     Bitacora(QStringLiteral("Impresión fallida en %1: %2").arg(printerOrDefault(target.printer), error));
-    if (tell)
+    if (!tell)
+        return false;
+    if (target.preview) {
         TSpanishDialog::MessageDlg(kPrintFailed + printerOrDefault(target.printer), mtError, mbOK);
-    return false;
+        return false;
+    }
+    // Without its printer the document can still be seen, printed elsewhere or kept as a PDF from the preview.
+    if (TSpanishDialog::MessageDlg(kPrintFailed + printerOrDefault(target.printer) + kOfferPreview, mtConfirmation,
+                                   mbYes | mbNo)
+        != mrYes)
+        return false;
+    return printReportTo(report, target.printer, true, 1, &error);
 }
 
 TdmData::TemplateSource TdmData::findTemplate(int nIDReport, bool consultTerminal)
@@ -275,9 +286,46 @@ bool TdmData::AbrirCajon(const QString &strImpresora)
     return true;
 }
 
+namespace {
+
+// A part of an address that says nothing: blank, or a number left at 0.
+bool blankPart(const QVariant &v)
+{
+    const QString t = v.toString().trimmed();
+    return t.isEmpty() || t == QLatin1String("0");
+}
+
+// The company's street line with only the parts it has: "street no. int., Col. x, C.P. y".
+QString streetLine(const QVariantMap &row)
+{
+    QStringList street;
+    for (const char *f : {"CALLE", "NO_EXT", "NO_INT"})
+        if (!blankPart(row.value(QLatin1String(f))))
+            street << row.value(QLatin1String(f)).toString().trimmed();
+    QStringList line;
+    if (!street.isEmpty())
+        line << street.join(QLatin1Char(' '));
+    if (!blankPart(row.value(QStringLiteral("COLONIA"))))
+        line << QStringLiteral("Col. ") + row.value(QStringLiteral("COLONIA")).toString().trimmed();
+    if (!blankPart(row.value(QStringLiteral("CP"))))
+        line << QStringLiteral("C.P. ") + row.value(QStringLiteral("CP")).toString().trimmed();
+    return line.join(QStringLiteral(", "));
+}
+
+QString placeLine(const QVariantMap &row)
+{
+    QStringList line;
+    for (const char *f : {"MUNICIPIO", "ESTADO"})
+        if (!blankPart(row.value(QLatin1String(f))))
+            line << row.value(QLatin1String(f)).toString().trimmed();
+    return line.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 QvReport::Pipeline TdmData::dataEmpresaPipeline(int nIDCompany)
 {
-    return qv::queryPipeline(dbQXV2(), QStringLiteral("DataEmpresa"),
+    const QvReport::Pipeline company = qv::queryPipeline(dbQXV2(), QStringLiteral("DataEmpresa"),
         QStringLiteral("select c.ID, c.RFC, c.NOMBRE as NAME, c.DIRECCION as CALLE, c.NO_EXT, c.NO_INT, c.COLONIA, c.CP,"
                        " c.TELEFONO, trim(coalesce(r.CLAVE, '') || ' ' || coalesce(r.DESC_, '')) as REGIMEN,"
                        " ci.NAME as MUNICIPIO, st.NAME as ESTADO, c.SERIE_FACTURA as SERIE, c.ALIAS_COMERCIAL, c.FOTO"
@@ -285,11 +333,14 @@ QvReport::Pipeline TdmData::dataEmpresaPipeline(int nIDCompany)
                        " left join CAT_CITIES ci on ci.ID = c.ID_CIUDAD left join CAT_STATES st on st.ID = c.ID_ESTADO"
                        " where c.ID = ?"),
         {nIDCompany}, {QStringLiteral("FOTO")});
+    const QvReport::Pipeline street = qv::withField(company, QStringLiteral("DIRECCION"),
+                                                    [](const QVariantMap &row) { return QVariant(streetLine(row)); });
+    return qv::withField(street, QStringLiteral("LUGAR"), [](const QVariantMap &row) { return QVariant(placeLine(row)); });
 }
 
 QvReport::Pipeline TdmData::sqlDocs(int nID)
 {
-    return qv::queryPipeline(dbQXV2(), QStringLiteral("Docs"),
+    const QvReport::Pipeline docs = qv::queryPipeline(dbQXV2(), QStringLiteral("Docs"),
         QStringLiteral("select d.ID, d.ID_CLASS, d.ID_STATUS, d.ID_CLIENT, d.ID_PMTMTD, d.DOC_NO, d.DOC_NOID, d.DOC_DATE,"
                        " d.DOC_TIME, d.DOC_EXPIRED, d.DOC_DELIVERY, d.DOC_PAYMENT, d.AMOUNT, d.AMOUNT_SUB, d.AMOUNT_TAX,"
                        " d.AMOUNT_TOTAL, d.AMOUNT_SALDO, d.AMOUNT_PAYMENT, d.AMOUNT_WORDS, d.NOTAS_, d.NO_CUENTA,"
@@ -297,13 +348,20 @@ QvReport::Pipeline TdmData::sqlDocs(int nID)
                        " trim(coalesce(c.ADDRESS, '') || ' ' || coalesce(c.NO_EXT, '') || ' ' || coalesce(c.COLONIA, '')"
                        " || ' ' || coalesce(c.CODEPOST, '')) as CLIENTE_DIRECCION, c.PHONE_1 as CLIENTE_TELEFONO,"
                        " e.NAME as USUARIO,"
-                       " (select coalesce(sum(p.RECIBIDO), 0) from DOCUMENTS_CRED_PAYMENT p"
-                       "   where p.ID_DOC = d.ID and p.STATUS = 1) as PAGO_CON,"
-                       " (select coalesce(sum(p.CAMBIO), 0) from DOCUMENTS_CRED_PAYMENT p"
-                       "   where p.ID_DOC = d.ID and p.STATUS = 1) as CAMBIO"
+                       // The sale's cash received and change stand on each of its tender rows: one row says them.
+                       " coalesce((select first 1 p.RECIBIDO from DOCUMENTS_CRED_PAYMENT p"
+                       "   where p.ID_DOC = d.ID and p.STATUS = 1 and p.ID_FORMAPAGO < 1000 order by p.ID), 0)"
+                       "   as PAGO_CON,"
+                       " coalesce((select first 1 p.CAMBIO from DOCUMENTS_CRED_PAYMENT p"
+                       "   where p.ID_DOC = d.ID and p.STATUS = 1 and p.ID_FORMAPAGO < 1000 order by p.ID), 0)"
+                       "   as CAMBIO"
                        " from DOCUMENTS d left join CAT_CLIENTS c on c.ID = d.ID_CLIENT"
                        " left join CAT_EMPLOYEES e on e.ID = d.ID_USER where d.ID = ?"),
         {nID});
+    // The stored words keep the blanks of their spelling; a printed page reads them with single blanks.
+    return qv::withField(docs, QStringLiteral("AMOUNT_WORDS"), [](const QVariantMap &row) {
+        return QVariant(row.value(QStringLiteral("AMOUNT_WORDS")).toString().simplified());
+    });
 }
 
 QvReport::Pipeline TdmData::sqlDocsitems(int nID, bool withKitParts)
@@ -320,7 +378,17 @@ QvReport::Pipeline TdmData::sqlDocsitems(int nID, bool withKitParts)
                               " where p.ID_DOC = ? order by p.SEQ, k.ID_PRODUCTO");
     else
         sql += QStringLiteral(" from DOCUMENTS_PARTS p where p.ID_DOC = ? order by p.SEQ");
-    return qv::queryPipeline(dbQXV2(), QStringLiteral("DocsItems"), sql, {nID});
+    const QvReport::Pipeline items = qv::queryPipeline(dbQXV2(), QStringLiteral("DocsItems"), sql, {nID});
+    // MONTO_DESC is the discount before tax; the sale screen shows it with the line's tax, as the totals are.
+    return qv::withField(items, QStringLiteral("DESCUENTO"), [this](const QVariantMap &row) {
+        const qv::Currency discount = qv::Currency::fromVariant(row.value(QStringLiteral("MONTO_DESC")));
+        const qv::Currency price = qv::Currency::fromVariant(row.value(QStringLiteral("PRICE")));
+        const qv::Currency tax = qv::Currency::fromVariant(row.value(QStringLiteral("TAX")));
+        if (price <= qv::Currency())
+            return roundMoney(discount).toSql();
+        return roundMoney(qv::Currency::fromDouble(discount.toDouble() * (price + tax).toDouble() / price.toDouble()))
+            .toSql();
+    });
 }
 
 QvReport::Pipeline TdmData::qryFormapago(int nID)

@@ -139,8 +139,11 @@ void TfrmCharge::showEvent(QShowEvent *event)
     m_lbCuenta->setText(qv::formatMoney(FTotalcuenta));
     FBFirst = false;
     QDialog::showEvent(event);
-    if (FTIPO >= 0 && FTIPO < TenderCount)
+    if (FTIPO >= 0 && FTIPO < TenderCount) {
+        // The proposed amount is selected: what the cashier types replaces it.
         m_edits[std::size_t(FTIPO)]->setFocus();
+        m_edits[std::size_t(FTIPO)]->selectAll();
+    }
 }
 
 Tenders TfrmCharge::typedTenders() const

@@ -531,4 +531,41 @@ bool cleanUpAfterSale(TdmData &dm, int client)
     return dm.executeScript(afterSaleScript(client));
 }
 
+std::vector<TaxTotal> lineTaxTotals(const std::vector<DocumentLine> &lines)
+{
+    std::vector<TaxTotal> totals;
+    const auto add = [&totals](const QString &impuesto, const QString &tasa, const QString &factor, Currency base,
+                               Currency importe) {
+        if (impuesto.trimmed().isEmpty() || impuesto.trimmed() == QLatin1String("000"))
+            return;
+        for (TaxTotal &t : totals)
+            if (t.impuesto == impuesto && t.tasaOCuota == tasa && t.tipoFactor == factor) {
+                t.base += base;
+                t.importe += importe;
+                return;
+            }
+        totals.push_back({importe, base, tasa, factor, impuesto, false});
+    };
+    for (const DocumentLine &l : lines) {
+        if (!l.taxes.empty()) {
+            for (const LineTax &t : l.taxes)
+                add(t.impuesto, t.tasaOCuota, t.tipoFactor, t.base, t.importe);
+            continue;
+        }
+        const Currency base = l.importeNeto - l.montoDesc;
+        const QString tasa = l.tasaCuotaIva.trimmed();
+        if (tasa.compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0) {
+            add(l.claveIva.trimmed(), QString(), QStringLiteral("Exento"), base, Currency());
+            continue;
+        }
+        bool ok = false;
+        const double rate = tasa.toDouble(&ok);
+        if (!ok)
+            continue;
+        add(l.claveIva.trimmed(), tasa, l.factorIva.trimmed().isEmpty() ? QStringLiteral("Tasa") : l.factorIva.trimmed(),
+            base, Currency::fromDouble(base.toDouble() * rate));
+    }
+    return totals;
+}
+
 } // namespace qv::checkout

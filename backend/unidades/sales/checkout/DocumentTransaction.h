@@ -217,4 +217,9 @@ bool allVat16(const std::vector<DocumentLine> &lines);
 // today; false when the script failed (the sale stays saved).
 bool cleanUpAfterSale(TdmData &dm, int client);
 
+// The document's totals by tax from its lines, for a sale that no invoice
+// grouped: one row per tax, rate and factor, the line's tax rows when it has
+// them, else its VAT on its net amount after the discount.
+std::vector<TaxTotal> lineTaxTotals(const std::vector<DocumentLine> &lines);
+
 } // namespace qv::checkout

@@ -412,6 +412,10 @@ void afterSave(const FinishForm &f, const FinishDialogs &d, const Working &w, Fi
     // An invoice is shown as its PDF instead of a ticket.
     if (!(f.billVisible && f.billChecked))
         printAfterSave(f, w, r.id);
+    // A paid counter note, not from a parked record, stays as a quick sale for the kitchen when the shop keeps them.
+    if (f.kind == 0 && !f.stampOnly && f.accountButtonVisible && f.esperaName.trimmed().isEmpty() && f.metodo == 1
+        && d.keepQuickSale && dmData->guardar_ventarapida_tmp())
+        d.keepQuickSale(r.id);
     // Through the till's own lock record, so that the next reopening takes the lock again.
     if (f.kind != 0 && f.idEspera > 0 && !f.esperaName.trimmed().isEmpty())
         dmDatalocal->liberar_edicion(f.idEspera);
@@ -552,6 +556,8 @@ FinishOutcome finishDocument(const FinishForm &form, const FinishDialogs &dialog
             in.billId = out.invoice.billId;
             in.uuid = out.invoice.uuid;
             in.taxTotals = out.invoice.taxTotals;
+        } else {
+            in.taxTotals = lineTaxTotals(in.lines);
         }
         // The folio is known only inside the transaction: the audit reason names it there.
         std::tie(in.auditBeforeFolio, in.auditAfterFolio) = savedAuditReason(f.kind, f.clientLabel);

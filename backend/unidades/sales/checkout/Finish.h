@@ -99,6 +99,8 @@ struct FinishDialogs {
     // The down payment of a stored plan on a note (TfrmCredpayment): true with
     // the payment's id and date.
     DownPaymentDialog downPayment;
+    // The paid note kept as a quick-sale waiting record with its kitchen tickets.
+    std::function<void(int document)> keepQuickSale;
 };
 
 // Where a stop leaves the focus.

@@ -177,6 +177,7 @@ FinishDialogs windows(TfrmDocEditor &e)
     if (checkoutSeams().askDriver)
         d.driver = [&e](int &driver) { return checkoutSeams().askDriver(&e, driver); };
     d.downPayment = checkoutSeams().downPayment;
+    d.keepQuickSale = [&e](int document) { e.guardar_ventarapida(document); };
     return d;
 }
 

@@ -1734,6 +1734,17 @@ void TfrmDocEditor::placeKeyboard(bool top)
 
 // ---- Keys ----------------------------------------------------------------------------
 
+void TfrmDocEditor::keyPressEvent(QKeyEvent *e)
+{
+    // Esc is no key of the sales screen: it neither closes the window nor empties the
+    // screen docked in the main window. The window closes with "Salir del sistema".
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 bool TfrmDocEditor::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::FocusIn && (o == edCodebar || o == spnQty)) {

@@ -118,6 +118,9 @@ public:
     // The record written, 0 when nothing was stored (the lines stay).
     int save_dataespera(const QString &name, int tipoOper, bool advance, bool append, int idEspera, bool existing,
                         const QString &notes);
+    // After a note is saved: the sale kept as the waiting record "Ticket - " and the
+    // document's id, with its kitchen tickets.
+    void guardar_ventarapida(int document);
     void procesar_dataespera();
     void cmdProcesarClick();
     void cmdCancelClick();
@@ -183,6 +186,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void done(int r) override;
+    void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

@@ -176,6 +176,17 @@ void TfrmDocEditor::guardar_cuentaespera()
     calcular_totales();
 }
 
+void TfrmDocEditor::guardar_ventarapida(int document)
+{
+    Fdate_ = QDate::currentDate();
+    Ftime_ = QTime::currentTime();
+    const int record = save_dataespera(QStringLiteral("Ticket - %1").arg(document), pk::VentaRapida, false, false, 0,
+                                       false, QString());
+    if (record > 0)
+        dmDatalocal->printDocument_espera(record, false, true);
+    select_pedidos();
+}
+
 int TfrmDocEditor::save_dataespera(const QString &name, int tipoOper, bool advance, bool append, int idEspera,
                                    bool existing, const QString &notes)
 {

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using qv::sales::SaleProductRow;
 using qv::ui::button;
@@ -169,7 +170,12 @@ TfrmSelectProductEx2::TfrmSelectProductEx2(QWidget *parent) : QDialog(parent)
     connect(m_grid, &QTableView::doubleClicked, this, &TfrmSelectProductEx2::seleccionar);
     connect(m_search.search, &QLineEdit::returnPressed, this, [this] { buscar(m_search.search->text()); });
     connect(m_search.buscar, &QPushButton::clicked, this, [this] { buscar(m_search.search->text()); });
-    connect(m_search.find, &QLineEdit::returnPressed, this, [this] { buscar(m_search.find->text()); });
+    // The find box filters the list as it is typed; Enter there takes the highlighted row.
+    connect(m_search.find, &QLineEdit::textEdited, this, [this](const QString &text) { buscar(text, false); });
+    m_search.find->installEventFilter(this);
+    // Enter never presses a button of its own: it searches in the search box and selects elsewhere.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     connect(m_search.limpiar, &QPushButton::clicked, this, [this] {
         buscar(QString());
         m_search.search->clear();
@@ -238,7 +244,7 @@ void TfrmSelectProductEx2::done(int r)
     QDialog::done(r);
 }
 
-void TfrmSelectProductEx2::buscar(const QString &text)
+void TfrmSelectProductEx2::buscar(const QString &text, bool tell)
 {
     m_lastSearch = text.trimmed();
     const qv::sales::SaleProductSearch search{m_lastSearch, dmData->activate_mesas()};
@@ -249,7 +255,8 @@ void TfrmSelectProductEx2::buscar(const QString &text)
         },
         PageSize);
     if (m_model->rowCount() == 0) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se encontraron productos."), mtError, mbOK);
+        if (tell)
+            TSpanishDialog::MessageDlg(QStringLiteral("No se encontraron productos."), mtError, mbOK);
         return;
     }
     focusRow(0);
@@ -360,11 +367,30 @@ void TfrmSelectProductEx2::placeKeyboard(bool top)
 
 bool TfrmSelectProductEx2::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == m_grid && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if ((o == m_grid || o == m_search.find) && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             seleccionar();
             return true;
+        }
+        // From the find box the arrows move the highlighted row, as in the grid.
+        if (o == m_search.find && m_model->rowCount() > 0) {
+            const int current = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+            const int page = std::max(1, m_grid->viewport()->height() / std::max(1, m_grid->rowHeight(0)));
+            int target = -1;
+            switch (k->key()) {
+            case Qt::Key_Down: target = current + 1; break;
+            case Qt::Key_Up: target = current - 1; break;
+            case Qt::Key_PageDown: target = current + page; break;
+            case Qt::Key_PageUp: target = current - page; break;
+            default: break;
+            }
+            if (target >= 0 || k->key() == Qt::Key_Up || k->key() == Qt::Key_PageUp) {
+                if (target >= m_model->rowCount() && m_model->canFetchMore(QModelIndex()))
+                    m_model->fetchMore(QModelIndex());
+                focusRow(target);
+                return true;
+            }
         }
     }
     return QDialog::eventFilter(o, e);

@@ -56,7 +56,8 @@ public:
     std::function<double(int productId)> weighProduct;
 
     // Builds the list for a search text (blank: every product).
-    void buscar(const QString &text);
+    // With `tell`, a search that finds nothing says so.
+    void buscar(const QString &text, bool tell = true);
     void seleccionar();
     void marcarVirtual(int value);
     Model *model() const { return m_model; }

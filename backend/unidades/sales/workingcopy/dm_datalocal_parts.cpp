@@ -196,10 +196,11 @@ QString TdmDatalocal::last_datosfolio()
         received = qv::Currency::fromVariant(pay.value(0));
         change = qv::Currency::fromVariant(pay.value(1));
     }
+    // Amounts below one peso keep their 0 before the point ("$0.50", not "$.50").
     result = QStringLiteral("ÚLTIMA VENTA REALIZADA\n\rFolio  : ") + docNo + QStringLiteral("\n\r")
-        + QStringLiteral("Total  : ") + qv::formatMaskMoney(total) + QStringLiteral("\n\r")
-        + QStringLiteral("Pagó   : ") + qv::formatMaskMoney(received) + QStringLiteral("\n\r")
-        + QStringLiteral("Cambio : ") + qv::formatMaskMoney(change);
+        + QStringLiteral("Total  : ") + qv::formatMoney(total) + QStringLiteral("\n\r")
+        + QStringLiteral("Pagó   : ") + qv::formatMoney(received) + QStringLiteral("\n\r")
+        + QStringLiteral("Cambio : ") + qv::formatMoney(change);
     return result;
 }
 
