@@ -68,20 +68,25 @@ void BM_RawPage(benchmark::State &state)
 {
     fixture();
     const qv::SqlStatement st = qv::products::lookupSql(QString());
+    // The column count is read once: the driver describes the record on every record() call.
     const auto readAll = [](QSqlQuery &q) {
+        const int columns = q.record().count();
         while (q.next())
-            for (int c = 0; c < q.record().count(); ++c)
+            for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(q.value(c));
     };
     timed(state, "raw", [&] {
         QSqlQuery page(dmData->dbQXV2());
         page.setForwardOnly(true);
-        mustRun(page, QStringLiteral("select first 200 skip 0") + st.sql.mid(6), st.values);
+        QVariantList values{TfrmConsultaPrecios::PageSize, 0};
+        values += st.values;
+        mustRun(page, QStringLiteral("select first ? skip ?") + st.sql.mid(6), values);
         int first = 0;
+        const int columns = page.record().count();
         while (page.next()) {
             if (first == 0)
                 first = page.value(0).toInt();
-            for (int c = 0; c < page.record().count(); ++c)
+            for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(page.value(c));
         }
         for (const qv::SqlStatement &s : {qv::products::lookupProductSql(first), qv::products::lookupPricesSql(first)}) {

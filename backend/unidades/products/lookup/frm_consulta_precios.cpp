@@ -242,7 +242,9 @@ void TfrmConsultaPrecios::showEvent(QShowEvent *event)
     tvProducts->verticalHeader()->setDefaultSectionSize(rowHeight);
     tvProducts->verticalHeader()->setMinimumSectionSize(qMin(rowHeight, tvProducts->verticalHeader()->minimumSectionSize()));
     qv::products::ui::restoreWindow(this, QLatin1String(kStoragePath));
-    qv::products::ui::restoreGridAt(tvProducts, QLatin1String(kStoragePath) + QStringLiteral("products.view"));
+    if (dmStyles)
+        qv::ui::restoreViewLayout(tvProducts, dmStyles->JvAppXMLFileStorage1().readString(
+                                                  QLatin1String(kStoragePath) + QStringLiteral("products.view")));
     qv::products::ui::restoreSplitter(splitter, QLatin1String(kStoragePath) + QStringLiteral("pnPrecios.Width"));
     tvProducts->hideColumn(int(LookupColumn::Id));
     tvProducts->setColumnHidden(int(LookupColumn::Codigo), dmData->not_use_code());
@@ -253,9 +255,15 @@ void TfrmConsultaPrecios::showEvent(QShowEvent *event)
 
 void TfrmConsultaPrecios::done(int result)
 {
-    qv::products::ui::storeWindow(this, QLatin1String(kStoragePath));
-    qv::products::ui::storeGridAt(tvProducts, QLatin1String(kStoragePath) + QStringLiteral("products.view"));
-    qv::products::ui::storeSplitter(splitter, QLatin1String(kStoragePath) + QStringLiteral("pnPrecios.Width"));
+    if (dmStyles) {
+        qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
+        const QString path = QLatin1String(kStoragePath);
+        s.load();
+        qv::products::ui::writeWindow(s, this, path);
+        s.writeString(path + QStringLiteral("products.view"), qv::ui::viewLayoutText(tvProducts));
+        qv::products::ui::writeSplitter(s, splitter, path + QStringLiteral("pnPrecios.Width"));
+        s.save();
+    }
     QDialog::done(result);
 }
 

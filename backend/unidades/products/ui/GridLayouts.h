@@ -69,16 +69,22 @@ inline void restoreWindow(QWidget *w, const QString &path)
     w->move(at);
 }
 
+// Writes without reading or saving the file: a window storing several values saves once.
+inline void writeWindow(qv::FormStorage &s, const QWidget *w, const QString &path)
+{
+    s.writeInteger(path + QStringLiteral("Left"), w->x());
+    s.writeInteger(path + QStringLiteral("Top"), w->y());
+    s.writeInteger(path + QStringLiteral("Width"), w->width());
+    s.writeInteger(path + QStringLiteral("Height"), w->height());
+}
+
 inline void storeWindow(const QWidget *w, const QString &path)
 {
     if (!dmStyles)
         return;
     qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
     s.load();
-    s.writeInteger(path + QStringLiteral("Left"), w->x());
-    s.writeInteger(path + QStringLiteral("Top"), w->y());
-    s.writeInteger(path + QStringLiteral("Width"), w->width());
-    s.writeInteger(path + QStringLiteral("Height"), w->height());
+    writeWindow(s, w, path);
     s.save();
 }
 
@@ -94,13 +100,10 @@ inline void restoreSplitter(QSplitter *splitter, const QString &key)
         splitter->setSizes({total - width, width});
 }
 
-inline void storeSplitter(const QSplitter *splitter, const QString &key)
+inline void writeSplitter(qv::FormStorage &s, const QSplitter *splitter, const QString &key)
 {
-    if (!dmStyles || splitter->count() < 2)
-        return;
-    qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
-    s.writeInteger(key, splitter->sizes().constLast());
-    s.save();
+    if (splitter->count() >= 2)
+        s.writeInteger(key, splitter->sizes().constLast());
 }
 
 } // namespace qv::products::ui
