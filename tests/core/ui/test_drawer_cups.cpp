@@ -139,7 +139,6 @@ TEST_F(CupsPrinting, TerminalCopyPrintsOnItsTemplatePrinter)
 TEST_F(CupsPrinting, MissingTicketPrinterIsReported)
 {
     AppConfig.FPrnTickets = "qvtest_no_existe";
-    messages->answers = {mrNo};
     dmData->printDocument(note(), 1002, false, false);
-    EXPECT_TRUE(messages->last().startsWith("No se pudo imprimir en : qvtest_no_existe")) << qPrintable(messages->last());
+    EXPECT_EQ(messages->last(), "No se pudo imprimir en : qvtest_no_existe");
 }

@@ -236,12 +236,11 @@ TEST_F(TemplatePrinting, PreviewedTicketAsksThePrinterPicker)
     const int id = note();
     {
         printtest::PreviewCatcher preview;
-        messages->answers = {mrNo};
         dmData->printDocument(id, 1002, true, false);
         EXPECT_TRUE(preview.opened());
     }
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(messages->last().startsWith("No se pudo imprimir en : qvtest_no_existe")) << qPrintable(messages->last());
+    EXPECT_EQ(messages->last(), "No se pudo imprimir en : qvtest_no_existe");
     {
         printtest::PreviewCatcher preview;
         dmData->printDocument(id, 1, true, false);

@@ -6,7 +6,6 @@
 #include "sales/checkout/frm_finish.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 
 namespace {
 
@@ -73,35 +72,6 @@ TEST_F(EditorTicket, TicketPrintsWhatTheSaleStored)
     EXPECT_TRUE(ticket.contains(QStringLiteral("Hidalgo, C.P. 42501"))) << qPrintable(ticket);
     EXPECT_FALSE(ticket.contains(QStringLiteral("Col. ,"))) << qPrintable(ticket);
     EXPECT_TRUE(ticket.contains(QStringLiteral("(SON VEINTISEIS PESOS 00/100 M.N.)"))) << qPrintable(ticket);
-}
-
-// The ticket printer is not there: the cashier is told and offered the
-// preview, from which the ticket goes to another printer or to a PDF.
-TEST_F(EditorTicket, MissingPrinterOffersThePreview)
-{
-    taxIncluded(1);
-    priced(10, "Taza", 26);
-    int previews = 0;
-    qv::uiPort().printReport = [](const QvReport::Report &, const QString &, int, QString *error) {
-        if (error)
-            *error = QStringLiteral("no hay impresora");
-        return false;
-    };
-    qv::uiPort().previewReport = [&previews](const QvReport::Report &, const QString &, int, QString *) {
-        ++previews;
-        return true;
-    };
-    qv::checkout::installCheckout();
-    auto w = open();
-    scan(*w, "B10");
-    qvtest::answerNextModal([](QWidget *m) { QTest::keyClick(m, Qt::Key_F7); });
-    press(*w, Qt::Key_F6);
-    ASSERT_EQ(mainValue("select count(*) from documents").toInt(), 1) << qPrintable(messages->last());
-    const auto offered = std::find_if(messages->asked.begin(), messages->asked.end(), [](const TMessageRequest &r) {
-        return r.msg.startsWith(QStringLiteral("No se pudo imprimir en : ")) && r.msg.contains(QStringLiteral("PDF"));
-    });
-    EXPECT_NE(offered, messages->asked.end());
-    EXPECT_EQ(previews, 1);
 }
 
 } // namespace

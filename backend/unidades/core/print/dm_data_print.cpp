@@ -23,8 +23,6 @@ namespace {
 
 const QString kNoTemplate = QStringLiteral("No se encontró el formato de impresión.");
 const QString kPrintFailed = QStringLiteral("No se pudo imprimir en : ");
-const QString kOfferPreview =
-    QStringLiteral("\r\n¿Desea abrir la vista previa para imprimirlo en otra impresora o guardarlo como PDF?");
 
 // The first REPORTS row of a query selecting NAME and REPORT.
 TdmData::TemplateSource reportsTemplate(QSqlQuery &q)
@@ -85,18 +83,9 @@ bool TdmData::printOnTarget(const QvReport::Report &report, const qv::PrintTarge
     if (printReportTo(report, target.printer, target.preview, 1, &error))
         return true;
     Bitacora(QStringLiteral("Impresión fallida en %1: %2").arg(printerOrDefault(target.printer), error));
-    if (!tell)
-        return false;
-    if (target.preview) {
+    if (tell)
         TSpanishDialog::MessageDlg(kPrintFailed + printerOrDefault(target.printer), mtError, mbOK);
-        return false;
-    }
-    // Without its printer the document can still be seen, printed elsewhere or kept as a PDF from the preview.
-    if (TSpanishDialog::MessageDlg(kPrintFailed + printerOrDefault(target.printer) + kOfferPreview, mtConfirmation,
-                                   mbYes | mbNo)
-        != mrYes)
-        return false;
-    return printReportTo(report, target.printer, true, 1, &error);
+    return false;
 }
 
 TdmData::TemplateSource TdmData::findTemplate(int nIDReport, bool consultTerminal)
