@@ -59,7 +59,8 @@ void addSale(Report &r)
     r.addPipeline(Pipeline::fromRows(QStringLiteral("DataEmpresa"),
         {{{"ALIAS_COMERCIAL", "Abarrotes La Esperanza"}, {"NAME", "Comercializadora Esperanza SA de CV"}, {"RFC", "CES010101AB1"},
           {"CALLE", "Av. Juárez"}, {"NO_EXT", "120"}, {"NO_INT", ""}, {"COLONIA", "Centro"}, {"CP", "44100"}, {"MUNICIPIO", "Guadalajara"},
-          {"ESTADO", "Jalisco"}, {"REGIMEN", "General de Ley Personas Morales"}}}));
+          {"ESTADO", "Jalisco"}, {"REGIMEN", "General de Ley Personas Morales"},
+          {"DIRECCION", "Av. Juárez 120, Col. Centro, C.P. 44100"}, {"LUGAR", "Guadalajara, Jalisco"}}}));
     r.addPipeline(Pipeline::fromRows(QStringLiteral("ReportLocal"), {{{"HEAD_TICKET", "Sucursal Centro"}, {"FOOT_TICKET", ""}}}));
     r.addPipeline(Pipeline::fromRows(QStringLiteral("Docs"),
         {{{"DOC_NO", 4711}, {"DOC_DATE", QDate(2024, 5, 17)}, {"DOC_TIME", QTime(13, 45)}, {"USUARIO", "CAJERO 1"},
@@ -91,6 +92,7 @@ TEST(ReportPrint, TicketPdfHoldsFolioLinesTotalAndWords)
     const QString text = pdfText(pdf);
     for (const char *expected : {"Folio: 4711", "17/05/2024 13:45", "Refresco Cola 600 ml", "34.80", "Queso fresco kg", "29.20",
                                  "$184.00", "CIENTO OCHENTA Y CUATRO PESOS 00/100 M.N.", "Efectivo", "$16.00", "Sucursal Centro",
+                                 "Av. Juárez 120, Col. Centro, C.P. 44100", "Guadalajara, Jalisco",
                                  "Pan dulce", "Café americano"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("Paquete desayuno")), 1) << "a kit line prints once, however many parts it has";

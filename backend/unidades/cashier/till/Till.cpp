@@ -56,29 +56,7 @@ Capture parseCapture(const QString &text, bool qtyInCode, const std::function<in
 
 int productForCode(const QString &code)
 {
-    if (const int id = dmData->function_id_producto(code, 0); id > 0)
-        return id;
-    // Then the product's own code and its supplier's, where the shop uses them; as with
-    // the barcode, only the one sellable product so coded.
-    const QString key = code.trimmed().toUpper();
-    if (key.isEmpty())
-        return 0;
-    const std::pair<const char *, bool> columns[] = {{"code", !dmData->not_use_code()},
-                                                     {"code_ex", !dmData->not_use_codeprov()}};
-    for (const auto &[column, used] : columns) {
-        if (!used)
-            continue;
-        QSqlQuery q = run(dmData->dbQXV2(), QStringLiteral("select first 2 p.id from products p left join cat_cats c on "
-                                                           "c.id = p.id_cat where coalesce(c.b_notventa, 0) <> 1 and "
-                                                           "upper(trim(p.%1)) = ?")
-                                                .arg(QLatin1String(column)),
-                          {key});
-        if (!q.next())
-            continue;
-        const int id = q.value(0).toInt();
-        return q.next() ? 0 : id;
-    }
-    return 0;
+    return dmData->function_id_producto(code, 0);
 }
 
 // ---- Waiting orders --------------------------------------------------------------------------

@@ -80,11 +80,14 @@ int TdmData::function_id_producto(const QString &strCodeBar, int TypeSearch)
         const int id = strCodeBar.trimmed().toInt(&ok);
         return ok ? std::max(only(QStringLiteral("p.id = ?"), id), 0) : 0;
     }
-    // A typed code is the barcode, else the product's own code, else its supplier code.
+    // A typed code is the barcode, else the product's own code, else its supplier code
+    // (each only where the shop uses it).
     const QString code = strCodeBar.trimmed().toUpper();
     if (code.isEmpty())
         return 0;
-    QStringList columns{QStringLiteral("p.barcode"), QStringLiteral("p.code")};
+    QStringList columns{QStringLiteral("p.barcode")};
+    if (!not_use_code())
+        columns << QStringLiteral("p.code");
     if (!not_use_codeprov())
         columns << QStringLiteral("p.code_ex");
     for (const QString &column : columns) {
