@@ -8,12 +8,40 @@
 
 #include <QCoreApplication>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <set>
 
 using namespace paytest;
 
 namespace {
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo &f : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + QLatin1Char('/') + f.fileName();
+        if (f.isDir())
+            copyTree(f.filePath(), target);
+        else
+            QFile::copy(f.filePath(), target);
+    }
+}
+
+// A till over its own copy of the program folder: its own terminal file, as two
+// machines have; the tills share only the server's database.
+void startTill(QProcess &p, const QString &folder, const QString &home, const QStringList &args)
+{
+    copyTree(folder, home);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QVDESK_HOME"), home);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home);
+    p.start(QStringLiteral(QV_PAYMENT_TILL), args);
+}
 
 class PaymentServer : public PaymentFixture {
 protected:
@@ -45,9 +73,11 @@ protected:
         QStringList args{go, QString::number(doc), QLatin1String(amountText)};
         if (complement)
             args << dmData->FBillUrl << dmData->FBillPw << cfditest::satCer() << cfditest::satKey();
+        QTemporaryDir homes[2];
         QProcess a, b;
+        int n = 0;
         for (QProcess *p : {&a, &b}) {
-            p->start(QStringLiteral(QV_PAYMENT_TILL), args);
+            startTill(*p, folder->path(), homes[n++].path(), args);
             EXPECT_TRUE(p->waitForReadyRead(60000));
             EXPECT_EQ(p->readLine().trimmed(), QByteArray("ready")) << p->readAllStandardError().constData();
         }
@@ -75,10 +105,11 @@ protected:
                                folder->path() + QStringLiteral("facturas/") + uuid + QStringLiteral(".xml"),
                                QLatin1String(amountText), dmData->FBillUrl, dmData->FBillPw, cfditest::satCer(),
                                cfditest::satKey()};
+        QTemporaryDir homes[2];
         QProcess a, b;
+        int n = 0;
         for (QProcess *p : {&a, &b}) {
-            p->setWorkingDirectory(folder->path());
-            p->start(QStringLiteral(QV_PAYMENT_TILL), args);
+            startTill(*p, folder->path(), homes[n++].path(), args);
             EXPECT_TRUE(p->waitForReadyRead(60000));
             EXPECT_EQ(p->readLine().trimmed(), QByteArray("ready")) << p->readAllStandardError().constData();
         }

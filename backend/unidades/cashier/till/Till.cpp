@@ -54,11 +54,6 @@ Capture parseCapture(const QString &text, bool qtyInCode, const std::function<in
     return c;
 }
 
-int productForCode(const QString &code)
-{
-    return dmData->function_id_producto(code, 0);
-}
-
 // ---- Waiting orders --------------------------------------------------------------------------
 
 OrderLock takeOrderLock(int id, const std::function<bool()> &askTakeOver)

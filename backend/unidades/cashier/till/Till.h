@@ -58,10 +58,6 @@ struct Capture {
 // What Enter in the code field asks for. `orderOf` answers the order an
 // "ID#TOKEN" text names, 0 for none; `qtyInCode` is CONFIG.B_QTY_CODE_BAR.
 Capture parseCapture(const QString &text, bool qtyInCode, const std::function<int(const QString &code)> &orderOf);
-// The product a code typed at the till names: the one sellable product with that
-// barcode, else with that code, else with that supplier code (each only where the
-// shop uses it); 0 when none or more than one. Throws qv::DbError.
-int productForCode(const QString &code);
 // The quantity of "code*qty", nullopt when it is not a number above 0.
 std::optional<double> quantityText(const QString &text);
 

@@ -582,7 +582,7 @@ void TfrmModuloCaja::capture()
         if (c.qty)
             spnQty->setValue(*c.qty);
         id = od::readOrLog([&c] {
-            const int own = tl::productForCode(c.code);
+            const int own = dmData->function_id_producto(c.code, 0);
             return own <= 0 && dmData->validate_use_precargado() ? dmdataPermisos->validate_downloadnubeprecarg(c.code)
                                                                  : own;
         });
