@@ -160,12 +160,16 @@ bool Tfrmformapagocajero::eventFilter(QObject *watched, QEvent *event)
             if (watched == m_edits[std::size_t(t)]) {
                 m_form.focused(t);
                 // A box that takes the focus offers its whole amount to be typed over; after a
-                // click only once the button is up, since the press places the cursor.
-                if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
-                    m_selectOnRelease = m_edits[std::size_t(t)];
-                else
+                // click only once the button is up (below), since the press places the cursor.
+                if (static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
                     m_edits[std::size_t(t)]->selectAll();
             }
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        // So is a tap on the box that already has the focus: the keypad's keys then replace
+        // the amount instead of going in where the tap left the cursor.
+        for (QLineEdit *e : m_edits)
+            if (watched == e)
+                m_selectOnRelease = e;
     } else if (event->type() == QEvent::MouseButtonRelease && watched == m_selectOnRelease) {
         m_selectOnRelease->selectAll();
         m_selectOnRelease = nullptr;

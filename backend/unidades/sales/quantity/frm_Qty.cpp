@@ -32,6 +32,8 @@ TfrmQty::TfrmQty(QWidget *parent) : QDialog(parent)
     spnQty->setValue(1);
     row->addWidget(spnQty, 1);
     spnKey = button("spnKey", QStringLiteral("Teclado"));
+    // The keypad types into the box with the focus: showing it must leave the focus there.
+    spnKey->setFocusPolicy(Qt::NoFocus);
     row->addWidget(spnKey);
     cmdBalanza = button("cmdBalanza", QStringLiteral("Balanza F5 "));
     row->addWidget(cmdBalanza);

@@ -2,7 +2,8 @@
 // quantity-in-code setting on and off), an order's ticket code replacing the
 // cart under the order's edit lock, the keypad's plus and minus on lot and
 // size lines, the price edit for any seller, "MESAS" with lines, and the
-// park of a cart as one transaction (kept on failure). Screenshot in
+// park of a cart as one transaction (kept on failure), and a sale made by
+// touch through the on-screen keypads. Screenshot in
 // build/test-output/till_screen.png.
 
 #include "../../../sales/ui/sale_dialog_helpers.h"
@@ -13,13 +14,17 @@
 #include "cashier/checkout/frm_formapagocajero.h"
 #include "cashier/orders/OrderCapture.h"
 #include "cashier/till/frm_ModuloCaja.h"
+#include "core/secrets/InstallationSettings.h"
+#include "core/ui/TouchKeyboard.h"
 #include "core/money/MoneyText.h"
 #include "core/seams/UiPort.h"
 #include "report.h"
+#include "sales/quantity/frm_Qty.h"
 #include "sales/seams/SalesSeams.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QListView>
 #include <QLabel>
 #include <QLineEdit>
@@ -528,6 +533,176 @@ TEST_F(TillScreen, ASaleByTheCashiersKeys)
               Currency::fromUnits(68));
     EXPECT_EQ(w.Fcambio, Currency::fromUnits(68));
     EXPECT_EQ(w.partsModel->rowCount(), 0);
+}
+
+// The on-screen keypad's key captioned `caption`, tapped.
+void tapKey(QWidget *dialog, const QString &caption)
+{
+    auto *pad = dialog->findChild<TouchKeyboard *>();
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(pad->isVisible());
+    QPushButton *key = nullptr;
+    for (QPushButton *b : pad->findChildren<QPushButton *>())
+        if (b->text() == caption)
+            key = b;
+    ASSERT_NE(key, nullptr) << qPrintable(caption);
+    QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
+}
+// Digits and the point tapped one by one on the keypad.
+void tapKeys(QWidget *dialog, const QString &digits)
+{
+    for (const QChar c : digits)
+        tapKey(dialog, QString(c));
+}
+void tap(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+// `handle` answers the next modal window; one it leaves open fails and is closed, so the test goes on.
+void answerByTouch(std::function<void(QWidget *)> handle)
+{
+    qvtest::answerActiveModal([handle](QWidget *m) {
+        handle(m);
+        if (m->isVisible()) {
+            ADD_FAILURE() << m->metaObject()->className() << " left open";
+            m->close();
+        }
+    });
+}
+void tapRow(QTableView *grid, int row)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+}
+
+// A sale made by touch alone at 1024 x 768, on a terminal with the on-screen
+// keyboard: two products from the "F10 " cards, "+ 1" on one, 3 on the other
+// through the quantity dialog's keypad; "COBRAR F6", the payment form's keypad
+// shown with "Tec. F9", a tap on the cash box and 500 typed over it, then
+// "Cancelar F8"; "CERRAR SISTEMA". Back at the till the sale is whole, the
+// keypad shows by itself, and the sale is paid 150.25 on the debit card and
+// 200 in cash with the keypad's Enter: the change is 48.65.
+TEST_F(TillScreen, ASaleByTouchWithTheOnScreenKeypads)
+{
+    const QString keyboard = folder->path() + QStringLiteral("binPTV/Tools/teclado");
+    QFile program(keyboard);
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    qv::InstallationSettings install;
+    install.keyboardProgram = keyboard;
+    ASSERT_TRUE(install.save());
+    local("update config set b_virtualkey = 1 where id = ?", {dmData->FID_BD});
+    ASSERT_TRUE(dmData->virtual_key_active());
+    main("insert into cat_cats (id, name, b_show) values (1, 'Postres', 1)");
+    main("update products set id_cat = 1 where id = 30");
+    addProduct({33, "Cafe", 20, 0, 0, QStringLiteral("CAF"), 1, 1});
+    main("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (33, 1, 'P', 23.20, 1)");
+    const auto rowOf = [](TfrmModuloCaja &w, int product) {
+        for (int r = 0; r < w.partsModel->rowCount(); ++r)
+            if (w.partsModel->row(r).product == product)
+                return r;
+        return -1;
+    };
+    const Currency total = *Currency::fromString(QStringLiteral("301.60"));
+    {
+        TfrmModuloCaja w;
+        w.resize(1024, 768);
+        qvtest::showActive(&w);
+        answerByTouch([](QWidget *m) {
+            auto *touch = qobject_cast<TfrmAddServiciosTouch *>(m);
+            ASSERT_NE(touch, nullptr) << m->metaObject()->className();
+            QListView *cats = touch->cardCategoria;
+            QTest::mouseClick(cats->viewport(), Qt::LeftButton, {}, cats->visualRect(touch->memCate->index(1)).center());
+            QListView *cards = touch->cardSpeedproductos;
+            ASSERT_EQ(touch->sqlSearchCate->rowCount(), 2);
+            for (int r = 0; r < 2; ++r)
+                QTest::mouseClick(cards->viewport(), Qt::LeftButton, {},
+                                  cards->visualRect(touch->sqlSearchCate->index(r)).center());
+            tap(touch->cmdOk);
+        });
+        tap(w.cmdCategorias);
+        ASSERT_EQ(w.partsModel->rowCount(), 2);
+        tapRow(w.tvPartsAddS, rowOf(w, 30));
+        tap(w.cmdDec);
+        tapRow(w.tvPartsAddS, rowOf(w, 33));
+        answerByTouch([](QWidget *m) {
+            ASSERT_NE(qobject_cast<TfrmQty *>(m), nullptr) << m->metaObject()->className();
+            tap(m->findChild<QPushButton *>("spnKey"));
+            EXPECT_EQ(QApplication::focusWidget(), m->findChild<QDoubleSpinBox *>("spnQty"));
+            tapKeys(m, QStringLiteral("3"));
+            tapKey(m, QStringLiteral("Enter"));
+        });
+        tap(w.cmdCarr);
+        EXPECT_DOUBLE_EQ(cartQty(30), 2);
+        EXPECT_DOUBLE_EQ(cartQty(33), 3);
+        ASSERT_EQ(Currency::fromVariant(localValue("select sum(total) from parts")), total);
+        EXPECT_EQ(w.edTotal->text(), qv::formatMoney(total));
+
+        answerByTouch([](QWidget *m) {
+            auto *form = qobject_cast<Tfrmformapagocajero *>(m);
+            ASSERT_NE(form, nullptr) << m->metaObject()->className();
+            ASSERT_FALSE(form->keypadVisible());
+            tap(form->findChild<QPushButton *>("spnKey"));
+            ASSERT_TRUE(form->keypadVisible());
+            EXPECT_LE(form->width(), 1024);
+            EXPECT_LE(form->height(), 768);
+            auto *cash = form->findChild<QLineEdit *>("edEfectivo");
+            tap(cash);
+            tapKeys(form, QStringLiteral("500"));
+            EXPECT_EQ(cash->text(), QStringLiteral("500")) << qPrintable(cash->text());
+            EXPECT_EQ(form->findChild<QLabel *>("lbPorPagar")->text(),
+                      qv::formatMoney(*Currency::fromString(QStringLiteral("198.40"))));
+            tap(form->findChild<QPushButton *>("cmdCancel"));
+        });
+        tap(w.cmdOk);
+        EXPECT_EQ(mainValue("select count(*) from documents").toInt(), 0);
+        tap(w.cmdClose);
+        EXPECT_FALSE(w.isVisible());
+    }
+
+    TfrmModuloCaja w;
+    w.resize(1024, 768);
+    qvtest::showActive(&w);
+    EXPECT_DOUBLE_EQ(cartQty(30), 2);
+    EXPECT_DOUBLE_EQ(cartQty(33), 3);
+    EXPECT_EQ(w.partsModel->rowCount(), 2);
+    EXPECT_EQ(w.edTotal->text(), qv::formatMoney(total));
+    answerByTouch([](QWidget *m) {
+        auto *form = qobject_cast<Tfrmformapagocajero *>(m);
+        ASSERT_NE(form, nullptr) << m->metaObject()->className();
+        EXPECT_TRUE(form->keypadVisible());
+        tap(form->findChild<QCheckBox *>("chMixto"));
+        tap(form->findChild<QPushButton *>("cmdTjDebito"));
+        tapKeys(form, QStringLiteral("150.25"));
+        tap(form->findChild<QLineEdit *>("edEfectivo"));
+        tapKeys(form, QStringLiteral("200"));
+        tapKey(form, QStringLiteral("Enter"));
+    });
+    tap(w.cmdOk);
+    ASSERT_EQ(mainValue("select count(*) from documents").toInt(), 1);
+    EXPECT_EQ(Currency::fromVariant(mainValue("select amount_total from documents")), total);
+    EXPECT_DOUBLE_EQ(mainValue("select sum(qty) from documents_parts where id_prod = 33").toDouble(), 3);
+    const Currency debit = *Currency::fromString(QStringLiteral("150.25"));
+    const Currency change = *Currency::fromString(QStringLiteral("48.65"));
+    struct Row {
+        int tender;
+        Currency monto;
+    };
+    for (const Row &r : {Row{2, debit}, Row{0, total - debit}}) {
+        SCOPED_TRACE(r.tender);
+        EXPECT_EQ(Currency::fromVariant(mainValue("select monto from documents_cred_payment where id_formapago = ?",
+                                                  {r.tender})),
+                  r.monto);
+        EXPECT_EQ(Currency::fromVariant(mainValue("select recibido from documents_cred_payment where id_formapago = ?",
+                                                  {r.tender})),
+                  Currency::fromUnits(200));
+        EXPECT_EQ(Currency::fromVariant(mainValue("select cambio from documents_cred_payment where id_formapago = ?",
+                                                  {r.tender})),
+                  change);
+    }
+    EXPECT_EQ(mainValue("select count(*) from documents_cred_payment").toInt(), 2);
+    EXPECT_EQ(w.Frecibido, Currency::fromUnits(200));
+    EXPECT_EQ(w.Fcambio, change);
+    EXPECT_EQ(w.partsModel->rowCount(), 0);
+    EXPECT_TRUE(w.lbEmpty->text().contains(QStringLiteral("Cambio : ") + qv::formatMoney(change)))
+        << qPrintable(w.lbEmpty->text());
+    EXPECT_EQ(printedCopies.size(), 1u);
 }
 
 // Esc or "CERRAR SISTEMA" with lines in the cart: the next opening shows the
