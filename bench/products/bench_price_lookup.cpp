@@ -1,7 +1,7 @@
 // The price look-up over 100,000 active products: opening the window (its first
 // page of products and the focused product's stock and prices), beside the same
-// three statements run raw and read row by row. The means and their ratio are printed
-// after the runs.
+// three statements run raw and read row by row, the two in turns. The means and
+// their ratio are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -18,7 +19,6 @@ namespace {
 constexpr int Products = 100000;
 
 using qvbench::mustRun;
-using qvbench::timed;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -50,23 +50,19 @@ Fixture &fixture()
     return f;
 }
 
-void BM_OpenLookup(benchmark::State &state)
+// Opening the window: its first page, the focused product's stock and prices, and its close.
+void openLookup()
 {
-    fixture();
-    timed(state, "lookup", [&] {
-        TfrmConsultaPrecios w;
-        w.show();
-        if (w.products()->rowCount() != TfrmConsultaPrecios::PageSize || w.focusedProduct() == 0)
-            qFatal("first page has %d rows", w.products()->rowCount());
-        w.close();
-    });
+    TfrmConsultaPrecios w;
+    w.show();
+    if (w.products()->rowCount() != TfrmConsultaPrecios::PageSize || w.focusedProduct() == 0)
+        qFatal("first page has %d rows", w.products()->rowCount());
+    w.close();
 }
-BENCHMARK(BM_OpenLookup)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The window's statements, read raw: one page, then the first product's stock and prices.
-void BM_RawPage(benchmark::State &state)
+void rawPage()
 {
-    fixture();
     const qv::SqlStatement st = qv::products::lookupSql(QString());
     // The column count is read once: the driver describes the record on every record() call.
     const auto readAll = [](QSqlQuery &q) {
@@ -75,29 +71,48 @@ void BM_RawPage(benchmark::State &state)
             for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(q.value(c));
     };
-    timed(state, "raw", [&] {
-        QSqlQuery page(dmData->dbQXV2());
-        page.setForwardOnly(true);
-        QVariantList values{TfrmConsultaPrecios::PageSize, 0};
-        values += st.values;
-        mustRun(page, QStringLiteral("select first ? skip ?") + st.sql.mid(6), values);
-        int first = 0;
-        const int columns = page.record().count();
-        while (page.next()) {
-            if (first == 0)
-                first = page.value(0).toInt();
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(page.value(c));
-        }
-        for (const qv::SqlStatement &s : {qv::products::lookupProductSql(first), qv::products::lookupPricesSql(first)}) {
-            QSqlQuery q(dmData->dbQXV2());
-            q.setForwardOnly(true);
-            mustRun(q, s.sql, s.values);
-            readAll(q);
-        }
-    });
+    QSqlQuery page(dmData->dbQXV2());
+    page.setForwardOnly(true);
+    QVariantList values{TfrmConsultaPrecios::PageSize, 0};
+    values += st.values;
+    mustRun(page, QStringLiteral("select first ? skip ?") + st.sql.mid(6), values);
+    int first = 0;
+    const int columns = page.record().count();
+    while (page.next()) {
+        if (first == 0)
+            first = page.value(0).toInt();
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(page.value(c));
+    }
+    for (const qv::SqlStatement &s : {qv::products::lookupProductSql(first), qv::products::lookupPricesSql(first)}) {
+        QSqlQuery q(dmData->dbQXV2());
+        q.setForwardOnly(true);
+        mustRun(q, s.sql, s.values);
+        readAll(q);
+    }
 }
-BENCHMARK(BM_RawPage)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The two in turns, each timed on its own, so a load that comes and goes on the
+// machine weighs on both alike.
+void BM_LookupBesideRawPage(benchmark::State &state)
+{
+    fixture();
+    double window = 0, raw = 0;
+    int64_t n = 0;
+    const auto time = [](void (*op)()) {
+        const auto t0 = std::chrono::steady_clock::now();
+        op();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        window += time(openLookup);
+        raw += time(rawPage);
+        ++n;
+    }
+    qvbench::means()["lookup"] = window / double(n);
+    qvbench::means()["raw"] = raw / double(n);
+}
+BENCHMARK(BM_LookupBesideRawPage)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 

@@ -201,7 +201,9 @@ TfrmConsultaPrecios::TfrmConsultaPrecios(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Precio de costo :"), lbCosto);
     sl->addLayout(form);
     tvPrecios = grid("tvPrecios", side);
-    tvPrecios->setModel(new QStandardItemModel(tvPrecios));
+    auto *prices = new QStandardItemModel(0, 3, tvPrecios);
+    prices->setHorizontalHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Precio de venta"), QStringLiteral("Principal")});
+    tvPrecios->setModel(prices);
     tvPrecios->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sl->addWidget(tvPrecios);
     splitter->addWidget(tvProducts);
@@ -259,10 +261,20 @@ void TfrmConsultaPrecios::done(int result)
         qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
         const QString path = QLatin1String(kStoragePath);
         s.load();
+        const QString keys[] = {QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Width"),
+                                QStringLiteral("Height"), QStringLiteral("products.view"), QStringLiteral("pnPrecios.Width")};
+        QStringList before;
+        for (const QString &k : keys)
+            before << s.readString(path + k);
         qv::products::ui::writeWindow(s, this, path);
         s.writeString(path + QStringLiteral("products.view"), qv::ui::viewLayoutText(tvProducts));
         qv::products::ui::writeSplitter(s, splitter, path + QStringLiteral("pnPrecios.Width"));
-        s.save();
+        // A layout left as it opened is not written again.
+        QStringList after;
+        for (const QString &k : keys)
+            after << s.readString(path + k);
+        if (after != before)
+            s.save();
     }
     QDialog::done(result);
 }
@@ -283,9 +295,12 @@ void TfrmConsultaPrecios::search(const QString &text)
             },
             PageSize);
     });
+    // Focusing the first row shows its product; an empty list clears the panel.
+    const int shown = m_productsShown;
     if (m_products->rowCount() > 0)
         tvProducts->selectRow(0);
-    showProduct();
+    if (m_productsShown == shown)
+        showProduct();
 }
 
 int TfrmConsultaPrecios::focusedProduct() const
@@ -296,10 +311,10 @@ int TfrmConsultaPrecios::focusedProduct() const
 
 void TfrmConsultaPrecios::showProduct()
 {
+    ++m_productsShown;
     const int id = focusedProduct();
     auto *model = static_cast<QStandardItemModel *>(tvPrecios->model());
-    model->clear();
-    model->setHorizontalHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Precio de venta"), QStringLiteral("Principal")});
+    model->removeRows(0, model->rowCount());
     lbExistencia->clear();
     lbCosto->clear();
     if (id == 0)

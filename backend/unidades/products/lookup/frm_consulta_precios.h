@@ -65,4 +65,5 @@ protected:
 
 private:
     qv::products::LookupModel *m_products = nullptr;
+    int m_productsShown = 0; // showProduct calls, so a search shows its first product once
 };
