@@ -1,7 +1,7 @@
 // The price look-up over 100,000 active products: opening the window (its first
 // page of products and the focused product's stock and prices), beside the same
-// three statements run raw and read row by row, the two in turns. The means and
-// their ratio are printed after the runs.
+// three statements run raw and read row by row, the two in turns. The medians
+// and their ratio are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -93,24 +94,27 @@ void rawPage()
 }
 
 // The two in turns, each timed on its own, so a load that comes and goes on the
-// machine weighs on both alike.
+// machine weighs on both alike; each keeps the median of its times, which a run
+// stalled by another process does not move.
 void BM_LookupBesideRawPage(benchmark::State &state)
 {
     fixture();
-    double window = 0, raw = 0;
-    int64_t n = 0;
+    std::vector<double> window, raw;
     const auto time = [](void (*op)()) {
         const auto t0 = std::chrono::steady_clock::now();
         op();
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     };
     for (auto _ : state) {
-        window += time(openLookup);
-        raw += time(rawPage);
-        ++n;
+        window.push_back(time(openLookup));
+        raw.push_back(time(rawPage));
     }
-    qvbench::means()["lookup"] = window / double(n);
-    qvbench::means()["raw"] = raw / double(n);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    qvbench::means()["lookup"] = median(window);
+    qvbench::means()["raw"] = median(raw);
 }
 BENCHMARK(BM_LookupBesideRawPage)->Unit(benchmark::kMillisecond)->Iterations(30);
 
