@@ -86,6 +86,7 @@ struct LayoutCase {
     std::function<std::unique_ptr<QDialog>()> open; // as its caller creates it
     std::function<QTableView *(QDialog *)> grid;    // none: only the window's place is kept
     bool geometry;
+    bool gridMode = false; // the terminal's grid mode, in which lists read as they scroll
 };
 
 } // namespace
@@ -102,8 +103,12 @@ TEST_F(StoredLayouts, ReopenedAsTheUserLeftThem)
     const LayoutCase cases[] = {
         {"product list", [] { return std::make_unique<TfrmProductAdmin>(); },
          [](QDialog *w) { return static_cast<TfrmProductAdmin *>(w)->tvProductsAdm; }, false},
+        {"product list in grid mode", [] { return std::make_unique<TfrmProductAdmin>(); },
+         [](QDialog *w) { return static_cast<TfrmProductAdmin *>(w)->tvProductsAdm; }, false, true},
         {"price look-up", [] { return std::make_unique<TfrmConsultaPrecios>(); },
          [](QDialog *w) { return static_cast<TfrmConsultaPrecios *>(w)->tvProducts; }, true},
+        {"price look-up in grid mode", [] { return std::make_unique<TfrmConsultaPrecios>(); },
+         [](QDialog *w) { return static_cast<TfrmConsultaPrecios *>(w)->tvProducts; }, true, true},
         {"out-of-stock list", [] { return std::make_unique<TfrmListnotqty>(); },
          [](QDialog *w) { return static_cast<TfrmListnotqty *>(w)->tvNotQty; }, false},
         {"supplier list", [] { return std::make_unique<TfrmProvAdmin>(); },
@@ -119,6 +124,7 @@ TEST_F(StoredLayouts, ReopenedAsTheUserLeftThem)
     };
     for (const LayoutCase &c : cases) {
         SCOPED_TRACE(c.window);
+        qvtest::execLocal(QStringLiteral("update config set bmodogrid = ?"), {c.gridMode ? 1 : 0});
         QString initial, left;
         {
             std::unique_ptr<QDialog> w = c.open();
