@@ -13,13 +13,20 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/seams/UiPort.h"
 #include "main/frm_main.h"
+#include "report.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -110,6 +117,87 @@ inline void typeInto(QWidget *window, const char *name, const QString &text)
     typeText(text, e);
 }
 
+// Runs `handle` on the next window that opens over `current`, made the active
+// window first as a display makes a window it shows (offscreen, nothing is active).
+inline void inWindowOver(QWidget *current, std::function<void(QWidget *)> handle)
+{
+    onModalOver(current, [handle](QWidget *w) {
+        QApplication::setActiveWindow(w);
+        handle(w);
+    });
+}
+
+// The tab with `caption` of the window's tab pages, clicked on its tab.
+inline void clickTab(QWidget *window, const QString &caption)
+{
+    for (QTabBar *bar : window->findChildren<QTabBar *>()) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->tabText(i).remove(QLatin1Char('&')).trimmed() != caption || !bar->isTabVisible(i))
+                continue;
+            ASSERT_TRUE(bar->isVisible() && bar->isTabEnabled(i)) << qPrintable(caption);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            ASSERT_EQ(bar->currentIndex(), i) << qPrintable(caption);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no tab " << qPrintable(caption);
+}
+
+// A box the user clicks into and types over (all of its text chosen with Ctrl+A):
+// a line edit, or the number of a spin box.
+inline void typeOver(QWidget *window, const char *name, const QString &text)
+{
+    auto *box = window->findChild<QWidget *>(QLatin1String(name));
+    ASSERT_TRUE(box) << name;
+    ASSERT_TRUE(box->isVisible() && box->isEnabled()) << name;
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    typeText(text, box);
+}
+
+// A list reached by the keyboard and chosen by typing the item's name, as a
+// closed list searches its items.
+inline void chooseIn(QWidget *window, const char *name, const QString &item)
+{
+    auto *list = window->findChild<QComboBox *>(QLatin1String(name));
+    ASSERT_TRUE(list) << name;
+    ASSERT_TRUE(list->isVisible() && list->isEnabled()) << name;
+    list->setFocus(Qt::TabFocusReason);
+    typeText(item, list);
+    ASSERT_EQ(list->currentText(), item) << name;
+}
+
+// The entry `item` of the menu the button `name` drops down, clicked.
+inline void chooseFromMenu(QWidget *window, const char *name, const QString &item)
+{
+    auto *button = window->findChild<QAbstractButton *>(QLatin1String(name));
+    ASSERT_TRUE(button && button->isVisible() && button->isEnabled()) << name;
+    QTimer::singleShot(50, [item] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "no menu dropped down";
+            return;
+        }
+        for (QAction *a : menu->actions())
+            if (a->text().remove(QLatin1Char('&')) == item) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        ADD_FAILURE() << "no menu entry " << qPrintable(item);
+        menu->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline QString reportText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 inline QString wizardPage(QWidget *wizard)
 {
     return wizard->findChild<QStackedWidget *>(QStringLiteral("cxPageControl1"))->currentWidget()->objectName();
@@ -188,10 +276,70 @@ protected:
         startProgram();
     }
 
+    // The main window closed and the program started again on this terminal.
+    void restartProgram()
+    {
+        mainWindow->close();
+        mainWindow.reset();
+        deleteDataModules();
+        startProgram();
+    }
+
+    // A ribbon button of the main window, pressed.
+    void press(const char *button)
+    {
+        QAction *a = mainWindow->action(QLatin1String(button));
+        ASSERT_TRUE(a) << button;
+        ASSERT_TRUE(a->isEnabled()) << button << " is disabled";
+        a->trigger();
+    }
+
+    // What the program prints or previews goes to PDF files named after `stem`,
+    // in `printed`, where a printer or the preview window would show it.
+    void printToPdf(const QString &stem)
+    {
+        const auto toPdf = [this, stem](const QvReport::Report &r, const QString &, int, QString *) {
+            printed << QDir(qvtest::outputFolder()).filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(printed.size()));
+            return r.printToPdf(printed.back());
+        };
+        qv::uiPort().printReport = toPdf;
+        qv::uiPort().previewReport = toPdf;
+    }
+
+    // "Proveedores" > "Nuevo": a supplier with its tax id and name.
+    void addSupplier(const QString &rfc, const QString &name)
+    {
+        inWindowOver(mainWindow.get(), [rfc, name](QWidget *editor) {
+            typeText(rfc); // the tax id has the focus
+            pressKey(Qt::Key_Tab);
+            typeText(name);
+            clickOn(editor, "cmdOk");
+        });
+        press("lblProvAdd");
+    }
+
+    // "Fondo de caja": one cash movement of the logged user, in ("Entrada") or out ("Salida").
+    void recordCashMove(bool in, const QString &amount, const QString &comment)
+    {
+        inWindowOver(mainWindow.get(), [in, amount, comment](QWidget *moves) {
+            pressKey(Qt::Key_Tab); // from the employee, who is the logged user, to the kind
+            if (!in)
+                pressKey(Qt::Key_Down);
+            pressKey(Qt::Key_Tab);
+            typeText(amount);
+            pressKey(Qt::Key_Tab);
+            typeText(comment);
+            clickOn(moves, "cmdOk");
+            pressKey(Qt::Key_Escape);
+        });
+        press("cmdFondoCaja");
+    }
+
     std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<ProgramFolder> folder;
     std::unique_ptr<TfrmMain> mainWindow;
     QStringList wizardNotices;
+    QStringList printed;
 };
 
 } // namespace qvtest::shop
