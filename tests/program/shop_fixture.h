@@ -62,7 +62,8 @@ inline void onModalOver(QWidget *current, std::function<void(QWidget *)> handle,
         else if (attempts > 0)
             onModalOver(current, handle, attempts - 1);
         else
-            ADD_FAILURE() << "no window opened";
+            ADD_FAILURE() << "no window opened over " << current->metaObject()->className() << " (the modal one is "
+                          << (w ? w->metaObject()->className() : "none") << ")";
     });
 }
 
@@ -119,12 +120,22 @@ inline void typeInto(QWidget *window, const char *name, const QString &text)
 
 // Runs `handle` on the next window that opens over `current`, made the active
 // window first as a display makes a window it shows (offscreen, nothing is active).
+// A window left open by a failed step is closed, so the test ends instead of waiting.
 inline void inWindowOver(QWidget *current, std::function<void(QWidget *)> handle)
 {
     onModalOver(current, [handle](QWidget *w) {
         QApplication::setActiveWindow(w);
         handle(w);
+        if (::testing::Test::HasFatalFailure() && w->isVisible())
+            w->close();
     });
+}
+
+// Back in `window` once the window over it closed: a display gives it the keys
+// again (offscreen, closing a window leaves none active).
+inline void backTo(QWidget *window)
+{
+    QApplication::setActiveWindow(window);
 }
 
 // The tab with `caption` of the window's tab pages, clicked on its tab.

@@ -60,6 +60,18 @@ TEST_F(CashierDay, MixedTendersCashMovesAndTheCut)
                      {id, price});
     }
 
+    // The cashier's module is one of the shop's optional modules.
+    EXPECT_FALSE(mainWindow->elementShown(QStringLiteral("cmdCajero")));
+    clickTab(mainWindow.get(), QStringLiteral("Configuraciones"));
+    inWindowOver(mainWindow.get(), [](QWidget *settings) {
+        clickTab(settings, QStringLiteral("Módulos y operaciones"));
+        clickOn(settings, "chModPTV");
+        clickOn(settings, "cmdGuardar");
+    });
+    press("cmdConfigG");
+    clickTab(mainWindow.get(), QStringLiteral("Operaciones"));
+    ASSERT_TRUE(mainWindow->elementShown(QStringLiteral("cmdCajero"))) << qPrintable(messages->last());
+
     recordCashMove(true, QStringLiteral("500"), QStringLiteral("Fondo"));
     recordCashMove(false, QStringLiteral("120"), QStringLiteral("Hielo"));
     ASSERT_EQ(qvtest::mainValue("select count(*) from tbl_fondocaja").toInt(), 2) << qPrintable(messages->last());
@@ -82,6 +94,7 @@ TEST_F(CashierDay, MixedTendersCashMovesAndTheCut)
             pressKey(Qt::Key_Return);
         });
         pressKey(Qt::Key_F6);
+        backTo(till);
 
         typeText(QStringLiteral("750201"));
         pressKey(Qt::Key_Return);
@@ -90,9 +103,11 @@ TEST_F(CashierDay, MixedTendersCashMovesAndTheCut)
             pressKey(Qt::Key_Return);
         });
         pressKey(Qt::Key_F6);
+        backTo(till);
 
         inWindowOver(till, [](QWidget *filter) { clickOn(filter, "cmdOk"); }); // today, this user
         clickOn(till, "SpeedButton7");
+        backTo(till);
         if (!printed.isEmpty())
             cut = reportText(printed.back());
         pressKey(Qt::Key_F9);
@@ -124,5 +139,10 @@ TEST_F(CashierDay, MixedTendersCashMovesAndTheCut)
     EXPECT_EQ(cutRow(cut, QStringLiteral("TARJETA DE DÉBITO")),
               QStringLiteral("TARJETA DE DÉBITO ") + cardRow.join(QLatin1Char(' ')))
         << qPrintable(cut);
+    EXPECT_EQ(cutRow(cut, QStringLiteral("Totales")),
+              QStringLiteral("Totales %1 %2 %3 0.00 0.00 0.00 0.00 0.00 %4 %4")
+                  .arg(figure(in), figure(out), figure(cash + card), figure(cash + card + in - out)))
+        << qPrintable(cut);
+    EXPECT_TRUE(cut.contains(QStringLiteral("Ingreso de los pagos: $%1").arg(figure(cash + card)))) << qPrintable(cut);
     EXPECT_EQ(figure(cash + in - out), QStringLiteral("431.00"));
 }
