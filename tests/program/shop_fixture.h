@@ -6,6 +6,7 @@
 #include "TestDb.h"
 #include "TestEnv.h"
 #include "app/ProgramWiring.h"
+#include "core/db/DbSetup.h"
 #include "core/firstrun/FirstRun.h"
 #include "core/firstrun/Startup.h"
 #include "core/firstrun/frm_wizard.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -278,6 +280,19 @@ protected:
         mainWindow->show();
         QApplication::setActiveWindow(mainWindow.get());
         QTest::qWait(20);
+    }
+
+    // The folder as the installation lays it out for a new shop: its database holds
+    // the rows a shop starts with (the SAT's VAT rates, the main price list, the
+    // entry and output reasons, prices and costs shown). Before the wizard.
+    void layOutAsInstalled()
+    {
+        QFile seed(qv::dataFolder() + QStringLiteral("/seed/shop.sql"));
+        ASSERT_TRUE(seed.open(QIODevice::ReadOnly)) << qPrintable(seed.fileName());
+        QString error;
+        ASSERT_TRUE(qvtest::runIsql(folder->mainDatabase(), QString::fromUtf8(seed.readAll()) + QStringLiteral("\nCOMMIT;\n"),
+                                    &error))
+            << qPrintable(error);
     }
 
     // A set-up shop with its administrator logged in.

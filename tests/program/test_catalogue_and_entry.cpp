@@ -111,8 +111,19 @@ void addKitPart(QWidget *editor, const QString &name, const QString &qty)
 // and the stock are what the windows were told.
 TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
 {
+    layOutAsInstalled();
     openShop();
     printToPdf(QStringLiteral("entrada"));
+
+    // The shop uses brands and categories: "Configuración general" switches them on.
+    clickTab(mainWindow.get(), QStringLiteral("Configuraciones"));
+    inWindowOver(mainWindow.get(), [](QWidget *settings) {
+        clickTab(settings, QStringLiteral("Módulos y operaciones"));
+        clickOn(settings, "chMarcas");
+        clickOn(settings, "chCategoria");
+        clickOn(settings, "cmdGuardar");
+    });
+    press("cmdConfigG");
 
     // The catalogues: the brand, and the categories.
     inWindowOver(mainWindow.get(), [](QWidget *catalogues) {
@@ -136,10 +147,12 @@ TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
         << qPrintable(messages->last());
     ASSERT_EQ(qvtest::mainValue("select count(*) from cat_cats").toInt(), 3) << qPrintable(messages->last());
 
+    clickTab(mainWindow.get(), QStringLiteral("Proveedores"));
     addSupplier(QStringLiteral("DNO990101AA1"), QStringLiteral("Distribuidora Norte"));
     const int supplier = qvtest::mainValue("select id from cat_provs where rfc = 'DNO990101AA1'").toInt();
     ASSERT_GT(supplier, 0) << qPrintable(messages->last());
 
+    clickTab(mainWindow.get(), QStringLiteral("Productos"));
     addProduct({"LECHE1", "7501000100", "DN-LE1", "LECHE ENTERA 1 L", "LITRO", "20", "LACTEOS",
                 [](QWidget *editor) { clickOn(editor, "chLoteycaducidad"); }});
     addProduct({"QUESO", "7501000200", "DN-QF", "QUESO FRESCO", "KILOGRAMO", "80", "LACTEOS",
@@ -197,14 +210,15 @@ TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
                   *Currency::fromString(QString::fromUtf8(r.price)));
     }
     // The kit: two litres of milk and a quarter kilo of cheese.
-    EXPECT_EQ(qvtest::mainValue("select list(id_prod || ':' || qty, ' ') from (select id_prod, qty from products_kits "
+    EXPECT_EQ(qvtest::mainValue("select list(id_prod || ':' || cast(qty as numeric(9, 2)), ' ') from (select id_prod, qty from products_kits "
                                 "where id_prodmain = ? order by id_prod)",
                                 {kit})
                   .toString(),
-              QStringLiteral("%1:2 %2:0.25").arg(milk).arg(cheese));
+              QStringLiteral("%1:2.00 %2:0.25").arg(milk).arg(cheese));
     EXPECT_EQ(qvtest::mainValue("select count(*) from products_tallascolores where id_producto = ?", {shirt}).toInt(), 2);
 
     // The purchase from the supplier.
+    clickTab(mainWindow.get(), QStringLiteral("Almacén"));
     inWindowOver(mainWindow.get(), [&](QWidget *entry) {
         chooseIn(entry, "lucbType", QStringLiteral("Compra a proveedor"));
         chooseIn(entry, "lucbProvider", Supplier);
@@ -213,13 +227,16 @@ TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
         inWindowOver(entry, [](QWidget *lot) {
             typeText(QStringLiteral("L-0425")); // the lot number has the focus
             clickOn(lot, "chCaducidad");
+            pressKey(Qt::Key_Tab); // into the date, on its day
             pressKey(Qt::Key_Tab);
-            typeText(QStringLiteral("30062027"));
+            pressKey(Qt::Key_Tab); // on its year
+            pressKey(Qt::Key_Up);  // a year from today
             typeOver(lot, "spnQty", QStringLiteral("24"));
             clickOn(lot, "cmdOk");
         });
         typeOver(entry, "cxedcodebar", QStringLiteral("7501000100"));
         pressKey(Qt::Key_Return);
+        backTo(entry);
         // The cheese on the scale.
         inWindowOver(entry, [](QWidget *) {
             typeText(QStringLiteral("3.5"));
@@ -227,6 +244,7 @@ TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
         });
         typeText(QStringLiteral("7501000200"));
         pressKey(Qt::Key_Return);
+        backTo(entry);
         // Six blue M and four red G T-shirts.
         for (const auto &[qty, row] : {std::pair{"6", 0}, std::pair{"4", 1}}) {
             pressKey(Qt::Key_F2);
@@ -239,6 +257,7 @@ TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
             });
             typeText(QStringLiteral("7501000300"));
             pressKey(Qt::Key_Return);
+            backTo(entry);
         }
         clickOn(entry, "cmdPrint");
     });
@@ -253,7 +272,7 @@ TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
                                 "dt_caducidad from products_lote where id_producto = ?",
                                 {milk})
                   .toString(),
-              QStringLiteral("L-0425 24 1 2027-06-30"));
+              QStringLiteral("L-0425 24 1 ") + QDate::currentDate().addYears(1).toString(Qt::ISODate));
     EXPECT_EQ(qvtest::mainValue("select list(tallas || ':' || cast(existencia as integer), ' ') from (select tallas, "
                                 "existencia from products_tallascolores where id_producto = ? order by tallas desc)",
                                 {shirt})
@@ -265,6 +284,8 @@ TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
     EXPECT_EQ(money("select amount_total from depot_in"), *Currency::fromString(u"1760.00"));
     ASSERT_FALSE(printed.isEmpty());
     const QString sheet = reportText(printed.back());
-    EXPECT_TRUE(sheet.contains(QStringLiteral("L-0425"))) << qPrintable(sheet);
-    EXPECT_TRUE(sheet.contains(QStringLiteral("QUESO FRESCO"))) << qPrintable(sheet);
+    for (const char *line : {"LECHE1 LECHE ENTERA 1 L LITRO 0 24 24 20.00 480.00",
+                             "QUESO QUESO FRESCO KILOGRAMO 0 3.5 3.5 80.00 280.00"})
+        EXPECT_TRUE(sheet.simplified().contains(QString::fromUtf8(line))) << qPrintable(sheet);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("$1,760.00"))) << qPrintable(sheet);
 }
