@@ -48,6 +48,7 @@ QString figure(Currency c) { return c.toString(2); }
 // the sales and the result, each equal to what the documents and payments hold.
 TEST_F(CashierDay, MixedTendersCashMovesAndTheCut)
 {
+    layOutAsInstalled();
     openShop();
     printToPdf(QStringLiteral("caja"));
     for (const auto &[id, barcode, name, price] :
@@ -145,4 +146,8 @@ TEST_F(CashierDay, MixedTendersCashMovesAndTheCut)
         << qPrintable(cut);
     EXPECT_TRUE(cut.contains(QStringLiteral("Ingreso de los pagos: $%1").arg(figure(cash + card)))) << qPrintable(cut);
     EXPECT_EQ(figure(cash + in - out), QStringLiteral("431.00"));
+    // The taxes of the lines sold (16 % included in the prices).
+    const Currency taxes = money("select sum(qty * tax) from documents_parts");
+    EXPECT_TRUE(cut.contains(QStringLiteral("Impuestos: $%1").arg(figure(taxes)))) << qPrintable(cut);
+    EXPECT_EQ(figure(taxes), QStringLiteral("20.83"));
 }
