@@ -10,6 +10,7 @@
 #include "core/firstrun/FirstRun.h"
 #include "core/firstrun/Startup.h"
 #include "core/firstrun/frm_wizard.h"
+#include "core/money/Currency.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/seams/UiPort.h"
@@ -107,19 +108,6 @@ inline void clickOn(QWidget *window, const char *name)
     QTest::mouseClick(b, Qt::LeftButton, {}, box ? QPoint(6, b->height() / 2) : b->rect().center());
 }
 
-// A box the user clicks into and types into.
-inline void typeInto(QWidget *window, const char *name, const QString &text)
-{
-    auto *e = window->findChild<QLineEdit *>(QLatin1String(name));
-    ASSERT_TRUE(e) << name;
-    ASSERT_TRUE(e->isVisible() && e->isEnabled()) << name;
-    QTest::mouseClick(e, Qt::LeftButton);
-    e->setFocus();
-    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(e, Qt::Key_Delete);
-    typeText(text, e);
-}
-
 // Runs `handle` on the next window that opens over `current`, made the active
 // window first as a display makes a window it shows (offscreen, nothing is active).
 // A window left open by a failed step is closed, so the test ends instead of waiting.
@@ -156,8 +144,8 @@ inline void clickTab(QWidget *window, const QString &caption)
     ADD_FAILURE() << "no tab " << qPrintable(caption);
 }
 
-// A box the user clicks into and types over (all of its text chosen with Ctrl+A):
-// a line edit, or the number of a spin box.
+// A box the user clicks into and types over (its text chosen with Ctrl+A and
+// deleted first): a line edit, or the number of a spin box.
 inline void typeOver(QWidget *window, const char *name, const QString &text)
 {
     auto *box = window->findChild<QWidget *>(QLatin1String(name));
@@ -166,7 +154,15 @@ inline void typeOver(QWidget *window, const char *name, const QString &text)
     QTest::mouseClick(box, Qt::LeftButton);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
     typeText(text, box);
+}
+
+// A box the user clicks into and types into.
+inline void typeInto(QWidget *window, const char *name, const QString &text)
+{
+    ASSERT_TRUE(window->findChild<QLineEdit *>(QLatin1String(name))) << name;
+    typeOver(window, name, text);
 }
 
 // A list reached by the keyboard and chosen by typing the item's name, as a
@@ -201,6 +197,12 @@ inline void chooseFromMenu(QWidget *window, const char *name, const QString &ite
         menu->close();
     });
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// One amount of the main database.
+inline qv::Currency mainMoney(const QString &sql, const QVariantList &values = {})
+{
+    return qv::Currency::fromVariant(qvtest::mainValue(sql, values));
 }
 
 inline QString reportText(const QString &path)

@@ -14,15 +14,7 @@ using namespace qvtest::shop;
 
 namespace {
 
-class ShopBackup : public ShopDay {
-protected:
-    void TearDown() override
-    {
-        qv::uiPort().printReport = nullptr;
-        qv::uiPort().previewReport = nullptr;
-        ShopDay::TearDown();
-    }
-};
+using ShopBackup = ShopDay;
 
 } // namespace
 
@@ -49,6 +41,13 @@ TEST_F(ShopBackup, BackupAtClosingThenEverythingIsStillThere)
     recordCashMove(true, QStringLiteral("350"), QStringLiteral("Fondo inicial"));
     ASSERT_EQ(qvtest::mainValue("select count(*) from tbl_fondocaja").toInt(), 1) << qPrintable(messages->last());
 
+    // The program copy the set-up laid out is this test program, hundreds of
+    // megabytes with its debug data: a small stand-in keeps the archive quick.
+    {
+        QFile copy(qv::mainwin::programCopyPath());
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        copy.write(QByteArray("copia del programa ").repeated(500));
+    }
     const QString archive = QDir(folder->path()).filePath(QStringLiteral("cierre.zip"));
     QString asked;
     onNextModal([&](QWidget *dialog) {
@@ -82,6 +81,7 @@ TEST_F(ShopBackup, BackupAtClosingThenEverythingIsStillThere)
     EXPECT_EQ(entries[0].name, QFileInfo(folder->mainDatabase()).fileName());
     EXPECT_EQ(entries[1].name, QStringLiteral("local.ABS"));
     EXPECT_EQ(entries[2].name, QFileInfo(qv::mainwin::programCopyPath()).fileName());
+    EXPECT_EQ(entries[2].data, QByteArray("copia del programa ").repeated(500));
     // The archived database opens alone and holds the day.
     const QString restored = QDir(folder->path()).filePath(QStringLiteral("restaurada.fdb"));
     {

@@ -16,16 +16,6 @@ namespace {
 
 class CashierDay : public ShopDay {
 protected:
-    void TearDown() override
-    {
-        qv::uiPort().printReport = nullptr;
-        qv::uiPort().previewReport = nullptr;
-        ShopDay::TearDown();
-    }
-    static Currency money(const QString &sql, const QVariantList &values = {})
-    {
-        return Currency::fromVariant(qvtest::mainValue(sql, values));
-    }
     // The row of the cut's summary that starts with the tender's name, its blanks made single.
     static QString cutRow(const QString &cut, const QString &tender)
     {
@@ -117,19 +107,19 @@ TEST_F(CashierDay, MixedTendersCashMovesAndTheCut)
 
     // The day's documents and payments.
     ASSERT_EQ(qvtest::mainValue("select count(*) from documents").toInt(), 2) << qPrintable(messages->last());
-    EXPECT_EQ(money("select sum(amount_total) from documents"), *Currency::fromString(u"151.00"));
-    EXPECT_EQ(money("select monto from documents_cred_payment where id_formapago = 2"), Currency::fromUnits(100));
-    EXPECT_EQ(money("select sum(monto) from documents_cred_payment where id_formapago = 0"), *Currency::fromString(u"51.00"));
-    EXPECT_EQ(money("select sum(cambio) from documents_cred_payment where id_formapago = 0"), *Currency::fromString(u"19.00"));
+    EXPECT_EQ(mainMoney("select sum(amount_total) from documents"), *Currency::fromString(u"151.00"));
+    EXPECT_EQ(mainMoney("select monto from documents_cred_payment where id_formapago = 2"), Currency::fromUnits(100));
+    EXPECT_EQ(mainMoney("select sum(monto) from documents_cred_payment where id_formapago = 0"), *Currency::fromString(u"51.00"));
+    EXPECT_EQ(mainMoney("select sum(cambio) from documents_cred_payment where id_formapago = 0"), *Currency::fromString(u"19.00"));
     EXPECT_EQ(qvtest::mainValue("select inv_qty from products where id = 601").toDouble(), 18.0);
     ASSERT_EQ(printed.size(), receipts + 3) << "two tickets and the cut";
 
     // The cut, tender by tender, against those rows.
-    const Currency in = money("select sum(amount) from tbl_fondocaja where b_tipo = 0");
-    const Currency out = money("select sum(amount) from tbl_fondocaja where b_tipo = 1");
-    const Currency cash = money("select sum(monto) from documents_cred_payment where id_formapago = 0 and status = 1");
-    const Currency card = money("select sum(monto) from documents_cred_payment where id_formapago = 2 and status = 1");
-    EXPECT_EQ(cash + card, money("select sum(amount_total) from documents"));
+    const Currency in = mainMoney("select sum(amount) from tbl_fondocaja where b_tipo = 0");
+    const Currency out = mainMoney("select sum(amount) from tbl_fondocaja where b_tipo = 1");
+    const Currency cash = mainMoney("select sum(monto) from documents_cred_payment where id_formapago = 0 and status = 1");
+    const Currency card = mainMoney("select sum(monto) from documents_cred_payment where id_formapago = 2 and status = 1");
+    EXPECT_EQ(cash + card, mainMoney("select sum(amount_total) from documents"));
     const Currency zero;
     const QStringList cashRow{figure(in), figure(out), figure(cash), figure(zero), figure(zero), figure(zero),
                               figure(zero), figure(zero), figure(cash + in - out), figure(cash + in - out)};
@@ -147,7 +137,7 @@ TEST_F(CashierDay, MixedTendersCashMovesAndTheCut)
     EXPECT_TRUE(cut.contains(QStringLiteral("Ingreso de los pagos: $%1").arg(figure(cash + card)))) << qPrintable(cut);
     EXPECT_EQ(figure(cash + in - out), QStringLiteral("431.00"));
     // The taxes of the lines sold (16 % included in the prices).
-    const Currency taxes = money("select sum(qty * tax) from documents_parts");
+    const Currency taxes = mainMoney("select sum(qty * tax) from documents_parts");
     EXPECT_TRUE(cut.contains(QStringLiteral("Impuestos: $%1").arg(figure(taxes)))) << qPrintable(cut);
     EXPECT_EQ(figure(taxes), QStringLiteral("20.83"));
 }

@@ -26,12 +26,6 @@ struct ProductCard {
 
 class ShopCatalogue : public ShopDay {
 protected:
-    void TearDown() override
-    {
-        qv::uiPort().printReport = nullptr;
-        qv::uiPort().previewReport = nullptr;
-        ShopDay::TearDown();
-    }
 
     // "Productos" > "Nuevo": the general data, the brand and category, then `more`.
     void addProduct(const ProductCard &card)
@@ -59,10 +53,6 @@ protected:
     int productId(const char *code)
     {
         return qvtest::mainValue("select id from products where code = ?", {QString::fromUtf8(code)}).toInt();
-    }
-    static Currency money(const QString &sql, const QVariantList &values = {})
-    {
-        return Currency::fromVariant(qvtest::mainValue(sql, values));
     }
 };
 
@@ -206,7 +196,7 @@ TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
                                     {r.id})
                       .toString(),
                   QString::fromUtf8(r.category));
-        EXPECT_EQ(money("select price from products_prices where id_product = ? and is_main = 1", {r.id}),
+        EXPECT_EQ(mainMoney("select price from products_prices where id_product = ? and is_main = 1", {r.id}),
                   *Currency::fromString(QString::fromUtf8(r.price)));
     }
     // The kit: two litres of milk and a quarter kilo of cheese.
@@ -281,7 +271,7 @@ TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
     // The entry: the supplier's invoice and what it cost, 24 x 20 + 3.5 x 80 + 10 x 100.
     EXPECT_EQ(qvtest::mainValue("select id_prov || ' ' || bill_no || ' ' || b_compra from depot_in").toString(),
               QStringLiteral("%1 F-1001 1").arg(supplier));
-    EXPECT_EQ(money("select amount_total from depot_in"), *Currency::fromString(u"1760.00"));
+    EXPECT_EQ(mainMoney("select amount_total from depot_in"), *Currency::fromString(u"1760.00"));
     ASSERT_FALSE(printed.isEmpty());
     const QString sheet = reportText(printed.back());
     for (const char *line : {"LECHE1 LECHE ENTERA 1 L LITRO 0 24 24 20.00 480.00",
