@@ -205,7 +205,13 @@ TEST_F(ShopCatalogue, ProductsOfEveryKindThenAnEntryFromTheSupplier)
                                 {kit})
                   .toString(),
               QStringLiteral("%1:2.00 %2:0.25").arg(milk).arg(cheese));
-    EXPECT_EQ(qvtest::mainValue("select count(*) from products_tallascolores where id_producto = ?", {shirt}).toInt(), 2);
+    // The sizes: the key, the size and the colour picked (stored as its blue-green-red value).
+    EXPECT_EQ(qvtest::mainValue("select list(clv_color || ' ' || tallas || ' ' || code_color, ', ') from (select "
+                                "clv_color, tallas, code_color from products_tallascolores where id_producto = ? "
+                                "order by clv_color)",
+                                {shirt})
+                  .toString(),
+              QStringLiteral("AZUL M 16711680, ROJO G 255"));
 
     // The purchase from the supplier.
     clickTab(mainWindow.get(), QStringLiteral("Almacén"));
