@@ -272,6 +272,8 @@ inline void checkWindow(const std::function<void(const WindowBody &)> &open, con
             }
             if (!b->isVisible())
                 continue;
+            // Back to the window, as a window manager gives it back after a dialog.
+            QApplication::setActiveWindow(window);
             if (c && c->arrange)
                 c->arrange();
             const bool enabled = b->isEnabled();
@@ -294,6 +296,7 @@ inline void checkWindow(const std::function<void(const WindowBody &)> &open, con
                 if (controlName(each) == name)
                     b = each;
             ASSERT_NE(b, nullptr) << qPrintable(name);
+            QApplication::setActiveWindow(window);
             if (c->arrange)
                 c->arrange();
             QPointer<QWidget> w(window);

@@ -1,14 +1,17 @@
-// Every control of the back office is alive: on a shop set up by the wizard with
-// every module switched on, each button the ribbon and its application menu show
-// either opens its window, shows its message or changes what the window shows,
-// or it is disabled by a rule this table names. A user with few rights sees only
-// what the privilege table lets through.
+// Every control is alive: on a shop set up by the wizard with every module
+// switched on, each button the ribbon and its application menu show, each
+// choice of the sales editor's options, each button and key of the cashier
+// screen, of the inventory entry and output, of the order board, of the billing
+// module and of the restaurant start either opens its window, shows its message
+// or changes what the window shows, or it is disabled by a rule the tables name.
+// A user with few rights sees only what the privilege table lets through.
 
 #include "live_controls.h"
 #include "shop_fixture.h"
 #include "../core/ui/test_frm_helpers.h"
 
 #include "cashier/frm_mesas.h"
+#include "cashier/till/frm_ModuloCaja.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/secrets/SealedSecret.h"
 #include "main/ribbon/RibbonLayout.h"
@@ -17,7 +20,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -52,8 +58,8 @@ protected:
         ASSERT_TRUE(dmData->conectar_BD(1));
         qvtest::exec(dmData->dbQXV2(), QString::fromLatin1(EveryModuleOn));
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products (id, code, barcode, desc_short, id_unit, "
-                                                      "id_tax, b_activate, inv_qty) values (500, 'JAB', '750100', "
-                                                      "'JABON', 1, 1, 1, 10)"));
+                                                      "id_tax, b_activate, inv_qty, clv_productosat) values (500, "
+                                                      "'JAB', '750100', 'JABON', 1, 1, 1, 10, '53131608')"));
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, "
                                                       "price, is_main) values (500, 1, 'Precio público', 20, 1)"));
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into cat_clients (id, name, b_main) values "
@@ -184,7 +190,10 @@ protected:
         return [this, action, window](const qvtest::live::WindowBody &body) {
             onModalOver(mainWindow.get(), [body, window](QWidget *w) {
                 QApplication::setActiveWindow(w);
-                EXPECT_EQ(qvtest::live::windowName(w), QLatin1String(window));
+                Outcome shown;
+                shown.windows << qvtest::live::windowName(w);
+                EXPECT_TRUE(shown.opened(QLatin1String(window)))
+                    << qPrintable(qvtest::live::windowName(w));
                 QPointer<QWidget> guard(w);
                 body(w);
                 if (guard && guard->isVisible()) {
@@ -226,6 +235,11 @@ QString tabOf(const QString &button)
                 if (button == QLatin1String(b.name))
                     return QLatin1String(tab.name);
     return {};
+}
+
+Control says(const char *name, const char *text)
+{
+    return Control{name, Does::Says, text};
 }
 
 const char *const EmptyDocuments = "La vista actual no contiene documentos. Por favor aplique un criterio ";
@@ -446,65 +460,302 @@ TEST_F(LiveControls, AUserWithFewRightsSeesOnlyWhatTheTableAllows)
         EXPECT_TRUE(seen.contains(QLatin1String(granted))) << granted;
 }
 
+double cartQty()
+{
+    return qvtest::localValue("select coalesce(sum(qty), 0) from parts where id_prod = 500").toDouble();
+}
+
+// The box with the focus, once the window has given it (offscreen the focus
+// arrives with the window's activation).
+QWidget *focusIn(QWidget *window)
+{
+    for (int i = 0; i < 200; ++i) {
+        QWidget *f = QApplication::focusWidget();
+        if (f && window->isAncestorOf(f))
+            return f;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
 // The sales document editor's "Opciones": each choice of its menu opens its
 // window or acts, or is off by the menu's own rule.
 TEST_F(LiveControls, EveryOptionOfTheSalesEditorIsAlive)
 {
     setUpShop();
     startProgram();
-    std::vector<Control> options = {};
-    QStringList choices;
-    // The menu as it opens over the editor: its choices.
-    openedBy("cmdOperVentas", "TfrmDocEditor")([&](QWidget *editor) {
+    QWidget *editor = nullptr;
+    const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
+    const std::vector<Control> options = {
+        opens("SpeedButton7", "TfrmListDocs"),  // "Convertir a factura"
+        opens("SpeedButton6", "TfrmListDocs"),  // "Convertir a nota"
+        opens("cmdLoadInfo", "TfrmMultiSelectDatos"),
+        opens("SpeedButton4", "TfrmlistBillComplementos"),
+        opens("prodRapido", "TfrmEditorspeedproduct"),
+        // No printer here: the last note is sent and the failure said.
+        Control{"cmdLastventas", Does::Says, "No se pudo imprimir en"},
+        opens("cmdSaldo", "TfrmEditornewsaldo"),
+        opens("SpeedButton13", "TfrmConsultaPrecios"),
+        opens("cmdCatalogos", "TfrmCatMan"),
+        opens("cmdCambio", "TfrmMonedas"),
+        opens("cmdFondoCaja", "TfrmAddcaja"),
+        opens("cmdSalidaCaja", "TfrmAddcaja"),
+        Control{"cmdOtherbd", Does::Off, "the terminal has one data source",
+                [] { return qvtest::localValue("select count(*) from config").toInt() == 1; }},
+        opens("cmdCorte", "Tfrmfiltercut"),
+        opens("cmdIn", "TfrmInEditor"),
+        opens("spnDevolver", "TfrmListDocs"),
+        Control{"cmdClose", Does::Changes, "closes the menu, the editor stays",
+                [&editor] { return editor->isVisible() && !QApplication::activeModalWidget()->inherits("TfrmMenuPtv"); }},
+    };
+    openedBy("cmdOperVentas", "TfrmDocEditor")([&](QWidget *window) {
+        editor = window;
         auto *menuButton = editor->findChild<QAbstractButton *>(QStringLiteral("cmdOpciones"));
         ASSERT_NE(menuButton, nullptr);
         ASSERT_TRUE(menuButton->isVisible() && menuButton->isEnabled());
+        // The choices as the menu shows them.
+        std::vector<std::pair<QString, bool>> choices;
         const Outcome listed = qvtest::live::press([menuButton] { qvtest::live::click(menuButton); }, *messages,
                                                    [&choices](QWidget *menu) {
             for (QAbstractButton *b : qvtest::live::shownButtons(menu))
-                choices << b->objectName() + (b->isEnabled() ? QString() : QStringLiteral(" (off)"));
+                choices.emplace_back(b->objectName(), b->isEnabled());
             return false;
         });
-        EXPECT_TRUE(listed.opened(QStringLiteral("TfrmMenuPtv"))) << qPrintable(listed.describe());
+        ASSERT_TRUE(listed.opened(QStringLiteral("TfrmMenuPtv"))) << qPrintable(listed.describe());
+        for (const auto &[name, enabled] : choices) {
+            const auto c = std::find_if(options.begin(), options.end(),
+                                        [&name](const Control &o) { return name == QLatin1String(o.name); });
+            // Each choice through the menu as the user goes: "Opciones", then the choice.
+            const auto choose = [name](QWidget *menu) {
+                if (!menu->inherits("TfrmMenuPtv"))
+                    return false;
+                auto *b = menu->findChild<QAbstractButton *>(name);
+                QPointer<QDialog> m(qobject_cast<QDialog *>(menu));
+                QTimer::singleShot(0, menu, [b, m] {
+                    if (b && b->isEnabled())
+                        qvtest::live::click(b);
+                    // A choice that acts inside the menu leaves it open.
+                    if (m && m->isVisible())
+                        m->reject();
+                });
+                return true;
+            };
+            const Outcome o = enabled ? qvtest::live::press([menuButton] { qvtest::live::click(menuButton); },
+                                                            *messages, choose)
+                                      : Outcome{};
+            if (c == options.end())
+                ADD_FAILURE() << "no expectation for " << qPrintable(name) << ": " << qPrintable(o.describe());
+            else
+                EXPECT_TRUE(qvtest::live::meets(*c, enabled, o));
+            ASSERT_TRUE(editor->isVisible()) << "the editor closed after " << qPrintable(name);
+        }
     });
-    ADD_FAILURE() << qPrintable(choices.join(QStringLiteral(", ")));
 }
 
-// The cashier screen with a line in the cart: each button and each key.
+// The cashier screen with a soap in the cart: each button, and each key that
+// stands for one, does what the button does.
 TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
 {
     setUpShop();
     startProgram();
-    std::vector<Control> till = {};
-    const auto withALine = [this](const qvtest::live::WindowBody &body) {
-        openedBy("cmdCajero", "TfrmModuloCaja")([&body](QWidget *screen) {
-            typeText(QStringLiteral("750100"));
-            pressKey(Qt::Key_Return);
-            EXPECT_EQ(qvtest::localValue("select count(*) from parts").toInt(), 1);
-            body(screen);
+    QWidget *screen = nullptr;
+    double qty = 0;
+    const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
+    const auto keepQty = [&qty] { qty = cartQty(); };
+    std::vector<Control> till = {
+        says("SpeedButton3", "Cobre, guarde o cancele la venta en curso antes de abrir las mesas"),
+        opens("cmdCliente", "TfrmClientAdmin"),
+        Control{"SpeedButton2", Does::Changes, "puts the focus in the quantity box",
+                [&screen] {
+                    auto *box = screen->findChild<QWidget *>(QStringLiteral("spnQty"));
+                    QWidget *f = QApplication::focusWidget();
+                    return f && (f == box || box->isAncestorOf(f));
+                }},
+        Control{"cmdEscaner", Does::Changes, "searches by name instead of code",
+                [&screen] { return static_cast<TfrmModuloCaja *>(screen)->searchMode() == 1; },
+                // From the code box, which the user clicks into first.
+                [&screen] { QTest::mouseClick(screen->findChild<QLineEdit *>(QStringLiteral("edCodebar")), Qt::LeftButton); }},
+        opens("cmdCategorias", "TfrmAddServiciosTouch"),
+        opens("cmdCarr", "TfrmQty"),
+        Control{"cmdinc", Does::Changes, "one less of the line", [&qty] { return cartQty() == qty - 1; }, keepQty},
+        Control{"cmdDec", Does::Changes, "one more of the line", [&qty] { return cartQty() == qty + 1; }, keepQty},
+        Control{"cmdDelete", Does::Changes, "the line is taken out", [] { return cartQty() == 0; }, {}, true},
+        opens("cmdEdit", "TfrmProductEditorEx"),
+        says("cmdPantalla", "Solo cuenta con un monitor activo"),
+        opens("cmdLetra", "TfrmQty"),
+        Control{"cmdClose", Does::Closes, "closes the screen, the sale kept"},
+        // No printer here: the last note is sent and the failure said.
+        says("cmdPrintlastFolio", "No se pudo imprimir en"),
+        opens("SpeedButton7", "Tfrmfiltercut"),
+        opens("SpeedButton9", "TfrmListDocs"),
+        // The waiting orders ask to let the sale in the cart go first (answered Yes).
+        Control{"SpeedButton6", Does::Opens, "TfrmListaEspera", {}, {}, true},
+        opens("SpeedButton1", "TfrmEditorsaveTmp"),
+        opens("cmdOk", "Tfrmformapagocajero"),
+        Control{"cmdCancel", Does::Changes, "the sale is cancelled", [] { return cartQty() == 0; }, {}, true},
+    };
+    const auto withALine = [&](const qvtest::live::WindowBody &body) {
+        openedBy("cmdCajero", "TfrmModuloCaja")([&](QWidget *window) {
+            screen = window;
+            ASSERT_NE(focusIn(window), nullptr);
+            if (cartQty() == 0)
+                for (int i = 0; i < 2; ++i) {
+                    typeText(QStringLiteral("750100"));
+                    pressKey(Qt::Key_Return);
+                }
+            ASSERT_EQ(cartQty(), 2) << qPrintable(messages->last());
+            body(window);
         });
     };
     checkWindow(withALine, till);
+    // The keys of the buttons, pressed in the box that has the focus.
+    const std::vector<std::pair<QKeySequence, const char *>> keys = {
+        {Qt::Key_F5, "SpeedButton1"},  {Qt::Key_F6, "cmdOk"},
+        {Qt::Key_F10, "cmdCategorias"}, {QKeySequence(Qt::CTRL | Qt::Key_F1), "cmdCarr"},
+        {QKeySequence(Qt::CTRL | Qt::Key_F3), "cmdDec"}, {QKeySequence(Qt::CTRL | Qt::Key_F2), "cmdinc"},
+        {QKeySequence(Qt::CTRL | Qt::Key_F4), "cmdEdit"}, {QKeySequence(Qt::CTRL | Qt::Key_F6), "cmdLetra"},
+        {Qt::Key_F11, "cmdEscaner"}, {Qt::Key_F4, "SpeedButton6"}};
+    withALine([&](QWidget *window) {
+        for (const auto &[key, button] : keys) {
+            SCOPED_TRACE(key.toString().toStdString());
+            const auto c = std::find_if(till.begin(), till.end(),
+                                        [b = button](const Control &t) { return qstrcmp(t.name, b) == 0; });
+            ASSERT_NE(c, till.end());
+            if (c->arrange)
+                c->arrange();
+            QApplication::setActiveWindow(window);
+            const QKeyCombination k = key[0];
+            const Outcome o = qvtest::live::press([&] {
+                QWidget *f = focusIn(window);
+                QTest::keyClick(f ? f : window, k.key(), k.keyboardModifiers());
+            }, *messages);
+            EXPECT_TRUE(qvtest::live::meets(*c, true, o));
+        }
+    });
 }
 
+// The inventory entry and output editors, as "Entrada" and "Salida" open them.
 TEST_F(LiveControls, EveryButtonOfTheInventoryEditorsIsAlive)
 {
     setUpShop();
     startProgram();
-    std::vector<Control> entry = {};
-    checkWindow(openedBy("lblInvIn", "TfrmInEditor"), entry);
-    std::vector<Control> output = {};
+    QWidget *editor = nullptr;
+    bool searchShown = false;
+    const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
+    const std::vector<Control> entry = {
+        opens("cmdProds", "TfrmProvAdmin"),
+        opens("tbCats", "TfrmCatMan"),
+        opens("cmdProductos", "TfrmProductAdmin"),
+        opens("cmdDescargar", "TfrmTraspasos"),
+        opens("cmdXml", "QFileDialog"),
+        opens("cmdAddItemEx", "TfrmSelectProductQty"),
+        Control{"cxButton1", Does::Changes, "shows or hides the product search",
+                [&] { return editor->findChild<QWidget *>(QStringLiteral("pnSearch"))->isVisibleTo(editor) != searchShown; },
+                [&] { searchShown = editor->findChild<QWidget *>(QStringLiteral("pnSearch"))->isVisibleTo(editor); }},
+        says("cmdEdit", "No hay productos seleccionados para entrada"),
+        says("cmdRemoveItem", "No hay productos seleccionados para entrada"),
+        opens("cmdAddItem", "TfrmProductEditor"),
+        says("cmdPrint", "Es obligatorio introducir el motivo de la entrada."),
+        Control{"cmdCerrar", Does::Closes, "closes the entry"},
+    };
+    checkWindow([&](const qvtest::live::WindowBody &body) {
+        openedBy("lblInvIn", "TfrmInEditor")([&](QWidget *w) {
+            editor = w;
+            body(w);
+        });
+    }, entry);
+    const std::vector<Control> output = {
+        opens("cmdCatalogos", "TfrmCatMan"),
+        opens("cmdAdd", "TfrmSelectProductQty"),
+        opens("cmdDescargar", "TfrmListaventasonline"),
+        says("cmdEliminar", "No hay productos seleccionados para salida."),
+        says("cmdGuardar", "Es obligatorio introducir el motivo de la entrada."),
+        Control{"cmdCancelar", Does::Closes, "closes the output"},
+    };
     checkWindow(openedBy("lblInvOut", "TfrmOutEditor"), output);
 }
 
+// The order tracking board on a day with no orders, and the billing module with
+// no concept yet.
 TEST_F(LiveControls, EveryButtonOfTheOrderBoardAndTheBillingModuleIsAlive)
 {
     setUpShop();
     startProgram();
-    std::vector<Control> board = {};
-    checkWindow(openedBy("dxBarLargeButton15", "Tfrmadminpedidos"), board);
-    std::vector<Control> billing = {};
-    checkWindow(openedBy("cmdBillMod", "TfrmBillModulo"), billing);
+    QWidget *board = nullptr;
+    int scrolled = 0;
+    const auto bar = [&board] { return board->findChild<QScrollArea *>()->horizontalScrollBar(); };
+    const auto chargedList = [&board] {
+        return board->findChild<QPushButton *>(QStringLiteral("btnFiltrarCobros"))->parentWidget()->findChild<QListWidget *>();
+    };
+    const auto noOrder = [](const char *name) {
+        return Control{name, Does::Off, "no order on the board",
+                       [] { return qvtest::mainValue("select count(*) from tbl_espera").toInt() == 0; }};
+    };
+    const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
+    const std::vector<Control> orders = {
+        opens("btnNuevo", "TfrmAddTmpPedidos"),
+        noOrder("btnRevisar"), noOrder("btnRevisarPedido"), noOrder("btnConcentrado"), noOrder("btnIndividual"),
+        noOrder("btnRevisarDetalle"), noOrder("btnImprimir"), noOrder("btnEnviar"), noOrder("btnEntregado"),
+        noOrder("btnFacturar"), noOrder("btnCobrar"),
+        // A row left on the charged list goes: the list is read again for the dates.
+        Control{"btnFiltrarCobros", Does::Changes, "reads the charged records of the dates again",
+                [&] { return chargedList()->count() == 0; }, [&] { chargedList()->addItem(QStringLiteral("viejo")); }},
+        Control{"btnPrimero", Does::Off, "the board shows its first column", [&] { return bar()->value() == bar()->minimum(); }},
+        Control{"btnAnterior", Does::Off, "the board shows its first column", [&] { return bar()->value() == bar()->minimum(); }},
+        Control{"btnSiguiente", Does::Changes, "scrolls the board right", [&] { return bar()->value() > scrolled; },
+                [&] { scrolled = bar()->value(); }},
+        Control{"btnUltimo", Does::Changes, "scrolls to the last column", [&] { return bar()->value() == bar()->maximum(); }},
+    };
+    checkWindow([&](const qvtest::live::WindowBody &body) {
+        openedBy("dxBarLargeButton15", "Tfrmadminpedidos")([&](QWidget *w) {
+            board = w;
+            body(w);
+        });
+    }, orders);
+    QWidget *module = nullptr;
+    const auto found = [&module] {
+        return module->findChild<QTableView *>(QStringLiteral("tvSearchprodBill"))->model()->rowCount();
+    };
+    const auto concepts = [] { return qvtest::localValue("select count(*) from parts").toInt(); };
+    const std::vector<Control> billing = {
+        opens("cmdOk", "TfrmClientAdmin"),
+        // "Buscar" after the user typed a part of the name into the search box.
+        Control{"spnBusqueda", Does::Changes, "lists the products found", [&] { return found() == 1; },
+                [&] {
+                    auto *box = module->findChild<QLineEdit *>(QStringLiteral("edSearch"));
+                    QTest::mouseClick(box, Qt::LeftButton);
+                    typeText(QStringLiteral("JAB"), box);
+                }},
+        Control{"cmdRefreshS", Does::Changes, "reads the last search again", [&] { return found() == 1; }},
+        // "Agregar producto" on the found product the user clicks.
+        Control{"cmdClear", Does::Changes, "adds the product found as a concept", [&] { return concepts() == 1; },
+                [&] {
+                    auto *grid = module->findChild<QTableView *>(QStringLiteral("tvSearchprodBill"));
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->visualRect(grid->model()->index(0, 1)).center());
+                }},
+        opens("cmdAdd", "TfrmSelectProductEx2"),
+        opens("cmdProds", "TfrmProductAdmin"),
+        Control{"cmdEdit", Does::Opens, "TfrmProductEditorEx"},
+        Control{"cmdAjustar", Does::Opens, "TfrmadminEdditTotal"},
+        // The preview and the stamp need the seal's key, which this shop has not set up.
+        says("cmdPrevio", "El archivo Key no se encontró en"),
+        says("btnSave", "El archivo Key no se encontró en"),
+        // Each in an opening of its own: the concept they take out stays in the module's working copy.
+        Control{"cmdDel", Does::Changes, "asks, then takes the concept out", [&] { return concepts() == 0; },
+                [&] {
+                    if (concepts() == 0)
+                        qvtest::live::click(module->findChild<QAbstractButton *>(QStringLiteral("cmdClear")));
+                },
+                true},
+        Control{"cmdCancel", Does::Changes, "asks, then empties the capture", [&] { return concepts() == 0; }, {}, true},
+    };
+    checkWindow([&](const qvtest::live::WindowBody &body) {
+        openedBy("cmdBillMod", "TfrmBillModulo")([&](QWidget *w) {
+            module = w;
+            body(w);
+        });
+    }, billing);
 }
 
 // The restaurant start mode: the floor plan is the program's main window, its
@@ -514,13 +765,21 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
     setUpShop();
     qvtest::createDataModules();
     qvtest::exec(dmData->dbLocal(), QStringLiteral("update config set bModoSoftware = 1"));
+    // The plan's login offers the employees of the user switch.
+    ASSERT_TRUE(dmData->conectar_BD(1));
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_change_user_close_ptv = 1"));
+    dmData->dbQXV2().commit();
     ASSERT_EQ(mainWindowKindFor(dmDatalocal->validate_tiposoftware()), MainWindowKind::Tables);
     auto plan = std::make_unique<Tfrmmesas>();
     plan->Tag = 100;
     onNextModal([](QWidget *login) {
         const int admin = qvtest::mainValue("select id from cat_employees where username = ?", {Admin}).toInt();
         auto *card = login->findChild<QPushButton *>(QStringLiteral("card%1").arg(admin));
-        ASSERT_NE(card, nullptr);
+        if (!card) {
+            ADD_FAILURE() << "the administrator is not offered";
+            static_cast<QDialog *>(login)->reject();
+            return;
+        }
         QTest::mouseClick(card, Qt::LeftButton);
         typeText(AdminPassword, login->findChild<QLineEdit *>(QStringLiteral("edPwd")));
         clickOn(login, "cmdOk");
@@ -529,8 +788,27 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
     for (int i = 0; i < 2000 && !plan->loaded(); ++i)
         QTest::qWait(10);
     ASSERT_TRUE(plan->loaded()) << qPrintable(messages->last());
-    std::vector<Control> floor = {};
+    const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
     Tfrmmesas *w = plan.get();
+    bool listShown = false;
+    std::vector<Control> floor = {
+        opens("cmdPos", "TfrmAddServicios"),
+        opens("cmdIn", "TfrmAddcaja"),
+        opens("cmdOut", "TfrmAddcaja"),
+        opens("cxButton11", "Tfrmfiltercut"),
+        Control{"cmdPedidos", Does::Changes, "shows or hides the list of accounts",
+                [&] { return w->pnLista->isVisibleTo(w) != listShown; }, [&] { listShown = w->pnLista->isVisibleTo(w); }},
+        opens("cmdConfig", "TfrmConfig"),
+        opens("cmdBill", "TfrmDocEditor"),
+        opens("cmProductos", "TfrmProductAdmin"),
+        // A stale row on the list of accounts goes: the open accounts are read again.
+        Control{"cxButton1", Does::Changes, "reads the open accounts again",
+                [&] { return w->qryTickets->rowCount() == 0; },
+                [&] { w->qryTickets->append(qv::plan::AccountRow{}); }},
+        Control{"cmdCloseM", Does::Closes, "leaves the module"},
+        // A user switch left without a user ends the program, as the plan's own login does.
+        Control{"cmdUser", Does::Closes, "asks for the next user; refused, the program ends"},
+    };
     checkWindow([w](const qvtest::live::WindowBody &body) {
         if (w->isVisible())
             body(w);
