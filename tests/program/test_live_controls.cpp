@@ -67,8 +67,11 @@ protected:
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into cat_provs (id, name, rfc) values "
                                                       "(7, 'Aceros del Norte', 'ANO010101AAA')"));
         qvtest::exec(dmData->dbLocal(), QStringLiteral("update config set b_respaldar = 1"));
-        if (limitedMask >= 0)
+        if (limitedMask >= 0) {
             limitedUser = qvtest::addEmployee(QStringLiteral("cajera"), QStringLiteral("clave-cajera"), limitedMask);
+            qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_ptv = ? where id = ?"),
+                         {limitedPtv ? 1 : 0, limitedUser});
+        }
         dmData->dbQXV2().commit();
         qvtest::deleteDataModules();
         ASSERT_TRUE(qv::writeBillAccessFile(folder->path() + QStringLiteral("configdatabill.bill"), "usuario@pac",
@@ -210,6 +213,7 @@ protected:
     }
 
     int limitedMask = -1;
+    bool limitedPtv = false; // the user's layout is the point of sale alone
     int limitedUser = 0;
 };
 
@@ -478,13 +482,10 @@ QWidget *focusIn(QWidget *window)
     return nullptr;
 }
 
-// The sales document editor's "Opciones": each choice of its menu opens its
-// window or acts, or is off by the menu's own rule.
-TEST_F(LiveControls, EveryOptionOfTheSalesEditorIsAlive)
+// Every choice of the sales editor's "Opciones", each through the menu as the
+// user goes: "Opciones", then the choice.
+void checkOptionsMenu(QWidget *editor, qvtest::MessageRecorder &messages)
 {
-    setUpShop();
-    startProgram();
-    QWidget *editor = nullptr;
     const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
     const std::vector<Control> options = {
         opens("SpeedButton7", "TfrmListDocs"),  // "Convertir a factura"
@@ -506,50 +507,77 @@ TEST_F(LiveControls, EveryOptionOfTheSalesEditorIsAlive)
         opens("cmdIn", "TfrmInEditor"),
         opens("spnDevolver", "TfrmListDocs"),
         Control{"cmdClose", Does::Changes, "closes the menu, the editor stays",
-                [&editor] { return editor->isVisible() && !QApplication::activeModalWidget()->inherits("TfrmMenuPtv"); }},
+                [editor] {
+                    QWidget *modal = QApplication::activeModalWidget();
+                    return editor->isVisible() && !(modal && modal->inherits("TfrmMenuPtv"));
+                }},
     };
-    openedBy("cmdOperVentas", "TfrmDocEditor")([&](QWidget *window) {
-        editor = window;
-        auto *menuButton = editor->findChild<QAbstractButton *>(QStringLiteral("cmdOpciones"));
-        ASSERT_NE(menuButton, nullptr);
-        ASSERT_TRUE(menuButton->isVisible() && menuButton->isEnabled());
-        // The choices as the menu shows them.
-        std::vector<std::pair<QString, bool>> choices;
-        const Outcome listed = qvtest::live::press([menuButton] { qvtest::live::click(menuButton); }, *messages,
-                                                   [&choices](QWidget *menu) {
-            for (QAbstractButton *b : qvtest::live::shownButtons(menu))
-                choices.emplace_back(b->objectName(), b->isEnabled());
-            return false;
-        });
-        ASSERT_TRUE(listed.opened(QStringLiteral("TfrmMenuPtv"))) << qPrintable(listed.describe());
-        for (const auto &[name, enabled] : choices) {
-            const auto c = std::find_if(options.begin(), options.end(),
-                                        [&name](const Control &o) { return name == QLatin1String(o.name); });
-            // Each choice through the menu as the user goes: "Opciones", then the choice.
-            const auto choose = [name](QWidget *menu) {
-                if (!menu->inherits("TfrmMenuPtv"))
-                    return false;
-                auto *b = menu->findChild<QAbstractButton *>(name);
-                QPointer<QDialog> m(qobject_cast<QDialog *>(menu));
-                QTimer::singleShot(0, menu, [b, m] {
-                    if (b && b->isEnabled())
-                        qvtest::live::click(b);
-                    // A choice that acts inside the menu leaves it open.
-                    if (m && m->isVisible())
-                        m->reject();
-                });
-                return true;
-            };
-            const Outcome o = enabled ? qvtest::live::press([menuButton] { qvtest::live::click(menuButton); },
-                                                            *messages, choose)
-                                      : Outcome{};
-            if (c == options.end())
-                ADD_FAILURE() << "no expectation for " << qPrintable(name) << ": " << qPrintable(o.describe());
-            else
-                EXPECT_TRUE(qvtest::live::meets(*c, enabled, o));
-            ASSERT_TRUE(editor->isVisible()) << "the editor closed after " << qPrintable(name);
-        }
+    auto *menuButton = editor->findChild<QAbstractButton *>(QStringLiteral("cmdOpciones"));
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_TRUE(menuButton->isVisible() && menuButton->isEnabled());
+    // The choices as the menu shows them.
+    std::vector<std::pair<QString, bool>> choices;
+    const Outcome listed = qvtest::live::press([menuButton] { qvtest::live::click(menuButton); }, messages,
+                                               [&choices](QWidget *menu) {
+        for (QAbstractButton *b : qvtest::live::shownButtons(menu))
+            choices.emplace_back(b->objectName(), b->isEnabled());
+        return false;
     });
+    ASSERT_TRUE(listed.opened(QStringLiteral("TfrmMenuPtv"))) << qPrintable(listed.describe());
+    for (const auto &[name, enabled] : choices) {
+        const auto c = std::find_if(options.begin(), options.end(),
+                                    [&name](const Control &o) { return name == QLatin1String(o.name); });
+        const auto choose = [name](QWidget *menu) {
+            if (!menu->inherits("TfrmMenuPtv"))
+                return false;
+            auto *b = menu->findChild<QAbstractButton *>(name);
+            QPointer<QDialog> m(qobject_cast<QDialog *>(menu));
+            QTimer::singleShot(0, menu, [b, m] {
+                if (b && b->isEnabled())
+                    qvtest::live::click(b);
+                // A choice that acts inside the menu leaves it open.
+                if (m && m->isVisible())
+                    m->reject();
+            });
+            return true;
+        };
+        const Outcome o = enabled ? qvtest::live::press([menuButton] { qvtest::live::click(menuButton); },
+                                                        messages, choose)
+                                  : Outcome{};
+        if (c == options.end())
+            ADD_FAILURE() << "no expectation for " << qPrintable(name) << ": " << qPrintable(o.describe());
+        else
+            EXPECT_TRUE(qvtest::live::meets(*c, enabled, o));
+        ASSERT_TRUE(editor->isVisible()) << "the editor closed after " << qPrintable(name);
+    }
+}
+
+// The sales document editor's "Opciones": each choice of its menu opens its
+// window or acts, or is off by the menu's own rule.
+TEST_F(LiveControls, EveryOptionOfTheSalesEditorIsAlive)
+{
+    setUpShop();
+    startProgram();
+    openedBy("cmdOperVentas", "TfrmDocEditor")([&](QWidget *editor) { checkOptionsMenu(editor, *messages); });
+}
+
+// The main window's other layout: for a point-of-sale user the sales editor fills
+// it, with no ribbon; its options are as alive as in the editor's own window.
+TEST_F(LiveControls, ThePointOfSaleLayoutShowsOnlyTheEditorAndItsOptionsAreAlive)
+{
+    limitedMask = 1;
+    limitedPtv = true;
+    setUpShop();
+    startProgram(QStringLiteral("cajera"), QStringLiteral("clave-cajera"));
+    ASSERT_TRUE(dmData->FBPTV);
+    EXPECT_FALSE(ribbon()->isVisible());
+    EXPECT_TRUE(mainWindow->elementShown(QStringLiteral("pnPTV")));
+    for (const char *area : {"gridClients", "gridProvs", "pnProducts", "pcDocs", "pnViewer", "pnOpcions"})
+        EXPECT_FALSE(mainWindow->elementShown(QLatin1String(area))) << area;
+    QWidget *editor = mainWindow->findChild<QWidget *>(QStringLiteral("frmDocEditorPTV"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    checkOptionsMenu(editor, *messages);
 }
 
 // The cashier screen with a soap in the cart: each button, and each key that
