@@ -225,6 +225,7 @@ const QMap<QString, Handler> &handlers()
         {QStringLiteral("cmdFinalizados"), &TfrmMain::cmdFinalizadosClick},
         {QStringLiteral("dxBarLargeButton7"), &TfrmMain::dxBarLargeButton7Click},
         {QStringLiteral("cmdAsignarChofer"), &TfrmMain::cmdAsignarChoferClick},
+        {QStringLiteral("dxBarLargeButton11"), &TfrmMain::dxBarLargeButton11Click},
         {QStringLiteral("cmdentrega"), &TfrmMain::cmdentregaClick},
         {QStringLiteral("cmdConfigCobran"), &TfrmMain::cmdConfigCobranClick},
         {QStringLiteral("cmdComplexOper"), &TfrmMain::cmdComplexOperClick},

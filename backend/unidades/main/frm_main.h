@@ -224,6 +224,7 @@ public:
     void cmdFinalizadosClick();
     void dxBarLargeButton7Click();
     void cmdAsignarChoferClick();
+    void dxBarLargeButton11Click();
     void cmdentregaClick();
     void cmdConfigCobranClick();
     void cmdComplexOperClick();

@@ -571,14 +571,23 @@ void TfrmMain::EnableDocumentActions(int page)
         setDocumentAction(QLatin1String(s.name), s.enabled, page);
     for (const char *name : {"cmdAddpago", "cmdPagos", "cmdConsultar", "cmdPaymnet", "cmdNoteC", "cmdCartaporte"})
         setDocumentAction(QLatin1String(name), true, page);
+    // These act on one page only; elsewhere they would do nothing.
+    setDocumentAction(QStringLiteral("cmPaymentSt"), page == ReceiptPage, page);
+    setDocumentAction(QStringLiteral("cmdStatusCancel"), page == ElectronicPage, page);
     if (page == SalesPage)
         tvDocsFocusedRecordChanged();
 }
 
 void TfrmMain::tvDocsFocusedRecordChanged()
 {
-    if (pcDocs->currentIndex() != SalesPage || focusedDocRow(sqlQryDocs) < 0)
+    if (pcDocs->currentIndex() != SalesPage)
         return;
+    if (focusedDocRow(sqlQryDocs) < 0) {
+        // An empty list has no record to edit or layaway to deliver.
+        for (const char *name : {"cmdApartado", "cmdSendAdd"})
+            setDocumentAction(QLatin1String(name), false, SalesPage);
+        return;
+    }
     const int c = focusedDocInt(sqlQryDocs, "ID_CLASS");
     const int s = focusedDocInt(sqlQryDocs, "ID_STATUS");
     for (const ActionState &a : actionsForDocument(c, s, focusedDocInt(sqlQryDocs, "ST_DEV"))) {

@@ -1,6 +1,7 @@
 // The ribbon buttons that open the entry window of another module, the two
 // programs beside the executable, and the steps after the settings windows.
 #include "main/frm_main.h"
+#include "accounts/documents/frm_ListDocs.h"
 #include "accounts/payrun/frm_configcobranza.h"
 #include "accounts/warehouse/frm_AreaEntrega.h"
 #include "accounts/warehouse/frm_EditorEntregaAlmacen.h"
@@ -129,6 +130,11 @@ void TfrmMain::dxBarLargeButton7Click()
 void TfrmMain::cmdAsignarChoferClick()
 {
     openWindow<TfrmEditorEntregaAlmacen>(this);
+}
+
+void TfrmMain::dxBarLargeButton11Click()
+{
+    openWindow<TfrmListDocs>(this);
 }
 
 void TfrmMain::cmdentregaClick()

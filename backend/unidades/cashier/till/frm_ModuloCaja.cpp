@@ -148,6 +148,8 @@ TfrmModuloCaja::TfrmModuloCaja(QWidget *parent) : QDialog(parent)
     spnQty->setValue(1);
     spnQty->setFont(big);
     cmdEscaner = button("cmdEscaner", QStringLiteral("F11 Código"));
+    // It switches the search of the code box while that box has the focus: a press must leave it there.
+    cmdEscaner->setFocusPolicy(Qt::NoFocus);
     edCodebar = named(new QLineEdit, "edCodebar");
     edCodebar->setFont(big);
     cmdCategorias = button("cmdCategorias", QStringLiteral("F10 "));

@@ -633,8 +633,11 @@ void TfrmInEditor::editQuantity(int row)
 void TfrmInEditor::cmdEditClick()
 {
     const int row = focusedLine();
-    if (row < 0)
+    if (row < 0) {
+        // As "Eliminar" says it: a press with nothing to edit is not left silent.
+        error(QStringLiteral("No hay productos seleccionados para entrada"));
         return;
+    }
     inv::InItem line = m_model->rows()[size_t(row)];
     const bool incl = Config::TaxIncludedCosto();
     TfrmeditorInprecios dlg(this);

@@ -181,6 +181,17 @@ void TfrmReportsPanel::wire(const QMap<QString, QAction *> &actions)
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this, f = fn] { (this->*f)(); });
     }
+    // The page buttons act only where there is a page to go to: none before a report is shown.
+    const auto pages = [actions](int page, int count) {
+        for (const char *name : {"cmdFirst", "cmdPriori"})
+            if (QAction *a = actions.value(QLatin1String(name)))
+                a->setEnabled(page > 0);
+        for (const char *name : {"cmdNext", "cmdLast"})
+            if (QAction *a = actions.value(QLatin1String(name)))
+                a->setEnabled(page + 1 < count);
+    };
+    connect(ppViewer, &QvReportUi::PageView::pageChanged, this, pages);
+    pages(ppViewer->page(), ppViewer->pageCount());
 }
 
 namespace {
