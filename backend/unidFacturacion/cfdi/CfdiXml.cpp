@@ -2,6 +2,7 @@
 
 #include "cfdi/PartesCfdi.h"
 
+#include "core/db/CommittedReads.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -105,13 +106,11 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
             ids << id;
     if (!ids.isEmpty()) {
         const QString where = ids.size() == 1 ? QStringLiteral("id = ?") : QStringLiteral("id in (?, ?)");
-        QSqlQuery rq = qv::run(ctx.main,
-                               QStringLiteral("select clave, factor, valor_tasa from cat_taxes where ") + where +
-                                   QStringLiteral(" order by clave, id"),
-                               ids);
-        while (rq.next()) {
-            RetentionTax t{qv::text(rq, QStringLiteral("clave")).trimmed(), qv::text(rq, QStringLiteral("factor")).trimmed(),
-                           qv::text(rq, QStringLiteral("valor_tasa")).trimmed(), {}};
+        qv::CommittedReads reads(ctx.main);
+        for (const QVariantList &row : reads.rows(QStringLiteral("select clave, factor, valor_tasa from cat_taxes where ") +
+                                                      where + QStringLiteral(" order by clave, id"),
+                                                  ids)) {
+            RetentionTax t{qv::dbText(row[0]).trimmed(), qv::dbText(row[1]).trimmed(), qv::dbText(row[2]).trimmed(), {}};
             bool ok = false;
             t.rate = rateOf(t.tasa, &ok);
             if (!ok)
@@ -379,7 +378,10 @@ ContextoCfdi contextoDe(TdmData &dm, const CertificadoEmpresa &cert)
     ctx.local = dm.dbLocal();
     ctx.idCompany = dm.FIDCompany;
     ctx.FNO_DIGITS = &dm.FNO_DIGITS;
-    ctx.multiImpuesto = dm.multi_impuesto_activado();
+    // The setting multi_impuesto_activado() reads, without the forced writes of a transaction of its own.
+    qv::CommittedReads reads(ctx.main);
+    const auto multi = reads.rows(QStringLiteral("select coalesce(B_MUTIIMPUESTOS, 0) from config where id = 1"));
+    ctx.multiImpuesto = !multi.empty() && multi.front().front().toInt() == 1;
     ctx.certificado = &cert;
     ctx.llave = companyKey(ctx.main, dm.FIDCompany, dm.FRutaFileKey);
     ctx.PATH_TMP = dm.PATH_TMP;
