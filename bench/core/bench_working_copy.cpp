@@ -3,10 +3,14 @@
 // barcode among 100,000. After the runs each service's mean time is printed in
 // milliseconds and as a ratio of its plain counterpart's, with the share of the
 // add spent on the terminal's file; an add should take at most 2 ms (the
-// terminal's file commits without a forced write, see core/db/TerminalFile.h).
+// terminal's file commits without a forced write, see core/db/TerminalFile.h,
+// and the services read the main database in read-only transactions, see
+// core/db/CommittedReads.h). The plain add is also run with its tax reads
+// read-only, the same work as the services'.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
+#include "core/db/CommittedReads.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 
@@ -154,6 +158,52 @@ void BM_AddProductPlainSql(benchmark::State &state)
 }
 BENCHMARK(BM_AddProductPlainSql)->Unit(benchmark::kMicrosecond);
 
+// The plain add with the product's taxes read in a read-only transaction, as the
+// services read them: the same work on both sides, with no forced writes.
+void BM_AddProductPlainSqlReadOnly(benchmark::State &state)
+{
+    fixture();
+    QSqlDatabase local = dmData->dbLocal();
+    QSqlDatabase main = dmData->dbQXV2();
+    timed(state, "add/plain read-only", [&] {
+        QSqlQuery l(local);
+        const auto [seq, id] = newLineKeys(l);
+        double b = 100, tax = 0;
+        {
+            qv::CommittedReads reads(main);
+            for (const QVariantList &r : reads.rows("select t.perc from PRODUCTS_IMPUESTOS I left join cat_taxes T on "
+                                                    "t.id = i.id_tax where i.id_producto = ? and t.b_exento = 0 "
+                                                    "order by t.tipo desc",
+                                                    {Product})) {
+                const double t = b * r[0].toDouble() / 100;
+                tax += t;
+                b += t;
+            }
+        }
+        mustRun(l, "insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total) "
+                   "values (?, ?, ?, 1, 'nuevo', 100, ?, ?)",
+                {seq, id, Product, tax, 100 + tax});
+        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
+        b = 100;
+        int rowId = 1;
+        qv::CommittedReads reads(main);
+        for (const QVariantList &r : reads.rows("select t.id,t.clave,t.perc,t.valor_tasa,t.factor,t.tipo from "
+                                                "PRODUCTS_IMPUESTOS I left join cat_taxes T on t.id = i.id_tax "
+                                                "where i.id_producto = ? order by t.tipo desc",
+                                                {Product})) {
+            const double amount = qv::RoundTo(r[2].toDouble() / 100 * b, -6);
+            mustRun(l, "insert into parts_impuestos(id,id_parts,importe,tasaocuota,tipofactor,impuesto,base,"
+                       "importe_individual,order_) values (?,?,?,?,?,?,?,?,?)",
+                    {rowId++, id, amount, r[3], r[4], r[1], b, amount, r[5]});
+            b += amount;
+        }
+        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
+        mustRun(l, "delete from parts where seq = ?", {seq});
+        mustRun(l, "delete from parts_parts where seq = ?", {seq});
+    });
+}
+BENCHMARK(BM_AddProductPlainSqlReadOnly)->Unit(benchmark::kMicrosecond);
+
 // The plain add's statements on the terminal's file alone: the product's tax rows
 // are read from the main database once, before the runs. What the add costs
 // beyond this is the main database's look-ups, whose commits are forced writes.
@@ -251,6 +301,10 @@ int main(int argc, char **argv)
                         s->second / 1000, p->second / 1000);
     }
     const auto add = means().find("add/service");
+    const auto readOnly = means().find("add/plain read-only");
+    if (add != means().end() && readOnly != means().end() && readOnly->second > 0)
+        std::printf("add      service / plain SQL reading the taxes read-only = %.2f  (%.3f ms / %.3f ms)\n",
+                    add->second / readOnly->second, add->second / 1000, readOnly->second / 1000);
     const auto file = means().find("add/terminal file");
     if (file != means().end())
         std::printf("add      the terminal file's statements alone: %.3f ms\n", file->second / 1000);
