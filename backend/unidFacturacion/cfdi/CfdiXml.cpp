@@ -10,7 +10,6 @@
 
 #include <map>
 
-
 namespace qv::cfdi {
 
 QString cantidadText(double qty)
@@ -109,10 +108,12 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
     if (!ids.isEmpty()) {
         const QString where = ids.size() == 1 ? QStringLiteral("id = ?") : QStringLiteral("id in (?, ?)");
         qv::CommittedReads reads(ctx.main);
-        for (const QVariantList &row : reads.rows(QStringLiteral("select clave, factor, valor_tasa from cat_taxes where ") +
-                                                      where + QStringLiteral(" order by clave, id"),
-                                                  ids)) {
-            RetentionTax t{qv::dbText(row[0]).trimmed(), qv::dbText(row[1]).trimmed(), qv::dbText(row[2]).trimmed(), {}};
+        for (const QVariantList &row :
+             reads.rows(QStringLiteral("select clave, factor, valor_tasa from cat_taxes where ") + where +
+                            QStringLiteral(" order by clave, id"),
+                        ids)) {
+            RetentionTax t{
+                qv::dbText(row[0]).trimmed(), qv::dbText(row[1]).trimmed(), qv::dbText(row[2]).trimmed(), {}};
             bool ok = false;
             t.rate = rateOf(t.tasa, &ok);
             if (!ok)
@@ -132,14 +133,14 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
     };
     std::map<int, std::vector<TaxRow>> lineTaxes;
     if (ctx.multiImpuesto) {
-        QSqlQuery tq = qv::run(ctx.local, QStringLiteral("select id_parts, impuesto, tipofactor, tasaocuota, importe, base "
-                                                         "from parts_impuestos order by id_parts, order_ desc, id"));
+        QSqlQuery tq =
+            qv::run(ctx.local, QStringLiteral("select id_parts, impuesto, tipofactor, tasaocuota, importe, base "
+                                              "from parts_impuestos order by id_parts, order_ desc, id"));
         while (tq.next())
             if (!tq.value(0).isNull())
-                    lineTaxes[tq.value(0).toInt()].push_back({qv::dbText(tq.value(1)).trimmed(),
-                                                          qv::dbText(tq.value(2)).trimmed(),
-                                                          qv::dbText(tq.value(3)).trimmed(), tq.value(4).toDouble(),
-                                                          tq.value(5).toDouble()});
+                lineTaxes[tq.value(0).toInt()].push_back(
+                    {qv::dbText(tq.value(1)).trimmed(), qv::dbText(tq.value(2)).trimmed(),
+                     qv::dbText(tq.value(3)).trimmed(), tq.value(4).toDouble(), tq.value(5).toDouble()});
     }
 
     QSqlQuery lines = qv::run(ctx.local,

@@ -20,16 +20,18 @@ Emisor leerEmisor(const QSqlDatabase &main, int idCompany)
     if (rows.empty())
         throw FacturaError(QStringLiteral("No se encontraron los datos de la empresa."));
     const QVariantList &r = rows.front();
-    return {qv::dbText(r[0]), qv::dbText(r[1]), qv::dbText(r[2]).trimmed(), qv::dbText(r[3]), qv::dbText(r[4]).trimmed()};
+    return {qv::dbText(r[0]), qv::dbText(r[1]), qv::dbText(r[2]).trimmed(), qv::dbText(r[3]),
+            qv::dbText(r[4]).trimmed()};
 }
 
 Receptor leerReceptor(const QSqlDatabase &main, int idCliente)
 {
     qv::CommittedReads reads(main);
-    const auto rows = reads.rows(QStringLiteral("select c.rfc, c.name, c.codepost, r.clave clv_regimen, c.id_retisr "
-                                                "from cat_clients c left join sat_regimenfiscal r on r.id = c.id_regimenfiscal "
-                                                "where c.id = ?"),
-                                 {idCliente});
+    const auto rows =
+        reads.rows(QStringLiteral("select c.rfc, c.name, c.codepost, r.clave clv_regimen, c.id_retisr "
+                                  "from cat_clients c left join sat_regimenfiscal r on r.id = c.id_regimenfiscal "
+                                  "where c.id = ?"),
+                   {idCliente});
     if (rows.empty())
         throw FacturaError(QStringLiteral("No se encontraron los datos del cliente."));
     const QVariantList &r = rows.front();

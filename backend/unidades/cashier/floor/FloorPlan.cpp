@@ -104,9 +104,10 @@ std::vector<Table> readTables(const QSqlDatabase &db)
 {
     CommittedReads reads(db);
     std::vector<Table> out;
-    for (const QVariantList &r : reads.rows(QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m "
-                                                           "where m.estatus <> 5 order by m.id")
-                                                .arg(QLatin1String(TableSum))))
+    for (const QVariantList &r :
+         reads.rows(QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m "
+                                   "where m.estatus <> 5 order by m.id")
+                        .arg(QLatin1String(TableSum))))
         out.push_back(tableOf(r));
     return out;
 }
@@ -114,9 +115,10 @@ std::vector<Table> readTables(const QSqlDatabase &db)
 std::optional<Table> readTable(const QSqlDatabase &db, int id)
 {
     CommittedReads reads(db);
-    const auto rows = reads.rows(QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m where m.id = ?")
-                                     .arg(QLatin1String(TableSum)),
-                                 {id});
+    const auto rows =
+        reads.rows(QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m where m.id = ?")
+                       .arg(QLatin1String(TableSum)),
+                   {id});
     if (rows.empty())
         return std::nullopt;
     return tableOf(rows.front());
@@ -147,28 +149,30 @@ TableInfo tableInfo(const QSqlDatabase &db, int mesa)
 
 std::vector<AccountRow> openAccounts(const QSqlDatabase &db, int user1, int user2, int tipo1, int tipo2)
 {
-    QSqlQuery q = run(db,
-                      QStringLiteral("select t.id, t.name, coalesce((select sum(i.total) from tbl_espera_items i "
-                                     "where i.id_espera = t.id), 0), t.tipo_oper, e.name, t.notas_, t.id_cliente, "
-                                     "t.date_, (select count(*) from tbl_espera_items i where i.id_espera = t.id "
-                                     "and i.b_estatus_cocina < 3) from tbl_espera t "
-                                     "left join cat_employees e on e.id = t.id_user "
-                                     "where coalesce(t.b_pagado, 0) = 0 and coalesce(t.id_mesa, 0) = 0 "
-                                     "and t.id_user between ? and ? and t.tipo_oper between ? and ? order by t.id"),
-                      {user1, user2, tipo1, tipo2});
+    // Reread with the tiles on every refresh: read-only, as readTables.
+    CommittedReads reads(db);
+    const auto rows =
+        reads.rows(QStringLiteral("select t.id, t.name, coalesce((select sum(i.total) from tbl_espera_items i "
+                                  "where i.id_espera = t.id), 0), t.tipo_oper, e.name, t.notas_, t.id_cliente, "
+                                  "t.date_, (select count(*) from tbl_espera_items i where i.id_espera = t.id "
+                                  "and i.b_estatus_cocina < 3) from tbl_espera t "
+                                  "left join cat_employees e on e.id = t.id_user "
+                                  "where coalesce(t.b_pagado, 0) = 0 and coalesce(t.id_mesa, 0) = 0 "
+                                  "and t.id_user between ? and ? and t.tipo_oper between ? and ? order by t.id"),
+                   {user1, user2, tipo1, tipo2});
     std::vector<AccountRow> out;
-    while (q.next()) {
+    for (const QVariantList &v : rows) {
         AccountRow r;
-        r.id = q.value(0).toInt();
-        r.name = dbText(q.value(1));
-        r.total = Currency::fromVariant(q.value(2));
-        r.tipoOper = q.value(3).toInt();
+        r.id = v[0].toInt();
+        r.name = dbText(v[1]);
+        r.total = Currency::fromVariant(v[2]);
+        r.tipoOper = v[3].toInt();
         r.cuenta = accountKindName(r.tipoOper);
-        r.usuario = dbText(q.value(4));
-        r.notas = dbText(q.value(5));
-        r.idCliente = q.value(6).toInt();
-        r.date = q.value(7).toDate();
-        r.pendientes = q.value(8).toInt();
+        r.usuario = dbText(v[4]);
+        r.notas = dbText(v[5]);
+        r.idCliente = v[6].toInt();
+        r.date = v[7].toDate();
+        r.pendientes = v[8].toInt();
         out.push_back(std::move(r));
     }
     return out;
@@ -357,10 +361,11 @@ std::vector<Table> pickerTables(const QSqlDatabase &db, int tag)
     const int to = tag == 1 ? 1 : tag == 2 ? 0 : 10;
     CommittedReads reads(db);
     std::vector<Table> out;
-    for (const QVariantList &r : reads.rows(QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m "
-                                                           "where m.estatus between ? and ? order by m.id")
-                                                .arg(QLatin1String(TableSum)),
-                                            {0, to}))
+    for (const QVariantList &r :
+         reads.rows(QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m "
+                                   "where m.estatus between ? and ? order by m.id")
+                        .arg(QLatin1String(TableSum)),
+                    {0, to}))
         out.push_back(tableOf(r));
     return out;
 }
