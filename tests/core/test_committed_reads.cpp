@@ -62,9 +62,9 @@ TEST_F(CommittedReadsTest, ValuesMatchTheDriversQuery)
     }
     // Values of every kind bind: a date, a text with accents, a money amount, NULL.
     const auto found = reads.rows(QStringLiteral("select ID from T_READ where D = ? and TXT = ? and MONEY = ? "
-                                                 "and coalesce(?, 5) = 5 and TS > ?"),
+                                                 "and coalesce(?, 5) = 5 and TS > ? and (? is null or ID = ?)"),
                                   {QDate(2026, 3, 2), QStringLiteral("Señor Ñandú ☃"), 1234.5678, QVariant(),
-                                   QDateTime(QDate(2026, 3, 2), QTime(23, 0))});
+                                   QDateTime(QDate(2026, 3, 2), QTime(23, 0)), 1, 1});
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0][0].toInt(), 1);
 }

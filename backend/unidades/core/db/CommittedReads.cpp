@@ -111,6 +111,7 @@ void bind(XSQLVAR &p, const QVariant &value, Descriptor &d, int i)
         return;
     }
     switch (type) {
+    case SQL_NULL: // "? is null": the server takes any type
     case SQL_TEXT:
     case SQL_VARYING: {
         const QByteArray bytes =
