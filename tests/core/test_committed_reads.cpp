@@ -89,4 +89,18 @@ TEST_F(CommittedReadsTest, SeesCommittedRowsOnlyAndThrowsOnErrors)
     EXPECT_EQ(reads.rows(QStringLiteral("select count(*) from T_READ")).at(0).at(0).toInt(), 3);
 }
 
+// A text prepared on one attachment is prepared again on the next: the same
+// look-up after the connection was closed and opened reads the rows of now.
+TEST_F(CommittedReadsTest, LookUpAgainAfterReconnecting)
+{
+    QSqlDatabase db = dmData->dbQXV2();
+    const QString sql = QStringLiteral("select TXT from T_READ where ID = ?");
+    EXPECT_EQ(qv::CommittedReads(db).rows(sql, {1}).at(0).at(0).toString(), QStringLiteral("Señor Ñandú ☃"));
+    db.close();
+    ASSERT_TRUE(db.open());
+    qv::run(db, QStringLiteral("update T_READ set TXT = 'otra' where ID = 1"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(qv::CommittedReads(db).rows(sql, {1}).at(0).at(0).toString(), QStringLiteral("otra"));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <QTime>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <ibase.h>
 #include <memory>
 
@@ -277,16 +278,74 @@ void allocateColumns(Descriptor &d)
     }
 }
 
-struct Statement {
+void freeStatement(isc_stmt_handle &h, unsigned short how)
+{
+    if (h) {
+        Status st;
+        isc_dsql_free_statement(st.v, &h, how);
+    }
+}
+
+// A look-up prepared once on an attachment and run again in later read-only
+// transactions: the texts are the program's own and few, and a prepare costs
+// more than the run of a one-row look-up.
+struct Prepared {
     isc_stmt_handle h = 0;
-    ~Statement()
-    {
-        if (h) {
-            Status st;
-            isc_dsql_free_statement(st.v, &h, DSQL_drop);
+    std::unique_ptr<Descriptor> columns;
+};
+
+using PreparedKey = std::pair<unsigned int, QString>;
+
+// Each connection belongs to one thread, and so do its statements.
+std::map<PreparedKey, Prepared> &preparedStatements()
+{
+    thread_local std::map<PreparedKey, Prepared> cache;
+    return cache;
+}
+
+void forget(const PreparedKey &key)
+{
+    auto &cache = preparedStatements();
+    const auto it = cache.find(key);
+    if (it == cache.end())
+        return;
+    freeStatement(it->second.h, DSQL_drop);
+    cache.erase(it);
+}
+
+Prepared &prepared(isc_db_handle attachment, isc_tr_handle tr, const QString &sql)
+{
+    auto &cache = preparedStatements();
+    const PreparedKey key{attachment, sql};
+    if (const auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() >= 256) {
+        for (auto &[k, p] : cache)
+            freeStatement(p.h, DSQL_drop);
+        cache.clear();
+    }
+    Status st;
+    Prepared p;
+    isc_dsql_allocate_statement(st.v, &attachment, &p.h);
+    st.check("allocate statement");
+    p.columns = std::make_unique<Descriptor>(16);
+    const QByteArray text = sql.toUtf8();
+    isc_dsql_prepare(st.v, &tr, &p.h, 0, text.constData(), SQL_DIALECT_V6, p.columns->da());
+    if (st.failed()) {
+        freeStatement(p.h, DSQL_drop);
+        st.raise("prepare");
+    }
+    if (p.columns->da()->sqld > p.columns->da()->sqln) {
+        p.columns = std::make_unique<Descriptor>(p.columns->da()->sqld);
+        isc_dsql_describe(st.v, &p.h, SQL_DIALECT_V6, p.columns->da());
+        if (st.failed()) {
+            freeStatement(p.h, DSQL_drop);
+            st.raise("describe");
         }
     }
-};
+    allocateColumns(*p.columns);
+    return cache.emplace(key, std::move(p)).first->second;
+}
 
 } // namespace
 
@@ -327,7 +386,7 @@ std::vector<QVariantList> CommittedReads::rows(const QString &sql, const QVarian
 {
     std::vector<QVariantList> out;
     if (!m_native) {
-        QSqlQuery q = run(m_db, sql, values);
+        QSqlQuery q = qv::run(m_db, sql, values);
         const int n = q.record().count();
         while (q.next()) {
             QVariantList row;
@@ -338,27 +397,39 @@ std::vector<QVariantList> CommittedReads::rows(const QString &sql, const QVarian
         }
         return out;
     }
+    const PreparedKey key{m_attachment, sql};
+    const bool kept = preparedStatements().count(key) > 0;
+    try {
+        return run(sql, values);
+    } catch (const DbError &) {
+        // A statement kept from before may have lost its attachment's state:
+        // prepared afresh, the look-up either runs or fails for its own reason.
+        if (!kept)
+            throw;
+        forget(key);
+        return run(sql, values);
+    }
+}
+
+std::vector<QVariantList> CommittedReads::run(const QString &sql, const QVariantList &values)
+{
+    std::vector<QVariantList> out;
     isc_db_handle attachment = m_attachment;
     isc_tr_handle tr = m_transaction;
+    const PreparedKey key{m_attachment, sql};
+    Prepared &stmt = prepared(attachment, tr, sql);
     Status st;
-    Statement stmt;
-    isc_dsql_allocate_statement(st.v, &attachment, &stmt.h);
-    st.check("allocate statement");
-
-    Descriptor columns(16);
-    const QByteArray text = sql.toUtf8();
-    isc_dsql_prepare(st.v, &tr, &stmt.h, 0, text.constData(), SQL_DIALECT_V6, columns.da());
-    st.check("prepare");
-    if (columns.da()->sqld > columns.da()->sqln) {
-        columns = Descriptor(columns.da()->sqld);
-        isc_dsql_describe(st.v, &stmt.h, SQL_DIALECT_V6, columns.da());
-        st.check("describe");
-    }
-    allocateColumns(columns);
+    // A failure drops the statement: the next run prepares it again.
+    const auto fail = [&](const char *what) {
+        const Status failure = st;
+        forget(key);
+        failure.raise(what);
+    };
 
     Descriptor params(int(values.size()));
     isc_dsql_describe_bind(st.v, &stmt.h, SQL_DIALECT_V6, params.da());
-    st.check("describe parameters");
+    if (st.failed())
+        fail("describe parameters");
     if (params.da()->sqld != values.size())
         throw DbError("the look-up's parameters and values do not match");
     params.data.resize(size_t(values.size()));
@@ -367,21 +438,30 @@ std::vector<QVariantList> CommittedReads::rows(const QString &sql, const QVarian
         bind(params.da()->sqlvar[i], values[i], params, i);
 
     isc_dsql_execute(st.v, &tr, &stmt.h, SQL_DIALECT_V6, values.isEmpty() ? nullptr : params.da());
-    st.check("execute");
-    const int n = columns.da()->sqld;
+    if (st.failed())
+        fail("execute");
+    XSQLDA *columns = stmt.columns->da();
+    const int n = columns->sqld;
     if (n == 0)
         return out;
-    for (;;) {
-        const ISC_STATUS r = isc_dsql_fetch(st.v, &stmt.h, SQL_DIALECT_V6, columns.da());
-        if (r == 100)
-            break;
-        st.check("fetch");
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << valueOf(columns.da()->sqlvar[i], &attachment, &tr);
-        out.push_back(std::move(row));
+    try {
+        for (;;) {
+            const ISC_STATUS r = isc_dsql_fetch(st.v, &stmt.h, SQL_DIALECT_V6, columns);
+            if (r == 100)
+                break;
+            if (st.failed())
+                fail("fetch");
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row << valueOf(columns->sqlvar[i], &attachment, &tr);
+            out.push_back(std::move(row));
+        }
+    } catch (...) {
+        forget(key);
+        throw;
     }
+    freeStatement(stmt.h, DSQL_close);
     return out;
 }
 

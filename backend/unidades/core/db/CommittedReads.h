@@ -11,8 +11,9 @@
 // of a transaction open on the same connection: use it only for rows the caller
 // has not changed in a transaction it holds. Values come back as the driver
 // gives them (texts as QString, text blobs as UTF-8 QByteArray, scaled numbers
-// as double, NULL as a null value of the column's type). On a connection that is
-// not Firebird the statements run through qv::run.
+// as double, NULL as a null value of the column's type). Each text is prepared
+// once per attachment and thread and kept for the next look-up. On a connection
+// that is not Firebird the statements run through qv::run.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -32,6 +33,8 @@ public:
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
 
 private:
+    std::vector<QVariantList> run(const QString &sql, const QVariantList &values);
+
     QSqlDatabase m_db;
     unsigned int m_attachment = 0;
     unsigned int m_transaction = 0;
