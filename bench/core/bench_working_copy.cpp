@@ -117,6 +117,34 @@ std::pair<int, int> newLineKeys(QSqlQuery &l)
     return {seq, id};
 }
 
+// A tax row of the product as the plain adds write it.
+struct Tax {
+    QVariant clave, valorTasa, factor, tipo;
+    double perc;
+};
+
+// The plain add's writes on the terminal's file: the line, its tax rows
+// cascaded from a base of 100, then the line taken out again.
+void writeAndRemoveLine(QSqlQuery &l, int seq, int id, double tax, const std::vector<Tax> &taxes)
+{
+    mustRun(l, "insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total) "
+               "values (?, ?, ?, 1, 'nuevo', 100, ?, ?)",
+            {seq, id, Product, tax, 100 + tax});
+    mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
+    double b = 100;
+    int rowId = 1;
+    for (const Tax &t : taxes) {
+        const double amount = qv::RoundTo(t.perc / 100 * b, -6);
+        mustRun(l, "insert into parts_impuestos(id,id_parts,importe,tasaocuota,tipofactor,impuesto,base,"
+                   "importe_individual,order_) values (?,?,?,?,?,?,?,?,?)",
+                {rowId++, id, amount, t.valorTasa, t.factor, t.clave, b, amount, t.tipo});
+        b += amount;
+    }
+    mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
+    mustRun(l, "delete from parts where seq = ?", {seq});
+    mustRun(l, "delete from parts_parts where seq = ?", {seq});
+}
+
 void BM_AddProductPlainSql(benchmark::State &state)
 {
     fixture();
@@ -180,26 +208,14 @@ void BM_AddProductPlainSqlReadOnly(benchmark::State &state)
                 b += t;
             }
         }
-        mustRun(l, "insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total) "
-                   "values (?, ?, ?, 1, 'nuevo', 100, ?, ?)",
-                {seq, id, Product, tax, 100 + tax});
-        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
-        b = 100;
-        int rowId = 1;
+        std::vector<Tax> taxes;
         qv::CommittedReads reads(main);
         for (const QVariantList &r : reads.rows("select t.id,t.clave,t.perc,t.valor_tasa,t.factor,t.tipo from "
                                                 "PRODUCTS_IMPUESTOS I left join cat_taxes T on t.id = i.id_tax "
                                                 "where i.id_producto = ? order by t.tipo desc",
-                                                {Product})) {
-            const double amount = qv::RoundTo(r[2].toDouble() / 100 * b, -6);
-            mustRun(l, "insert into parts_impuestos(id,id_parts,importe,tasaocuota,tipofactor,impuesto,base,"
-                       "importe_individual,order_) values (?,?,?,?,?,?,?,?,?)",
-                    {rowId++, id, amount, r[3], r[4], r[1], b, amount, r[5]});
-            b += amount;
-        }
-        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
-        mustRun(l, "delete from parts where seq = ?", {seq});
-        mustRun(l, "delete from parts_parts where seq = ?", {seq});
+                                                {Product}))
+            taxes.push_back({r[1], r[3], r[4], r[5], r[2].toDouble()});
+        writeAndRemoveLine(l, seq, id, tax, taxes);
     });
 }
 BENCHMARK(BM_AddProductPlainSqlReadOnly)->Unit(benchmark::kMicrosecond);
@@ -211,10 +227,6 @@ void BM_AddProductTerminalFileAlone(benchmark::State &state)
 {
     fixture();
     QSqlDatabase local = dmData->dbLocal();
-    struct Tax {
-        QVariant clave, valorTasa, factor, tipo;
-        double perc;
-    };
     std::vector<Tax> taxes;
     {
         QSqlQuery m(dmData->dbQXV2());
@@ -234,22 +246,7 @@ void BM_AddProductTerminalFileAlone(benchmark::State &state)
             tax += amount;
             b += amount;
         }
-        mustRun(l, "insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total) "
-                   "values (?, ?, ?, 1, 'nuevo', 100, ?, ?)",
-                {seq, id, Product, tax, 100 + tax});
-        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
-        b = 100;
-        int rowId = 1;
-        for (const Tax &t : taxes) {
-            const double amount = qv::RoundTo(t.perc / 100 * b, -6);
-            mustRun(l, "insert into parts_impuestos(id,id_parts,importe,tasaocuota,tipofactor,impuesto,base,"
-                       "importe_individual,order_) values (?,?,?,?,?,?,?,?,?)",
-                    {rowId++, id, amount, t.valorTasa, t.factor, t.clave, b, amount, t.tipo});
-            b += amount;
-        }
-        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
-        mustRun(l, "delete from parts where seq = ?", {seq});
-        mustRun(l, "delete from parts_parts where seq = ?", {seq});
+        writeAndRemoveLine(l, seq, id, tax, taxes);
     });
 }
 BENCHMARK(BM_AddProductTerminalFileAlone)->Unit(benchmark::kMicrosecond);
