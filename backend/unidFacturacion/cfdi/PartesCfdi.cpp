@@ -5,7 +5,8 @@
 #include "core/db/Query.h"
 #include "ssl/FacturaTipos.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <cstdio>
 
 namespace qv::cfdi {
 
@@ -172,9 +173,18 @@ void terminarXml(EscritorCfdi &x, ResultadoCfdi &r, const QString &path, const Q
 
 void guardarXml(const QString &path, const QByteArray &xml)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
+    // A work file, built again for every document and read back at once: it is
+    // written whole under another name and renamed over the old one, without the
+    // wait for the disk that a save file's commit adds.
+    const QString part = path + QStringLiteral(".part");
+    QFile file(part);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(xml) == xml.size() &&
+                         file.flush();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
         throw FacturaError(QStringLiteral("No se pudo escribir el archivo: ") + path);
+    }
 }
 
 } // namespace qv::cfdi
