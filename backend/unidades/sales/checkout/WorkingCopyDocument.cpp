@@ -98,8 +98,8 @@ WorkingCopyTotals readWorkingCopyTotals(const QSqlDatabase &local, const QSqlDat
         Currency::fromVariant(scalar(local, QStringLiteral("select coalesce(sum(qty * precio_comparativo), 0) from parts")));
     const int currency = scalarInt(local, QStringLiteral("select coalesce(max(id_moneda), 1) from parts"));
     // The rate is the catalogue's, never changed by the checkout: a read-only look-up forces no write.
-    const auto rates = CommittedReads(main).rows(QStringLiteral("select cambio from cat_stmoneda where status = 1 and id = ?"),
-                                                 {currency > 0 ? currency : 1});
+    const auto rates = CommittedReads(main).rows(
+        QStringLiteral("select cambio from cat_stmoneda where status = 1 and id = ?"), {currency > 0 ? currency : 1});
     const Currency rate = rates.empty() ? Currency() : Currency::fromVariant(rates.front().value(0));
     if (rate > Currency())
         t.cambio = rate;
