@@ -1,11 +1,13 @@
 // The floor plan's refresh of 80 tables, each with two open accounts of ten
 // lines: the tables read through plan::readTables with every tile's text and
 // colours worked out, beside the same query read raw. The mean of each and
-// their ratio are printed after the runs.
+// their ratio are printed after the runs, and beside the query run in a
+// read-only transaction as readTables runs it.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
 #include "cashier/floor/FloorPlan.h"
+#include "core/db/CommittedReads.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,6 +88,27 @@ void BM_RawQuery(benchmark::State &state)
 }
 BENCHMARK(BM_RawQuery)->Unit(benchmark::kMillisecond)->Iterations(Runs);
 
+// The same query in a read-only transaction, as readTables runs it: what the
+// refresh costs beyond the query itself, with no forced writes on either side.
+void BM_RawQueryReadOnly(benchmark::State &state)
+{
+    fixture();
+    timed(state, "raw read-only", [] {
+        qv::CommittedReads reads(dmData->dbQXV2());
+        int rows = 0;
+        for (const QVariantList &r : reads.rows(
+                 "select m.id, m.no_mesa, m.name, m.estatus, coalesce((select sum(i.total) from tbl_espera_items i "
+                 "join tbl_espera t on t.id = i.id_espera where t.id_mesa = m.id), 0) from cat_mesas m "
+                 "where m.estatus <> 5 order by m.id")) {
+            benchmark::DoNotOptimize(r[4].toDouble());
+            ++rows;
+        }
+        if (rows != Tables)
+            qFatal("rows: %d", rows);
+    });
+}
+BENCHMARK(BM_RawQueryReadOnly)->Unit(benchmark::kMillisecond)->Iterations(Runs);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,5 +120,9 @@ int main(int argc, char **argv)
     if (s != m.end() && r != m.end() && r->second > 0)
         std::printf("refresh of %d tables: readTables / raw = %.2f  (%.2f ms / %.2f ms)\n", Tables,
                     s->second / r->second, s->second / 1000, r->second / 1000);
+    const auto ro = m.find("raw read-only");
+    if (s != m.end() && ro != m.end() && ro->second > 0)
+        std::printf("refresh of %d tables: readTables / raw in a read-only transaction = %.2f  (%.2f ms / %.2f ms)\n",
+                    Tables, s->second / ro->second, s->second / 1000, ro->second / 1000);
     return 0;
 }

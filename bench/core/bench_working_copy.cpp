@@ -3,10 +3,14 @@
 // barcode among 100,000. After the runs each service's mean time is printed in
 // milliseconds and as a ratio of its plain counterpart's, with the share of the
 // add spent on the terminal's file; an add should take at most 2 ms (the
-// terminal's file commits without a forced write, see core/db/TerminalFile.h).
+// terminal's file commits without a forced write, see core/db/TerminalFile.h,
+// and the services read the main database in read-only transactions, see
+// core/db/CommittedReads.h). The plain add is also run with its tax reads
+// read-only, the same work as the services'.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
+#include "core/db/CommittedReads.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 
@@ -113,6 +117,34 @@ std::pair<int, int> newLineKeys(QSqlQuery &l)
     return {seq, id};
 }
 
+// A tax row of the product as the plain adds write it.
+struct Tax {
+    QVariant clave, valorTasa, factor, tipo;
+    double perc;
+};
+
+// The plain add's writes on the terminal's file: the line, its tax rows
+// cascaded from a base of 100, then the line taken out again.
+void writeAndRemoveLine(QSqlQuery &l, int seq, int id, double tax, const std::vector<Tax> &taxes)
+{
+    mustRun(l, "insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total) "
+               "values (?, ?, ?, 1, 'nuevo', 100, ?, ?)",
+            {seq, id, Product, tax, 100 + tax});
+    mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
+    double b = 100;
+    int rowId = 1;
+    for (const Tax &t : taxes) {
+        const double amount = qv::RoundTo(t.perc / 100 * b, -6);
+        mustRun(l, "insert into parts_impuestos(id,id_parts,importe,tasaocuota,tipofactor,impuesto,base,"
+                   "importe_individual,order_) values (?,?,?,?,?,?,?,?,?)",
+                {rowId++, id, amount, t.valorTasa, t.factor, t.clave, b, amount, t.tipo});
+        b += amount;
+    }
+    mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
+    mustRun(l, "delete from parts where seq = ?", {seq});
+    mustRun(l, "delete from parts_parts where seq = ?", {seq});
+}
+
 void BM_AddProductPlainSql(benchmark::State &state)
 {
     fixture();
@@ -154,6 +186,40 @@ void BM_AddProductPlainSql(benchmark::State &state)
 }
 BENCHMARK(BM_AddProductPlainSql)->Unit(benchmark::kMicrosecond);
 
+// The plain add with the product's taxes read in a read-only transaction, as the
+// services read them: the same work on both sides, with no forced writes.
+void BM_AddProductPlainSqlReadOnly(benchmark::State &state)
+{
+    fixture();
+    QSqlDatabase local = dmData->dbLocal();
+    QSqlDatabase main = dmData->dbQXV2();
+    timed(state, "add/plain read-only", [&] {
+        QSqlQuery l(local);
+        const auto [seq, id] = newLineKeys(l);
+        double b = 100, tax = 0;
+        {
+            qv::CommittedReads reads(main);
+            for (const QVariantList &r : reads.rows("select t.perc from PRODUCTS_IMPUESTOS I left join cat_taxes T on "
+                                                    "t.id = i.id_tax where i.id_producto = ? and t.b_exento = 0 "
+                                                    "order by t.tipo desc",
+                                                    {Product})) {
+                const double t = b * r[0].toDouble() / 100;
+                tax += t;
+                b += t;
+            }
+        }
+        std::vector<Tax> taxes;
+        qv::CommittedReads reads(main);
+        for (const QVariantList &r : reads.rows("select t.id,t.clave,t.perc,t.valor_tasa,t.factor,t.tipo from "
+                                                "PRODUCTS_IMPUESTOS I left join cat_taxes T on t.id = i.id_tax "
+                                                "where i.id_producto = ? order by t.tipo desc",
+                                                {Product}))
+            taxes.push_back({r[1], r[3], r[4], r[5], r[2].toDouble()});
+        writeAndRemoveLine(l, seq, id, tax, taxes);
+    });
+}
+BENCHMARK(BM_AddProductPlainSqlReadOnly)->Unit(benchmark::kMicrosecond);
+
 // The plain add's statements on the terminal's file alone: the product's tax rows
 // are read from the main database once, before the runs. What the add costs
 // beyond this is the main database's look-ups, whose commits are forced writes.
@@ -161,10 +227,6 @@ void BM_AddProductTerminalFileAlone(benchmark::State &state)
 {
     fixture();
     QSqlDatabase local = dmData->dbLocal();
-    struct Tax {
-        QVariant clave, valorTasa, factor, tipo;
-        double perc;
-    };
     std::vector<Tax> taxes;
     {
         QSqlQuery m(dmData->dbQXV2());
@@ -184,22 +246,7 @@ void BM_AddProductTerminalFileAlone(benchmark::State &state)
             tax += amount;
             b += amount;
         }
-        mustRun(l, "insert into parts (seq, id, id_prod, qty, desc_short, price, tax, total) "
-                   "values (?, ?, ?, 1, 'nuevo', 100, ?, ?)",
-                {seq, id, Product, tax, 100 + tax});
-        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
-        b = 100;
-        int rowId = 1;
-        for (const Tax &t : taxes) {
-            const double amount = qv::RoundTo(t.perc / 100 * b, -6);
-            mustRun(l, "insert into parts_impuestos(id,id_parts,importe,tasaocuota,tipofactor,impuesto,base,"
-                       "importe_individual,order_) values (?,?,?,?,?,?,?,?,?)",
-                    {rowId++, id, amount, t.valorTasa, t.factor, t.clave, b, amount, t.tipo});
-            b += amount;
-        }
-        mustRun(l, "delete from parts_impuestos where id_parts = ?", {id});
-        mustRun(l, "delete from parts where seq = ?", {seq});
-        mustRun(l, "delete from parts_parts where seq = ?", {seq});
+        writeAndRemoveLine(l, seq, id, tax, taxes);
     });
 }
 BENCHMARK(BM_AddProductTerminalFileAlone)->Unit(benchmark::kMicrosecond);
@@ -251,6 +298,10 @@ int main(int argc, char **argv)
                         s->second / 1000, p->second / 1000);
     }
     const auto add = means().find("add/service");
+    const auto readOnly = means().find("add/plain read-only");
+    if (add != means().end() && readOnly != means().end() && readOnly->second > 0)
+        std::printf("add      service / plain SQL reading the taxes read-only = %.2f  (%.3f ms / %.3f ms)\n",
+                    add->second / readOnly->second, add->second / 1000, readOnly->second / 1000);
     const auto file = means().find("add/terminal file");
     if (file != means().end())
         std::printf("add      the terminal file's statements alone: %.3f ms\n", file->second / 1000);

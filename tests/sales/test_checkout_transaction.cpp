@@ -339,7 +339,8 @@ TEST_F(CheckoutTransaction, KindsAndStockSwitches)
 }
 
 // A save never joins a transaction another caller holds on the connection:
-// it refuses and leaves that caller's work alone.
+// it refuses and leaves that caller's work alone, also when that transaction
+// has only read so far.
 TEST_F(CheckoutTransaction, RefusesAnOpenTransaction)
 {
     {
@@ -349,6 +350,13 @@ TEST_F(CheckoutTransaction, RefusesAnOpenTransaction)
         EXPECT_FALSE(r.ok());
         EXPECT_DOUBLE_EQ(
             qv::scalar(dmData->dbQXV2(), QStringLiteral("select inv_qty from products where id = 10")).toDouble(), 1);
+    }
+    {
+        QSqlDatabase db = dmData->dbQXV2();
+        ASSERT_TRUE(db.transaction());
+        EXPECT_DOUBLE_EQ(qv::scalar(db, QStringLiteral("select inv_qty from products where id = 10")).toDouble(), 50);
+        EXPECT_FALSE(writeDocument(*dmData, mixedNote()).ok());
+        EXPECT_TRUE(db.commit());
     }
     EXPECT_EQ(count(QStringLiteral("documents")), 0);
     EXPECT_DOUBLE_EQ(stock(10), 50);

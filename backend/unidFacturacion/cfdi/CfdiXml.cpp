@@ -2,11 +2,13 @@
 
 #include "cfdi/PartesCfdi.h"
 
+#include "core/db/CommittedReads.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "ssl/Sello.h"
 
+#include <map>
 
 namespace qv::cfdi {
 
@@ -105,13 +107,13 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
             ids << id;
     if (!ids.isEmpty()) {
         const QString where = ids.size() == 1 ? QStringLiteral("id = ?") : QStringLiteral("id in (?, ?)");
-        QSqlQuery rq = qv::run(ctx.main,
-                               QStringLiteral("select clave, factor, valor_tasa from cat_taxes where ") + where +
-                                   QStringLiteral(" order by clave, id"),
-                               ids);
-        while (rq.next()) {
-            RetentionTax t{qv::text(rq, QStringLiteral("clave")).trimmed(), qv::text(rq, QStringLiteral("factor")).trimmed(),
-                           qv::text(rq, QStringLiteral("valor_tasa")).trimmed(), {}};
+        qv::CommittedReads reads(ctx.main);
+        for (const QVariantList &row :
+             reads.rows(QStringLiteral("select clave, factor, valor_tasa from cat_taxes where ") + where +
+                            QStringLiteral(" order by clave, id"),
+                        ids)) {
+            RetentionTax t{
+                qv::dbText(row[0]).trimmed(), qv::dbText(row[1]).trimmed(), qv::dbText(row[2]).trimmed(), {}};
             bool ok = false;
             t.rate = rateOf(t.tasa, &ok);
             if (!ok)
@@ -124,14 +126,32 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
     std::vector<Concepto> conceptos;
     bool nonExemptSeen = false;
 
+    // Every line's tax rows in one read, each line's in the order it writes them.
+    struct TaxRow {
+        QString impuesto, tipoFactor, tasa;
+        double importe = 0, base = 0;
+    };
+    std::map<int, std::vector<TaxRow>> lineTaxes;
+    if (ctx.multiImpuesto) {
+        QSqlQuery tq =
+            qv::run(ctx.local, QStringLiteral("select id_parts, impuesto, tipofactor, tasaocuota, importe, base "
+                                              "from parts_impuestos order by id_parts, order_ desc, id"));
+        while (tq.next())
+            if (!tq.value(0).isNull())
+                lineTaxes[tq.value(0).toInt()].push_back(
+                    {qv::dbText(tq.value(1)).trimmed(), qv::dbText(tq.value(2)).trimmed(),
+                     qv::dbText(tq.value(3)).trimmed(), tq.value(4).toDouble(), tq.value(5).toDouble()});
+    }
+
     QSqlQuery lines = qv::run(ctx.local,
                               QStringLiteral("select id, qty, desc_short, unid, code, clv_unidad, clv_producto, "
                                              "unitario_neto, importe_neto, monto_desc, clv_iva, factor_iva, "
                                              "tasa_cuota_iva, B_CUENTA_PREDIAL, NO_CUENTA_PREDIAL, B_OBJIMP_ "
                                              "from parts order by seq"));
+    const qv::NamedColumns line(lines);
     while (lines.next()) {
-        const auto num = [&](const char *c) { return lines.value(QLatin1String(c)).toDouble(); };
-        const auto txt = [&](const char *c) { return qv::text(lines, QLatin1String(c)); };
+        const auto num = [&](const char *c) { return line.number(c); };
+        const auto txt = [&](const char *c) { return line.text(c); };
         Concepto k;
         k.claveProdServ = txt("clv_producto");
         k.noIdentificacion = txt("code");
@@ -164,24 +184,23 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                 k.traslados.push_back(t);
             };
             if (ctx.multiImpuesto) {
-                QSqlQuery tq = qv::run(ctx.local,
-                                       QStringLiteral("select impuesto, tipofactor, tasaocuota, importe, base "
-                                                      "from parts_impuestos where id_parts = ? order by order_ desc, id"),
-                                       {lines.value(QStringLiteral("id"))});
+                static const std::vector<TaxRow> none;
+                const QVariant lineId = line.value("id");
+                const auto found = lineId.isNull() ? lineTaxes.end() : lineTaxes.find(lineId.toInt());
                 bool baseTaken = false;
-                while (tq.next()) {
+                for (const TaxRow &row : found == lineTaxes.end() ? none : found->second) {
                     Traslado t;
-                    t.impuesto = qv::text(tq, QStringLiteral("impuesto")).trimmed();
-                    t.tipoFactor = qv::text(tq, QStringLiteral("tipofactor")).trimmed();
-                    t.tasa = qv::text(tq, QStringLiteral("tasaocuota")).trimmed();
-                    t.base = lineRound(tq.value(QStringLiteral("base")).toDouble());
+                    t.impuesto = row.impuesto;
+                    t.tipoFactor = row.tipoFactor;
+                    t.tasa = row.tasa;
+                    t.base = lineRound(row.base);
                     t.exento = isExento(t.tipoFactor);
                     // Each tax is its base times its rate; a rate that does not read keeps the stored amount.
                     bool rateOk = false;
                     const Dec6 rate = t.exento ? Dec6() : rateOf(t.tasa, &rateOk);
                     t.importe = t.exento  ? Dec6()
                                 : rateOk ? (t.base * rate).roundTo(lineDigit)
-                                         : lineRound(tq.value(QStringLiteral("importe")).toDouble());
+                                         : lineRound(row.importe);
                     if (!baseTaken && t.base > Dec6() &&
                         (t.impuesto == QLatin1String("002") || t.impuesto == QLatin1String("003"))) {
                         retentionBase = t.base;
@@ -235,7 +254,7 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                 k.retenciones.push_back(r);
             }
         }
-        if (lines.value(QStringLiteral("B_CUENTA_PREDIAL")).toInt() == 1) {
+        if (line.integer("B_CUENTA_PREDIAL") == 1) {
             k.hasPredial = true;
             k.cuentaPredial = txt("NO_CUENTA_PREDIAL");
         }
@@ -379,7 +398,10 @@ ContextoCfdi contextoDe(TdmData &dm, const CertificadoEmpresa &cert)
     ctx.local = dm.dbLocal();
     ctx.idCompany = dm.FIDCompany;
     ctx.FNO_DIGITS = &dm.FNO_DIGITS;
-    ctx.multiImpuesto = dm.multi_impuesto_activado();
+    // The setting multi_impuesto_activado() reads, without the forced writes of a transaction of its own.
+    qv::CommittedReads reads(ctx.main);
+    const auto multi = reads.rows(QStringLiteral("select coalesce(B_MUTIIMPUESTOS, 0) from config where id = 1"));
+    ctx.multiImpuesto = !multi.empty() && multi.front().front().toInt() == 1;
     ctx.certificado = &cert;
     ctx.llave = companyKey(ctx.main, dm.FIDCompany, dm.FRutaFileKey);
     ctx.PATH_TMP = dm.PATH_TMP;

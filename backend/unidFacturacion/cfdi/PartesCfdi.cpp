@@ -1,40 +1,43 @@
 #include "cfdi/PartesCfdi.h"
 
+#include "core/db/CommittedReads.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "ssl/FacturaTipos.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <cstdio>
 
 namespace qv::cfdi {
 
 Emisor leerEmisor(const QSqlDatabase &main, int idCompany)
 {
-    QSqlQuery q = qv::run(main,
-                          QStringLiteral("select c.rfc, c.nombre, c.cp, sr.clave clave_regimen, "
-                                         "coalesce(c.serie_factura,'') serie from cat_company c "
-                                         "left join sat_regimenfiscal sr on sr.id = c.id_regimenfiscal "
-                                         "where c.id = ?"),
-                          {idCompany});
-    if (!q.next())
+    qv::CommittedReads reads(main);
+    const auto rows = reads.rows(QStringLiteral("select c.rfc, c.nombre, c.cp, sr.clave clave_regimen, "
+                                                "coalesce(c.serie_factura,'') serie from cat_company c "
+                                                "left join sat_regimenfiscal sr on sr.id = c.id_regimenfiscal "
+                                                "where c.id = ?"),
+                                 {idCompany});
+    if (rows.empty())
         throw FacturaError(QStringLiteral("No se encontraron los datos de la empresa."));
-    return {qv::text(q, QStringLiteral("rfc")), qv::text(q, QStringLiteral("nombre")),
-            qv::text(q, QStringLiteral("cp")).trimmed(), qv::text(q, QStringLiteral("clave_regimen")),
-            qv::text(q, QStringLiteral("serie")).trimmed()};
+    const QVariantList &r = rows.front();
+    return {qv::dbText(r[0]), qv::dbText(r[1]), qv::dbText(r[2]).trimmed(), qv::dbText(r[3]),
+            qv::dbText(r[4]).trimmed()};
 }
 
 Receptor leerReceptor(const QSqlDatabase &main, int idCliente)
 {
-    QSqlQuery q = qv::run(main,
-                          QStringLiteral("select c.rfc, c.name, c.codepost, r.clave clv_regimen, c.id_retisr "
-                                         "from cat_clients c left join sat_regimenfiscal r on r.id = c.id_regimenfiscal "
-                                         "where c.id = ?"),
-                          {idCliente});
-    if (!q.next())
+    qv::CommittedReads reads(main);
+    const auto rows =
+        reads.rows(QStringLiteral("select c.rfc, c.name, c.codepost, r.clave clv_regimen, c.id_retisr "
+                                  "from cat_clients c left join sat_regimenfiscal r on r.id = c.id_regimenfiscal "
+                                  "where c.id = ?"),
+                   {idCliente});
+    if (rows.empty())
         throw FacturaError(QStringLiteral("No se encontraron los datos del cliente."));
-    return {qv::text(q, QStringLiteral("rfc")).trimmed(), qv::text(q, QStringLiteral("name")),
-            qv::text(q, QStringLiteral("codepost")).trimmed(), qv::text(q, QStringLiteral("clv_regimen")),
-            qv::text(q, QStringLiteral("id_retisr")).trimmed().toInt()};
+    const QVariantList &r = rows.front();
+    return {qv::dbText(r[0]).trimmed(), qv::dbText(r[1]), qv::dbText(r[2]).trimmed(), qv::dbText(r[3]),
+            qv::dbText(r[4]).trimmed().toInt()};
 }
 
 Attrs trasladoAttrs(const QString &base, const QString &impuesto, const QString &factor, const QString &tasa,
@@ -170,9 +173,18 @@ void terminarXml(EscritorCfdi &x, ResultadoCfdi &r, const QString &path, const Q
 
 void guardarXml(const QString &path, const QByteArray &xml)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
+    // A work file, built again for every document and read back at once: it is
+    // written whole under another name and renamed over the old one, without the
+    // wait for the disk that a save file's commit adds.
+    const QString part = path + QStringLiteral(".part");
+    QFile file(part);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(xml) == xml.size() &&
+                         file.flush();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
         throw FacturaError(QStringLiteral("No se pudo escribir el archivo: ") + path);
+    }
 }
 
 } // namespace qv::cfdi

@@ -104,7 +104,7 @@ void escribirCuerpoSinImpuestos(EscritorCfdi &x, const QString &tipoRelacion, co
 // Closes the document and writes it as `path`; FacturaError (`what`) when the writer failed.
 void terminarXml(EscritorCfdi &x, ResultadoCfdi &r, const QString &path, const QString &what);
 
-// Writes the bytes to the path through a save file; FacturaError when it cannot.
+// Writes the bytes to the path, whole or not at all; FacturaError when it cannot.
 void guardarXml(const QString &path, const QByteArray &xml);
 
 } // namespace qv::cfdi

@@ -1,6 +1,7 @@
 #include "cashier/floor/FloorPlan.h"
 
 #include "core/admin/AuditLog.h"
+#include "core/db/CommittedReads.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -21,10 +22,9 @@ namespace {
 const char *const TableSum = "coalesce((select sum(i.total) from tbl_espera_items i join tbl_espera t on "
                              "t.id = i.id_espera where t.id_mesa = m.id), 0)";
 
-Table tableOf(const QSqlQuery &q)
+Table tableOf(const QVariantList &r)
 {
-    return {q.value(0).toInt(), q.value(1).toInt(), dbText(q.value(2)), q.value(3).toInt(),
-            Currency::fromVariant(q.value(4))};
+    return {r[0].toInt(), r[1].toInt(), dbText(r[2]), r[3].toInt(), Currency::fromVariant(r[4])};
 }
 
 bool privileged(int privileges, int mask)
@@ -97,25 +97,31 @@ QString accountKindName(int tipoOper)
     }
 }
 
+// The plan reads every few seconds and once per tile as it opens, and changes
+// nothing: a read-only transaction spares each read the forced writes of one
+// of the driver's own.
 std::vector<Table> readTables(const QSqlDatabase &db)
 {
-    QSqlQuery q = run(db, QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m "
-                                         "where m.estatus <> 5 order by m.id")
-                              .arg(QLatin1String(TableSum)));
+    CommittedReads reads(db);
     std::vector<Table> out;
-    while (q.next())
-        out.push_back(tableOf(q));
+    for (const QVariantList &r :
+         reads.rows(QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m "
+                                   "where m.estatus <> 5 order by m.id")
+                        .arg(QLatin1String(TableSum))))
+        out.push_back(tableOf(r));
     return out;
 }
 
 std::optional<Table> readTable(const QSqlDatabase &db, int id)
 {
-    QSqlQuery q = run(db, QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m where m.id = ?")
-                              .arg(QLatin1String(TableSum)),
-                      {id});
-    if (!q.next())
+    CommittedReads reads(db);
+    const auto rows =
+        reads.rows(QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m where m.id = ?")
+                       .arg(QLatin1String(TableSum)),
+                   {id});
+    if (rows.empty())
         return std::nullopt;
-    return tableOf(q);
+    return tableOf(rows.front());
 }
 
 QString tileText(const QString &name, Currency suma)
@@ -143,28 +149,30 @@ TableInfo tableInfo(const QSqlDatabase &db, int mesa)
 
 std::vector<AccountRow> openAccounts(const QSqlDatabase &db, int user1, int user2, int tipo1, int tipo2)
 {
-    QSqlQuery q = run(db,
-                      QStringLiteral("select t.id, t.name, coalesce((select sum(i.total) from tbl_espera_items i "
-                                     "where i.id_espera = t.id), 0), t.tipo_oper, e.name, t.notas_, t.id_cliente, "
-                                     "t.date_, (select count(*) from tbl_espera_items i where i.id_espera = t.id "
-                                     "and i.b_estatus_cocina < 3) from tbl_espera t "
-                                     "left join cat_employees e on e.id = t.id_user "
-                                     "where coalesce(t.b_pagado, 0) = 0 and coalesce(t.id_mesa, 0) = 0 "
-                                     "and t.id_user between ? and ? and t.tipo_oper between ? and ? order by t.id"),
-                      {user1, user2, tipo1, tipo2});
+    // Reread with the tiles on every refresh: read-only, as readTables.
+    CommittedReads reads(db);
+    const auto rows =
+        reads.rows(QStringLiteral("select t.id, t.name, coalesce((select sum(i.total) from tbl_espera_items i "
+                                  "where i.id_espera = t.id), 0), t.tipo_oper, e.name, t.notas_, t.id_cliente, "
+                                  "t.date_, (select count(*) from tbl_espera_items i where i.id_espera = t.id "
+                                  "and i.b_estatus_cocina < 3) from tbl_espera t "
+                                  "left join cat_employees e on e.id = t.id_user "
+                                  "where coalesce(t.b_pagado, 0) = 0 and coalesce(t.id_mesa, 0) = 0 "
+                                  "and t.id_user between ? and ? and t.tipo_oper between ? and ? order by t.id"),
+                   {user1, user2, tipo1, tipo2});
     std::vector<AccountRow> out;
-    while (q.next()) {
+    for (const QVariantList &v : rows) {
         AccountRow r;
-        r.id = q.value(0).toInt();
-        r.name = dbText(q.value(1));
-        r.total = Currency::fromVariant(q.value(2));
-        r.tipoOper = q.value(3).toInt();
+        r.id = v[0].toInt();
+        r.name = dbText(v[1]);
+        r.total = Currency::fromVariant(v[2]);
+        r.tipoOper = v[3].toInt();
         r.cuenta = accountKindName(r.tipoOper);
-        r.usuario = dbText(q.value(4));
-        r.notas = dbText(q.value(5));
-        r.idCliente = q.value(6).toInt();
-        r.date = q.value(7).toDate();
-        r.pendientes = q.value(8).toInt();
+        r.usuario = dbText(v[4]);
+        r.notas = dbText(v[5]);
+        r.idCliente = v[6].toInt();
+        r.date = v[7].toDate();
+        r.pendientes = v[8].toInt();
         out.push_back(std::move(r));
     }
     return out;
@@ -351,13 +359,14 @@ MenuState menuState(const EmployeeSwitches &s, bool mayCancel, int privileges, i
 std::vector<Table> pickerTables(const QSqlDatabase &db, int tag)
 {
     const int to = tag == 1 ? 1 : tag == 2 ? 0 : 10;
-    QSqlQuery q = run(db, QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m "
-                                         "where m.estatus between ? and ? order by m.id")
-                              .arg(QLatin1String(TableSum)),
-                      {0, to});
+    CommittedReads reads(db);
     std::vector<Table> out;
-    while (q.next())
-        out.push_back(tableOf(q));
+    for (const QVariantList &r :
+         reads.rows(QStringLiteral("select m.id, m.no_mesa, m.name, m.estatus, %1 from cat_mesas m "
+                                   "where m.estatus between ? and ? order by m.id")
+                        .arg(QLatin1String(TableSum)),
+                    {0, to}))
+        out.push_back(tableOf(r));
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/admin/AuditLog.h"
 #include "core/db/DbValues.h"
+#include "core/db/PreparedStatements.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 
@@ -90,7 +91,7 @@ Currency lineCost(const InItem &l, bool costsIncludeTax)
     return costsIncludeTax ? l.price + l.tax : l.price;
 }
 
-void appendLineStatements(const QSqlDatabase &main, SqlScript &script, int entryId, const EntryHeader &h,
+void appendLineStatements(PreparedStatements &main, SqlScript &script, int entryId, const EntryHeader &h,
                           const InItem &l)
 {
     const bool received = l.B_RECIBIDO == 1;
@@ -105,11 +106,10 @@ void appendLineStatements(const QSqlDatabase &main, SqlScript &script, int entry
           l.desc_short, l.B_RECIBIDO, received ? 0.0 : l.qty, l.id_prov, l.obs_, l.tax.toSql(), l.total.toSql()}});
 
     if (l.is_kit == 1) {
-        QSqlQuery parts = run(main,
-                              QStringLiteral("select k.id_prod, k.qty from products_kits k join products p on p.id = "
-                                             "k.id_prod where k.id_prodmain = ? and k.ntipo = 0 and p.f_virtual = 0 "
-                                             "order by k.id"),
-                              {l.id_prod});
+        QSqlQuery &parts = main.run(QStringLiteral("select k.id_prod, k.qty from products_kits k join products p on "
+                                                   "p.id = k.id_prod where k.id_prodmain = ? and k.ntipo = 0 and "
+                                                   "p.f_virtual = 0 order by k.id"),
+                                    {l.id_prod});
         while (parts.next())
             script.append({QStringLiteral("update products set B_SENDONLINE = iif(B_SENDONLINE = 1,2,B_SENDONLINE), "
                                           "inv_qty = inv_qty + cast(? as double precision) where id = ? and F_IS_KIT = 0 "
@@ -189,6 +189,8 @@ Attempt attemptSave(Tx &tx, const QSqlDatabase &db, const EntryHeader &h, const 
                                values, QStringLiteral("ID"))
                 .toInt();
 
+        // The lines repeat a few statement texts: each is prepared once for the save.
+        PreparedStatements statements(db);
         SqlScript script;
         if (h.status == 1)
             script.append({QStringLiteral("insert into DEPOT_IN_PAGOS (date_, time_, amount, id_pago, id_out, "
@@ -196,15 +198,13 @@ Attempt attemptSave(Tx &tx, const QSqlDatabase &db, const EntryHeader &h, const 
                                           "?, ?, ?, ?, current_date)"),
                            {total.toSql(), h.tender, entryId, h.provId, h.userId}});
         for (const InItem &l : lines)
-            appendLineStatements(db, script, entryId, h, l);
+            appendLineStatements(statements, script, entryId, h, l);
         script.append({QStringLiteral("insert into BITACORA (DATE_, ID_USER, MOTIVO, USE_TIPO, NOTAS_, ID_ESPERA) "
                                       "values (CURRENT_TIMESTAMP, ?, ?, ?, ?, 0)"),
                        {h.userId, QString::fromUtf8(EntryAuditReason), int(qv::audit::EntradaCapturada),
                         entryAuditDetail(lines)}});
-        if (!tx.exec(script)) {
-            result.error = tx.error();
-            return isUpdateConflict(result.error) ? Attempt::Conflict : Attempt::Failed;
-        }
+        for (const SqlStatement &st : script)
+            statements.run(st.sql, st.values);
         if (markTransfer && !markTransfer())
             return Attempt::TransferFailed;
         if (!tx.commit()) {

@@ -11,10 +11,13 @@
 
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <ibase.h>
 
 namespace qv::checkout {
 
@@ -447,6 +450,31 @@ Outcome attempt(TdmData &dm, const std::vector<DocumentInput> &docs, const Docum
     return isConflict(error) ? Outcome::Conflict : Outcome::Failed;
 }
 
+// True when the server has no read-write transaction open on any attachment,
+// so none on this connection either. Asked of the attachment without starting a
+// transaction: starting and ending one forces writes to the disk. False when it
+// cannot tell.
+bool noTransactionOpen(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QIBASE") || !db.isOpen())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        return false;
+    isc_db_handle attachment = 0;
+    std::memcpy(&attachment, handle.constData(), sizeof attachment);
+    if (!attachment)
+        return false;
+    static const char items[] = {isc_info_active_tran_count, isc_info_end};
+    char buffer[32] = {};
+    ISC_STATUS_ARRAY status{};
+    if (isc_database_info(status, &attachment, short(sizeof items), items, short(sizeof buffer), buffer)
+        || buffer[0] != isc_info_active_tran_count)
+        return false;
+    const short length = short(isc_vax_integer(buffer + 1, 2));
+    return length > 0 && length <= 4 && isc_vax_integer(buffer + 3, length) == 0;
+}
+
 } // namespace
 
 bool allVat16(const std::vector<DocumentLine> &lines)
@@ -498,9 +526,12 @@ std::vector<DocumentResult> writeDocuments(TdmData &dm, const std::vector<Docume
         // Another caller's open transaction on this connection is not the save's to commit.
         QMutexLocker script(&dm.scriptLock());
         QSqlDatabase db = dm.dbQXV2();
-        if (!db.transaction())
-            return refuse(QStringLiteral("la conexión tiene una transacción abierta"));
-        db.rollback();
+        // Otherwise only starting one tells: the driver refuses a second.
+        if (!noTransactionOpen(db)) {
+            if (!db.transaction())
+                return refuse(QStringLiteral("la conexión tiene una transacción abierta"));
+            db.rollback();
+        }
     }
     // The folio lock before the folio is read; released whatever happens.
     // Taking it polls while another till holds it, so no separate wait for it to be free.

@@ -1,5 +1,6 @@
 #include "sales/checkout/WorkingCopyDocument.h"
 
+#include "core/db/CommittedReads.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 
@@ -96,8 +97,10 @@ WorkingCopyTotals readWorkingCopyTotals(const QSqlDatabase &local, const QSqlDat
     t.totalComparativo =
         Currency::fromVariant(scalar(local, QStringLiteral("select coalesce(sum(qty * precio_comparativo), 0) from parts")));
     const int currency = scalarInt(local, QStringLiteral("select coalesce(max(id_moneda), 1) from parts"));
-    const Currency rate = Currency::fromVariant(
-        scalar(main, QStringLiteral("select cambio from cat_stmoneda where status = 1 and id = ?"), {currency > 0 ? currency : 1}));
+    // The rate is the catalogue's, never changed by the checkout: a read-only look-up forces no write.
+    const auto rates = CommittedReads(main).rows(
+        QStringLiteral("select cambio from cat_stmoneda where status = 1 and id = ?"), {currency > 0 ? currency : 1});
+    const Currency rate = rates.empty() ? Currency() : Currency::fromVariant(rates.front().value(0));
     if (rate > Currency())
         t.cambio = rate;
     return t;

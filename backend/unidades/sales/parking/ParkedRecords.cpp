@@ -2,6 +2,7 @@
 
 #include "core/db/Columns.h"
 #include "core/db/DbValues.h"
+#include "core/db/PreparedStatements.h"
 #include "core/db/Query.h"
 #include "core/money/MoneyText.h"
 
@@ -103,10 +104,12 @@ QVariant storedTime(const QVariant &v)
 
 } // namespace
 
-LineNumbers insertWorkingLines(const QSqlDatabase &db, int idEspera, const WorkingCopy &wc, int renumberFrom,
-                               int round, const QDateTime &when)
+LineNumbers insertWorkingLines(const QSqlDatabase &db, int idEspera, const WorkingCopy &wc, int renumberFrom, int round,
+                               const QDateTime &when)
 {
     LineNumbers n;
+    // Each text goes to the server once for the whole copy, not once per line.
+    PreparedStatements ps(db);
     const QStringList extra{QStringLiteral("id_espera"), QStringLiteral("seq"), QStringLiteral("no_comanda"),
                             QStringLiteral("date_comanda"), QStringLiteral("time_comanda")};
     const QString insert = qv::columns::insertSql(QStringLiteral("tbl_espera_items"), WorkingLineToParked, extra);
@@ -121,35 +124,37 @@ LineNumbers insertWorkingLines(const QSqlDatabase &db, int idEspera, const Worki
         if (round > 0)
             values << round << when.date() << when.time();
         else
-            values << l.value(QStringLiteral("no_comanda_")).toInt() << storedDate(l.value(QStringLiteral("date_comanda_")))
+            values << l.value(QStringLiteral("no_comanda_")).toInt()
+                   << storedDate(l.value(QStringLiteral("date_comanda_")))
                    << storedTime(l.value(QStringLiteral("time_comanda_")));
-        qv::run(db, insert, values);
+        ps.run(insert, values);
     }
     for (const QSqlRecord &t : wc.taxes) {
         const auto line = n.byId.find(t.value(QStringLiteral("id_parts")).toInt());
         if (line == n.byId.end())
             continue;
-        qv::run(db,
-                QStringLiteral("insert into tbl_espera_items_imp (id_master, id_parts, importe, tasaocuota, tipofactor, "
-                               "impuesto, base, importe_individual, order_) values (?,?,?,?,?,?,?,?,?)"),
-                {line->second, idEspera, t.value(QStringLiteral("importe")).toDouble(),
-                 dbText(t.value(QStringLiteral("tasaocuota"))), dbText(t.value(QStringLiteral("tipofactor"))),
-                 dbText(t.value(QStringLiteral("impuesto"))), t.value(QStringLiteral("base")).toDouble(),
-                 t.value(QStringLiteral("importe_individual")).toDouble(), t.value(QStringLiteral("order_")).toInt()});
+        ps.run(QStringLiteral("insert into tbl_espera_items_imp (id_master, id_parts, importe, tasaocuota, tipofactor, "
+                              "impuesto, base, importe_individual, order_) values (?,?,?,?,?,?,?,?,?)"),
+               {line->second, idEspera, t.value(QStringLiteral("importe")).toDouble(),
+                dbText(t.value(QStringLiteral("tasaocuota"))), dbText(t.value(QStringLiteral("tipofactor"))),
+                dbText(t.value(QStringLiteral("impuesto"))), t.value(QStringLiteral("base")).toDouble(),
+                t.value(QStringLiteral("importe_individual")).toDouble(), t.value(QStringLiteral("order_")).toInt()});
     }
     for (const QSqlRecord &k : wc.kits) {
         const auto line = n.bySeq.find(k.value(QStringLiteral("seq")).toInt());
         if (line == n.bySeq.end())
             continue;
-        qv::run(db,
-                QStringLiteral("insert into tbl_espera_items_kit (id_espera, seq, qty, desc_, id_producto, ntipo, b_print, "
-                               "unitario, precio, no_frac_unidad, no_comanda, notas_) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {idEspera, line->second, k.value(QStringLiteral("qty")).toDouble(), dbText(k.value(QStringLiteral("desc_"))),
-                 k.value(QStringLiteral("id_producto")).toInt(), k.value(QStringLiteral("tipo")).toInt(),
-                 k.value(QStringLiteral("b_print")).toInt(), Currency::fromVariant(k.value(QStringLiteral("unitario"))).toSql(),
-                 Currency::fromVariant(k.value(QStringLiteral("precio"))).toSql(),
-                 k.value(QStringLiteral("no_frac_unidad")).toInt(),
-                 round > 0 ? round : k.value(QStringLiteral("no_comanda")).toInt(), dbText(k.value(QStringLiteral("notas_")))});
+        ps.run(
+            QStringLiteral("insert into tbl_espera_items_kit (id_espera, seq, qty, desc_, id_producto, ntipo, b_print, "
+                           "unitario, precio, no_frac_unidad, no_comanda, notas_) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {idEspera, line->second, k.value(QStringLiteral("qty")).toDouble(),
+             dbText(k.value(QStringLiteral("desc_"))), k.value(QStringLiteral("id_producto")).toInt(),
+             k.value(QStringLiteral("tipo")).toInt(), k.value(QStringLiteral("b_print")).toInt(),
+             Currency::fromVariant(k.value(QStringLiteral("unitario"))).toSql(),
+             Currency::fromVariant(k.value(QStringLiteral("precio"))).toSql(),
+             k.value(QStringLiteral("no_frac_unidad")).toInt(),
+             round > 0 ? round : k.value(QStringLiteral("no_comanda")).toInt(),
+             dbText(k.value(QStringLiteral("notas_")))});
     }
     return n;
 }

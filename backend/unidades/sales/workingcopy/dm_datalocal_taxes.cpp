@@ -3,6 +3,7 @@
 
 #include "core/modules/dm_datalocal.h"
 
+#include "core/db/CommittedReads.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "sales/workingcopy/TaxCascade.h"
@@ -37,16 +38,18 @@ std::vector<qv::CascadeTax> productTaxes(int productId, bool nonExemptOnly, TaxO
     case TaxOrder::KindAsc: sql += QStringLiteral(" order by t.tipo asc, i.id"); break;
     case TaxOrder::IdDesc: sql += QStringLiteral(" order by t.id desc, i.id"); break;
     }
-    QSqlQuery q = qv::run(dmData->dbQXV2(), sql, {productId});
+    // A capture reads the catalogue, never rows it changes itself: a read-only
+    // transaction spares the main database's forced writes of a look-up's own.
+    qv::CommittedReads reads(dmData->dbQXV2());
     std::vector<qv::CascadeTax> taxes;
-    while (q.next()) {
+    for (const QVariantList &r : reads.rows(sql, {productId})) {
         qv::CascadeTax t;
-        t.id = q.value(0).toInt();
-        t.clave = plainText(q.value(1));
-        t.perc = q.value(2).toDouble();
-        t.valorTasa = plainText(q.value(3));
-        t.factor = plainText(q.value(4));
-        t.tipo = q.value(5).toInt();
+        t.id = r[0].toInt();
+        t.clave = plainText(r[1]);
+        t.perc = r[2].toDouble();
+        t.valorTasa = plainText(r[3]);
+        t.factor = plainText(r[4]);
+        t.tipo = r[5].toInt();
         taxes.push_back(t);
     }
     return taxes;
