@@ -26,12 +26,15 @@ void whenOpen(std::function<void(W *)> handle, std::function<bool(W *)> ready = 
     QTimer::singleShot(10, [handle, ready, attempts] {
         auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
         if (w && w->isVisible() && (!ready || ready(w))) {
+            w->activateWindow();
             QApplication::setActiveWindow(w);
             if (auto *d = qobject_cast<QDialog *>(w)) {
                 QPointer<QWidget> below = w->parentWidget() ? w->parentWidget()->window() : nullptr;
                 QObject::connect(d, &QDialog::finished, d, [below] {
-                    if (below && below->isVisible())
+                    if (below && below->isVisible()) {
+                        below->activateWindow();
                         QApplication::setActiveWindow(below);
+                    }
                 });
             }
             handle(w);
