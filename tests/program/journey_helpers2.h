@@ -1,5 +1,5 @@
 #pragma once
-// What the journeys at the till, the tables and the invoices share: answering a
+// What the tests of a shop's day at the till and the tables share: answering a
 // window of a given kind once it is the one on top, the printed tickets kept as
 // PDFs, and the text of a PDF.
 
