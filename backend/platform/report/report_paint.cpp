@@ -15,14 +15,16 @@ namespace QvReport {
 
 namespace {
 
-// Qt's PDF engine (files and printers) allocates and frees buffers of megabytes for every page it
-// closes. With glibc's default trim threshold each page hands that memory back
-// to the system and faults it in again, which costs more than drawing the page;
-// the heap keeps it instead.
+// Qt's PDF engine (files and printers) allocates and frees buffers of megabytes
+// for every page it closes. With glibc's default thresholds each page maps that
+// memory anew or hands it back to the system and faults it in again, which
+// costs more than drawing the page; the heap keeps it instead.
 void keepFreedMemory()
 {
 #if defined(__GLIBC__)
-    static const bool once = [] { return mallopt(M_TRIM_THRESHOLD, 512 << 20) == 1; }();
+    static const bool once = [] {
+        return mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 512 << 20) == 1;
+    }();
     Q_UNUSED(once);
 #endif
 }
