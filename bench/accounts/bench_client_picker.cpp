@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -70,7 +71,16 @@ void BM_ClientPicker(benchmark::State &state)
 }
 BENCHMARK(BM_ClientPicker)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The picker's two statements, read raw: the first page and the search.
+// The picker's two statements as it sends them, with the same bound values, and
+// every value of every row read by its index.
+void readAll(QSqlQuery &q)
+{
+    const int columns = q.record().count();
+    while (q.next())
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+}
+
 void BM_RawQueries(benchmark::State &state)
 {
     fixture();
@@ -82,21 +92,17 @@ void BM_RawQueries(benchmark::State &state)
         QSqlQuery page(dmData->dbQXV2());
         page.setForwardOnly(true);
         mustRun(page, QStringLiteral("select first 200 ") + columns + QStringLiteral("where c.id > ? order by c.id"),
-                {-1});
-        while (page.next())
-            for (int c = 0; c < page.record().count(); ++c)
-                benchmark::DoNotOptimize(page.value(c));
+                {INT_MIN});
+        readAll(page);
         QSqlQuery found(dmData->dbQXV2());
         found.setForwardOnly(true);
         mustRun(found,
                 QStringLiteral("select first 200 ") + columns
-                    + QStringLiteral("where c.id > 0 and (upper(trim(c.name)) like ? or upper(trim(c.phone_1)) like ? "
-                                     "or upper(trim(c.phone_2)) like ? or upper(trim(c.phone_3)) like ? or "
-                                     "upper(trim(c.rfc)) like ?) order by c.id"),
-                {like, like, like, like, like});
-        while (found.next())
-            for (int c = 0; c < found.record().count(); ++c)
-                benchmark::DoNotOptimize(found.value(c));
+                    + QStringLiteral("where c.id > ? and (upper(trim(c.name)) like ? or "
+                                     "upper(trim(c.phone_1)) like ? or upper(trim(c.phone_2)) like ? or "
+                                     "upper(trim(c.phone_3)) like ? or upper(trim(c.rfc)) like ?) order by c.id"),
+                {0, like, like, like, like, like});
+        readAll(found);
     });
 }
 BENCHMARK(BM_RawQueries)->Unit(benchmark::kMillisecond)->Iterations(10);

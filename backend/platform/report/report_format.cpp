@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 
 namespace QvReport {
@@ -46,32 +45,50 @@ QString groupThousands(const QString &digits)
 
 Decimal Decimal::fromString(const QString &text, bool *ok)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
+    // [blanks][sign]digits[.digits][blanks], ASCII digits only; a report reads
+    // this for every number it prints, so it is parsed by hand.
     Decimal d;
-    const auto m = re.match(text);
-    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0)) {
+    auto fail = [&] {
         if (ok)
             *ok = false;
-        return d;
+        return Decimal();
+    };
+    auto blank = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == ' ' || (u >= '\t' && u <= '\r');
+    };
+    auto digit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && blank(text.at(i)))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        negative = text.at(i++) == QLatin1Char('-');
+    const qsizetype intStart = i;
+    while (i < n && digit(text.at(i)))
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    qsizetype fracStart = i, fracDigits = 0;
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        fracStart = ++i;
+        while (i < n && digit(text.at(i)))
+            ++i;
+        fracDigits = i - fracStart;
     }
-    const QString intPart = m.captured(2);
-    QString frac = m.captured(3);
-    if (intPart.size() > 28) {
-        if (ok)
-            *ok = false;
-        return d;
-    }
-    // Digits beyond the scale round half away from zero into the last unit.
-    bool roundUp = frac.size() > Scale && frac.at(Scale) >= QLatin1Char('5');
-    frac = frac.left(Scale).leftJustified(Scale, QLatin1Char('0'));
+    while (i < n && blank(text.at(i)))
+        ++i;
+    if (i != n || (intDigits == 0 && fracDigits == 0) || intDigits > 28)
+        return fail();
     __int128 units = 0;
-    for (QChar c : intPart)
-        units = units * 10 + (c.unicode() - '0');
-    for (QChar c : frac)
-        units = units * 10 + (c.unicode() - '0');
-    if (roundUp)
+    for (qsizetype k = intStart; k < intStart + intDigits; ++k)
+        units = units * 10 + (text.at(k).unicode() - '0');
+    for (qsizetype k = 0; k < Scale; ++k)
+        units = units * 10 + (k < fracDigits ? text.at(fracStart + k).unicode() - '0' : 0);
+    // Digits beyond the scale round half away from zero into the last unit.
+    if (fracDigits > Scale && text.at(fracStart + Scale) >= QLatin1Char('5'))
         ++units;
-    d.m_units = m.captured(1) == QLatin1String("-") ? -units : units;
+    d.m_units = negative ? -units : units;
     if (ok)
         *ok = true;
     return d;
@@ -150,8 +167,7 @@ QString Decimal::toString(int decimals) const
             frac.chop(1);
     }
     QString out = frac.isEmpty() ? intPart : intPart + QLatin1Char('.') + frac;
-    const bool zero = !out.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    if (m_units < 0 && !zero)
+    if (m_units < 0 && units != 0)
         out.prepend(QLatin1Char('-'));
     return out;
 }

@@ -7,9 +7,27 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace QvReport {
 
 namespace {
+
+// Qt's PDF engine (files and printers) allocates and frees buffers of megabytes
+// for every page it closes. With glibc's default thresholds each page maps that
+// memory anew or hands it back to the system and faults it in again, which
+// costs more than drawing the page; the heap keeps it instead.
+void keepFreedMemory()
+{
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        return mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 512 << 20) == 1;
+    }();
+    Q_UNUSED(once);
+#endif
+}
 
 QRectF toDevice(const QRectF &mm, double k)
 {
@@ -56,11 +74,25 @@ void paintPage(QPainter &p, const Document &document, int page, double k)
     if (page < 0 || page >= document.pageCount())
         return;
     p.save();
+    // A page holds hundreds of texts in one or two fonts: the pen and the font
+    // are set only when they change.
+    bool blackPen = false;
+    const FontSpec *font = nullptr;
     for (const DrawItem &item : document.pages[page].items) {
+        if (item.kind != DrawItem::Kind::Text) {
+            blackPen = false;
+            font = nullptr;
+        }
         switch (item.kind) {
         case DrawItem::Kind::Text:
-            p.setPen(Qt::black);
-            p.setFont(toQFont(item.font));
+            if (!blackPen) {
+                p.setPen(Qt::black);
+                blackPen = true;
+            }
+            if (!font || !(*font == item.font)) {
+                p.setFont(toQFont(item.font));
+                font = &item.font;
+            }
             p.drawText(toDevice(item.rect, k), item.flags, item.text);
             break;
         case DrawItem::Kind::Line: {
@@ -104,6 +136,7 @@ bool paintDocument(const Document &document, QPagedPaintDevice &device, double d
     }
     const QPageSize size(document.pageSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     device.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    keepFreedMemory();
     QPainter painter;
     if (!painter.begin(&device)) {
         if (error)
@@ -126,6 +159,7 @@ bool Report::printToPdf(const QString &path, QString *error) const
             *error = QStringLiteral("no hay plantilla cargada");
         return false;
     }
+    keepFreedMemory();
     const Document document = layout();
     QPdfWriter writer(path);
     writer.setResolution(1200);

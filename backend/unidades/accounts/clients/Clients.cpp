@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QSqlQuery>
+#include <algorithm>
 #include <zint.h>
 
 namespace qv::acct {
@@ -102,10 +103,12 @@ std::vector<ClientRow> clientPage(const QSqlDatabase &db, const QString &search,
         values << afterId;
     } else {
         const QString like = QLatin1Char('%') + text + QLatin1Char('%');
-        sql += QStringLiteral("where c.id > 0 and c.id > ? and (upper(trim(c.name)) like ? or upper(trim(c.phone_1)) "
+        // One bound on the key: "c.id > 0 and c.id > ?" made the server walk the
+        // key's index twice over for every client.
+        sql += QStringLiteral("where c.id > ? and (upper(trim(c.name)) like ? or upper(trim(c.phone_1)) "
                               "like ? or upper(trim(c.phone_2)) like ? or upper(trim(c.phone_3)) like ? or "
                               "upper(trim(c.rfc)) like ?) ");
-        values << afterId << like << like << like << like << like;
+        values << std::max(afterId, 0) << like << like << like << like << like;
     }
     sql += QStringLiteral("order by c.id");
     std::vector<ClientRow> rows;

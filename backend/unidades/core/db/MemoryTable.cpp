@@ -39,11 +39,15 @@ void MemoryTable::copyFrom(QSqlQuery &query)
     if (query.isActive() && query.isSelect()) {
         // first row on, whatever the query was positioned at
         if (query.first()) {
+            // Each row is sized once: grown value by value, a wide list spent
+            // most of its fill reallocating rows.
+            const int columns = rec.count();
             do {
                 QVariantList row;
-                for (int i = 0; i < rec.count(); ++i)
+                row.reserve(columns);
+                for (int i = 0; i < columns; ++i)
                     row << query.value(i);
-                m_rows.append(row);
+                m_rows.append(std::move(row));
             } while (query.next());
         }
     }

@@ -41,7 +41,7 @@ QString salesDocumentsSelect()
             "else 'No Aplica' end) Folio_factura, "
             "d.doc_date, d.doc_time, d.doc_payment, "
             "iif(d.id_class <= 1, (select fp.PAGOS_CONCATENADOS from PROCEDURE_FORMAS_PAGO(d.id) fp), '') Tipo_pago, "
-            "c.name Cliente, c.rfc, u.name Usuario, d.amount_sub, d.amount_tax, d.amount_total, "
+            "cast(substring(c.name from 1 for 1000) as varchar(1000)) Cliente, c.rfc, u.name Usuario, d.amount_sub, d.amount_tax, d.amount_total, "
             "iif(d.id_class = 6, (select su.valor_aplicado from proc_saldousado(d.id) su), d.amount_payment) "
             "amount_payment, "
             "iif(d.id_class = 6, (select sp.valor_pendiente from proc_saldopendiente(d.id) sp), d.amount_saldo) "
