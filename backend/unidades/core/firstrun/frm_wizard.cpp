@@ -27,6 +27,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -189,6 +190,11 @@ Tfrmwizard::Tfrmwizard(QWidget *parent) : QDialog(parent)
     updateButtons();
     m_side->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 18pt;").arg(QLatin1String(sideColour(0))));
     m_side->setText(QStringLiteral("Quorvex"));
+    // Full screen, with the screen's geometry too: a till with no window manager
+    // has nobody else to maximise it.
+    if (QScreen *s = screen())
+        setGeometry(s->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Tfrmwizard::~Tfrmwizard()
