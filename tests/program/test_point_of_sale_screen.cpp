@@ -1,12 +1,14 @@
-// The sales screen of a point-of-sale user, which the program docks in the main
-// window instead of the ribbon: the client box and its picker must be on the
-// screen at a till's sizes, on the offscreen platform and on a real X display
-// with no window manager. The outer test runs this binary again on each screen
-// (xvfb-run starts the X server); the inner test runs only there.
+// The program on a till's screens, 1024 x 768 and 1366 x 768, on the offscreen
+// platform and on a real X display with no window manager: the set-up wizard
+// fills the screen, and the sales screen of a point-of-sale user, which the
+// program docks in the main window instead of the ribbon, shows the client box
+// and its picker. The outer test runs this binary again on each screen
+// (xvfb-run starts the X server); the inner tests run only there.
 
 #include "../core/ui/test_frm_helpers.h"
 #include "shop_fixture.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,13 +24,15 @@ namespace {
 
 const char *const OnScreen = "QV_TEST_POS_SCREEN";
 
-class PosScreen : public ShopDay {
+class OnATillScreen : public ShopDay {
 protected:
     void SetUp() override
     {
         if (!qEnvironmentVariableIsSet(OnScreen))
             GTEST_SKIP() << "runs on a screen of a given size only";
         ShopDay::SetUp();
+        const QStringList size = qEnvironmentVariable(OnScreen).split(QLatin1Char('x'));
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(size[0].toInt(), size[1].toInt()));
     }
     // The shop set up by its owner, a client on file, and a cashier whose start is
     // the point-of-sale screen logged in.
@@ -48,7 +52,7 @@ protected:
 
 } // namespace
 
-TEST(PointOfSaleScreen, ClientBoxOnEveryTillScreen)
+TEST(TillScreens, OffscreenAndWithoutAWindowManager)
 {
     if (qEnvironmentVariableIsSet(OnScreen))
         GTEST_SKIP() << "the inner run";
@@ -66,7 +70,7 @@ TEST(PointOfSaleScreen, ClientBoxOnEveryTillScreen)
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QString::fromLatin1(OnScreen), QString::fromLatin1(size));
             QString program = QCoreApplication::applicationFilePath();
-            QStringList arguments{QStringLiteral("--gtest_filter=PosScreen.*")};
+            QStringList arguments{QStringLiteral("--gtest_filter=OnATillScreen.*")};
             if (display) {
                 // A display of its own, with no window manager.
                 env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -93,20 +97,41 @@ TEST(PointOfSaleScreen, ClientBoxOnEveryTillScreen)
             ASSERT_TRUE(run.waitForFinished(240000)) << "the inner run did not end";
             const QString out = QString::fromUtf8(run.readAll());
             EXPECT_EQ(run.exitCode(), 0) << qPrintable(out);
-            EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(out);
+            EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 2 tests"))) << qPrintable(out);
         }
     }
+}
+
+// The wizard of a new computer takes the whole screen, with nobody there to
+// maximise it.
+TEST_F(OnATillScreen, WizardFillsTheScreen)
+{
+    bool seen = false;
+    onNextModal([&seen](QWidget *wizard) {
+        seen = true;
+        const QRect screen = wizard->screen()->geometry();
+        EXPECT_TRUE(wizard->isFullScreen());
+        // Offscreen draws a frame around the window; with no window manager there is none.
+        EXPECT_TRUE(wizard->frameGeometry().contains(screen))
+            << wizard->frameGeometry().width() << "x" << wizard->frameGeometry().height();
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            EXPECT_EQ(wizard->frameGeometry(), screen);
+        wizard->grab().save(QDir(qvtest::outputFolder())
+                                .filePath(QStringLiteral("asistente-%1-%2.png")
+                                              .arg(qEnvironmentVariable(OnScreen), QGuiApplication::platformName())));
+        static_cast<QDialog *>(wizard)->reject();
+    });
+    first_run_wizard();
+    EXPECT_TRUE(seen);
 }
 
 // The cashier's screen shows the client box and its "Cliente" button inside the
 // screen, uncovered and enabled; a click opens the client picker and the chosen
 // client is the sale's.
-TEST_F(PosScreen, ClientIsChosenFromTheDockedScreen)
+TEST_F(OnATillScreen, PointOfSaleUserChoosesTheClient)
 {
     openAsCashier();
-    const QStringList size = qEnvironmentVariable(OnScreen).split(QLatin1Char('x'));
     const QRect screen = mainWindow->screen()->geometry();
-    ASSERT_EQ(screen.size(), QSize(size[0].toInt(), size[1].toInt()));
     auto *editor = mainWindow->findChild<QWidget *>(QStringLiteral("frmDocEditorPTV"));
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());

@@ -56,8 +56,8 @@ TEST_F(WindowSizes, EveryCoreWindowFitsA1024By768Screen)
         std::unique_ptr<QWidget> w(make());
         w->show();
         QApplication::processEvents();
-        // A maximised window (the wizard) takes the screen it is on, whatever its size.
-        if (!w->isMaximized()) {
+        // A full-screen window (the wizard) takes the screen it is on, whatever its size.
+        if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
             const QSize size = w->frameGeometry().size();
             EXPECT_LE(size.width(), 1024) << name;
             EXPECT_LE(size.height(), 768) << name;

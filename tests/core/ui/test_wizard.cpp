@@ -591,7 +591,7 @@ TEST_F(WizardTest, NoSecretOfTheSetUpIsLeftReadable)
 TEST_F(WizardTest, FillsTheScreenWithNobodyToMaximiseIt)
 {
     Tfrmwizard &w = open();
-    EXPECT_TRUE(w.isMaximized());
-    EXPECT_TRUE(w.frameGeometry().contains(w.screen()->availableGeometry()));
+    EXPECT_TRUE(w.isFullScreen());
+    EXPECT_TRUE(w.frameGeometry().contains(w.screen()->geometry()));
     EXPECT_LE(w.layout()->totalMinimumSize().height(), 768) << "taller than a till's screen";
 }
