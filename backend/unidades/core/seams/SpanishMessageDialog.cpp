@@ -48,11 +48,12 @@ TMsgDlgButtons g_askedDefault = 0; // main thread only, as every message
 
 int askWithDefault(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
 {
-    const TMsgDlgButtons outer = g_askedDefault;
-    g_askedDefault = defaultButton;
-    const int answer = TSpanishDialog::MessageDlg(msg, type, buttons | defaultButton);
-    g_askedDefault = outer;
-    return answer;
+    struct Asking {
+        TMsgDlgButtons outer = g_askedDefault;
+        explicit Asking(TMsgDlgButtons chosen) { g_askedDefault = chosen; }
+        ~Asking() { g_askedDefault = outer; }
+    } asking(defaultButton);
+    return TSpanishDialog::MessageDlg(msg, type, buttons | defaultButton);
 }
 
 TMsgDlgButtons defaultButtonOfAsked()
