@@ -49,6 +49,8 @@ int main(int argc, char *argv[])
         dmdataremote = new Tdmdataremote(&app);
         dmdataPermisos = new TdmdataPermisos(&app);
 
+        // The wait was for the data modules: the login comes next, alone on the screen.
+        frmSplash->hide();
         QWidget *mainWindow = nullptr;
         const int mode = dmData->localDatabaseOpen() ? dmDatalocal->validate_tiposoftware() : 0;
         if (mainWindowKindFor(mode) == MainWindowKind::Tables) {

@@ -80,6 +80,7 @@ TEST(WizardRun, FreshDemoFolderStartsTheWizardAndReachesTheMainWindow)
         at = found + 1;
     }
     EXPECT_FALSE(lines.contains("page tsWizEndDl")) << seen;
+    EXPECT_FALSE(lines.contains("wait window beside the login")) << seen;
     for (const QString &l : lines)
         EXPECT_FALSE(l.startsWith("message:") || l.startsWith("wizard message:")) << seen;
     EXPECT_EQ(firstRunFlag(local), 0);

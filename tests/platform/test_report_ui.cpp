@@ -4,6 +4,7 @@
 #include "report_view.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -125,6 +126,68 @@ TEST(ReportPreview, PagesThroughTheReportAndZooms)
     const int width100 = preview.view()->pageImage().width();
     preview.findChild<QComboBox *>(QStringLiteral("cbZoom"))->setCurrentText(QStringLiteral("200%"));
     EXPECT_NEAR(preview.view()->pageImage().width(), 2 * width100, 2);
+}
+
+// The cash cut's sheet (letter, landscape) is wider than the preview window at
+// its real size: it opens at the window's width, with its right column on the
+// screen. Narrower pages keep their real size.
+TEST(ReportPreview, EveryColumnOfTheSheetIsOnTheScreen)
+{
+    QFile file(qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/data/reports/10-corte-caja.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    struct Case {
+        const char *name;
+        QByteArray xml;
+        QString rightText;
+        bool realSize;
+    };
+    const Case cases[] = {
+        {"corte de caja", file.readAll(), QStringLiteral("Ingreso"), false},
+        {"carta vertical", R"(<report><page size="Letter"/>
+           <pageHeader height="10"><text x="0" y="0" w="190" h="6" align="right">Existencia</text></pageHeader></report>)",
+         QStringLiteral("Existencia"), true},
+        {"ticket", R"(<report><page roll="80" margins="2 2 2 2"/>
+           <title height="5"><text x="0" y="0" w="76" h="5" align="right">TOTAL</text></title></report>)",
+         QStringLiteral("TOTAL"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Report report;
+        ASSERT_TRUE(report.setTemplateXml(c.xml));
+        report.addPipeline(rows(1));
+        report.addPipeline(Pipeline::fromRows(
+            QStringLiteral("Resumen"), QList<QVariantMap>{QVariantMap{{"FORMA_PAGO", "EFECTIVO"}, {"R_INGRESO", "150"}}}));
+        PreviewWindow preview(report);
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        PageView *view = preview.view();
+        const int realWidth = qRound(view->document().pageSize.width() * 96 / 25.4);
+        EXPECT_EQ(view->pagePixels().width() == realWidth, c.realSize) << view->pagePixels().width();
+        EXPECT_LE(view->pagePixels().width(), view->pageArea().width());
+
+        // Where the right-hand text lands in the view, as the user sees it.
+        const Document &doc = view->document();
+        const auto item = std::find_if(doc.pages[0].items.begin(), doc.pages[0].items.end(),
+                                       [&](const DrawItem &i) { return i.text == c.rightText; });
+        ASSERT_NE(item, doc.pages[0].items.end());
+        const QSize page = view->pagePixels();
+        const double k = page.width() / doc.pageSize.width();
+        auto *label = qobject_cast<QLabel *>(view->widget());
+        ASSERT_NE(label, nullptr);
+        const QPoint corner = label->mapTo(view->viewport(), QPoint((label->width() - page.width()) / 2,
+                                                                    (label->height() - page.height()) / 2));
+        const QRect text = QRectF(item->rect.x() * k, item->rect.y() * k, item->rect.width() * k, item->rect.height() * k)
+                               .toAlignedRect()
+                               .translated(corner);
+        const QImage shown = view->viewport()->grab().toImage();
+        EXPECT_TRUE(shown.rect().contains(text)) << text.x() << "," << text.y() << " " << text.width() << "x"
+                                                 << text.height() << " outside " << shown.width() << "x" << shown.height();
+        int ink = 0;
+        for (int y = std::max(0, text.top()); y <= std::min(shown.height() - 1, text.bottom()); ++y)
+            for (int x = std::max(0, text.left()); x <= std::min(shown.width() - 1, text.right()); ++x)
+                ink += qGray(shown.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 5) << "the text is not painted where it lands";
+    }
 }
 
 // A printer gets the document's own page: a ticket keeps its roll width and

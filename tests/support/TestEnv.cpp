@@ -2,6 +2,7 @@
 
 #include "core/modules/dm_data.h"
 #include "core/seams/CoreSeams.h"
+#include "core/seams/DefaultAnswer.h"
 #include "core/seams/UiPort.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/modules/dm_datapermisos.h"
@@ -28,6 +29,8 @@ MessageRecorder::MessageRecorder()
             answers.pop_front();
             return a;
         }
+        if (const TMsgDlgButtons chosen = qv::defaultButtonOfAsked())
+            return qv::resultOfButton(TMsgDlgBtn(chosen));
         return (r.buttons & mbYes) ? int(mrYes) : int(mrOk);
     };
 }

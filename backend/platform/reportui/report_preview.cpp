@@ -75,6 +75,19 @@ PreviewWindow::PreviewWindow(const QvReport::Report &report, QWidget *parent)
     m_cbZoom->setCurrentIndex(4);
 }
 
+void PreviewWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // A page wider than the window (a landscape sheet) opens at the window's
+    // width, so no column is left beyond the right edge; narrower pages keep
+    // their real size.
+    if (m_view->pageCount() > 0 && m_view->pagePixels().width() > m_view->pageArea().width())
+        m_cbZoom->setCurrentIndex(1);
+}
+
 void PreviewWindow::updatePageLabel(int page, int count)
 {
     m_lblPage->setText(QStringLiteral("Página %1 de %2").arg(count == 0 ? 0 : page + 1).arg(count));

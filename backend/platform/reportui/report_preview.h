@@ -30,6 +30,9 @@ public:
     bool printTo(QPrinter &printer, QString *error = nullptr);
     bool saveAsPdf(const QString &path, QString *error = nullptr);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void onPrint();
     void onSavePdf();
@@ -42,6 +45,7 @@ private:
     QComboBox *m_cbZoom = nullptr;
     QString m_printerName;
     int m_copies = 1;
+    bool m_shown = false;
 };
 
 } // namespace QvReportUi

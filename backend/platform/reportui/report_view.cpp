@@ -53,11 +53,22 @@ double PageView::effectiveDotsPerMm() const
     const QSizeF mm = m_document.pageSize;
     if (m_fit == Fit::None || mm.isEmpty())
         return base * m_zoom / 100.0;
-    const QSize area = viewport()->size() - QSize(16, 16);
+    const QSize area = pageArea();
     const double byWidth = area.width() / mm.width();
     if (m_fit == Fit::Width)
         return std::max(byWidth, 0.5);
     return std::max(std::min(byWidth, area.height() / mm.height()), 0.5);
+}
+
+QSize PageView::pageArea() const
+{
+    return viewport()->size() - QSize(16, 16);
+}
+
+QSize PageView::pagePixels() const
+{
+    const double k = effectiveDotsPerMm();
+    return {std::max(1, qRound(m_document.pageSize.width() * k)), std::max(1, qRound(m_document.pageSize.height() * k))};
 }
 
 QImage PageView::pageImage() const
@@ -65,7 +76,7 @@ QImage PageView::pageImage() const
     if (pageCount() == 0)
         return {};
     const double k = effectiveDotsPerMm();
-    const QSize px(std::max(1, qRound(m_document.pageSize.width() * k)), std::max(1, qRound(m_document.pageSize.height() * k)));
+    const QSize px = pagePixels();
     QImage image(px, QImage::Format_ARGB32_Premultiplied);
     const int dpm = qRound(k * 1000);
     image.setDotsPerMeterX(dpm);

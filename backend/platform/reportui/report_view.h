@@ -31,6 +31,10 @@ public:
 
     // The page as the view paints it (for checks).
     QImage pageImage() const;
+    // Its size in pixels at the current zoom.
+    QSize pagePixels() const;
+    // The space a page has inside the view.
+    QSize pageArea() const;
 
 signals:
     void pageChanged(int page, int count);

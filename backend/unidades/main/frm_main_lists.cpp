@@ -69,7 +69,7 @@ using Captions = QList<std::pair<const char *, const char *>>;
 const Captions &productCaptions()
 {
     static const Captions c = {
-        {"DESC_SHORT", "Descripción"}, {"DESC_LONG", "Descripción larga"}, {"CODE", "Código"},
+        {"ID", "Id"}, {"DESC_SHORT", "Descripción"}, {"DESC_LONG", "Descripción larga"}, {"CODE", "Código"},
         {"CODE_EX", "Código prov"}, {"BARCODE", "Código de barras"}, {"UNIDAD", "Unidad"}, {"MARCA", "Marca"},
         {"CATEGORIA", "Categoría"}, {"GRUPO1", "Grupo 1"}, {"GRUPO2", "Grupo 2"}, {"PROVEEDOR", "Proveedor"},
         {"PRICE_COST", "Costo"}, {"INV_MIN", "Mínimo"}, {"INV_MAX", "Máximo"}, {"EXISTENCIA", "Existencia"},
@@ -100,24 +100,25 @@ const std::vector<ListLayout> &listLayouts()
 {
     static const std::vector<ListLayout> layouts = {
         {"gridClients", "tvClients", RecordList::Clients,
-         {{"NAME", "Nombre"}, {"CIUDAD", "Ciudad"}, {"ESTADO", "Estado"}, {"PAIS", "País"}, {"ADDRESS", "Dirección"},
+         {{"ID", "Id"}, {"CLASE", "Clase"}, {"NAME", "Nombre"}, {"RFC", "RFC"}, {"CURP", "CURP"}, {"CIUDAD", "Ciudad"}, {"ESTADO", "Estado"}, {"PAIS", "País"}, {"ADDRESS", "Dirección"},
           {"PHONE_1", "Teléfono"}, {"EMAIL", "Correo"}, {"FAX", "Fax"}, {"CODEPOST", "C. P"}, {"COLONIA", "Colónia"},
           {"NO_INT", "No. Int"}, {"NO_EXT", "No. Ext"}, {"LIMIT_CREDITO", "Limite Crédito"},
           {"NO_CLIENTE", "No. Cliente"}, {"B_RETISR", "I.S.R"}, {"PHONE_2", "Celular"}},
          {"NAME_CONTACT_POSITION", "NAME_CONTACT", "PHONE_2", "B_MAIN", "B_ONLINE", "B_SEND"}},
         {"gridProvs", "tvProvs", RecordList::Suppliers,
-         {{"NAME", "Nombre"}, {"ADDRESS", "Dirección"}, {"ADDRESS_ADDITIONAL", "Dirección adicional"},
+         {{"ID", "Id"}, {"NAME", "Nombre"}, {"ADDRESS", "Dirección"}, {"ADDRESS_ADDITIONAL", "Dirección adicional"},
           {"NAME_CONTACT", "Contacto"}, {"NAME_CONTACT_POSITION", "Puesto"}, {"PHONE_1", "Teléfono 1"},
-          {"PHONE_2", "Teléfono 2"}, {"PHONE_3", "Teléfono 3"}, {"EMAIL", "Correo"}, {"PAIS", "País"},
+          {"PHONE_2", "Teléfono 2"}, {"PHONE_3", "Teléfono 3"}, {"RFC", "RFC"}, {"CURP", "CURP"},
+          {"EMAIL", "Correo"}, {"PAIS", "País"},
           {"ESTADO", "Estado"}, {"CIUDAD", "Ciudad"}},
          {}},
         {"gridVehiculos", "tvVehiculos", RecordList::Vehicles,
-         {{"CLIENTE", "Cliente"}, {"PLACA", "Placa"}, {"YEAR_", "Año"}, {"KILOMETRAJE", "Kilometraje"},
+         {{"ID", "Id"}, {"CLIENTE", "Cliente"}, {"PLACA", "Placa"}, {"YEAR_", "Año"}, {"KILOMETRAJE", "Kilometraje"},
           {"SERIE", "Serie"}, {"MARCA", "Marca"}, {"MODELO", "Modelo"}, {"COLOR", "Color"},
           {"DESCRIPCION_COLOR", "Descripción color"}},
          {}},
         {"gridUser", "tvUser", RecordList::Users,
-         {{"NAME", "Nombre"}, {"ADDRESS", "Dirección"}, {"PHONE", "Teléfono"}, {"EMAIL", "Correo"},
+         {{"ID", "Id"}, {"NAME", "Nombre"}, {"ADDRESS", "Dirección"}, {"PHONE", "Teléfono"}, {"EMAIL", "Correo"},
           {"CELLPHONE", "Celular"}, {"USERNAME", "Usuario"}},
          {}},
     };

@@ -124,6 +124,9 @@ private:
                 ::_exit(4);
             }
             note(QStringLiteral("login"));
+            // The wait window was for the start; the user now has the login to read.
+            if (visible("frmSplash"))
+                note(QStringLiteral("wait window beside the login"));
             type(login, "eduser", m_user);
             type(login, "edPwd", m_password);
             click(login, "cmdOk");

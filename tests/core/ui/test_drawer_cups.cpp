@@ -4,7 +4,15 @@
 
 #include "core/session/Config.h"
 #include "core/print/TemplatePrint.h"
+#include "core/ui/WidgetUiPort.h"
+#include "core/seams/UiPort.h"
+#include "test_frm_helpers.h"
 #include "test_print_fixture.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -135,10 +143,39 @@ TEST_F(CupsPrinting, TerminalCopyPrintsOnItsTemplatePrinter)
     EXPECT_TRUE(printtest::pdfBytesText(job).contains("COPIA DE TERMINAL 5120"));
 }
 
-// A ticket printer that does not exist: the user is told, the caller goes on.
-TEST_F(CupsPrinting, MissingTicketPrinterIsReported)
+// A ticket printer that does not exist: the cashier is told in the program's
+// own message box and offered the preview, from which the ticket goes to
+// another printer or to a PDF. Enter, pressed by habit, goes on without it.
+TEST_F(CupsPrinting, MissingTicketPrinterOffersThePreview)
 {
     AppConfig.FPrnTickets = "qvtest_no_existe";
-    dmData->printDocument(note(), 1002, false, false);
-    EXPECT_EQ(messages->last(), "No se pudo imprimir en : qvtest_no_existe");
+    const int id = note();
+    qv::uiPort().message = qv::showMessageBox;
+    struct Case {
+        const char *answer;
+        std::function<void(QMessageBox *)> press;
+        bool preview;
+    };
+    const Case cases[] = {
+        {"Enter", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }, false},
+        {"Sí", [](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); }, true},
+        {"No", [](QMessageBox *box) { box->button(QMessageBox::No)->click(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        QString asked;
+        qvtest::onNextModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr);
+            asked = box->text();
+            c.press(box);
+        });
+        printtest::PreviewCatcher preview;
+        dmData->printDocument(id, 1002, false, false);
+        EXPECT_TRUE(asked.startsWith("No se pudo imprimir en : qvtest_no_existe")) << qPrintable(asked);
+        EXPECT_TRUE(asked.contains("vista previa")) << qPrintable(asked);
+        EXPECT_EQ(preview.opened(), c.preview);
+        if (c.preview)
+            EXPECT_TRUE(preview.text().contains("Garrafón de agua 20 L")) << qPrintable(preview.text());
+    }
 }

@@ -240,7 +240,7 @@ TEST_F(TemplatePrinting, PreviewedTicketAsksThePrinterPicker)
         EXPECT_TRUE(preview.opened());
     }
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(messages->last(), "No se pudo imprimir en : qvtest_no_existe");
+    EXPECT_TRUE(messages->last().startsWith("No se pudo imprimir en : qvtest_no_existe")) << qPrintable(messages->last());
     {
         printtest::PreviewCatcher preview;
         dmData->printDocument(id, 1, true, false);

@@ -56,9 +56,12 @@ TEST_F(WindowSizes, EveryCoreWindowFitsA1024By768Screen)
         std::unique_ptr<QWidget> w(make());
         w->show();
         QApplication::processEvents();
-        const QSize size = w->frameGeometry().size();
-        EXPECT_LE(size.width(), 1024) << name;
-        EXPECT_LE(size.height(), 768) << name;
+        // A full-screen window (the wizard) takes the screen it is on, whatever its size.
+        if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            const QSize size = w->frameGeometry().size();
+            EXPECT_LE(size.width(), 1024) << name;
+            EXPECT_LE(size.height(), 768) << name;
+        }
         // The layout's own minimum decides what a smaller screen could not show.
         EXPECT_LE(w->minimumSizeHint().width(), 1024) << name;
         EXPECT_LE(w->minimumSizeHint().height(), 768) << name;

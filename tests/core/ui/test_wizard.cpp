@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -582,4 +584,14 @@ TEST_F(WizardTest, NoSecretOfTheSetUpIsLeftReadable)
     }
     EXPECT_TRUE(sawTheCompany) << "the search reads the database's rows";
     EXPECT_GT(files, 3);
+}
+
+// The wizard takes the whole screen even where no window manager would
+// maximise it (a till in kiosk mode), so no page is left in a corner.
+TEST_F(WizardTest, FillsTheScreenWithNobodyToMaximiseIt)
+{
+    Tfrmwizard &w = open();
+    EXPECT_TRUE(w.isFullScreen());
+    EXPECT_TRUE(w.frameGeometry().contains(w.screen()->geometry()));
+    EXPECT_LE(w.layout()->totalMinimumSize().height(), 768) << "taller than a till's screen";
 }

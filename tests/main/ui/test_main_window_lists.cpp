@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -429,5 +430,51 @@ TEST_F(MainLists, ReportExportWritesNumbers)
     EXPECT_TRUE(sheet.contains("<v>3702</v>")) << sheet.left(2000).constData();
     const QByteArray styles = zipEntry(exportFile, "xl/styles.xml");
     EXPECT_TRUE(styles.contains("formatCode=\"$#,##0.00\"")) << styles.constData();
+    w->close();
+}
+
+// Every list of the main window, visited tab by tab as a user does, heads its
+// shown columns with captions: no database column name ("ID", "ID_CLASS",
+// "name") is left on the screen.
+TEST_F(MainLists, EveryListHeadsItsColumnsWithCaptions)
+{
+    product(1201, QStringLiteral("MARTILLO"));
+    qvtest::execMain(QStringLiteral("insert into cat_clients (id, name, rfc) values (1201, 'ANA', 'XAXX010101000')"));
+    qvtest::execMain(QStringLiteral("insert into cat_provs (id, name, rfc) values (1201, 'FERRETERA', 'XAXX010101000')"));
+    qvtest::execMain(QStringLiteral("insert into vehiculos (id, placa, id_cliente) values (1201, 'XYZ-123', 1201)"));
+    qvtest::execMain(QStringLiteral("update config set b_showareaventas = 1, b_showdatacosto = 1"));
+    auto w = open(1);
+    // A header that reads as a column of the database; acronyms are captions.
+    const auto raw = [](const QString &header) {
+        static const QRegularExpression upper(QStringLiteral("^[A-Z0-9_]+$")), lower(QStringLiteral("^[a-z0-9_]+$"));
+        static const QStringList words = {QStringLiteral("IVA"), QStringLiteral("RFC"), QStringLiteral("CURP")};
+        return (upper.match(header).hasMatch() && !words.contains(header)) || lower.match(header).hasMatch()
+            || header.contains(QLatin1Char('_'));
+    };
+    auto *ribbon = w->findChild<QTabWidget *>(QStringLiteral("dxRibbon"));
+    QStringList found, seen;
+    for (int i = 0; i < ribbon->count(); ++i) {
+        if (!ribbon->isTabVisible(i))
+            continue;
+        ribbon->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        for (QTableView *view : w->findChildren<QTableView *>()) {
+            if (!view->isVisible() || !view->model())
+                continue;
+            seen << view->objectName();
+            if (view->horizontalHeader()->isHidden())
+                continue;
+            const QAbstractItemModel *m = view->model();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString header = m->headerData(c, Qt::Horizontal).toString();
+                if (!view->isColumnHidden(c) && raw(header))
+                    found << view->objectName() + QStringLiteral(": ") + header;
+            }
+        }
+    }
+    found.removeDuplicates();
+    for (const char *list : {"tvProducts", "tvClients", "tvProvs", "tvVehiculos", "tvUser"})
+        EXPECT_TRUE(seen.contains(QLatin1String(list))) << list << " was never shown";
+    EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QStringLiteral(", ")));
     w->close();
 }

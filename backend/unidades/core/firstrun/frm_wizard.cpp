@@ -27,6 +27,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -189,6 +190,11 @@ Tfrmwizard::Tfrmwizard(QWidget *parent) : QDialog(parent)
     updateButtons();
     m_side->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 18pt;").arg(QLatin1String(sideColour(0))));
     m_side->setText(QStringLiteral("Quorvex"));
+    // Full screen, with the screen's geometry too: a till with no window manager
+    // has nobody else to make it so.
+    if (QScreen *s = screen())
+        setGeometry(s->geometry());
+    setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
 Tfrmwizard::~Tfrmwizard()
@@ -1091,7 +1097,6 @@ bool Tfrmwizard::download_config()
 bool runSetupWizard()
 {
     Tfrmwizard wizard;
-    wizard.setWindowState(Qt::WindowFullScreen);
     return wizard.exec() == QDialog::Accepted;
 }
 

@@ -9,6 +9,7 @@
 #include "core/print/TemplatePrint.h"
 #include "report.h"
 #include "core/seams/CoreSeams.h"
+#include "core/seams/DefaultAnswer.h"
 #include "core/seams/UiPort.h"
 
 #include <QFileInfo>
@@ -23,6 +24,8 @@ namespace {
 
 const QString kNoTemplate = QStringLiteral("No se encontró el formato de impresión.");
 const QString kPrintFailed = QStringLiteral("No se pudo imprimir en : ");
+const QString kOfferPreview =
+    QStringLiteral("\r\n¿Desea abrir la vista previa para imprimirlo en otra impresora o guardarlo como PDF?");
 
 // The first REPORTS row of a query selecting NAME and REPORT.
 TdmData::TemplateSource reportsTemplate(QSqlQuery &q)
@@ -83,9 +86,18 @@ bool TdmData::printOnTarget(const QvReport::Report &report, const qv::PrintTarge
     if (printReportTo(report, target.printer, target.preview, 1, &error))
         return true;
     Bitacora(QStringLiteral("Impresión fallida en %1: %2").arg(printerOrDefault(target.printer), error));
-    if (tell)
-        TSpanishDialog::MessageDlg(kPrintFailed + printerOrDefault(target.printer), mtError, mbOK);
-    return false;
+    if (!tell)
+        return false;
+    const QString failed = kPrintFailed + printerOrDefault(target.printer);
+    if (target.preview) {
+        TSpanishDialog::MessageDlg(failed, mtError, mbOK);
+        return false;
+    }
+    // Without its printer the document can still be printed elsewhere or kept as
+    // a PDF from the preview. Enter keeps going without it.
+    if (qv::askWithDefault(failed + kOfferPreview, mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
+        return false;
+    return printReportTo(report, target.printer, true, 1, &error);
 }
 
 TdmData::TemplateSource TdmData::findTemplate(int nIDReport, bool consultTerminal)

@@ -3,6 +3,7 @@
 #include "core/firstrun/frm_messageWizard.h"
 #include "core/session/SupervisorCheck.h"
 #include "core/session/frm_confirmcancel.h"
+#include "core/seams/DefaultAnswer.h"
 #include "core/seams/UiPort.h"
 
 #include "report_preview.h"
@@ -59,6 +60,8 @@ int showMessageBox(const TMessageRequest &request)
         QPushButton *button = box.addButton(b.qt);
         if (b.caption)
             button->setText(QString::fromUtf8(b.caption));
+        if (qv::defaultButtonOfAsked() & b.ours)
+            box.setDefaultButton(button);
     }
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());

@@ -37,10 +37,11 @@ bool loadRecordList(TdmData &dm, RecordList list, qv::MemoryTable &into)
 {
     static const char *const queries[] = {
         // Clients
-        "select c.id, c.id_class, c.name, c.rfc, c.curp, ci.name ciudad, s.name estado, co.name pais, c.address, "
+        "select c.id, cl.name clase, c.name, c.rfc, c.curp, ci.name ciudad, s.name estado, co.name pais, c.address, "
         "c.phone_1, c.email, c.fax, c.codepost, c.colonia, c.no_int, c.no_ext, c.limit_credito, c.no_cliente, "
         "c.b_retisr, c.name_contact_position, c.name_contact, c.phone_2, c.b_main, c.b_online, c.b_send "
-        "from cat_clients c left join cat_cities ci on ci.id = c.id_city left join cat_states s on s.id = c.id_state "
+        "from cat_clients c left join cat_client_class cl on cl.id = c.id_class "
+        "left join cat_cities ci on ci.id = c.id_city left join cat_states s on s.id = c.id_state "
         "left join cat_countries co on co.id = c.id_country order by c.name",
         // Suppliers
         "select p.id, p.name, p.address, p.address_additional, p.name_contact, p.name_contact_position, p.phone_1, "

@@ -101,6 +101,8 @@ TfrmReportsPanel::TfrmReportsPanel(qv::MemoryTable *memReporte, QWidget *parent)
     tvReportes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvReportes->setModel(m_list);
     tvReportes->horizontalHeader()->setStretchLastSection(true);
+    // One column of names under its icons: a header would only read "name".
+    tvReportes->horizontalHeader()->hide();
     tvReportes->verticalHeader()->hide();
     ll->addWidget(tvReportes);
     cmdGenReport = button("cmdGenReport", QStringLiteral("Generar reporte"), left);
