@@ -13,6 +13,7 @@
 #include "sales/seams/SalesSeams.h"
 #include "sales/workingcopy/LineDialogs.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -81,6 +82,11 @@ protected:
         answerNextModal([](QWidget *m) {
             EXPECT_EQ(m->focusWidget()->objectName(), "edEfectivo");
             QTest::keyClick(m, Qt::Key_F6);
+            // A charge it refuses fails the test instead of waiting for a cashier.
+            if (m->isVisible()) {
+                ADD_FAILURE() << "the charge window did not take the proposed payment";
+                qobject_cast<QDialog *>(m)->reject();
+            }
         });
     }
     static void click(QWidget &w, const char *name) { QTest::mouseClick(find<QPushButton>(&w, name), Qt::LeftButton); }

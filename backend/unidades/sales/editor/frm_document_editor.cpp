@@ -931,7 +931,8 @@ void TfrmDocEditor::aplicateshow(int nDoc)
         selectCliente(FCID);
         lucbTipoDocs->setEnabled(false);
     }
-    setFormaPago(FPMT);
+    // A quotation made a note leaves its undefined or credit form behind, as a conversion does.
+    setFormaPago(Tag == 1 && FnTypeDocPrev == ed::Cotizacion && (FPMT == 6 || FPMT == 7) ? 0 : FPMT);
     if (!FNO_CUENTA.trimmed().isEmpty() && edCuenta->isEnabled())
         edCuenta->setText(FNO_CUENTA);
     aplicate_factura();
