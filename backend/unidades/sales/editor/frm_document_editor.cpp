@@ -931,6 +931,14 @@ void TfrmDocEditor::aplicateshow(int nDoc)
         selectCliente(FCID);
         lucbTipoDocs->setEnabled(false);
     }
+    // A note stamped keeps the method its form belongs to: a sale on credit ("99",
+    // deferred) is never stamped as paid at once.
+    if (Tag == 1 && FnTypeDocPrev == ed::Nota && FPMT > 0) {
+        const int method =
+            qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select id_metodopago from cat_pmtmtd where id = ?"), {FPMT});
+        if (method > 0)
+            setMetodoPago(method);
+    }
     // A quotation made a note leaves its undefined or credit form behind, as a conversion does.
     setFormaPago(Tag == 1 && FnTypeDocPrev == ed::Cotizacion && (FPMT == 6 || FPMT == 7) ? 0 : FPMT);
     if (!FNO_CUENTA.trimmed().isEmpty() && edCuenta->isEnabled())

@@ -1,5 +1,5 @@
 // The editor's invoiced sales and conversions, each followed by a plain note in
-// the same editor: a note of "Área de ventas" stamped, a quotation of "Área de
+// the same editor: a note of "Área de ventas" stamped, paid or on credit, a quotation of "Área de
 // ventas" made a note, a new sale with "Uso de factura", notes invoiced together
 // with "Notas", and a parked record reopened and charged. Each first sale leaves
 // its own documents, bills, payments and stock movements, the note after it only
@@ -107,6 +107,32 @@ protected:
         EXPECT_EQ(lineCount(), 0) << qPrintable(messages->last());
         return lastDocument();
     }
+    // Two hammers sold on credit, "Método de pago" deferred: the pending note's id.
+    int soldOnCredit()
+    {
+        auto w = open();
+        auto *metodo = find<QComboBox>(w.get(), "lucbMetodopago");
+        metodo->setCurrentIndex(metodo->findData(2));
+        EXPECT_EQ(w->formaPago(), 6);
+        scan(*w, "B10");
+        scan(*w, "B10");
+        press(*w, Qt::Key_F6);
+        EXPECT_EQ(lineCount(), 0) << qPrintable(messages->last());
+        return lastDocument();
+    }
+    // An attribute of the root of the last stamped file.
+    QString lastCfdi(const char *attribute)
+    {
+        QSqlQuery q(dmData->dbQXV2());
+        if (!q.exec(QStringLiteral("select first 1 str_ruta, uid from electronic_bill order by id desc")) || !q.next())
+            return {};
+        QFile f(q.value(0).toString().trimmed() + QLatin1Char('/') + q.value(1).toString().trimmed() +
+                QStringLiteral(".xml"));
+        QDomDocument d;
+        if (!f.open(QIODevice::ReadOnly) || !d.setContent(&f, true))
+            return {};
+        return d.documentElement().attribute(QLatin1String(attribute));
+    }
     // As "Área de ventas" opens the document focused in its list to invoice or convert it.
     std::unique_ptr<TfrmDocEditor> openFromSalesArea(int doc)
     {
@@ -194,6 +220,26 @@ TEST_F(EditorInvoices, EachInvoiceAndConversionThenAPlainNote)
              EXPECT_EQ(lineCount(), 1);
              useG03(*w);
              press(*w, Qt::Key_F6);
+             return w;
+         },
+         {0, 1, 0, 0, 0}, true},
+        {"nota a crédito de Área de ventas facturada",
+         [this] {
+             const int doc = soldOnCredit();
+             EXPECT_EQ(mainValue("select id_status from documents where id = ?", {doc}).toInt(), 0);
+             EXPECT_EQ(mainValue("select id_pmtmtd from documents where id = ?", {doc}).toInt(), 6);
+             return QList<int>{doc};
+         },
+         [this](const QList<int> &src) {
+             auto w = openFromSalesArea(src[0]);
+             EXPECT_TRUE(find<QCheckBox>(w.get(), "chBill")->isChecked());
+             // A sale on credit is stamped as paid in instalments, its form "por definir".
+             EXPECT_EQ(w->metodoPago(), 2);
+             EXPECT_EQ(w->formaPago(), 6);
+             useG03(*w);
+             press(*w, Qt::Key_F6);
+             EXPECT_EQ(lastCfdi("MetodoPago").toStdString(), "PPD");
+             EXPECT_EQ(lastCfdi("FormaPago").toStdString(), "99");
              return w;
          },
          {0, 1, 0, 0, 0}, true},
