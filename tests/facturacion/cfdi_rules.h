@@ -295,6 +295,13 @@ inline void checkComprobante(Checker &k, const QDomElement &root)
     if (totalRt.v != sumRt)
         k.fail(where, QStringLiteral("TotalImpuestosRetenidos no es la suma de sus retenciones"));
 
+    // "99" (por definir) is the form of a deferred payment and of nothing else.
+    const QString metodo = root.attribute(QStringLiteral("MetodoPago")), forma = root.attribute(QStringLiteral("FormaPago"));
+    if (metodo == QLatin1String("PPD") && forma != QLatin1String("99"))
+        k.fail(QStringLiteral("Comprobante"), QStringLiteral("MetodoPago PPD con FormaPago ") + forma);
+    if (metodo == QLatin1String("PUE") && forma == QLatin1String("99"))
+        k.fail(QStringLiteral("Comprobante"), QStringLiteral("MetodoPago PUE con FormaPago 99"));
+
     if (type == QLatin1String("I") || type == QLatin1String("E")) {
         if (total.v != subTotal.v - descuento.v + totalTr.v - totalRt.v)
             k.fail(QStringLiteral("Comprobante"), QStringLiteral("Total ") + show(total.v) +

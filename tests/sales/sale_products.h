@@ -6,37 +6,40 @@
 
 namespace qvtest {
 
-class PricedSale : public SaleFixture {
+// Over any connected fixture (the invoicing one brings the SAT's test taxpayer).
+template <class Base>
+class PricedSaleOn : public Base {
 protected:
     void SetUp() override
     {
-        SaleFixture::SetUp();
-        addTax(1, QStringLiteral("002"), 16, 0);
-        addTax(2, QStringLiteral("003"), 8, 1);
+        Base::SetUp();
+        this->addTax(1, QStringLiteral("002"), 16, 0);
+        this->addTax(2, QStringLiteral("003"), 8, 1);
     }
     // Product `id` with stock, tax 1 (16 %) and main price `price`.
     void priced(int id, const QString &desc, double price, double stock = 100, int tax = 1)
     {
-        addProduct({id, desc, stock, 0, 0, QStringLiteral("B%1").arg(id), 0, tax});
-        main(QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (?,1,'Público',?,1)"),
+        this->addProduct({id, desc, stock, 0, 0, QStringLiteral("B%1").arg(id), 0, tax});
+        this->main(QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (?,1,'Público',?,1)"),
              {id, price});
     }
     void setProduct(int id, const QString &column, const QVariant &v)
     {
-        main(QStringLiteral("update products set %1 = ? where id = ?").arg(column), {v, id});
+        this->main(QStringLiteral("update products set %1 = ? where id = ?").arg(column), {v, id});
     }
     // Sale prices with (1) or without (0) tax, read again as the login does.
     void taxIncluded(int on)
     {
-        setConfig(QStringLiteral("tax_included"), on);
+        this->setConfig(QStringLiteral("tax_included"), on);
         dmData->LoadConfig();
     }
     double line(const QString &column, int seq)
     {
-        return localValue(QStringLiteral("select %1 from parts where seq = ?").arg(column), {seq}).toDouble();
+        return this->localValue(QStringLiteral("select %1 from parts where seq = ?").arg(column), {seq}).toDouble();
     }
-    int lineCount() { return localValue(QStringLiteral("select count(*) from parts")).toInt(); }
-    int partsCount() { return localValue(QStringLiteral("select count(*) from parts_parts")).toInt(); }
+    int lineCount() { return this->localValue(QStringLiteral("select count(*) from parts")).toInt(); }
+    int partsCount() { return this->localValue(QStringLiteral("select count(*) from parts_parts")).toInt(); }
 };
+class PricedSale : public PricedSaleOn<SaleFixture> {};
 
 } // namespace qvtest

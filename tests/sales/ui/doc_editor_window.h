@@ -2,7 +2,8 @@
 // The document editor as a cashier opens and works it: a cashier who may give
 // discounts and delete lines, the editor shown and active, codes typed into
 // "Código F12", buttons clicked and the total read; a printed ticket read back
-// as the text of its PDF.
+// as the text of its PDF. Over the plain priced sale, or over any fixture that
+// brings one (the invoicing tests' taxpayer).
 
 #include "../sale_products.h"
 #include "sale_dialog_helpers.h"
@@ -12,6 +13,7 @@
 #include "sales/seams/SalesSeams.h"
 #include "sales/workingcopy/LineDialogs.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -20,12 +22,13 @@
 
 namespace qvtest {
 
-class EditorWindowTest : public PricedSale {
+template <class Base>
+class EditorWindowOn : public Base {
 protected:
     void SetUp() override
     {
-        PricedSale::SetUp();
-        main("insert into cat_employees (id, name, b_descuento, b_deltmp) values (5, 'Cajera', 1, 1)");
+        Base::SetUp();
+        this->main("insert into cat_employees (id, name, b_descuento, b_deltmp) values (5, 'Cajera', 1, 1)");
         dmData->FIdUser = 5;
         dmData->SetLoginData(5, 1);
         qv::sales::lineDialogs() = {};
@@ -36,7 +39,7 @@ protected:
         qv::salesSeams() = {};
         qv::uiPort().printReport = nullptr;
         qv::uiPort().previewReport = nullptr;
-        PricedSale::TearDown();
+        Base::TearDown();
     }
     static std::unique_ptr<TfrmDocEditor> open()
     {
@@ -48,11 +51,22 @@ protected:
     // A key of the sales screen, pressed once the cashier is back at it after whatever dialog came before.
     static void press(TfrmDocEditor &w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
+        activate(w);
+        QTest::keyClick(&w, key, modifiers);
+    }
+    static void activate(TfrmDocEditor &w)
+    {
         if (QApplication::activeWindow() != w.window()) {
             QApplication::setActiveWindow(w.window());
             QTest::qWaitForWindowActive(w.window(), 1000);
         }
-        QTest::keyClick(&w, key, modifiers);
+    }
+    // "Finalizar F6" of a paid sale, the charge window answered as it opens.
+    static void finishPaid(TfrmDocEditor &w)
+    {
+        activate(w);
+        payAsProposed();
+        QTest::keyClick(&w, Qt::Key_F6);
     }
     static void scan(TfrmDocEditor &w, const QString &code)
     {
@@ -61,6 +75,19 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), box);
         QTest::keyClicks(box, code);
         QTest::keyClick(box, Qt::Key_Return);
+    }
+    // The charge window opens on the cash box with the total: F6 saves it as it is.
+    static void payAsProposed()
+    {
+        answerNextModal([](QWidget *m) {
+            EXPECT_EQ(m->focusWidget()->objectName(), "edEfectivo");
+            QTest::keyClick(m, Qt::Key_F6);
+            // A charge it refuses fails the test instead of waiting for a cashier.
+            if (m->isVisible()) {
+                ADD_FAILURE() << "the charge window did not take the proposed payment";
+                qobject_cast<QDialog *>(m)->reject();
+            }
+        });
     }
     static void click(QWidget &w, const char *name) { QTest::mouseClick(find<QPushButton>(&w, name), Qt::LeftButton); }
     static QString total(TfrmDocEditor &w) { return find<QLabel>(&w, "edTotal")->text(); }
@@ -101,5 +128,6 @@ protected:
 private:
     QTemporaryDir m_pdfs;
 };
+class EditorWindowTest : public EditorWindowOn<PricedSale> {};
 
 } // namespace qvtest

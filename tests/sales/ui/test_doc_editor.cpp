@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QDoubleSpinBox>
 #include <QTableView>
 
@@ -31,6 +33,16 @@ protected:
         EditorWindowTest::SetUp();
         setConfig("B_QTY_CODE_BAR", 1);
         setConfig("B_PERC_COMISION_PAGOTRJ", 1);
+    }
+    // A product picture as the product editor stores it.
+    static QByteArray redPicture()
+    {
+        QImage red(40, 20, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        red.save(&buffer, "PNG");
+        return png;
     }
     // Answers the percentage dialog of the discount or the surcharge.
     static void answerPercent(double value, bool global)
@@ -263,11 +275,7 @@ TEST_F(DocEditorWindow, CardsBranchesStoredLayoutAndNotice)
 {
     priced(10, "Taza", 50);
     main("insert into cat_cats (id, name, b_show) values (7, 'Cocina', 1)");
-    QImage red(40, 20, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    red.save(&buffer, "PNG");
+    const QByteArray png = redPicture();
     main("update products set id_cat = 7, pic_big = ? where id = 10", {png});
     main("update config set b_view_img = 1, n_tipo_img = 3, n_size_img = 2, b_view_code = 1 where id = 1");
     main("update cat_employees set b_ventaintra_suc = 1 where id = 5");
@@ -310,6 +318,117 @@ TEST_F(DocEditorWindow, CardsBranchesStoredLayoutAndNotice)
     const QRect area = w->screen()->availableGeometry();
     EXPECT_EQ(notice->x(), area.right() + 1 - 210);
     EXPECT_EQ(notice->geometry().bottom() + 1, area.bottom() + 1 - 90);
+}
+
+} // namespace
+
+namespace {
+
+// "Ocultar/Mostrar opciones": a new till (its stored panel width 0) shows the
+// options panel at its own width; the button closes and opens it, leaving the
+// cashier in "Código F12". Closing the editor keeps the width the panel opens
+// at, also while it is closed, and the next opening finds the panel as it was
+// left; a width stored for the till is the one a closed panel opens at.
+TEST_F(DocEditorWindow, OptionsPanelClosesOpensAndIsKept)
+{
+    ASSERT_EQ(localValue("select coalesce(widthPanelPTV, 0) from config where id = ?", {dmData->FID_BD}).toInt(), 0);
+    // What the cashier sees of the panel.
+    const auto panelWidth = [](TfrmDocEditor &w) {
+        auto *panel = find<QWidget>(&w, "pnOptionVenta");
+        return panel->isVisible() ? panel->width() : 0;
+    };
+    const auto stored = [this] {
+        return localValue("select widthPanelPTV from config where id = ?", {dmData->FID_BD}).toInt();
+    };
+    auto w = open();
+    auto *code = find<QLineEdit>(w.get(), "edCodebar");
+    EXPECT_EQ(panelWidth(*w), 330);
+    click(*w, "cmdShow");
+    EXPECT_EQ(panelWidth(*w), 0);
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    click(*w, "cmdShow");
+    EXPECT_EQ(panelWidth(*w), 330);
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    w->reject();
+    EXPECT_EQ(stored(), 330);
+
+    w = open();
+    EXPECT_EQ(panelWidth(*w), 330);
+    click(*w, "cmdShow");
+    w->reject();
+    EXPECT_EQ(stored(), 330);
+
+    w = open();
+    EXPECT_EQ(panelWidth(*w), 0);
+    local("update config set widthPanelPTV = 280 where id = ?", {dmData->FID_BD});
+    click(*w, "cmdShow");
+    EXPECT_EQ(panelWidth(*w), 280);
+    w->reject();
+    EXPECT_EQ(stored(), 280);
+}
+
+} // namespace
+
+namespace {
+
+// "Tarjetas" shows the lines as cards, each with its product's picture, its
+// description, quantity by price and total, kept up as lines come; the card
+// chosen is the line "Eliminar F4" takes; unchecked, the table is back. The
+// company's logo stands in the top bar when its file is there.
+TEST_F(DocEditorWindow, LinesAsCardsAndTheLogo)
+{
+    taxIncluded(1);
+    priced(10, "Taza", 50);
+    priced(11, "Plato", 20);
+    const QByteArray png = redPicture();
+    main("update products set pic_big = ? where id = 10", {png});
+    const QString logoFile = folder->path() + "logo.png";
+    QImage logo(300, 100, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(logoFile));
+    dmData->FLogo = logoFile;
+
+    auto w = open();
+    auto *logoBox = find<QLabel>(w.get(), "cxImage2");
+    EXPECT_TRUE(logoBox->isVisible());
+    EXPECT_FALSE(logoBox->pixmap().isNull());
+    EXPECT_LE(logoBox->pixmap().width(), 140);
+    EXPECT_LE(logoBox->pixmap().height(), 60);
+    scan(*w, "B10");
+    scan(*w, "B10");
+    scan(*w, "B11");
+    auto *grid = find<QTableView>(w.get(), "tvParts");
+    auto *cards = find<QListWidget>(w.get(), "tvPartsC");
+    auto *view = find<QCheckBox>(w.get(), "chView");
+    EXPECT_FALSE(cards->isVisible());
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(4, view->height() / 2));
+    ASSERT_TRUE(view->isChecked());
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_TRUE(cards->isVisible());
+    ASSERT_EQ(cards->count(), 2);
+    EXPECT_EQ(cards->item(0)->text(), "Taza\n2.000 x $50.00\n$100.00");
+    EXPECT_FALSE(cards->item(0)->icon().isNull());
+    EXPECT_TRUE(cards->item(1)->icon().isNull());
+    scan(*w, "B11");
+    ASSERT_EQ(cards->count(), 2);
+    EXPECT_EQ(cards->item(1)->text(), "Plato\n2.000 x $20.00\n$40.00");
+
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->visualItemRect(cards->item(0)).center());
+    press(*w, Qt::Key_F4);
+    EXPECT_TRUE(messages->last().endsWith("Taza?")) << qPrintable(messages->last());
+    ASSERT_EQ(lineCount(), 1);
+    EXPECT_EQ(localValue("select id_prod from parts").toInt(), 11);
+    ASSERT_EQ(cards->count(), 1);
+    EXPECT_TRUE(cards->item(0)->text().startsWith("Plato\n"));
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(4, view->height() / 2));
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(cards->isVisible());
+    w->reject();
+
+    QFile::remove(logoFile);
+    w = open();
+    EXPECT_FALSE(find<QLabel>(w.get(), "cxImage2")->isVisible());
 }
 
 } // namespace

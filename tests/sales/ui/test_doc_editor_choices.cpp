@@ -46,10 +46,11 @@ protected:
 
 // A double click on a line opens its quantity dialog with the notes box: the
 // notes typed there reach the line, and a later change of the quantity alone
-// keeps them.
+// keeps them. With product notes shown, the grid shows them under the line.
 TEST_F(EditorChoices, QuantityDialogNotesReachTheLine)
 {
     setConfig("B_SHOWNOTASQTY", 1);
+    setConfig("b_view_notes_prods", 1);
     priced(10, "Tacos", 20);
     auto w = open();
     scan(*w, "B10");
@@ -77,9 +78,17 @@ TEST_F(EditorChoices, QuantityDialogNotesReachTheLine)
     editQuantity("3", &notes);
     EXPECT_EQ(localValue("select qty from parts").toDouble(), 3);
     EXPECT_EQ(localValue("select obs_ from parts").toString(), "sin cebolla");
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "Tacos\nsin cebolla");
     editQuantity("4", nullptr);
     EXPECT_EQ(localValue("select qty from parts").toDouble(), 4);
     EXPECT_EQ(localValue("select obs_ from parts").toString(), "sin cebolla");
+    w->reject();
+
+    // Not shown: the description alone.
+    setConfig("b_view_notes_prods", 0);
+    w = open();
+    ASSERT_EQ(find<QTableView>(w.get(), "tvParts")->model()->rowCount(), 1);
+    EXPECT_EQ(find<QTableView>(w.get(), "tvParts")->model()->index(0, 1).data().toString(), "Tacos");
 }
 
 // "Editar F3" with delivery areas on: the area typed for the customer reaches the line.

@@ -5,16 +5,20 @@
 
 #include "../sale_products.h"
 #include "sale_dialog_helpers.h"
+#include "core/seams/CoreSeams.h"
 #include "core/seams/UiPort.h"
+#include "core/session/Config.h"
 #include "report.h"
 #include "sales/charge/frm_Addcaja.h"
 #include "sales/checkout/frm_finish.h"
 #include "sales/editor/frm_document_editor.h"
 #include "sales/parking/ParkedRecords.h"
 #include "sales/seams/SalesSeams.h"
+#include "sales/selection/frm_selection_dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -48,7 +52,9 @@ protected:
     void TearDown() override
     {
         qv::salesSeams() = {};
+        qv::coreSeams().selectPrinter = nullptr;
         qv::uiPort().printReport = nullptr;
+        qv::uiPort().previewReport = nullptr;
         PricedSale::TearDown();
     }
     std::unique_ptr<TfrmDocEditor> open()
@@ -226,6 +232,95 @@ TEST_F(EditorParking, OptionsMenuCashEntry)
     qv::salesSeams().openOptionsMenu = [](QWidget *) { return -1; };
     click(*w, "cmdOpciones");
     EXPECT_EQ(mainValue("select count(*) from tbl_fondocaja").toInt(), 1);
+}
+
+// "Cuenta" after the print dialog asks which extra printers take the account
+// ticket, listing the active ones unticked, and prints once more on the one the
+// cashier ticks; a cancelled choice prints no more; without the dialog every
+// active extra printer takes it.
+TEST_F(EditorParking, AccountTicketGoesToTheExtraPrintersChosen)
+{
+    local("insert into config_otherprint (id, name_print, activate) values (1, 'Barra', 1)");
+    local("insert into config_otherprint (id, name_print, activate) values (2, 'Terraza', 1)");
+    local("insert into config_otherprint (id, name_print, activate) values (3, 'Apagada', 0)");
+    qv::coreSeams().selectPrinter = qv::selection::ui::selectPrinter;
+    QStringList printed, previewed;
+    qv::uiPort().printReport = [&printed](const QvReport::Report &, const QString &printer, int, QString *) {
+        printed << printer;
+        return true;
+    };
+    qv::uiPort().previewReport = [&previewed](const QvReport::Report &, const QString &printer, int, QString *) {
+        previewed << printer;
+        return true;
+    };
+    AppConfig.FPrnTickets = "Caja";
+    park(70, pk::ParaComedor, 1, 10, 1);
+    main("update tbl_espera set id_user = 5 where id = 70");
+    struct Case {
+        const char *name;
+        int dialog;
+        bool tick; // the cashier ticks the second printer and saves; else cancels
+        QStringList previewed, printed;
+    };
+    const Case cases[] = {
+        {"con diálogo", 1, true, {"Caja"}, {"Terraza"}},
+        {"con diálogo, cancelado", 1, false, {"Caja"}, {}},
+        {"sin diálogo", 0, false, {}, {"Caja", "Barra", "Terraza"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppConfig.FBPrnTickets = c.dialog;
+        printed.clear();
+        previewed.clear();
+        auto w = open();
+        auto *tabs = find<QTabWidget>(w.get(), "pcOptions");
+        tabs->setCurrentWidget(find<QWidget>(w.get(), "tabEspera"));
+        auto *list = find<QTableView>(w.get(), "tvTk");
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
+        bool asked = false;
+        if (c.dialog)
+            qvtest::answerNextModal([&c, &asked](QWidget *m) {
+                asked = true;
+                auto *printers = find<QListWidget>(m, "lstPrinters");
+                ASSERT_EQ(m->focusWidget(), printers);
+                ASSERT_EQ(printers->count(), 2);
+                EXPECT_EQ(printers->item(0)->text(), "Barra");
+                EXPECT_EQ(printers->item(1)->text(), "Terraza");
+                EXPECT_EQ(printers->item(0)->checkState(), Qt::Unchecked);
+                EXPECT_EQ(printers->item(1)->checkState(), Qt::Unchecked);
+                if (!c.tick)
+                    return QTest::keyClick(m, Qt::Key_F2);
+                QTest::keyClick(printers, Qt::Key_Down);
+                QTest::keyClick(printers, Qt::Key_Space);
+                EXPECT_EQ(printers->item(1)->checkState(), Qt::Checked);
+                QTest::keyClick(m, Qt::Key_F1);
+            });
+        click(*w, "cmdPrinttmp");
+        EXPECT_EQ(asked, c.dialog == 1);
+        EXPECT_EQ(previewed, c.previewed);
+        EXPECT_EQ(printed, c.printed);
+    }
+}
+
+// "Actualizar" runs the cloud synchronisation for today, then lists what it brought.
+TEST_F(EditorParking, RefreshSynchronisesAndListsWhatCame)
+{
+    int runs = 0;
+    qv::salesSeams().syncTodayOnline = [this, &runs] {
+        ++runs;
+        main("insert into tbl_espera (id, name, tipo_oper, id_user, b_online) values (9, 'PEDIDO EN LÍNEA', 4, 5, 1)");
+    };
+    auto w = open();
+    auto *tabs = find<QTabWidget>(w.get(), "pcOptions");
+    tabs->setCurrentWidget(find<QWidget>(w.get(), "tabEspera"));
+    auto *list = find<QTableView>(w.get(), "tvTk");
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_EQ(runs, 0);
+    click(*w, "cmdRefresh");
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 1).data().toString(), "PEDIDO EN LÍNEA");
 }
 
 } // namespace

@@ -23,14 +23,6 @@ protected:
         qv::checkout::installCheckout();
     }
     double stock(int product) { return mainValue("select inv_qty from products where id = ?", {product}).toDouble(); }
-    // The charge window opens on the cash box with the total: F6 saves it as it is.
-    static void payAsProposed()
-    {
-        qvtest::answerNextModal([](QWidget *m) {
-            EXPECT_EQ(m->focusWidget()->objectName(), "edEfectivo");
-            QTest::keyClick(m, Qt::Key_F6);
-        });
-    }
 };
 
 TEST_F(EditorSales, EachKindThenAPlainNote)

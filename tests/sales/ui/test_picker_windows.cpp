@@ -6,12 +6,14 @@
 #include "sales/pickers/frm_sel_product_ex2.h"
 #include "sales/pickers/frm_select_product_qty.h"
 #include "sales/quantity/frm_Qty.h"
+#include "core/secrets/InstallationSettings.h"
 #include "core/session/Config.h"
 #include "test_working_copy_fixture.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,6 +252,61 @@ TEST_F(PickerWindow, InventoryPickOnlySelectsSeveralRows)
     EXPECT_FALSE(child<QWidget>(&w, "grpCantidad")->isVisible());
     child<QTableView>(&w, "grdProductos")->selectAll();
     EXPECT_EQ(w.selectedIds(), (QList<int>{1, 2}));
+}
+
+} // namespace
+
+namespace {
+
+// With the on-screen keyboard in use, "Teclado" shows the touch keyboard at the
+// window's foot; its keys type into the find box, which keeps the focus and
+// filters the list as it does under the fingers; the panel moves to the top
+// and back, and "Teclado" hides it again.
+TEST_F(PickerWindow, TouchKeyboardTypesIntoTheFindBox)
+{
+    const QString program = folder->path() + "teclado-en-pantalla";
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    qv::InstallationSettings settings = qv::InstallationSettings::load();
+    settings.keyboardProgram = program;
+    ASSERT_TRUE(settings.save());
+    local(QStringLiteral("update config set b_virtualkey = 1"));
+    TfrmSelectProductEx2 w;
+    w.Tag = 100;
+    w.resize(900, 600);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *box = child<QLineEdit>(&w, "edFind");
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    auto *panel = child<QWidget>(&w, "pnlKeyboard");
+    EXPECT_FALSE(panel->isVisible());
+    click(&w, "spnKey");
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->y() + panel->height(), w.height() - 5);
+    EXPECT_EQ(panel->x() + panel->width() / 2, w.width() / 2);
+    const auto key = [panel](const QString &text) {
+        for (QPushButton *b : panel->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        ADD_FAILURE() << "no key " << text.toStdString();
+        return static_cast<QPushButton *>(nullptr);
+    };
+    for (const char *k : {"Q", "U", "E"})
+        if (QPushButton *b = key(QLatin1String(k)))
+            QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->text(), "QUE");
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    EXPECT_EQ(w.model()->row(0).descShort, "Queso");
+    click(&w, "cmdKeyTop");
+    EXPECT_EQ(panel->y(), 5);
+    click(&w, "cmdKeyBottom");
+    EXPECT_EQ(panel->y() + panel->height(), w.height() - 5);
+    click(&w, "spnKey");
+    EXPECT_FALSE(panel->isVisible());
 }
 
 } // namespace

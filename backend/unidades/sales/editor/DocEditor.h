@@ -195,6 +195,8 @@ struct CardProduct {
     QByteArray picture;
 };
 std::vector<CardProduct> categoryProducts(int idCat);
+// A product's picture for the line cards; empty when it has none.
+QByteArray productPicture(int idProd);
 
 // How the cards look (config row 1). Row heights are in text lines; a row
 // left at 0 takes one line, the picture four.

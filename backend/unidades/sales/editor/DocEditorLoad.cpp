@@ -417,6 +417,12 @@ std::vector<CardProduct> categoryProducts(int idCat)
     return rows;
 }
 
+QByteArray productPicture(int idProd)
+{
+    return qv::scalar(dmData->dbQXV2(), QStringLiteral("select pic_big from products where id = ?"), {idProd})
+        .toByteArray();
+}
+
 CardSettings cardSettings()
 {
     CardSettings s;

@@ -31,6 +31,9 @@
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +47,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -154,6 +159,9 @@ void TfrmDocEditor::build()
     root->setSpacing(3);
 
     auto *top = new QHBoxLayout;
+    cxImage2 = named(new QLabel, "cxImage2");
+    cxImage2->hide();
+    top->addWidget(cxImage2);
     lbEmpresa = named(new QLabel(QStringLiteral("Tipo de operación")), "lbEmpresa");
     top->addWidget(lbEmpresa, 1);
     SpeedButton12 = button(QStringLiteral("Productos"), "SpeedButton12");
@@ -165,6 +173,8 @@ void TfrmDocEditor::build()
     root->addLayout(top);
 
     auto *clientBar = new QHBoxLayout;
+    cmdShow = button(QStringLiteral("Ocultar/Mostrar opciones"), "cmdShow");
+    clientBar->addWidget(cmdShow);
     cmdCliente = button(QStringLiteral("Cliente"), "cmdCliente");
     lbCliente = named(new QLabel, "lbCliente");
     lbCliente->installEventFilter(this);
@@ -174,17 +184,19 @@ void TfrmDocEditor::build()
     clientBar->addWidget(spnKey);
     root->addLayout(clientBar);
 
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
+    // The options panel and the lines share the body; the panel closes to nothing.
+    cxSplitter3 = named(new QSplitter(Qt::Horizontal), "cxSplitter3");
+    cxSplitter3->setChildrenCollapsible(false);
+    root->addWidget(cxSplitter3, 1);
 
     // Left: document data, parked records, cards, search.
     pnOptionVenta = named(new QWidget, "pnOptionVenta");
-    pnOptionVenta->setFixedWidth(330);
+    pnOptionVenta->setMinimumWidth(30);
     auto *left = new QVBoxLayout(pnOptionVenta);
     left->setContentsMargins(0, 0, 0, 0);
     pcOptions = named(new QTabWidget, "pcOptions");
     left->addWidget(pcOptions);
-    body->addWidget(pnOptionVenta);
+    cxSplitter3->addWidget(pnOptionVenta);
 
     m_tabInfo = named(new QWidget, "tabInformacion");
     auto *info = new QVBoxLayout(m_tabInfo);
@@ -361,8 +373,14 @@ void TfrmDocEditor::build()
     pcOptions->addTab(m_tabSearch, QStringLiteral("Búsqueda rápida"));
 
     // Right: heading, capture row, lines and their buttons.
-    auto *right = new QVBoxLayout;
-    body->addLayout(right, 1);
+    auto *pnVenta = named(new QWidget, "pnVenta");
+    auto *right = new QVBoxLayout(pnVenta);
+    right->setContentsMargins(0, 0, 0, 0);
+    cxSplitter3->addWidget(pnVenta);
+    cxSplitter3->setCollapsible(0, true);
+    cxSplitter3->setCollapsible(1, false);
+    cxSplitter3->setStretchFactor(0, 0);
+    cxSplitter3->setStretchFactor(1, 1);
     auto *heading = new QHBoxLayout;
     lbNameC = named(new QLabel, "lbNameC");
     QFont big = lbNameC->font();
@@ -401,6 +419,15 @@ void TfrmDocEditor::build()
     tvParts->setWordWrap(true);
     tvParts->installEventFilter(this);
     gridCol->addWidget(tvParts, 1);
+    tvPartsC = named(new QListWidget, "tvPartsC");
+    tvPartsC->setViewMode(QListView::IconMode);
+    tvPartsC->setResizeMode(QListView::Adjust);
+    tvPartsC->setMovement(QListView::Static);
+    tvPartsC->setIconSize(QSize(120, 90));
+    tvPartsC->setGridSize(QSize(160, 90 + 4 * tvPartsC->fontMetrics().lineSpacing() + 12));
+    tvPartsC->setWordWrap(true);
+    tvPartsC->hide();
+    gridCol->addWidget(tvPartsC, 1);
     m_emptyText = named(new QLabel, "lbUltimaVenta");
     m_emptyText->setWordWrap(true);
     gridCol->addWidget(m_emptyText);
@@ -489,7 +516,11 @@ void TfrmDocEditor::build()
     using LC = LineModel::Columns;
     m_lines = new LineModel(
         LC{{{QStringLiteral("Código"), [](const LineRow &r) { return QVariant(r.code); }},
-            {QStringLiteral("Descripción"), [](const LineRow &r) { return QVariant(r.desc); }},
+            {QStringLiteral("Descripción"),
+             [this](const LineRow &r) {
+                 return QVariant(m_viewNotes && !r.notes.trimmed().isEmpty() ? r.desc + QLatin1Char('\n') + r.notes
+                                                                             : r.desc);
+             }},
             {QStringLiteral("Cantidad"), [](const LineRow &r) { return QVariant(QString::number(r.qty, 'f', 3)); },
              Qt::AlignRight | Qt::AlignVCenter},
             {QStringLiteral("Precio"), [](const LineRow &r) { return QVariant(moneyText(r.unit)); },
@@ -526,7 +557,11 @@ void TfrmDocEditor::build()
     m_search = new SearchModel(
         SC{{{QStringLiteral("Existencia"), [](const SR &r) { return QVariant(QString::number(r.invQty, 'f', 3)); },
              Qt::AlignRight | Qt::AlignVCenter},
-            {QStringLiteral("Descripción"), [](const SR &r) { return QVariant(r.desc); }},
+            {QStringLiteral("Descripción"),
+             [this](const SR &r) {
+                 return QVariant(m_viewNotes && !r.descLong.trimmed().isEmpty() ? r.desc + QLatin1Char('\n') + r.descLong
+                                                                                : r.desc);
+             }},
             {QStringLiteral("Categoría"), [](const SR &r) { return QVariant(r.categoria); }},
             {QStringLiteral("Grupo1"), [](const SR &r) { return QVariant(r.grupo1); }},
             {QStringLiteral("Grupo2"), [](const SR &r) { return QVariant(r.grupo2); }},
@@ -651,7 +686,24 @@ void TfrmDocEditor::build()
         }
         restartTimer();
     });
-    connect(chView, &QCheckBox::toggled, this, [this](bool) { timerPendientes->stop(); });
+    connect(cmdShow, &QPushButton::clicked, this, &TfrmDocEditor::cmdShowClick);
+    connect(cxSplitter3, &QSplitter::splitterMoved, this, [this] {
+        if (!panelClosed())
+            m_panelWidth = cxSplitter3->sizes().value(0);
+        showPanelImage();
+    });
+    connect(chView, &QCheckBox::toggled, this, [this](bool cards) {
+        timerPendientes->stop();
+        tvParts->setVisible(!cards);
+        tvPartsC->setVisible(cards);
+        if (cards)
+            refreshCards();
+    });
+    // A card chosen is the line the line buttons act on.
+    connect(tvPartsC, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *it) {
+        if (it)
+            focusLine(it->data(Qt::UserRole).toInt());
+    });
     connect(cmdFinalizar, &QPushButton::clicked, this, [this] {
         if (const auto &f = qv::salesSeams().finishDocument)
             f(*this);
@@ -728,6 +780,11 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
     cardSpeedproductos->hide();
     spnKey->setVisible(dmData->virtual_key_active());
     dmData->FBDescCNEG = dmData->b_permitirdescuento_NEG();
+    const QImage logo = dmData->FLogo.trimmed().isEmpty() ? QImage() : dmdataPermisos->cargarlogotipo();
+    if (!logo.isNull())
+        cxImage2->setPixmap(QPixmap::fromImage(logo).scaled(140, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    cxImage2->setVisible(!logo.isNull());
+    m_viewNotes = dmdataPermisos->viewnotes_prods();
     FBCalendarioInv = dmData->calendario_rentasInv();
     lbEmpresa->setText(qv::dbText(qv::scalar(dmData->dbQXV2(), QStringLiteral("select nombre from CAT_COMPANY where id = ?"),
                                              {dmData->FIDCompany})));
@@ -806,9 +863,6 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
         cmdPrevio->setVisible(chBill->isChecked());
     pcOptions->setTabVisible(pcOptions->indexOf(m_tabEspera), dmDatalocal->View_listapagos());
     restoreLayout();
-    const int width = dmDatalocal->width_panelptv();
-    if (width >= 10)
-        pnOptionVenta->setFixedWidth(std::min(width, 420));
     // Category cards.
     m_cards = ed::cardSettings();
     applyCardSettings();
@@ -851,8 +905,9 @@ void TfrmDocEditor::done(int r)
         dmData->ClearTempParts();
     if (!FstrName.trimmed().isEmpty() && FIDEspera > 0)
         dmDatalocal->liberar_edicion(FIDEspera);
+    // A closed panel keeps the width it opens at.
     dmData->executeScriptLocal({{QStringLiteral("update config set widthPanelPTV = ? where id = ?"),
-                                 {pnOptionVenta->width(), dmData->FID_BD}}});
+                                 {panelClosed() ? m_panelWidth : cxSplitter3->sizes().value(0), dmData->FID_BD}}});
     saveLayout();
     timerPendientes->stop();
     QDialog::done(r);
@@ -876,7 +931,16 @@ void TfrmDocEditor::aplicateshow(int nDoc)
         selectCliente(FCID);
         lucbTipoDocs->setEnabled(false);
     }
-    setFormaPago(FPMT);
+    // A note stamped keeps the method its form belongs to: a sale on credit ("99",
+    // deferred) is never stamped as paid at once.
+    if (Tag == 1 && FnTypeDocPrev == ed::Nota && FPMT > 0) {
+        const int method =
+            qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select id_metodopago from cat_pmtmtd where id = ?"), {FPMT});
+        if (method > 0)
+            setMetodoPago(method);
+    }
+    // A quotation made a note leaves its undefined or credit form behind, as a conversion does.
+    setFormaPago(Tag == 1 && FnTypeDocPrev == ed::Cotizacion && (FPMT == 6 || FPMT == 7) ? 0 : FPMT);
     if (!FNO_CUENTA.trimmed().isEmpty() && edCuenta->isEnabled())
         edCuenta->setText(FNO_CUENTA);
     aplicate_factura();
@@ -1187,15 +1251,17 @@ void TfrmDocEditor::refreshLines(int keepSeq)
         keepSeq = focusedSeq();
     std::vector<LineRow> rows;
     QSqlQuery q = qv::run(dmData->dbLocal(), QStringLiteral("select seq, id, id_prod, id_type_inv, code, desc_short, qty, "
-                                                            "perc_desc, price, tax, total from parts order by seq"));
+                                                            "perc_desc, price, tax, total, obs_ from parts order by seq"));
     while (q.next())
         rows.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
                         qv::dbText(q.value(4)), qv::dbText(q.value(5)), q.value(6).toDouble(), q.value(7).toDouble(),
                         Currency::fromVariant(q.value(8)) + Currency::fromVariant(q.value(9)),
-                        Currency::fromVariant(q.value(10))});
+                        Currency::fromVariant(q.value(10)), qv::dbText(q.value(11))});
     m_lines->load(std::move(rows));
     if (keepSeq)
         focusLine(keepSeq);
+    if (chView->isChecked())
+        refreshCards();
 }
 
 int TfrmDocEditor::focusedSeq() const
@@ -1655,6 +1721,32 @@ void TfrmDocEditor::searchFocusedChanged()
     lbPrecio->setText(QStringLiteral("Precio ") + moneyText(ed::precioNetoProducto(r.id, r.idTax, r.precioVenta, FMultiImpuesto)));
 }
 
+// One card per line: its product's picture, description, quantity by unit price, and total.
+void TfrmDocEditor::refreshCards()
+{
+    const QSignalBlocker block(tvPartsC);
+    tvPartsC->clear();
+    const QSize box = tvPartsC->iconSize();
+    QHash<int, QIcon> pictures;
+    for (int r = 0; r < m_lines->rowCount(); ++r) {
+        const LineRow &l = m_lines->row(r);
+        auto *it = new QListWidgetItem(l.desc + QLatin1Char('\n') + QString::number(l.qty, 'f', 3) + QStringLiteral(" x ") +
+                                           moneyText(l.unit) + QLatin1Char('\n') + moneyText(l.total),
+                                       tvPartsC);
+        it->setData(Qt::UserRole, l.seq);
+        if (!pictures.contains(l.idProd)) {
+            const QByteArray picture = ed::productPicture(l.idProd);
+            pictures.insert(l.idProd, picture.isEmpty() ? QIcon()
+                                                        : QIcon(QPixmap::fromImage(ed::fitCardPicture(
+                                                              QImage::fromData(picture), box, m_cards.fit))));
+        }
+        it->setIcon(pictures.value(l.idProd));
+    }
+    const QModelIndex current = tvParts->currentIndex();
+    if (current.isValid() && current.row() < tvPartsC->count())
+        tvPartsC->setCurrentRow(current.row());
+}
+
 void TfrmDocEditor::showCategory(int idCat, const QString &name)
 {
     cardSpeedproductos->clear();
@@ -1690,7 +1782,7 @@ void TfrmDocEditor::saveLayout()
     if (!dmStyles)
         return;
     qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
-    s.writeInteger(QStringLiteral("frmMain\\pnOptionVenta.Width"), pnOptionVenta->width());
+    s.writeInteger(QStringLiteral("frmMain\\pnOptionVenta.Width"), panelClosed() ? 0 : cxSplitter3->sizes().value(0));
     s.writeBoolean(QStringLiteral("frmMain\\chAsociacion.Checked"), chAsociacion->isChecked());
     for (QTableView *v : {tvParts, tvTk, tvSearchprod})
         s.writeString(QStringLiteral("frmMain\\views\\") + v->objectName() + QStringLiteral(".View"),
@@ -1700,13 +1792,25 @@ void TfrmDocEditor::saveLayout()
 
 void TfrmDocEditor::restoreLayout()
 {
-    if (!dmStyles)
-        return;
-    qv::FormStorage &s = dmStyles->JvAppXMLFileStorage1();
-    s.load();
-    const int width = s.readInteger(QStringLiteral("frmMain\\pnOptionVenta.Width"));
+    qv::FormStorage *stored = dmStyles ? &dmStyles->JvAppXMLFileStorage1() : nullptr;
+    if (stored)
+        stored->load();
+    // The panel opens at the layout's width, else at the till's, else at its own; a
+    // layout that left it narrower than 10 pixels leaves it closed. A new till has
+    // neither (its widthPanelPTV is 0), and so shows the panel.
+    const int station = dmDatalocal->width_panelptv();
+    if (station >= 10)
+        m_panelWidth = station;
+    const int width = stored ? stored->readInteger(QStringLiteral("frmMain\\pnOptionVenta.Width"), -1) : -1;
     if (width >= 10)
-        pnOptionVenta->setFixedWidth(std::min(width, 420));
+        openPanel(width);
+    else if (width >= 0)
+        closePanel();
+    else
+        openPanel(m_panelWidth);
+    if (!stored)
+        return;
+    qv::FormStorage &s = *stored;
     chAsociacion->setChecked(s.readBoolean(QStringLiteral("frmMain\\chAsociacion.Checked")));
     for (QTableView *v : {tvParts, tvTk, tvSearchprod})
         qv::ui::restoreViewLayout(
@@ -1723,6 +1827,47 @@ void TfrmDocEditor::showAlert(const QString &text)
     lbAlerta->move(area.right() + 1 - 210, area.bottom() + 1 - 90 - lbAlerta->height());
     lbAlerta->show();
     QTimer::singleShot(15000, lbAlerta, [label = lbAlerta] { label->hide(); });
+}
+
+// "Ocultar/Mostrar opciones": a closed panel opens at the till's stored width
+// (or the width it had), an open one closes; the cashier goes on typing codes.
+void TfrmDocEditor::cmdShowClick()
+{
+    if (panelClosed()) {
+        const int station = dmDatalocal->width_panelptv();
+        openPanel(station >= 10 ? station : m_panelWidth);
+    } else {
+        closePanel();
+    }
+    edCodebar->setFocus();
+}
+
+void TfrmDocEditor::openPanel(int width)
+{
+    m_panelWidth = width;
+    pnOptionVenta->show();
+    if (layout())
+        layout()->activate();
+    const int total = std::max(cxSplitter3->width(), width + 1);
+    cxSplitter3->setSizes({width, total - width - cxSplitter3->handleWidth()});
+    showPanelImage();
+}
+
+void TfrmDocEditor::closePanel()
+{
+    if (!panelClosed())
+        m_panelWidth = cxSplitter3->sizes().value(0);
+    pnOptionVenta->hide();
+    showPanelImage();
+}
+
+// Closed by the button (hidden) or dragged shut by the cashier.
+bool TfrmDocEditor::panelClosed() const { return pnOptionVenta->isHidden() || cxSplitter3->sizes().value(0) < 10; }
+
+// The arrow points where the panel goes.
+void TfrmDocEditor::showPanelImage()
+{
+    cmdShow->setIcon(style()->standardIcon(panelClosed() ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft));
 }
 
 void TfrmDocEditor::placeKeyboard(bool top)

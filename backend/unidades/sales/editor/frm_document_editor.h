@@ -28,6 +28,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -158,6 +159,7 @@ public:
         QString code, desc;
         double qty = 0, percDesc = 0;
         qv::Currency unit, total;
+        QString notes; // obs_
     };
     // A grid model whose rows may carry their own colours.
     template <typename Row, typename Column>
@@ -214,6 +216,14 @@ private:
     bool activate_timerShowTemporales() const;
     void restartTimer();
     void placeKeyboard(bool top);
+    // The options panel beside the lines: open at a width, or closed.
+    void cmdShowClick();
+    void openPanel(int width);
+    void closePanel();
+    bool panelClosed() const;
+    void showPanelImage();
+    // "Tarjetas": the lines as cards, rebuilt with the lines while shown.
+    void refreshCards();
     bool askPercent(double &value, bool &global);
     qv::editor::AddContext addContext() const;
 
@@ -232,10 +242,14 @@ private:
     bool m_changing = false;
     bool m_refreshPendiente = false; // the parked-records list refreshes by itself
     int m_kind = 0;
+    int m_panelWidth = 330; // the options panel's width when last open
+    bool m_viewNotes = false; // the grids show the notes of their rows under them
 
     QLabel *lbEmpresa, *lbCliente, *lbNameC, *lbNameCat, *lbPrecio, *m_emptyText;
     QPushButton *cmdCliente, *spnKey, *cmdenvases, *cmdSucursal, *SpeedButton12;
     QTabWidget *pcOptions;
+    QSplitter *cxSplitter3;
+    QPushButton *cmdShow;
     QWidget *pnOptionVenta, *m_tabInfo, *m_tabEspera, *m_tabCards, *m_tabSearch;
     QComboBox *lucbMetodopago, *lucbPmtMtd, *lucbTipoDocs, *lucbUsoCfdi, *lucbPercretIva;
     QLineEdit *edCuenta, *edCondicionp, *edCodebar, *edSearch;
@@ -247,7 +261,8 @@ private:
     QGroupBox *gbBillUseCfdi, *gbRetTax;
     QDoubleSpinBox *spnQty;
     QTableView *tvParts, *tvTk, *tvSearchprod;
-    QListWidget *cardCategoria, *cardSpeedproductos;
+    QListWidget *cardCategoria, *cardSpeedproductos, *tvPartsC;
+    QLabel *cxImage2;
     QPushButton *cmdAdd, *cmdConcept, *cmdDelete, *cmdPercTarjeta, *cmdAplicarDesc, *cmdUp, *cmdDown, *cmdFirst,
         *cmdPrev, *cmdNext, *cmdLast, *cmdFinalizar, *cmdCancelar, *cmdClose, *cmdLoad, *cmdPrevio, *cmdErase,
         *spnBusqueda, *cmdClear, *cmdEditp, *cmdImagenes, *cmdLotes, *cmdProcesarS, *cmdRentas, *cmdRefreshS, *spnCategoria, *cmdSave, *cmdOpciones,

@@ -4,6 +4,7 @@
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datapermisos.h"
 #include "core/print/TemplatePrint.h"
+#include "core/seams/CoreSeams.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "report.h"
@@ -203,9 +204,19 @@ QString TdmDatalocal::printDocument_espera(int nID, bool bOtherPrint, bool bCoci
     QString error;
     if (!dmData->printReportTo(*report, target.printer, target.preview, nCopias > 0 ? nCopias : 1, &error))
         TdmData::Bitacora(QStringLiteral("Cuenta no impresa: ") + error);
-    if (bOtherPrint)
-        for (const QString &printer : dmData->activeExtraPrinters())
-            dmData->printOnTarget(*report, {printer, false}, false);
+    if (!bOtherPrint)
+        return {};
+    // After the print dialog the user ticks the extra printers; without it every active one prints.
+    QStringList printers;
+    if (target.preview) {
+        const auto &pick = qv::coreSeams().selectPrinter;
+        if (!pick || !pick(printers))
+            return {};
+    } else {
+        printers = dmData->activeExtraPrinters();
+    }
+    for (const QString &printer : printers)
+        dmData->printOnTarget(*report, {printer, false}, false);
     return {};
 }
 

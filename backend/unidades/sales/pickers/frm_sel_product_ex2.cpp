@@ -8,6 +8,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/TouchKeyboard.h"
 #include "sales/pickers/ui/PickerWidgets.h"
 #include "sales/quantity/frm_Qty.h"
 #include "sales/seams/SalesSeams.h"
@@ -90,6 +91,8 @@ TfrmSelectProductEx2::TfrmSelectProductEx2(QWidget *parent) : QDialog(parent)
     m_offVirtual = button("cmdOffVirtual", QStringLiteral("No virtual"));
     auto *cats = button("tbCats", QStringLiteral("Catálogos"));
     m_key = button("spnKey", QStringLiteral("Teclado"));
+    // The keyboard types into the box that had the focus: its buttons never take it.
+    m_key->setFocusPolicy(Qt::NoFocus);
     auto *minimize = button("cmdMin", QStringLiteral("Minimizar"));
     auto *maximize = button("cmdMax", QStringLiteral("Maximizar"));
     auto *close = button("cmdClose", QStringLiteral("Cerrar"));
@@ -130,17 +133,22 @@ TfrmSelectProductEx2::TfrmSelectProductEx2(QWidget *parent) : QDialog(parent)
     bottom->addWidget(cancel);
     root->addLayout(bottom);
 
-    // The touch keyboard itself is the desktop's on-screen keyboard; the panel
-    // only carries the buttons that move it out of the grid's way.
+    // The touch keyboard types into the search box without taking its focus; two
+    // buttons move the panel out of the grid's way.
     m_keyboard = named(new QFrame(this), "pnlKeyboard");
     m_keyboard->setFrameShape(QFrame::StyledPanel);
-    auto *kb = new QHBoxLayout(m_keyboard);
+    auto *kbColumn = new QVBoxLayout(m_keyboard);
+    auto *kb = new QHBoxLayout;
+    kbColumn->addLayout(kb);
+    kbColumn->addWidget(new TouchKeyboard(m_keyboard));
     auto *kbTop = button("cmdKeyTop", QStringLiteral("^"));
     kbTop->setToolTip(QStringLiteral("Ctrl+F"));
     kbTop->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     auto *kbBottom = button("cmdKeyBottom", QStringLiteral("v"));
     kbBottom->setToolTip(QStringLiteral("Ctrl+L"));
     kbBottom->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    kbTop->setFocusPolicy(Qt::NoFocus);
+    kbBottom->setFocusPolicy(Qt::NoFocus);
     kb->addWidget(kbTop);
     kb->addWidget(kbBottom);
     m_keyboard->hide();

@@ -110,6 +110,8 @@ Tfrmselectprinter::Tfrmselectprinter(QWidget *parent) : QDialog(parent)
     auto *root = new QVBoxLayout(this);
     auto *header = named(new QPushButton(QStringLiteral("Selector de otras impresoras")), "pnHeader");
     header->setFlat(true);
+    // The cashier starts in the list; the heading only closes the window.
+    header->setFocusPolicy(Qt::NoFocus);
     root->addWidget(header);
     lstPrinters = named(new QListWidget, "lstPrinters");
     root->addWidget(lstPrinters, 1);
@@ -127,6 +129,7 @@ void Tfrmselectprinter::showEvent(QShowEvent *e)
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    lstPrinters->setFocus();
 }
 
 void Tfrmselectprinter::done(int r)
