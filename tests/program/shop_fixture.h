@@ -205,6 +205,20 @@ inline qv::Currency mainMoney(const QString &sql, const QVariantList &values = {
     return qv::Currency::fromVariant(qvtest::mainValue(sql, values));
 }
 
+// A product on the shelf with its public price, as the catalogue leaves one.
+inline void addShelfProduct(int id, const QString &code, const QString &barcode, const QString &name, double price,
+                            double stock = 10)
+{
+    qvtest::exec(dmData->dbQXV2(),
+                 QStringLiteral("insert into products (id, code, barcode, desc_short, id_unit, id_tax, b_activate, "
+                                "inv_qty) values (?, ?, ?, ?, 1, 1, 1, ?)"),
+                 {id, code, barcode, name, stock});
+    qvtest::exec(dmData->dbQXV2(),
+                 QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
+                                "values (?, 1, 'Precio público', ?, 1)"),
+                 {id, price});
+}
+
 inline QString reportText(const QString &path)
 {
     QProcess p;

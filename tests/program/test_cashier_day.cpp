@@ -43,12 +43,8 @@ TEST_F(CashierDay, MixedTendersCashMovesAndTheCut)
     printToPdf(QStringLiteral("caja"));
     for (const auto &[id, barcode, name, price] :
          {std::tuple{600, "750200", "CAFE MOLIDO", 58.0}, std::tuple{601, "750201", "GALLETAS", 17.5}}) {
-        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products (id, code, barcode, desc_short, id_unit, "
-                                                      "id_tax, b_activate, inv_qty) values (?, ?, ?, ?, 1, 1, 1, 20)"),
-                     {id, QStringLiteral("P%1").arg(id), QString::fromLatin1(barcode), QString::fromLatin1(name)});
-        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, "
-                                                      "price, is_main) values (?, 1, 'Precio público', ?, 1)"),
-                     {id, price});
+        addShelfProduct(id, QStringLiteral("P%1").arg(id), QString::fromLatin1(barcode), QString::fromLatin1(name), price,
+                        20);
     }
 
     // The cashier's module is one of the shop's optional modules.

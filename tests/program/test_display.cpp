@@ -115,10 +115,7 @@ protected:
     {
         openShop();
         messages.reset();
-        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products (id, code, barcode, desc_short, id_unit, id_tax, b_activate, inv_qty) "
-                     "values (500, 'JAB', '750100', 'JABON', 1, 1, 1, 10)"));
-        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
-                     "values (500, 1, 'Precio público', 20, 1)"));
+        addShelfProduct(500, QStringLiteral("JAB"), QStringLiteral("750100"), QStringLiteral("JABON"), 20);
     }
     void trigger(const char *action) { mainWindow->action(QLatin1String(action))->trigger(); }
     QStringList seen;

@@ -31,14 +31,7 @@ class HeldOrderAndTable : public ShopDay {
 protected:
     void addProduct(int id, const char *code, const char *desc, double price)
     {
-        qvtest::exec(dmData->dbQXV2(),
-                     QStringLiteral("insert into products (id, code, barcode, desc_short, id_unit, id_tax, b_activate, "
-                                    "inv_qty) values (?, ?, ?, ?, 1, 1, 1, 10)"),
-                     {id, QString::fromUtf8(code), QString::fromUtf8(code), QString::fromUtf8(desc)});
-        qvtest::exec(dmData->dbQXV2(),
-                     QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
-                                    "values (?, 1, 'Precio público', ?, 1)"),
-                     {id, price});
+        addShelfProduct(id, QString::fromUtf8(code), QString::fromUtf8(code), QString::fromUtf8(desc), price);
     }
     static double stock(int product)
     {

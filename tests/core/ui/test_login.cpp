@@ -1,6 +1,7 @@
 // The login window and the two supervisor confirmations.
 
 #include "core/session/SupervisorCheck.h"
+#include "KeyboardProgram.h"
 #include "TestEnv.h"
 #include "core/modules/dm_styles.h"
 #include "core/secrets/InstallationSettings.h"
@@ -328,14 +329,7 @@ TEST_F(Login, UnreadableServerSettingsKeepTheLoginOpen)
 // The keyboard named by the installation setting is offered at the very first login.
 TEST_F(Login, KeyboardFromTheInstallationSettingShowsTeclado)
 {
-    const QString program = folder->path() + "teclado-en-pantalla";
-    {
-        QFile f(program);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    qv::InstallationSettings settings = qv::InstallationSettings::load();
-    settings.keyboardProgram = program;
-    ASSERT_TRUE(settings.save());
+    ASSERT_TRUE(qvtest::installKeyboardProgram(folder->path() + "teclado-en-pantalla"));
     qvtest::deleteDataModules();
     qvtest::createDataModules();
     Tfrmpassword w;

@@ -9,6 +9,7 @@
 #include "core/secrets/InstallationSettings.h"
 #include "core/session/Config.h"
 #include "test_working_copy_fixture.h"
+#include "KeyboardProgram.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -264,14 +265,7 @@ namespace {
 // and back, and "Teclado" hides it again.
 TEST_F(PickerWindow, TouchKeyboardTypesIntoTheFindBox)
 {
-    const QString program = folder->path() + "teclado-en-pantalla";
-    {
-        QFile f(program);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    qv::InstallationSettings settings = qv::InstallationSettings::load();
-    settings.keyboardProgram = program;
-    ASSERT_TRUE(settings.save());
+    ASSERT_TRUE(qvtest::installKeyboardProgram(folder->path() + "teclado-en-pantalla"));
     local(QStringLiteral("update config set b_virtualkey = 1"));
     TfrmSelectProductEx2 w;
     w.Tag = 100;

@@ -7,6 +7,7 @@
 // build/test-output/till_screen.png.
 
 #include "../../../sales/ui/sale_dialog_helpers.h"
+#include "KeyboardProgram.h"
 #include "../../cashier_fixture.h"
 #include "active_modal.h"
 
@@ -580,13 +581,7 @@ void tapRow(QTableView *grid, int row)
 // 200 in cash with the keypad's Enter: the change is 48.65.
 TEST_F(TillScreen, ASaleByTouchWithTheOnScreenKeypads)
 {
-    const QString keyboard = folder->path() + QStringLiteral("binPTV/Tools/teclado");
-    QFile program(keyboard);
-    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-    program.close();
-    qv::InstallationSettings install;
-    install.keyboardProgram = keyboard;
-    ASSERT_TRUE(install.save());
+    ASSERT_TRUE(qvtest::installKeyboardProgram(folder->path() + QStringLiteral("binPTV/Tools/teclado")));
     local("update config set b_virtualkey = 1 where id = ?", {dmData->FID_BD});
     ASSERT_TRUE(dmData->virtual_key_active());
     main("insert into cat_cats (id, name, b_show) values (1, 'Postres', 1)");
