@@ -1,12 +1,14 @@
-// A note invoiced the way a shop does it: two notes sold at the counter to a
-// client with a tax id, one of them stamped from "Área de ventas" with
-// "Timbrar" through the stamping service (on loopback), its XML and PDF kept
-// in the program's answers folder; every CFDI passes the SAT's schemas, the
+// Notes invoiced the way a shop does it: three notes sold at the counter to a
+// client with a tax id, the first stamped from "Área de ventas" with "Timbrar",
+// the rest of the day's notes gathered into one invoice with "Notas", each
+// through the stamping service (on loopback), its XML and PDF kept in the
+// program's answers folder; every CFDI passes the SAT's schemas, the
 // filling guide's arithmetic, the SAT's chain and the seal check.
 
 #include "journey_helpers2.h"
 #include "loopback_peers.h"
 
+#include "accounts/notes/frm_Listanotas.h"
 #include "core/secrets/SealedSecret.h"
 #include "main/documents/frm_filter_docs.h"
 #include "mail/CorreoCfdi.h"
@@ -109,6 +111,17 @@ protected:
         return qvtest::mainValue("select doc_no from documents where id = (select max(id) from documents)").toString();
     }
 
+    // The entry of `box` whose data is `value`, chosen by typing its caption into the box.
+    static void typeChoice(QComboBox *box, int value)
+    {
+        ASSERT_TRUE(box && box->isEnabled());
+        const QString caption = box->itemText(box->findData(value));
+        ASSERT_FALSE(caption.isEmpty()) << value;
+        box->setFocus();
+        QTest::keyClicks(box, caption);
+        ASSERT_EQ(box->currentData().toInt(), value) << qPrintable(box->currentText());
+    }
+
     // Every stamped file passes the schemas and the filling guide, and its seal the SAT's chain.
     void expectValidCfdis()
     {
@@ -142,11 +155,12 @@ protected:
 
 } // namespace
 
-// Two hammers sold as notes; the first is stamped from "Área de ventas":
+// Three hammers sold as notes; the first is stamped from "Área de ventas":
 // "Timbrar" opens the editor with "Uso de factura" ticked, "Gastos en general"
-// is typed into the CFDI use list and F6 stamps it. The note carries the bill,
-// the bill its UUID, and the XML and PDF lie in the answers folder.
-TEST_F(InvoiceJourney, ANoteStampedFromTheSalesArea)
+// is typed into the CFDI use list and "Finalizar" stamps it. The note carries
+// the bill, the bill its UUID, and the XML and PDF lie in the answers folder.
+// The other two are then invoiced together in one bill of $232.
+TEST_F(InvoiceJourney, ANoteStampedThenTheRestOfTheDayTogether)
 {
     setUpTaxpayer();
     startProgram();
@@ -154,7 +168,8 @@ TEST_F(InvoiceJourney, ANoteStampedFromTheSalesArea)
     PrintedTickets tickets(QStringLiteral("factura"));
     const QString first = sellAHammer();
     const QString second = sellAHammer();
-    ASSERT_EQ(qvtest::mainValue("select count(*) from documents where id_class = 0").toInt(), 2)
+    const QString third = sellAHammer();
+    ASSERT_EQ(qvtest::mainValue("select count(*) from documents where id_class = 0").toInt(), 3)
         << qPrintable(said(*messages));
     const int note = qvtest::mainValue("select id from documents where doc_no = ?", {first}).toInt();
 
@@ -172,13 +187,7 @@ TEST_F(InvoiceJourney, ANoteStampedFromTheSalesArea)
     whenOpen<TfrmDocEditor>([&](TfrmDocEditor *editor) {
         auto *bill = editor->findChild<QCheckBox *>(QStringLiteral("chBill"));
         EXPECT_TRUE(bill->isChecked());
-        auto *use = editor->findChild<QComboBox *>(QStringLiteral("lucbUsoCfdi"));
-        ASSERT_TRUE(use->isEnabled());
-        const QString g03 = use->itemText(use->findData(3));
-        ASSERT_FALSE(g03.isEmpty());
-        use->setFocus();
-        QTest::keyClicks(use, g03);
-        EXPECT_EQ(use->currentData().toInt(), 3) << qPrintable(use->currentText());
+        typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbUsoCfdi")), 3);
         clickOn(editor, "cmdFinalizar");
         stamped = true;
         if (editor->isVisible())
@@ -190,7 +199,7 @@ TEST_F(InvoiceJourney, ANoteStampedFromTheSalesArea)
     EXPECT_TRUE(messages->saw(QStringLiteral("¿Está seguro de la información que desea facturar?")));
 
     // The note is the invoice's source; no new document, one bill.
-    EXPECT_EQ(qvtest::mainValue("select count(*) from documents").toInt(), 2);
+    EXPECT_EQ(qvtest::mainValue("select count(*) from documents").toInt(), 3);
     ASSERT_EQ(qvtest::mainValue("select count(*) from electronic_bill").toInt(), 1);
     const int bill = qvtest::mainValue("select id from electronic_bill").toInt();
     EXPECT_EQ(qvtest::mainValue("select b_timbrado from documents where id = ?", {note}).toInt(), 1);
@@ -220,5 +229,50 @@ TEST_F(InvoiceJourney, ANoteStampedFromTheSalesArea)
                   .attribute(QStringLiteral("Rfc"))
                   .toStdString(),
               "XIQB891116QE4");
+
+    // The rest of the day's notes invoiced together: a new document of the kind
+    // that gathers notes, "Notas", their folios filtered and all ticked, F6.
+    bool gathered = false;
+    onModalOver(mainWindow.get(), [&](QWidget *w) {
+        auto *editor = qobject_cast<TfrmDocEditor *>(w);
+        ASSERT_TRUE(editor);
+        QApplication::setActiveWindow(editor);
+        typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbTipoDocs")), 4);
+        whenOpen<TfrmListanotas>([&](TfrmListanotas *picker) {
+            QTest::mouseClick(picker->edFolios, Qt::LeftButton);
+            picker->edFolios->setFocus();
+            typeText(second + QLatin1Char(',') + third, picker->edFolios);
+            clickOn(picker, "cmdFiltro");
+            clickOn(picker, "chSelect");
+            clickOn(picker, "cmdOk");
+            gathered = true;
+        });
+        clickOn(editor, "cmdLoad");
+        EXPECT_GT(qvtest::localValue("select count(*) from parts").toInt(), 0);
+        typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbUsoCfdi")), 3);
+        clickOn(editor, "cmdFinalizar");
+        editor->reject();
+    });
+    mainWindow->action(QStringLiteral("cmdOperVentas"))->trigger();
+    ASSERT_TRUE(gathered);
+    ASSERT_EQ(stamps.load(), 2) << qPrintable(said(*messages));
+    ASSERT_EQ(qvtest::mainValue("select count(*) from electronic_bill").toInt(), 2);
+    const int together = qvtest::mainValue("select max(id) from electronic_bill").toInt();
+    for (const QString &folio : {second, third}) {
+        EXPECT_EQ(qvtest::mainValue("select b_timbrado from documents where doc_no = ?", {folio}).toInt(), 1) << qPrintable(folio);
+        EXPECT_EQ(qvtest::mainValue("select id_bill from documents where doc_no = ?", {folio}).toInt(), together)
+            << qPrintable(folio);
+    }
+    EXPECT_EQ(qvtest::mainValue("select id_bill from documents where id = ?", {note}).toInt(), bill);
+    EXPECT_EQ(qvtest::mainValue("select count(*) from documents").toInt(), 3);
+    const QString uuid2 = qvtest::mainValue("select uid from electronic_bill where id = ?", {together}).toString().trimmed();
+    EXPECT_EQ(uuid2.toStdString(), "7A1D3C5E-2B4F-4E6A-8C9D-000000000002");
+    const QString where2 = qvtest::mainValue("select str_ruta from electronic_bill where id = ?", {together}).toString().trimmed();
+    EXPECT_TRUE(QFile::exists(where2 + QLatin1Char('/') + uuid2 + QStringLiteral(".pdf")));
+    QFile xml2(where2 + QLatin1Char('/') + uuid2 + QStringLiteral(".xml"));
+    ASSERT_TRUE(xml2.open(QIODevice::ReadOnly));
+    QDomDocument cfdi2;
+    ASSERT_TRUE(cfdi2.setContent(&xml2, true));
+    EXPECT_EQ(cfdi2.documentElement().attribute(QStringLiteral("Total")).toStdString(), "232.00");
     expectValidCfdis();
 }
