@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QPointer>
 #include <QListView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
 #include <QProcess>
 
 namespace qvtest::shop {
@@ -102,4 +106,43 @@ public:
     QStringList files;
 };
 
+// The tab of `tabs` whose page is `page`, clicked as the user clicks it.
+inline void clickTab(QTabWidget *tabs, const char *page)
+{
+    ASSERT_TRUE(tabs);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->objectName() == QLatin1String(page)) {
+            QTabBar *bar = tabs->tabBar();
+            ASSERT_TRUE(bar->isTabVisible(i)) << page << " is hidden";
+            // A tab beyond the bar's width is brought in with the bar's arrow.
+            for (int step = 0; step < 20 && !bar->rect().contains(bar->tabRect(i)); ++step)
+                for (auto *arrow : bar->findChildren<QToolButton *>())
+                    if (arrow->arrowType() == Qt::RightArrow && arrow->isVisible() && arrow->isEnabled())
+                        QTest::mouseClick(arrow, Qt::LeftButton);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            ASSERT_EQ(tabs->currentIndex(), i);
+            return;
+        }
+    FAIL() << page << " is not a page of " << qPrintable(tabs->objectName());
+}
+// A click on the row of `view` whose column `caption` reads `text`.
+inline void clickRow(QTableView *view, const QString &caption, const QString &text)
+{
+    ASSERT_TRUE(view);
+    QAbstractItemModel *m = view->model();
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == caption)
+            column = c;
+    ASSERT_GE(column, 0) << qPrintable(caption);
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, column).data().toString().trimmed() == text) {
+            const QModelIndex i = m->index(r, column);
+            view->scrollTo(i);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
+            ASSERT_EQ(view->currentIndex().row(), r);
+            return;
+        }
+    FAIL() << "no row reads " << qPrintable(text) << " under " << qPrintable(caption);
+}
 } // namespace qvtest::shop

@@ -71,25 +71,6 @@ protected:
         });
         mainWindow->action(QStringLiteral("cmdCajero"))->trigger();
     }
-    // The tab of `tabs` whose page is `page`, clicked as the user clicks it.
-    static void clickTab(QTabWidget *tabs, const char *page)
-    {
-        ASSERT_TRUE(tabs);
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->widget(i)->objectName() == QLatin1String(page)) {
-                QTabBar *bar = tabs->tabBar();
-                ASSERT_TRUE(bar->isTabVisible(i)) << page << " is hidden";
-                // A tab beyond the bar's width is brought in with the bar's arrow.
-                for (int step = 0; step < 20 && !bar->rect().contains(bar->tabRect(i)); ++step)
-                    for (auto *arrow : bar->findChildren<QToolButton *>())
-                        if (arrow->arrowType() == Qt::RightArrow && arrow->isVisible() && arrow->isEnabled())
-                            QTest::mouseClick(arrow, Qt::LeftButton);
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-                ASSERT_EQ(tabs->currentIndex(), i);
-                return;
-            }
-        FAIL() << page << " is not a page of " << qPrintable(tabs->objectName());
-    }
     void showTab(const char *name) { clickTab(mainWindow->findChild<QTabWidget *>(QStringLiteral("dxRibbon")), name); }
     // "Configuración general": the sales area's module ("Módulo  de punto de venta") switched on and saved.
     void switchOnTheSalesArea()
@@ -108,26 +89,6 @@ protected:
         showTab("tabConfiguraciones");
         mainWindow->action(QStringLiteral("cmdConfigG"))->trigger();
         ASSERT_TRUE(saved);
-    }
-    // A click on the row of `view` whose column `caption` reads `text`.
-    static void clickRow(QTableView *view, const QString &caption, const QString &text)
-    {
-        ASSERT_TRUE(view);
-        QAbstractItemModel *m = view->model();
-        int column = -1;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->headerData(c, Qt::Horizontal).toString() == caption)
-                column = c;
-        ASSERT_GE(column, 0) << qPrintable(caption);
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, column).data().toString().trimmed() == text) {
-                const QModelIndex i = m->index(r, column);
-                view->scrollTo(i);
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
-                ASSERT_EQ(view->currentIndex().row(), r);
-                return;
-            }
-        FAIL() << "no row reads " << qPrintable(text) << " under " << qPrintable(caption);
     }
     // "Agregar Pago" on the focused document; `amount` typed over the balance unless empty.
     void pay(const QString &amount)
