@@ -9,6 +9,7 @@
 #include "app/ProgramWiring.h"
 #include "cashier/accounts/AccountCharge.h"
 #include "core/modules/dm_data.h"
+#include "core/secrets/PasswordHash.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,10 @@
 #include <memory>
 
 namespace {
+
+const QString Cashier = QStringLiteral("cajero");
+const QString CashierPassword = QStringLiteral("caja-uno-2026");
+const int CashierId = 7;
 
 void copyTree(const QString &from, const QString &to)
 {
@@ -44,7 +49,7 @@ public:
         env.insert(QStringLiteral("QVDESK_HOME"), m_home.path());
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(m_home.path());
-        m_process.start(QStringLiteral(QV_PROGRAM_TILL), actions);
+        m_process.start(QStringLiteral(QV_PROGRAM_TILL), QStringList{Cashier, CashierPassword} + actions);
     }
     // The next line the till printed.
     QString line()
@@ -100,6 +105,8 @@ TEST_F(TwoTillsServer, EachSellsOneChargesTheOthersParkedOrderNoFolioTwice)
                                     "inv_qty) values (500, 'JAB', '750100', 'JABON', 1, 1, 1, 10)"));
     qvtest::exec(db, QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
                                     "values (500, 1, 'Precio público', 20, 1)"));
+    qvtest::exec(db, QStringLiteral("insert into cat_employees (id, name, username, passwrd) values (?, 'Cajero', ?, ?)"),
+                 {CashierId, Cashier, qv::hashPassword(CashierPassword)});
     const int firstFolio = count(QStringLiteral("select id_note from cat_company where id = ?"), {dmData->FIDCompany});
 
     Till a(folder->path()), b(folder->path());
@@ -128,7 +135,7 @@ TEST_F(TwoTillsServer, EachSellsOneChargesTheOthersParkedOrderNoFolioTwice)
     // Three notes, all the cashier's, numbered one after the other from the
     // counter, which stands after the last.
     EXPECT_EQ(count("select count(*) from documents"), 3);
-    EXPECT_EQ(count("select count(*) from documents where id_class = 0 and id_status = 1 and id_user = 1"), 3);
+    EXPECT_EQ(count("select count(*) from documents where id_class = 0 and id_status = 1 and id_user = ?", {CashierId}), 3);
     EXPECT_EQ(count("select count(*) from (select id_company, id_class, doc_no from documents "
                     "group by id_company, id_class, doc_no having count(*) > 1)"),
               0);

@@ -1,6 +1,7 @@
 // A till of the two-tills test: the program's wiring over the program folder the
-// test made (data source 1 on the server), the cashier of user 1, then its
-// actions in order, each printing one line:
+// test made (data source 1 on the server), the login window answered with the
+// cashier's name and password typed as keys, then its actions in order, each
+// printing one line:
 //
 //   park PRODUCT QTY    an order on hold of the product, left for later: "parked ID"
 //   go FILE             "ready", then waits until FILE exists
@@ -9,10 +10,11 @@
 //
 // A refused write prints "refused MESSAGE" and the till goes on.
 //
-//   program_till ACTION ARG... [ACTION ARG...]
+//   program_till USER PASSWORD ACTION ARG... [ACTION ARG...]
 
 #include "TillProgram.h"
 #include "app/ProgramWiring.h"
+#include "core/session/frm_login.h"
 #include "cashier/accounts/AccountCharge.h"
 #include "core/db/Query.h"
 #include "sales/checkout/DocumentTransaction.h"
@@ -21,6 +23,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
@@ -130,6 +135,26 @@ void charge(int idEspera)
         refused(r.error);
 }
 
+// The login as start-up shows it: the name (unless remembered), Tab, the
+// password, Enter, into whatever has the focus.
+bool login(const QString &user, const QString &password)
+{
+    qvtest::till::createModules();
+    Tfrmpassword window;
+    QTimer::singleShot(50, &window, [&] {
+        const auto focused = [&] { return window.focusWidget() ? window.focusWidget() : &window; };
+        auto *box = qobject_cast<QLineEdit *>(focused());
+        if (!box || box->text() != user)
+            QTest::keyClicks(focused(), user);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClicks(focused(), password);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        if (window.isVisible())
+            window.reject();
+    });
+    return window.exec() == QDialog::Accepted && dmData->FIdUser > 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,9 +162,13 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qv::app::installProgramWiring();
-    if (!qvtest::till::connect())
+    if (argc < 3)
+        return 64;
+    if (!login(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "no login\n");
         return 1;
-    for (int i = 1; i < argc; ++i) {
+    }
+    for (int i = 3; i < argc; ++i) {
         const char *a = argv[i];
         const bool two = i + 2 < argc;
         try {
