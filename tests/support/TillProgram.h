@@ -18,9 +18,9 @@
 
 namespace qvtest::till {
 
-// The data modules and the connection as the logged user 1; false after "no
-// connection" on the error output.
-inline bool connect()
+// The data modules, with messages on the error output and short folio-lock
+// waits, not yet connected.
+inline void createModules()
 {
     qv::uiPort().message = [](const TMessageRequest &r) {
         std::fprintf(stderr, "message: %s\n", qPrintable(r.msg));
@@ -32,6 +32,13 @@ inline bool connect()
     dmdataPermisos = new TdmdataPermisos;
     dmDatalocal->FolioLockPollMs = 5;
     dmDatalocal->FolioLockMaxWaitMs = 60000;
+}
+
+// The data modules and the connection as the logged user 1; false after "no
+// connection" on the error output.
+inline bool connect()
+{
+    createModules();
     if (!dmData->conectar_BD(1)) {
         std::fprintf(stderr, "no connection\n");
         return false;
