@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlQuery>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
@@ -110,6 +112,30 @@ inline bool sealVerifies(const QByteArray &chain, const QByteArray &sealBase64, 
     return runTool(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-verify"),
                                                pub, QStringLiteral("-signature"), sig, data})
                .exitCode == 0;
+}
+
+// Every CFDI the bills table names passes the schemas and the filling guide, and
+// its seal verifies over the SAT's chain with the company's certificate.
+inline void expectStampedCfdisValid(const QSqlDatabase &db, const QString &cerPath, const QString &workDir)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("select str_ruta, uid from electronic_bill order by id")));
+    int checked = 0;
+    while (q.next()) {
+        const QString xml = q.value(0).toString().trimmed() + QLatin1Char('/') + q.value(1).toString().trimmed() +
+                            QStringLiteral(".xml");
+        SCOPED_TRACE(xml.toStdString());
+        ASSERT_TRUE(QFile::exists(xml));
+        EXPECT_EQ(schemaErrors(xml, workDir).toStdString(), "");
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader r(&f);
+        r.readNextStartElement();
+        const QByteArray seal = r.attributes().value(QStringLiteral("Sello")).toLatin1();
+        EXPECT_TRUE(sealVerifies(satChain(xml), seal, cerPath, workDir));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // A certificate and its encrypted key made here, for the cases the SAT's pair cannot show.

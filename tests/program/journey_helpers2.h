@@ -5,6 +5,7 @@
 
 #include "shop_fixture.h"
 #include "core/seams/UiPort.h"
+#include "main/documents/frm_filter_docs.h"
 #include "report.h"
 
 #include <QDialog>
@@ -145,4 +146,17 @@ inline void clickRow(QTableView *view, const QString &caption, const QString &te
         }
     FAIL() << "no row reads " << qPrintable(text) << " under " << qPrintable(caption);
 }
+// "Filtrar" with "Fechas del" ticked: the sales list shows today's documents.
+inline bool filterToday(TfrmMain *main)
+{
+    bool filtered = false;
+    whenOpen<TfrmFilterDocIn>([&filtered](TfrmFilterDocIn *filter) {
+        clickOn(filter, "chDate");
+        clickOn(filter, "cmdAceptar");
+        filtered = true;
+    });
+    main->action(QStringLiteral("cmdFilter"))->trigger();
+    return filtered;
+}
+
 } // namespace qvtest::shop

@@ -142,14 +142,7 @@ TEST_F(CreditAndReturn, CreditSalePaymentsReturnAndTheBalanceSpent)
     switchOnTheSalesArea();
     showTab("tabDocumentos");
     // "Filtrar" with "Fechas del" ticked: today's documents.
-    bool filtered = false;
-    whenOpen<TfrmFilterDocIn>([&](TfrmFilterDocIn *filter) {
-        clickOn(filter, "chDate");
-        clickOn(filter, "cmdAceptar");
-        filtered = true;
-    });
-    mainWindow->action(QStringLiteral("cmdFilter"))->trigger();
-    ASSERT_TRUE(filtered);
+    ASSERT_TRUE(filterToday(mainWindow.get()));
     auto *docs = mainWindow->findChild<QTableView *>(QStringLiteral("tvDocs"));
     clickRow(docs, QStringLiteral("Folio"), folio);
     pay(QStringLiteral("100"));

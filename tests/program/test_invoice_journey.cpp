@@ -123,28 +123,7 @@ protected:
     }
 
     // Every stamped file passes the schemas and the filling guide, and its seal the SAT's chain.
-    void expectValidCfdis()
-    {
-        QSqlQuery q(dmData->dbQXV2());
-        ASSERT_TRUE(q.exec(QStringLiteral("select str_ruta, uid from electronic_bill order by id")));
-        int checked = 0;
-        while (q.next()) {
-            const QString xml = q.value(0).toString().trimmed() + QLatin1Char('/') + q.value(1).toString().trimmed() +
-                                QStringLiteral(".xml");
-            SCOPED_TRACE(xml.toStdString());
-            ASSERT_TRUE(QFile::exists(xml));
-            EXPECT_EQ(cfditest::schemaErrors(xml, certs.path()).toStdString(), "");
-            EXPECT_EQ(cfditest::ruleErrors(xml).toStdString(), "");
-            QFile f(xml);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            QDomDocument d;
-            d.setContent(&f, true);
-            const QByteArray seal = d.documentElement().attribute(QStringLiteral("Sello")).toLatin1();
-            EXPECT_TRUE(cfditest::sealVerifies(cfditest::satChain(xml), seal, cfditest::satCer(), certs.path()));
-            ++checked;
-        }
-        EXPECT_GT(checked, 0);
-    }
+    void expectValidCfdis() { cfditest::expectStampedCfdisValid(dmData->dbQXV2(), cfditest::satCer(), certs.path()); }
 
     QTemporaryDir certs;
     std::unique_ptr<cfditest::LoopbackCertificate> cert;
@@ -174,14 +153,7 @@ TEST_F(InvoiceJourney, ANoteStampedThenTheRestOfTheDayTogether)
     const int note = qvtest::mainValue("select id from documents where doc_no = ?", {first}).toInt();
 
     clickTab(mainWindow->findChild<QTabWidget *>(QStringLiteral("dxRibbon")), "tabDocumentos");
-    bool filtered = false;
-    whenOpen<TfrmFilterDocIn>([&](TfrmFilterDocIn *filter) {
-        clickOn(filter, "chDate");
-        clickOn(filter, "cmdAceptar");
-        filtered = true;
-    });
-    mainWindow->action(QStringLiteral("cmdFilter"))->trigger();
-    ASSERT_TRUE(filtered);
+    ASSERT_TRUE(filterToday(mainWindow.get()));
     clickRow(mainWindow->findChild<QTableView *>(QStringLiteral("tvDocs")), QStringLiteral("Folio"), first);
     bool stamped = false;
     whenOpen<TfrmDocEditor>([&](TfrmDocEditor *editor) {

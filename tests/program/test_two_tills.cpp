@@ -26,17 +26,7 @@ const QString Cashier = QStringLiteral("cajero");
 const QString CashierPassword = QStringLiteral("caja-uno-2026");
 const int CashierId = 7;
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo &f : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString target = to + QLatin1Char('/') + f.fileName();
-        if (f.isDir())
-            copyTree(f.filePath(), target);
-        else
-            QFile::copy(f.filePath(), target);
-    }
-}
+using qvtest::copyTree;
 
 // One till program over its own copy of the program folder (made once, kept
 // between its runs as a machine keeps its terminal file).

@@ -5,6 +5,9 @@
 #include "core/db/DbSetup.h"
 #include "core/modules/dm_data.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace qvtest {
@@ -27,6 +30,20 @@ inline QString useServerDatabase(const QString &file)
     l.addBindValue(file);
     l.addBindValue(password);
     return l.exec() ? QString() : QStringLiteral("data source 1 not updated");
+}
+
+// A till's own copy of the program folder: two machines never share one
+// terminal file, only the server's database.
+inline void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo &f : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + QLatin1Char('/') + f.fileName();
+        if (f.isDir())
+            copyTree(f.filePath(), target);
+        else
+            QFile::copy(f.filePath(), target);
+    }
 }
 
 } // namespace qvtest

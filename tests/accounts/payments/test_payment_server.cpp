@@ -19,17 +19,7 @@ using namespace paytest;
 
 namespace {
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo &f : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString target = to + QLatin1Char('/') + f.fileName();
-        if (f.isDir())
-            copyTree(f.filePath(), target);
-        else
-            QFile::copy(f.filePath(), target);
-    }
-}
+using qvtest::copyTree;
 
 // A till over its own copy of the program folder: its own terminal file, as two
 // machines have; the tills share only the server's database.

@@ -156,27 +156,7 @@ protected:
         ASSERT_GE(uso->currentIndex(), 0);
     }
     // Every stamped file passes the schemas and the filling guide, and its seal the SAT's chain.
-    void expectValidCfdis()
-    {
-        QSqlQuery q(dmData->dbQXV2());
-        ASSERT_TRUE(q.exec(QStringLiteral("select str_ruta, uid from electronic_bill order by id")));
-        int checked = 0;
-        while (q.next()) {
-            const QString xml = q.value(0).toString().trimmed() + QLatin1Char('/') + q.value(1).toString().trimmed() +
-                                QStringLiteral(".xml");
-            SCOPED_TRACE(xml.toStdString());
-            ASSERT_TRUE(QFile::exists(xml));
-            EXPECT_EQ(schemaErrors(xml, certs.path()).toStdString(), "");
-            QFile f(xml);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            QDomDocument d;
-            d.setContent(&f, true);
-            const QByteArray seal = d.documentElement().attribute(QStringLiteral("Sello")).toLatin1();
-            EXPECT_TRUE(sealVerifies(satChain(xml), seal, satCer(), certs.path()));
-            ++checked;
-        }
-        EXPECT_GT(checked, 0);
-    }
+    void expectValidCfdis() { expectStampedCfdisValid(dmData->dbQXV2(), satCer(), certs.path()); }
 
     QTemporaryDir certs;
     std::unique_ptr<LoopbackCertificate> cert;
