@@ -19,6 +19,11 @@
 #include "sales/seams/SalesSeams.h"
 #include "sales/workingcopy/LineDialogs.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
@@ -158,4 +163,18 @@ TEST_F(ProgramWiring, WindowsOpenTheirWindowsWithoutTheirCallersHelp)
     TfrmProductEditorEx lineEditor;
     expectFilled({QV_MEMBER(lineEditor, selectProductQty), QV_MEMBER(lineEditor, pickIngredients),
                   QV_MEMBER(lineEditor, editPartQuantity), QV_MEMBER(lineEditor, pickSatKey)});
+}
+
+// Closing a dialog gives the activation back to the window it was opened over,
+// with or without a window manager, so that window's keys work again.
+TEST_F(ProgramWiring, TheWindowBelowAClosedDialogIsActiveAgain)
+{
+    QMainWindow w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QDialog d(&w);
+    QTimer::singleShot(100, &d, [&d] { d.accept(); });
+    d.exec();
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }, 2000));
 }
