@@ -349,14 +349,20 @@ Prepared &prepared(isc_db_handle attachment, isc_tr_handle tr, const QString &sq
 
 } // namespace
 
-CommittedReads::CommittedReads(const QSqlDatabase &db) : m_db(db)
+unsigned int firebirdAttachment(const QSqlDatabase &db)
 {
     if (db.driverName() != QLatin1String("QIBASE") || !db.isOpen())
-        return;
+        return 0;
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
-        return;
-    std::memcpy(&m_attachment, handle.constData(), sizeof(isc_db_handle));
+        return 0;
+    isc_db_handle attachment = 0;
+    std::memcpy(&attachment, handle.constData(), sizeof attachment);
+    return attachment;
+}
+
+CommittedReads::CommittedReads(const QSqlDatabase &db) : m_db(db), m_attachment(firebirdAttachment(db))
+{
     if (!m_attachment)
         return;
     static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,

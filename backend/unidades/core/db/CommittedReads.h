@@ -22,6 +22,10 @@
 
 namespace qv {
 
+// The client library's attachment behind a Firebird connection; 0 for another
+// driver or a closed connection.
+unsigned int firebirdAttachment(const QSqlDatabase &db);
+
 class CommittedReads {
 public:
     explicit CommittedReads(const QSqlDatabase &db);

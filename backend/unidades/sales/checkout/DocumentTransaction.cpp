@@ -9,14 +9,14 @@
 #include "core/session/FolioLock.h"
 #include "sales/parking/ParkedRecords.h"
 
+#include "core/db/CommittedReads.h"
+
 #include <QMutexLocker>
 #include <QRandomGenerator>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ibase.h>
 
 namespace qv::checkout {
@@ -456,13 +456,7 @@ Outcome attempt(TdmData &dm, const std::vector<DocumentInput> &docs, const Docum
 // cannot tell.
 bool noTransactionOpen(const QSqlDatabase &db)
 {
-    if (db.driverName() != QLatin1String("QIBASE") || !db.isOpen())
-        return false;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
-        return false;
-    isc_db_handle attachment = 0;
-    std::memcpy(&attachment, handle.constData(), sizeof attachment);
+    isc_db_handle attachment = qv::firebirdAttachment(db);
     if (!attachment)
         return false;
     static const char items[] = {isc_info_active_tran_count, isc_info_end};
