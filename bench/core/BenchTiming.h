@@ -11,8 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qvbench {
 
@@ -47,6 +49,30 @@ void timed(benchmark::State &state, const char *name, Op op)
     }
     if (n > 0)
         means()[name] = total / double(n);
+}
+
+// Runs `opA` and `opB` in turns once per iteration, each timed on its own, and keeps
+// the median of each under its name: a load that comes and goes on the machine weighs
+// on both alike, and a run stalled by another process does not move a median.
+template <typename OpA, typename OpB>
+void inTurns(benchmark::State &state, const char *nameA, OpA opA, const char *nameB, OpB opB)
+{
+    std::vector<double> a, b;
+    const auto time = [](auto &op) {
+        const auto t0 = std::chrono::steady_clock::now();
+        op();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        a.push_back(time(opA));
+        b.push_back(time(opB));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    means()[nameA] = median(a);
+    means()[nameB] = median(b);
 }
 
 // Prints "<what>: <a> / <b> = ratio  (ms / ms)" from the means kept under `a` and `b`,

@@ -93,28 +93,11 @@ void rawPage()
     }
 }
 
-// The two in turns, each timed on its own, so a load that comes and goes on the
-// machine weighs on both alike; each keeps the median of its times, which a run
-// stalled by another process does not move.
+// The two in turns, medians kept.
 void BM_LookupBesideRawPage(benchmark::State &state)
 {
     fixture();
-    std::vector<double> window, raw;
-    const auto time = [](void (*op)()) {
-        const auto t0 = std::chrono::steady_clock::now();
-        op();
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-    };
-    for (auto _ : state) {
-        window.push_back(time(openLookup));
-        raw.push_back(time(rawPage));
-    }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    qvbench::means()["lookup"] = median(window);
-    qvbench::means()["raw"] = median(raw);
+    qvbench::inTurns(state, "lookup", openLookup, "raw", rawPage);
 }
 BENCHMARK(BM_LookupBesideRawPage)->Unit(benchmark::kMillisecond)->Iterations(30);
 
