@@ -3,6 +3,7 @@
 
 #include "app/ProgramWiring.h"
 #include "cashier/frm_mesas.h"
+#include "core/db/StopSignal.h"
 #include "core/firstrun/Startup.h"
 #include "core/firstrun/frm_wizard.h"
 #include "core/modules/dm_data.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("Quorvex"));
     // Every unit's upward calls, as the whole-program tests install them.
     qv::app::installProgramWiring();
+    qv::quitOnStopSignal();
 
     qv::InstanceGuard guard(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (!guard.acquired()) {

@@ -425,6 +425,7 @@ void TfrmMain::buildWorkAreas()
     auto *search = new QLineEdit(pnSearch);
     search->setObjectName(QStringLiteral("edSearch"));
     sl->addWidget(search);
+    pnSearch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     pl->addWidget(pnSearch);
     // The grid's find panel (outside grid mode): the rows holding the text in any shown column.
     pnFindPanel = new QWidget(products);
@@ -441,6 +442,7 @@ void TfrmMain::buildWorkAreas()
     clear->setAutoDefault(false);
     connect(clear, &QPushButton::clicked, find, &QLineEdit::clear);
     fl->addWidget(clear);
+    pnFindPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     pl->addWidget(pnFindPanel);
     m_pricesSplitter = new QSplitter(products);
     m_pricesSplitter->setObjectName(QStringLiteral("cxSplitter1"));
@@ -448,7 +450,8 @@ void TfrmMain::buildWorkAreas()
     pnPrecios = new QWidget(m_pricesSplitter);
     pnPrecios->setObjectName(QStringLiteral("pnPrecios"));
     m_pricesSplitter->addWidget(pnPrecios);
-    pl->addWidget(m_pricesSplitter);
+    // The list takes the height the search rows leave.
+    pl->addWidget(m_pricesSplitter, 1);
     addArea(products);
 
     buildDocumentPages(area);

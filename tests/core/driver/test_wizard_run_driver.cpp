@@ -3,7 +3,9 @@
 // object exists and QV_DRIVER_LOG names its log. It looks at the visible windows
 // every few milliseconds, as a person looks at the screen, and acts on them by
 // objectName: it walks the set-up wizard as a one-till installation, logs in
-// with the administrator it created, and closes the main window once it shows.
+// with the administrator it created, and closes the main window once it shows
+// (or, with QV_DRIVER_AT_MAIN=signal, sends the program a stop signal, as a
+// system shutdown does).
 // Every page, message and step reached is a line of the log; the test reads it.
 
 #include <QAbstractButton>
@@ -17,6 +19,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -135,7 +138,10 @@ private:
         if (QWidget *main = visible("frmMain")) {
             note(QStringLiteral("main window"));
             m_timer.stop();
-            main->close();
+            if (qEnvironmentVariable("QV_DRIVER_AT_MAIN") == QLatin1String("signal"))
+                ::kill(::getpid(), SIGTERM);
+            else
+                main->close();
         }
     }
 

@@ -687,6 +687,29 @@ void Tfrmwizard::showPage(int page)
     if (page == tsWizEndDl)
         lbDownloaded->setVisible(m_downloadMark == 1);
     updateButtons();
+    focusFirstBox(cxPageControl1->currentWidget());
+}
+
+// A page opens with the focus on its first box to fill, or else its first
+// control, so what the user types lands on the page and not on the last one.
+void Tfrmwizard::focusFirstBox(QWidget *pageWidget)
+{
+    if (!pageWidget)
+        return;
+    QWidget *firstControl = nullptr;
+    for (QWidget *w = pageWidget->nextInFocusChain(); w && w != pageWidget; w = w->nextInFocusChain()) {
+        if (!pageWidget->isAncestorOf(w) || !w->isEnabled() || !w->isVisibleTo(pageWidget)
+            || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (qobject_cast<QLineEdit *>(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (!firstControl)
+            firstControl = w;
+    }
+    if (firstControl)
+        firstControl->setFocus(Qt::TabFocusReason);
 }
 
 bool Tfrmwizard::leaveStep(int page)

@@ -79,6 +79,7 @@ private:
     QToolButton *hintButton(int tag, QWidget *parent);
 
     void goToPage(int page);
+    void focusFirstBox(QWidget *pageWidget);
     void showPage(int page);
     void updateButtons();
     bool leaveStep(int page);
