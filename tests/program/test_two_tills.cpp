@@ -132,9 +132,16 @@ TEST_F(TwoTillsServer, EachSellsOneChargesTheOthersParkedOrderNoFolioTwice)
     EXPECT_EQ(b.line(), "opened Otra términal esta trabajando con el registro ¿desea editarlo?");
     ASSERT_EQ(b.line(), "ready");
     QFile(charge).open(QIODevice::WriteOnly);
-    // B, which holds the order, charges it; A's charge is refused on its screen.
-    EXPECT_EQ(b.finish(), std::vector<std::string>{"charged"});
+    // B, which holds the order, charges it and shows it as the last sale; A's
+    // charge is refused on its screen.
+    const std::vector<std::string> chargedB = b.finish();
     EXPECT_EQ(a.finish(), std::vector<std::string>{"refused El registro no pudo ser procesado."});
+    const int chargedFolio = count("select doc_no from documents where amount = 60");
+    EXPECT_EQ(chargedFolio, firstFolio + 2);
+    EXPECT_EQ(chargedB, std::vector<std::string>{QStringLiteral("charged ÚLTIMA VENTA REALIZADA | Folio  : %1 | "
+                                                                "Total  : $60.00 | Pagó   : $100.00 | Cambio : $40.00")
+                                                     .arg(chargedFolio)
+                                                     .toStdString()});
 
     // Three notes, all the cashier's, numbered one after the other from the
     // counter, which stands after the last.
@@ -148,7 +155,7 @@ TEST_F(TwoTillsServer, EachSellsOneChargesTheOthersParkedOrderNoFolioTwice)
     EXPECT_EQ(count("select id_note from cat_company where id = ?", {dmData->FIDCompany}), firstFolio + 3);
 
     // The two sales and the order, charged once and gone: its note is its three soaps.
-    EXPECT_EQ(count("select count(*) from documents where amount in (20, 40, 60)"), 3);
+    EXPECT_EQ(count("select count(distinct amount) from documents where amount in (20, 40, 60)"), 3);
     EXPECT_EQ(count("select count(*) from tbl_espera"), 0);
     EXPECT_EQ(count("select count(*) from tbl_espera_items"), 0);
     EXPECT_EQ(number("select sum(p.qty) from documents_parts p join documents d on d.id = p.id_doc "

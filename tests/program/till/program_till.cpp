@@ -12,13 +12,16 @@
 //                        charge window, "Solo guardar (F6)": "sold"
 //   open NAME            the "En espera" tab, the record NAME clicked, "Editar",
 //                        the question answered: "opened QUESTION"
-//   charge CASH          "Finalizar F6" over the record opened, CASH, F6: "charged"
+//   charge CASH          "Finalizar F6" over the record opened, CASH, F6:
+//                        "charged" and the last sale the screen then shows,
+//                        its lines joined by " | "
 //
-// A sale the program did not keep prints "refused MESSAGE", MESSAGE being the
-// last message the program showed meanwhile, and the till goes on. Every
-// message box is read and answered as a cashier who goes on ("Si" where it asks,
-// else its button); its text, and each step as it begins, go to the error output. A window that never
-// opens or a screen not as expected prints "failed WHY" and ends the till.
+// An action the program did not carry out prints "refused MESSAGE", MESSAGE
+// being the last message the program showed meanwhile, and the till goes on.
+// Every message box is read and answered as a cashier who goes on ("Si" where
+// it asks, else its button); its text, and each step as it begins, go to the
+// error output. A window that never opens or a screen not as expected prints
+// "failed WHY" and ends the till.
 //
 //   program_till USER PASSWORD ACTION ARG... [ACTION ARG...]
 
@@ -35,9 +38,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -269,7 +272,8 @@ void charge(const QString &cash)
 {
     const qsizetype from = shown.size();
     if (finish(cash, from))
-        std::printf("charged\n");
+        std::printf("charged %s\n",
+                    qPrintable(child<QLabel>(sale, "lbUltimaVenta")->text().replace(QStringLiteral("\n\r"), QStringLiteral(" | "))));
     else
         std::printf("refused %s\n", qPrintable(lastShown(from, QStringLiteral("the sale is still on the screen"))));
 }
