@@ -1,13 +1,13 @@
 // Two tills on one server, the same cashier logged in on both, each over its own
-// copy of the program folder: both sell at the same moment, one charges the
-// order the other parked, and the other's later charge of it is refused. No
-// folio is drawn twice and the stock and payments are the sales'.
+// copy of the program folder and working its sales screen: both sell at the
+// same moment, one takes over and charges the order the other parked and had
+// opened, and the other's charge of it at that same moment is refused. No folio
+// is drawn twice and the stock and payments are the sales'.
 
 #include "ServerDb.h"
 #include "TestDb.h"
 #include "TestEnv.h"
 #include "app/ProgramWiring.h"
-#include "cashier/accounts/AccountCharge.h"
 #include "core/modules/dm_data.h"
 #include "core/secrets/PasswordHash.h"
 
@@ -16,9 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,19 +45,22 @@ public:
         m_process.start(QStringLiteral(QV_PROGRAM_TILL), QStringList{Cashier, CashierPassword} + actions);
     }
     // The next line the till printed.
-    QString line()
+    std::string line()
     {
         while (!m_process.canReadLine())
             if (!m_process.waitForReadyRead(60000))
-                return QStringLiteral("nothing: ") + QString::fromUtf8(m_process.readAllStandardError());
-        return QString::fromUtf8(m_process.readLine()).trimmed();
+                return "nothing: " + m_process.readAllStandardError().toStdString();
+        return QString::fromUtf8(m_process.readLine()).trimmed().toStdString();
     }
     // Every line left once the till ended by itself.
-    QStringList finish()
+    std::vector<std::string> finish()
     {
         EXPECT_TRUE(m_process.waitForFinished(120000));
         EXPECT_EQ(m_process.exitCode(), 0) << m_process.readAllStandardError().constData();
-        return QString::fromUtf8(m_process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::vector<std::string> lines;
+        for (const QString &l : QString::fromUtf8(m_process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            lines.push_back(l.toStdString());
+        return lines;
     }
 
 private:
@@ -73,6 +79,8 @@ protected:
         ASSERT_EQ(qvtest::useServerDatabase(QStringLiteral("TILLS_%1.FDB").arg(QCoreApplication::applicationPid())),
                   QString());
         ASSERT_TRUE(dmData->conectar_BD(1)) << qPrintable(messages->last());
+        // The terminal is set up: the tills start at the login.
+        ASSERT_TRUE(dmData->localQuery().exec(QStringLiteral("update config_firstrun set bFirstRun = 0")));
     }
     void TearDown() override
     {
@@ -95,32 +103,45 @@ TEST_F(TwoTillsServer, EachSellsOneChargesTheOthersParkedOrderNoFolioTwice)
                                     "inv_qty) values (500, 'JAB', '750100', 'JABON', 1, 1, 1, 10)"));
     qvtest::exec(db, QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
                                     "values (500, 1, 'Precio público', 20, 1)"));
-    qvtest::exec(db, QStringLiteral("insert into cat_employees (id, name, username, passwrd) values (?, 'Cajero', ?, ?)"),
+    // A point-of-sale cashier: the sales screen is the main window, the waiting records on it.
+    qvtest::exec(db, QStringLiteral("insert into cat_employees (id, name, username, passwrd, b_ptv, b_view_doc_espera) "
+                                    "values (?, 'Cajero', ?, ?, 1, 1)"),
                  {CashierId, Cashier, qv::hashPassword(CashierPassword)});
     const int firstFolio = count(QStringLiteral("select id_note from cat_company where id = ?"), {dmData->FIDCompany});
 
     Till a(folder->path()), b(folder->path());
-    const QString go = folder->path() + QStringLiteral("go");
-    // Till A parks an order of three soaps, then both sell at the same moment
-    // and till B goes on to charge A's order.
-    a.start({"park", "500", "3", "go", go, "sell", "500", "2"});
-    const QString parked = a.line();
-    ASSERT_TRUE(parked.startsWith(QLatin1String("parked "))) << qPrintable(parked);
-    const QString order = parked.section(QLatin1Char(' '), 1, 1);
-    ASSERT_EQ(a.line(), QStringLiteral("ready"));
-    b.start({"go", go, "sell", "500", "1", "charge", order});
-    ASSERT_EQ(b.line(), QStringLiteral("ready"));
+    const QString go = folder->path() + QStringLiteral("go"), bOpens = go + QStringLiteral("-b"),
+                  charge = go + QStringLiteral("-cobro");
+    // Till A parks three soaps as "Pedido Ana"; both sell at the same moment;
+    // A opens the order, then B opens it too, told A has it, and takes it; both
+    // charge it at the same moment.
+    a.start({"park", "Pedido Ana", "750100", "3", "go", go, "sell", "750100", "2", "50", "open", "Pedido Ana", "go",
+             charge, "charge", "60"});
+    ASSERT_EQ(a.line(), "parked Pedido Ana");
+    ASSERT_EQ(a.line(), "ready");
+    b.start({"go", go, "sell", "750100", "1", "20", "go", bOpens, "open", "Pedido Ana", "go", charge, "charge", "100"});
+    ASSERT_EQ(b.line(), "ready");
     QFile(go).open(QIODevice::WriteOnly);
-    const QStringList soldA = a.finish(), doneB = b.finish();
-    ASSERT_EQ(soldA.size(), 1);
-    EXPECT_TRUE(soldA.front().startsWith(QLatin1String("sold "))) << qPrintable(soldA.front());
-    ASSERT_EQ(doneB.size(), 2);
-    EXPECT_TRUE(doneB[0].startsWith(QLatin1String("sold "))) << qPrintable(doneB[0]);
-    EXPECT_TRUE(doneB[1].startsWith(QLatin1String("charged "))) << qPrintable(doneB[1]);
-
-    // Till A charging its order again is told it is gone; nothing more is written.
-    a.start({"charge", order});
-    EXPECT_EQ(a.finish(), QStringList{QStringLiteral("refused ") + QString::fromUtf8(qv::accounts::NoExisteCuenta)});
+    EXPECT_EQ(a.line(), "sold");
+    const std::string openedA = a.line();
+    EXPECT_EQ(openedA.rfind("opened ¿Desea procesar el folio ", 0), 0u) << openedA;
+    ASSERT_EQ(a.line(), "ready");
+    EXPECT_EQ(b.line(), "sold");
+    ASSERT_EQ(b.line(), "ready");
+    QFile(bOpens).open(QIODevice::WriteOnly);
+    EXPECT_EQ(b.line(), "opened Otra términal esta trabajando con el registro ¿desea editarlo?");
+    ASSERT_EQ(b.line(), "ready");
+    QFile(charge).open(QIODevice::WriteOnly);
+    // B, which holds the order, charges it and shows it as the last sale; A's
+    // charge is refused on its screen.
+    const std::vector<std::string> chargedB = b.finish();
+    EXPECT_EQ(a.finish(), std::vector<std::string>{"refused El registro no pudo ser procesado."});
+    const int chargedFolio = count("select doc_no from documents where amount = 60");
+    EXPECT_EQ(chargedFolio, firstFolio + 2);
+    EXPECT_EQ(chargedB, std::vector<std::string>{QStringLiteral("charged ÚLTIMA VENTA REALIZADA | Folio  : %1 | "
+                                                                "Total  : $60.00 | Pagó   : $100.00 | Cambio : $40.00")
+                                                     .arg(chargedFolio)
+                                                     .toStdString()});
 
     // Three notes, all the cashier's, numbered one after the other from the
     // counter, which stands after the last.
@@ -132,23 +153,23 @@ TEST_F(TwoTillsServer, EachSellsOneChargesTheOthersParkedOrderNoFolioTwice)
     EXPECT_EQ(count("select min(doc_no) from documents"), firstFolio);
     EXPECT_EQ(count("select max(doc_no) from documents"), firstFolio + 2);
     EXPECT_EQ(count("select id_note from cat_company where id = ?", {dmData->FIDCompany}), firstFolio + 3);
-    const QString folioOf = QStringLiteral("select doc_no from documents where id = ?");
-    EXPECT_EQ(count(folioOf, {soldA.front().section(' ', 1, 1).toInt()}), soldA.front().section(' ', 2, 2).toInt());
-    EXPECT_EQ(count(folioOf, {doneB[1].section(' ', 1, 1).toInt()}), doneB[1].section(' ', 2, 2).toInt());
 
-    // The order was charged once and is gone; the note of it is its three soaps.
+    // The two sales and the order, charged once and gone: its note is its three soaps.
+    EXPECT_EQ(count("select count(distinct amount) from documents where amount in (20, 40, 60)"), 3);
     EXPECT_EQ(count("select count(*) from tbl_espera"), 0);
     EXPECT_EQ(count("select count(*) from tbl_espera_items"), 0);
-    const int charged = doneB[1].section(' ', 1, 1).toInt();
-    EXPECT_EQ(number("select amount from documents where id = ?", {charged}), 60.0);
-    EXPECT_EQ(number("select sum(qty) from documents_parts where id_doc = ?", {charged}), 3.0);
+    EXPECT_EQ(number("select sum(p.qty) from documents_parts p join documents d on d.id = p.id_doc "
+                     "where d.amount = 60"),
+              3.0);
 
-    // One cash payment per note for its total; every soap sold left the stock.
+    // One cash payment per note for its total, with the change of what was
+    // handed over; every soap sold left the stock.
     EXPECT_EQ(count("select count(*) from documents_cred_payment"), 3);
     EXPECT_EQ(count("select count(*) from documents d where (select sum(p.monto) from documents_cred_payment p "
                     "where p.id_doc = d.id and p.id_formapago = 0) = d.amount"),
               3);
     EXPECT_EQ(number("select sum(monto) from documents_cred_payment"), 120.0);
+    EXPECT_EQ(number("select sum(cambio) from documents_cred_payment"), 50.0);
     EXPECT_EQ(number("select inv_qty from products where id = 500"), 4.0);
 }
 

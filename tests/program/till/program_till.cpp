@@ -1,158 +1,317 @@
-// A till of the two-tills test: the program's wiring over the program folder the
-// test made (data source 1 on the server), the login window answered with the
-// cashier's name and password typed as keys, then its actions in order, each
-// printing one line:
+// A till of the two-tills test: the program as qvdesk starts it over the
+// program folder the test made (data source 1 on the server): the wiring, the
+// data modules, the main window of the start mode with its login answered with
+// the cashier's name and password typed as keys. For a point-of-sale user the
+// main window holds the sales screen; the cashier's actions are keys and clicks
+// there, each printing one line:
 //
-//   park PRODUCT QTY    an order on hold of the product, left for later: "parked ID"
-//   go FILE             "ready", then waits until FILE exists
-//   sell PRODUCT QTY    a counter note paid in cash: "sold DOC FOLIO"
-//   charge ID           the parked order charged at the till: "charged DOC FOLIO"
+//   park NAME CODE QTY   CODE scanned QTY times, "Guardar", NAME typed over the
+//                        proposed name, Enter: "parked NAME"
+//   go FILE              "ready", then waits until FILE exists
+//   sell CODE QTY CASH   CODE scanned QTY times, "Finalizar F6", CASH typed in the
+//                        charge window, "Solo guardar (F6)": "sold"
+//   open NAME            the "En espera" tab, the record NAME clicked, "Editar",
+//                        the question answered: "opened QUESTION"
+//   charge CASH          "Finalizar F6" over the record opened, CASH, F6:
+//                        "charged" and the last sale the screen then shows,
+//                        its lines joined by " | "
 //
-// A refused write prints "refused MESSAGE" and the till goes on.
+// An action the program did not carry out prints "refused MESSAGE", MESSAGE
+// being the last message the program showed meanwhile, and the till goes on.
+// Every message box is read and answered as a cashier who goes on ("Si" where
+// it asks, else its button); its text, and each step as it begins, go to the
+// error output. A window that never opens or a screen not as expected prints
+// "failed WHY" and ends the till.
 //
 //   program_till USER PASSWORD ACTION ARG... [ACTION ARG...]
 
 #include "TillProgram.h"
 #include "app/ProgramWiring.h"
+#include "cloud/dm_dataremote.h"
+#include "core/firstrun/Startup.h"
+#include "core/firstrun/frm_wizard.h"
 #include "core/session/frm_login.h"
-#include "cashier/accounts/AccountCharge.h"
-#include "core/db/Query.h"
-#include "sales/checkout/DocumentTransaction.h"
-#include "sales/parking/ChargeAccount.h"
-#include "sales/parking/ParkedRecords.h"
+#include "cashier/accounts/frm_EditorsaveTmp.h"
+#include "main/frm_main.h"
+#include "sales/charge/frm_charge.h"
+#include "sales/editor/frm_document_editor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
 
-using qv::Currency;
+QWidget *screen = nullptr;    // the main window
+TfrmDocEditor *sale = nullptr; // the sales screen inside it
+QStringList shown;            // every message the program showed, in order
 
-Currency price(int product)
+[[noreturn]] void fail(const QString &why)
 {
-    return Currency::fromDouble(qv::scalar(dmData->dbQXV2(),
-                                           QStringLiteral("select price from products_prices where id_product = ? "
-                                                          "and is_main = 1"),
-                                           {product})
-                                    .toDouble());
+    std::printf("failed %s\n", qPrintable(why));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
-int client()
+// The box that takes the keys: the focused one, or the one the modal window
+// gave the focus to (offscreen, no window is ever active by itself).
+QWidget *focused()
 {
-    const auto c = qv::accounts::chargeClient(dmData->dbQXV2(), 0);
-    return c ? c->id : 0;
+    if (QWidget *w = QApplication::focusWidget())
+        return w;
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal ? modal->focusWidget() : nullptr;
 }
 
-void refused(const QString &why)
+void type(const QString &text)
 {
-    std::printf("refused %s\n", qPrintable(why));
-}
-
-void park(int product, double qty)
-{
-    const Currency p = price(product), total = p * Currency::fromDouble(qty);
-    dmData->ClearTempParts();
-    qv::run(dmData->dbLocal(),
-            QStringLiteral("insert into parts (seq, id, id_prod, qty, desc_short, is_kit, price, tax, precio_real, total, "
-                           "unitario_neto, importe_neto, tasa_cuota_iva, clv_iva, factor_iva, f_virtual, clv_producto, "
-                           "clv_unidad, id_moneda) values (1, 1, ?, ?, (select 'LINEA'), 0, ?, 0, ?, ?, ?, ?, "
-                           "'0.000000', '002', 'Tasa', 0, '01010101', 'H87', 1)"),
-            {product, qty, p.toSql(), p.toSql(), total.toSql(), p.toSql(), total.toSql()});
-    qv::parking::ParkRequest r;
-    r.idCliente = client();
-    r.idUser = dmData->FIdUser;
-    r.name = QStringLiteral("PEDIDO EN ESPERA");
-    r.date = r.today = r.dateE = QDate::currentDate();
-    r.timeE = QTime::currentTime();
-    const qv::parking::ParkResult out =
-        qv::parking::park(dmData->dbQXV2(), r, qv::parking::readWorkingCopy(dmData->dbLocal()));
-    dmData->ClearTempParts();
-    if (out.idEspera > 0)
-        std::printf("parked %d\n", out.idEspera);
-    else
-        refused(out.error);
-}
-
-void sell(int product, double qty)
-{
-    namespace co = qv::checkout;
-    const Currency p = price(product), total = p * Currency::fromDouble(qty);
-    co::DocumentInput in;
-    in.kind = 0;
-    in.client = client();
-    in.status = 1;
-    in.user = dmData->FIdUser;
-    in.total = in.sub = total;
-    in.paymentDate = QDate::currentDate();
-    in.time = QTime::currentTime();
-    co::DocumentLine l;
-    l.seq = 1;
-    l.idProd = product;
-    l.qty = qty;
-    l.price = l.unitarioNeto = l.precioReal = p;
-    l.total = l.importeNeto = total;
-    l.descShort = QStringLiteral("LINEA");
-    l.claveIva = QStringLiteral("002");
-    l.tasaCuotaIva = QStringLiteral("0.000000");
-    l.factorIva = QStringLiteral("Tasa");
-    in.lines.push_back(l);
-    in.tenders[co::Efectivo] = total;
-    in.received = total;
-    const co::DocumentResult r = co::writeDocument(*dmData, in);
-    if (r.ok())
-        std::printf("sold %d %d\n", r.id, r.folio);
-    else
-        refused(r.error);
-}
-
-// As the cashier's "Cobrar" does: the order copied into the working copy under
-// its edit lock, charged in cash from there, the copy emptied again.
-void charge(int idEspera)
-{
-    namespace ac = qv::accounts;
-    const ac::Opening opened = ac::openAccountCopy(idEspera);
-    if (opened != ac::Opening::Opened) {
-        refused(QString::fromUtf8(opened == ac::Opening::Busy ? ac::EnEdicion : ac::NoExisteCuenta));
-        return;
+    for (const QChar ch : text) {
+        QWidget *box = focused();
+        if (!box)
+            fail(QStringLiteral("nothing has the focus to type \"%1\"").arg(text));
+        QTest::keyClick(box, char(ch.unicode()));
     }
-    qv::parking::AccountCharge c;
-    c.idEspera = idEspera;
-    c.client = client();
-    c.total = c.sub = Currency::fromDouble(
-        qv::scalar(dmData->dbLocal(), QStringLiteral("select coalesce(sum(total), 0) from parts")).toDouble());
-    c.cuenta = QStringLiteral("PEDIDO EN ESPERA");
-    c.tenders[qv::checkout::Efectivo] = c.received = c.total;
-    const qv::parking::NoteResult r = qv::parking::writeAccountNote(*dmData, c);
-    ac::closeAccountCopy(idEspera);
-    if (r.ok())
-        std::printf("charged %d %d\n", r.idDoc, r.folio);
-    else
-        refused(r.error);
 }
 
-// The login as start-up shows it: the name (unless remembered), Tab, the
-// password, Enter, into whatever has the focus.
-bool login(const QString &user, const QString &password)
+void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
 {
-    qvtest::till::createModules();
-    Tfrmpassword window;
-    QTimer::singleShot(50, &window, [&] {
-        const auto focused = [&] { return window.focusWidget() ? window.focusWidget() : &window; };
+    QWidget *box = focused();
+    if (!box)
+        fail(QStringLiteral("nothing has the focus for a key"));
+    QTest::keyClick(box, key, mods);
+}
+
+template <typename W = QWidget>
+W *child(QWidget *in, const char *name)
+{
+    auto *w = in->findChild<W *>(QLatin1String(name));
+    if (!w)
+        fail(QStringLiteral("no %1").arg(QLatin1String(name)));
+    return w;
+}
+
+void click(QWidget *in, const char *name)
+{
+    auto *b = child<QAbstractButton>(in, name);
+    if (!b->isVisible() || !b->isEnabled())
+        fail(QStringLiteral("%1 cannot be clicked").arg(QLatin1String(name)));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Every message box that opens is read and answered.
+void answerMessages()
+{
+    auto *t = new QTimer(qApp);
+    QObject::connect(t, &QTimer::timeout, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        shown << box->text();
+        std::fprintf(stderr, "message: %s\n", qPrintable(box->text()));
+        QAbstractButton *b = box->button(QMessageBox::Yes);
+        if (!b)
+            b = box->button(QMessageBox::Ok);
+        if (!b && !box->buttons().isEmpty())
+            b = box->buttons().front();
+        if (b)
+            QTest::mouseClick(b, Qt::LeftButton);
+    });
+    t->start(10);
+}
+
+// Runs `handle` on the next window of kind W once it is the modal one on top,
+// made active as a display makes a window it shows. Dropped when the returned
+// flag is cleared (the step ended without it).
+template <typename W>
+std::shared_ptr<bool> whenOpen(std::function<void(W *)> handle)
+{
+    auto waiting = std::make_shared<bool>(true);
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [handle, waiting, poll](int left) {
+        if (!*waiting)
+            return;
+        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
+        if (w && w->isVisible()) {
+            *waiting = false;
+            QApplication::setActiveWindow(w);
+            handle(w);
+        } else if (left > 0) {
+            QTimer::singleShot(10, [poll, left] { (*poll)(left - 1); });
+        } else {
+            fail(QStringLiteral("%1 never opened").arg(QLatin1String(W::staticMetaObject.className())));
+        }
+    };
+    QTimer::singleShot(10, [poll] { (*poll)(3000); });
+    return waiting;
+}
+
+// Back on the main window once the window over it closed, as a display gives it the keys.
+void backToScreen()
+{
+    QApplication::setActiveWindow(screen);
+}
+
+int lines()
+{
+    return child<QTableView>(sale, "tvParts")->model()->rowCount();
+}
+
+// The last message shown since `from`, or what the screen says otherwise.
+QString lastShown(qsizetype from, const QString &otherwise)
+{
+    return shown.size() > from ? shown.back() : otherwise;
+}
+
+void scan(const QString &code, int times)
+{
+    if (focused() != child(sale, "edCodebar"))
+        fail(QStringLiteral("the code box does not have the focus"));
+    for (int i = 0; i < times; ++i) {
+        type(code);
+        press(Qt::Key_Return);
+    }
+    if (lines() != 1)
+        fail(QStringLiteral("%1 lines after scanning %2: %3").arg(lines()).arg(code, shown.join(QLatin1Char('\n'))));
+}
+
+void park(const QString &name, const QString &code, int times)
+{
+    scan(code, times);
+    bool named = false;
+    const auto waiting = whenOpen<TfrmEditorsaveTmp>([&](TfrmEditorsaveTmp *w) {
+        if (focused() != w->edDesc)
+            fail(QStringLiteral("the name box of the park window does not have the focus"));
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(name);
+        press(Qt::Key_Return);
+        named = true;
+    });
+    const qsizetype from = shown.size();
+    click(sale, "cmdSave");
+    *waiting = false;
+    backToScreen();
+    if (!named || lines() != 0)
+        std::printf("refused %s\n", qPrintable(lastShown(from, QStringLiteral("the sale is still on the screen"))));
+    else
+        std::printf("parked %s\n", qPrintable(name));
+}
+
+// "Finalizar F6", the cash typed where the charge window puts the focus, "Solo
+// guardar (F6)"; true when the screen is empty again.
+bool finish(const QString &cash, qsizetype from)
+{
+    bool charged = false;
+    const auto waiting = whenOpen<TfrmCharge>([&](TfrmCharge *) {
+        type(cash);
+        press(Qt::Key_F6);
+        charged = true;
+    });
+    press(Qt::Key_F6);
+    *waiting = false;
+    backToScreen();
+    if (!charged && shown.size() == from)
+        fail(QStringLiteral("no charge window and no message"));
+    return charged && lines() == 0;
+}
+
+void sell(const QString &code, int times, const QString &cash)
+{
+    scan(code, times);
+    const qsizetype from = shown.size();
+    if (finish(cash, from))
+        std::printf("sold\n");
+    else
+        std::printf("refused %s\n", qPrintable(lastShown(from, QStringLiteral("the sale is still on the screen"))));
+}
+
+void open(const QString &name)
+{
+    auto *tabs = child<QTabWidget>(sale, "pcOptions");
+    QTabBar *bar = tabs->tabBar();
+    const int tab = tabs->indexOf(child(sale, "tabEspera"));
+    if (tab < 0 || !bar->isTabVisible(tab))
+        fail(QStringLiteral("no \"En espera\" tab"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    auto *list = child<QTableView>(sale, "tvTk");
+    QAbstractItemModel *m = list->model();
+    int column = -1, row = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Nombre"))
+            column = c;
+    for (int r = 0; column >= 0 && r < m->rowCount(); ++r)
+        if (m->index(r, column).data().toString().trimmed() == name)
+            row = r;
+    if (row < 0)
+        fail(QStringLiteral("\"%1\" is not in the waiting list").arg(name));
+    const QModelIndex cell = m->index(row, column);
+    list->scrollTo(cell);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+    const qsizetype from = shown.size();
+    click(sale, "cmdProcesar");
+    backToScreen();
+    if (lines() != 1 || shown.size() == from)
+        std::printf("refused %s\n", qPrintable(lastShown(from, QStringLiteral("nothing was opened"))));
+    else
+        std::printf("opened %s\n", qPrintable(shown[from]));
+}
+
+void charge(const QString &cash)
+{
+    const qsizetype from = shown.size();
+    if (finish(cash, from))
+        std::printf("charged %s\n",
+                    qPrintable(child<QLabel>(sale, "lbUltimaVenta")->text().replace(QStringLiteral("\n\r"), QStringLiteral(" | "))));
+    else
+        std::printf("refused %s\n", qPrintable(lastShown(from, QStringLiteral("the sale is still on the screen"))));
+}
+
+// Start-up as qvdesk's: the set-up is done, the data modules, then the main
+// window of the start mode, whose login takes the name (unless remembered),
+// Tab, the password and Enter, into whatever has the focus.
+bool start(const QString &user, const QString &password)
+{
+    if (!first_run_wizard())
+        return false;
+    dmStyles = new TdmStyles(qApp);
+    dmData = new TdmData(qApp);
+    dmDatalocal = new TdmDatalocal(qApp);
+    dmdataremote = new Tdmdataremote(qApp);
+    dmdataPermisos = new TdmdataPermisos(qApp);
+    if (!dmData->localDatabaseOpen() ||
+        mainWindowKindFor(dmDatalocal->validate_tiposoftware()) != MainWindowKind::Ribbon)
+        return false;
+    whenOpen<Tfrmpassword>([user, password](Tfrmpassword *) {
+        std::fprintf(stderr, "step: login\n");
         auto *box = qobject_cast<QLineEdit *>(focused());
         if (!box || box->text() != user)
-            QTest::keyClicks(focused(), user);
-        QTest::keyClick(focused(), Qt::Key_Tab);
-        QTest::keyClicks(focused(), password);
-        QTest::keyClick(focused(), Qt::Key_Return);
-        if (window.isVisible())
-            window.reject();
+            type(user);
+        press(Qt::Key_Tab);
+        type(password);
+        press(Qt::Key_Return);
     });
-    return window.exec() == QDialog::Accepted && dmData->FIdUser > 0;
+    frmMain = new TfrmMain;
+    if (frmMain->FBExit)
+        return false;
+    screen = frmMain;
+    frmMain->setAttribute(Qt::WA_DeleteOnClose);
+    frmMain->show();
+    backToScreen();
+    QTest::qWait(20);
+    sale = frmMain->findChild<TfrmDocEditor *>(QStringLiteral("frmDocEditorPTV"));
+    return sale && sale->isVisible();
 }
 
 } // namespace
@@ -164,30 +323,29 @@ int main(int argc, char **argv)
     qv::app::installProgramWiring();
     if (argc < 3)
         return 64;
-    if (!login(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]))) {
-        std::fprintf(stderr, "no login\n");
+    answerMessages();
+    if (!start(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "no sales screen after the login\n%s\n", qPrintable(shown.join(QLatin1Char('\n'))));
         return 1;
     }
+    const auto arg = [argv](int i) { return QString::fromLocal8Bit(argv[i]); };
     for (int i = 3; i < argc; ++i) {
         const char *a = argv[i];
-        const bool two = i + 2 < argc;
-        try {
-            if (std::strcmp(a, "go") == 0 && i + 1 < argc) {
-                qvtest::till::readyThenWait(argv[++i]);
-            } else if (std::strcmp(a, "park") == 0 && two) {
-                park(std::atoi(argv[i + 1]), std::atof(argv[i + 2]));
-                i += 2;
-            } else if (std::strcmp(a, "sell") == 0 && two) {
-                sell(std::atoi(argv[i + 1]), std::atof(argv[i + 2]));
-                i += 2;
-            } else if (std::strcmp(a, "charge") == 0 && i + 1 < argc) {
-                charge(std::atoi(argv[++i]));
-            } else {
-                return 64;
-            }
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return 3;
+        std::fprintf(stderr, "step: %s\n", a);
+        if (std::strcmp(a, "go") == 0 && i + 1 < argc) {
+            qvtest::till::readyThenWait(argv[++i]);
+        } else if (std::strcmp(a, "park") == 0 && i + 3 < argc) {
+            park(arg(i + 1), arg(i + 2), arg(i + 3).toInt());
+            i += 3;
+        } else if (std::strcmp(a, "sell") == 0 && i + 3 < argc) {
+            sell(arg(i + 1), arg(i + 2).toInt(), arg(i + 3));
+            i += 3;
+        } else if (std::strcmp(a, "open") == 0 && i + 1 < argc) {
+            open(arg(++i));
+        } else if (std::strcmp(a, "charge") == 0 && i + 1 < argc) {
+            charge(arg(++i));
+        } else {
+            return 64;
         }
         std::fflush(stdout);
     }
