@@ -581,7 +581,8 @@ TEST_F(LiveControls, ThePointOfSaleLayoutShowsOnlyTheEditorAndItsOptionsAreAlive
 }
 
 // The cashier screen with a soap in the cart: each button, and each key that
-// stands for one, does what the button does.
+// stands for one, does what the button does; Esc, as "CERRAR SISTEMA", leaves
+// the screen with the sale kept for its next opening.
 TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
 {
     setUpShop();
@@ -590,6 +591,7 @@ TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
     double qty = 0;
     const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
     const auto keepQty = [&qty] { qty = cartQty(); };
+    const auto closedWithTheSale = [&screen] { return !screen->isVisible() && cartQty() == 2; };
     std::vector<Control> till = {
         says("SpeedButton3", "Cobre, guarde o cancele la venta en curso antes de abrir las mesas"),
         opens("cmdCliente", "TfrmClientAdmin"),
@@ -607,11 +609,12 @@ TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
         opens("cmdCarr", "TfrmQty"),
         Control{"cmdinc", Does::Changes, "one less of the line", [&qty] { return cartQty() == qty - 1; }, keepQty},
         Control{"cmdDec", Does::Changes, "one more of the line", [&qty] { return cartQty() == qty + 1; }, keepQty},
+        // Asks first (answered Yes).
         Control{"cmdDelete", Does::Changes, "the line is taken out", [] { return cartQty() == 0; }, {}, true},
         opens("cmdEdit", "TfrmProductEditorEx"),
         says("cmdPantalla", "Solo cuenta con un monitor activo"),
         opens("cmdLetra", "TfrmQty"),
-        Control{"cmdClose", Does::Closes, "closes the screen, the sale kept"},
+        Control{"cmdClose", Does::Closes, "closes the screen, the sale kept", closedWithTheSale},
         // No printer here: the last note is sent and the failure said.
         says("cmdPrintlastFolio", "No se pudo imprimir en"),
         opens("SpeedButton7", "Tfrmfiltercut"),
@@ -620,6 +623,7 @@ TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
         Control{"SpeedButton6", Does::Opens, "TfrmListaEspera", {}, {}, true},
         opens("SpeedButton1", "TfrmEditorsaveTmp"),
         opens("cmdOk", "Tfrmformapagocajero"),
+        // Asks first (answered Yes).
         Control{"cmdCancel", Does::Changes, "the sale is cancelled", [] { return cartQty() == 0; }, {}, true},
     };
     const auto withALine = [&](const qvtest::live::WindowBody &body) {
@@ -636,30 +640,67 @@ TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
         });
     };
     checkWindow(withALine, till);
-    // The keys of the buttons, pressed in the box that has the focus.
-    const std::vector<std::pair<QKeySequence, const char *>> keys = {
-        {Qt::Key_F5, "SpeedButton1"},  {Qt::Key_F6, "cmdOk"},
-        {Qt::Key_F10, "cmdCategorias"}, {QKeySequence(Qt::CTRL | Qt::Key_F1), "cmdCarr"},
-        {QKeySequence(Qt::CTRL | Qt::Key_F3), "cmdDec"}, {QKeySequence(Qt::CTRL | Qt::Key_F2), "cmdinc"},
-        {QKeySequence(Qt::CTRL | Qt::Key_F4), "cmdEdit"}, {QKeySequence(Qt::CTRL | Qt::Key_F6), "cmdLetra"},
-        {Qt::Key_F11, "cmdEscaner"}, {Qt::Key_F4, "SpeedButton6"}};
+    const auto rowOf = [&till](const char *button) -> const Control * {
+        for (const Control &c : till)
+            if (qstrcmp(c.name, button) == 0)
+                return &c;
+        ADD_FAILURE() << "no row for " << button;
+        return nullptr;
+    };
+    // Esc has no button: it leaves the screen as "CERRAR SISTEMA" does.
+    const Control esc{"Esc", Does::Closes, "closes the screen, the sale kept", closedWithTheSale};
+    // The keys of the screen, each pressed in the box that has the focus.
+    const std::vector<std::pair<QKeySequence, const Control *>> keys = {
+        {Qt::Key_F5, rowOf("SpeedButton1")},
+        {Qt::Key_F6, rowOf("cmdOk")},
+        {Qt::Key_F8, rowOf("cmdPrintlastFolio")},
+        {Qt::Key_F10, rowOf("cmdCategorias")},
+        {Qt::Key_F11, rowOf("cmdEscaner")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F1), rowOf("cmdCarr")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F2), rowOf("cmdinc")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F3), rowOf("cmdDec")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F4), rowOf("cmdEdit")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F6), rowOf("cmdLetra")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F7), rowOf("cmdPantalla")},
+        // Those that empty the cart or close the screen, each in an opening of its own.
+        {Qt::Key_F4, rowOf("SpeedButton6")},
+        {Qt::Key_F7, rowOf("cmdCancel")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F5), rowOf("cmdDelete")},
+        {Qt::Key_F9, rowOf("cmdClose")},
+        {Qt::Key_Escape, &esc},
+    };
+    const auto pressIn = [&](QWidget *window, const QKeySequence &key, const Control &c) {
+        SCOPED_TRACE(key.toString().toStdString());
+        if (c.arrange)
+            c.arrange();
+        QApplication::setActiveWindow(window);
+        const QKeyCombination k = key[0];
+        const Outcome o = qvtest::live::press([&] {
+            QWidget *f = focusIn(window);
+            QTest::keyClick(f ? f : window, k.key(), k.keyboardModifiers());
+        }, *messages);
+        messages->answers.clear();
+        EXPECT_TRUE(qvtest::live::meets(c, true, o));
+    };
+    const auto ownOpening = [](const Control &c) { return c.alone || c.does == Does::Closes; };
     withALine([&](QWidget *window) {
-        for (const auto &[key, button] : keys) {
-            SCOPED_TRACE(key.toString().toStdString());
-            const auto c = std::find_if(till.begin(), till.end(),
-                                        [b = button](const Control &t) { return qstrcmp(t.name, b) == 0; });
-            ASSERT_NE(c, till.end());
-            if (c->arrange)
-                c->arrange();
-            QApplication::setActiveWindow(window);
-            const QKeyCombination k = key[0];
-            const Outcome o = qvtest::live::press([&] {
-                QWidget *f = focusIn(window);
-                QTest::keyClick(f ? f : window, k.key(), k.keyboardModifiers());
-            }, *messages);
-            EXPECT_TRUE(qvtest::live::meets(*c, true, o));
-        }
+        for (const auto &[key, c] : keys)
+            if (c && !ownOpening(*c))
+                pressIn(window, key, *c);
     });
+    for (const auto &[key, c] : keys) {
+        if (!c || !ownOpening(*c))
+            continue;
+        withALine([&](QWidget *window) { pressIn(window, key, *c); });
+        if (c->does != Does::Closes)
+            continue;
+        // The next opening shows the sale the key left.
+        openedBy("cmdCajero", "TfrmModuloCaja")([&](QWidget *again) {
+            SCOPED_TRACE(key.toString().toStdString());
+            EXPECT_EQ(cartQty(), 2);
+            EXPECT_EQ(static_cast<TfrmModuloCaja *>(again)->partsModel->rowCount(), 1);
+        });
+    }
 }
 
 // The inventory entry and output editors, as "Entrada" and "Salida" open them.
