@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -512,44 +513,8 @@ void checkOptionsMenu(QWidget *editor, qvtest::MessageRecorder &messages)
                     return editor->isVisible() && !(modal && modal->inherits("TfrmMenuPtv"));
                 }},
     };
-    auto *menuButton = editor->findChild<QAbstractButton *>(QStringLiteral("cmdOpciones"));
-    ASSERT_NE(menuButton, nullptr);
-    ASSERT_TRUE(menuButton->isVisible() && menuButton->isEnabled());
-    // The choices as the menu shows them.
-    std::vector<std::pair<QString, bool>> choices;
-    const Outcome listed = qvtest::live::press([menuButton] { qvtest::live::click(menuButton); }, messages,
-                                               [&choices](QWidget *menu) {
-        for (QAbstractButton *b : qvtest::live::shownButtons(menu))
-            choices.emplace_back(b->objectName(), b->isEnabled());
-        return false;
-    });
-    ASSERT_TRUE(listed.opened(QStringLiteral("TfrmMenuPtv"))) << qPrintable(listed.describe());
-    for (const auto &[name, enabled] : choices) {
-        const auto c = std::find_if(options.begin(), options.end(),
-                                    [&name](const Control &o) { return name == QLatin1String(o.name); });
-        const auto choose = [name](QWidget *menu) {
-            if (!menu->inherits("TfrmMenuPtv"))
-                return false;
-            auto *b = menu->findChild<QAbstractButton *>(name);
-            QPointer<QDialog> m(qobject_cast<QDialog *>(menu));
-            QTimer::singleShot(0, menu, [b, m] {
-                if (b && b->isEnabled())
-                    qvtest::live::click(b);
-                // A choice that acts inside the menu leaves it open.
-                if (m && m->isVisible())
-                    m->reject();
-            });
-            return true;
-        };
-        const Outcome o = enabled ? qvtest::live::press([menuButton] { qvtest::live::click(menuButton); },
-                                                        messages, choose)
-                                  : Outcome{};
-        if (c == options.end())
-            ADD_FAILURE() << "no expectation for " << qPrintable(name) << ": " << qPrintable(o.describe());
-        else
-            EXPECT_TRUE(qvtest::live::meets(*c, enabled, o));
-        ASSERT_TRUE(editor->isVisible()) << "the editor closed after " << qPrintable(name);
-    }
+    qvtest::live::checkMenu(editor->findChild<QAbstractButton *>(QStringLiteral("cmdOpciones")), "TfrmMenuPtv",
+                            options, messages, editor);
 }
 
 // The sales document editor's "Opciones": each choice of its menu opens its
@@ -828,7 +793,9 @@ TEST_F(LiveControls, EveryButtonOfTheOrderBoardAndTheBillingModuleIsAlive)
 }
 
 // The restaurant start mode: the floor plan is the program's main window, its
-// user chosen on its own login.
+// user chosen on its own login. A waiter with every right of the plan, and one
+// account open at the counter with a line of its first kitchen round: the top
+// bar, the list of accounts beside the plan and the menu of the listed account.
 TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
 {
     setUpShop();
@@ -836,13 +803,22 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
     qvtest::exec(dmData->dbLocal(), QStringLiteral("update config set bModoSoftware = 1"));
     // The plan's login offers the employees of the user switch.
     ASSERT_TRUE(dmData->conectar_BD(1));
-    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_change_user_close_ptv = 1"));
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_change_user_close_ptv = 1, "
+                                                  "b_transfer_comanda = 1, b_div_partes_iguales_com = 1, "
+                                                  "b_unir_comandas = 1, b_comandero_cobrar = 1, b_deltmp = 1"));
+    const int admin = qvtest::mainValue("select id from cat_employees where username = ?", {Admin}).toInt();
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into tbl_espera (id, name, id_cliente, id_user, tipo, "
+                                                  "tipo_oper, id_mesa, b_pagado, b_edit_mode, date_) values (900, "
+                                                  "'BARRA JUAN', 0, ?, 0, 1, 0, 0, 0, current_date)"),
+                 {admin});
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into tbl_espera_items (id_espera, seq, id_prod, qty, "
+                                                  "desc_short, price, tax, total, precio_real, no_comanda) values "
+                                                  "(900, 1, 500, 1, 'JABON', 20, 0, 20, 20, 1)"));
     dmData->dbQXV2().commit();
     ASSERT_EQ(mainWindowKindFor(dmDatalocal->validate_tiposoftware()), MainWindowKind::Tables);
     auto plan = std::make_unique<Tfrmmesas>();
     plan->Tag = 100;
-    onNextModal([](QWidget *login) {
-        const int admin = qvtest::mainValue("select id from cat_employees where username = ?", {Admin}).toInt();
+    onNextModal([admin](QWidget *login) {
         auto *card = login->findChild<QPushButton *>(QStringLiteral("card%1").arg(admin));
         if (!card) {
             ADD_FAILURE() << "the administrator is not offered";
@@ -857,30 +833,100 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
     for (int i = 0; i < 2000 && !plan->loaded(); ++i)
         QTest::qWait(10);
     ASSERT_TRUE(plan->loaded()) << qPrintable(messages->last());
-    const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
     Tfrmmesas *w = plan.get();
+    ASSERT_TRUE(w->pnLista->isVisible());
+    ASSERT_EQ(w->qryTickets->rowCount(), 1);
+    const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
+    const auto accountKept = [] { return qvtest::mainValue("select count(*) from tbl_espera where id = 900").toInt() == 1; };
+
+    // What the plan prints goes to PDF files.
+    printToPdf(QStringLiteral("plan"));
+    qsizetype tickets = 0;
+    // The account's menu, from "Ver opciones para la cuenta" on the listed account.
+    const std::vector<Control> menu = {
+        opens("cmdconsultar", "Tfrmcobrar"),
+        // Closed without a product: the menu stays.
+        opens("cmdAdd", "TfrmAddServicios"),
+        // The plan asks before it cancels; answered No.
+        Control{"cmdCancel", Does::Says, "¿Desea eliminar el registro BARRA JUAN?", {},
+                [this] { messages->answers.push_back(mrNo); }},
+        Control{"cmdPrint", Does::Changes, "prints the account's ticket",
+                [this, &tickets] {
+                    return printed.size() > tickets && reportText(printed.back()).contains(QStringLiteral("JABON"));
+                },
+                [this, &tickets] { tickets = printed.size(); }},
+        opens("cmdDiv", "TfrmeditarDivunir"),
+        opens("cmdDivIguales", "TfrmEditordivpartesiguales"),
+        opens("cmdUnir", "Tfrmcuentasabiertas"),
+        opens("cmdTrans", "TfrmEditorTransferir"),
+        // The plan charges the account in the charge window, which is closed unsaved.
+        opens("cmdPayment", "Tfrmcobrar"),
+        opens("cmdCancelprod", "Tfrmcobrar"),
+        opens("cmdEditcuenta", "Tfrmcobrar"),
+        Control{"btnClose", Does::Changes, "closes the menu, carrying out nothing",
+                [w, accountKept] {
+                    QWidget *modal = QApplication::activeModalWidget();
+                    return accountKept() && w->isVisible() && !(modal && modal->inherits("TfrmEditorplaca"));
+                }},
+        // The reprint of the account's first round asks first (answered Yes).
+        says("Comanda1", "¿Está seguro de imprimir de nuevo la comanda?"),
+    };
     bool listShown = false;
     std::vector<Control> floor = {
         opens("cmdPos", "TfrmAddServicios"),
         opens("cmdIn", "TfrmAddcaja"),
         opens("cmdOut", "TfrmAddcaja"),
         opens("cxButton11", "Tfrmfiltercut"),
+        // It hides the list the buttons after it act on: pressed last.
         Control{"cmdPedidos", Does::Changes, "shows or hides the list of accounts",
-                [&] { return w->pnLista->isVisibleTo(w) != listShown; }, [&] { listShown = w->pnLista->isVisibleTo(w); }},
+                [&] { return w->pnLista->isVisibleTo(w) != listShown; }, [&] { listShown = w->pnLista->isVisibleTo(w); },
+                true},
         opens("cmdConfig", "TfrmConfig"),
         opens("cmdBill", "TfrmDocEditor"),
         opens("cmProductos", "TfrmProductAdmin"),
         // A stale row on the list of accounts goes: the open accounts are read again.
         Control{"cxButton1", Does::Changes, "reads the open accounts again",
-                [&] { return w->qryTickets->rowCount() == 0; },
+                [&] { return w->qryTickets->rowCount() == 1 && w->qryTickets->row(0).id == 900; },
                 [&] { w->qryTickets->append(qv::plan::AccountRow{}); }},
-        Control{"cmdCloseM", Does::Closes, "leaves the module"},
+        // The list's buttons.
+        opens("cmdCobrar", "TfrmEditorsaveTmp"),
+        opens("cxButton12", "TfrmClientAdmin"),
+        opens("cmdComent", "TfrmNotasparteskit"),
+        opens("cmdOpciones", "TfrmEditorplaca"),
+        Control{"cmdCloseM", Does::Closes, "leaves the module",
+                [w] { return !w->isVisible() && !w->userSwitchRefused(); }},
         // A user switch left without a user ends the program, as the plan's own login does.
-        Control{"cmdUser", Does::Closes, "asks for the next user; refused, the program ends"},
+        Control{"cmdUser", Does::Closes, "asks for the next user; refused, the program ends",
+                [w] { return !w->isVisible() && w->userSwitchRefused(); }},
     };
+    // The comment and the menu act on the focused account: with none shown (the find
+    // box matching nothing) they are off, and back when the text is gone.
+    {
+        auto *find = w->findChild<QLineEdit *>(QStringLiteral("edFind"));
+        ASSERT_NE(find, nullptr);
+        QApplication::setActiveWindow(w);
+        QTest::mouseClick(find, Qt::LeftButton);
+        typeText(QStringLiteral("zzz"), find);
+        const std::vector<Control> none = {
+            Control{"cmdComent", Does::Off, "no account in the list", [w] { return w->found->rowCount() == 0; }},
+            Control{"cmdOpciones", Does::Off, "no account in the list", [w] { return w->found->rowCount() == 0; }},
+        };
+        for (const Control &c : none)
+            EXPECT_TRUE(qvtest::live::meets(c, w->findChild<QAbstractButton *>(QLatin1String(c.name))->isEnabled(), {}));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(find, Qt::Key_Backspace);
+        EXPECT_TRUE(w->cmdComent->isEnabled() && w->cmdOpciones->isEnabled());
+    }
+    // Each choice of the menu, from the first (and only) account of the list, clicked first.
+    QTest::mouseClick(w->tvTk->viewport(), Qt::LeftButton, {}, w->tvTk->visualRect(w->tvTk->model()->index(0, 1)).center());
+    qvtest::live::checkMenu(w->cmdOpciones, "TfrmEditorplaca", menu, *messages, w);
+    EXPECT_TRUE(accountKept());
+    // A window closed by one of its buttons is shown again for the next.
     checkWindow([w](const qvtest::live::WindowBody &body) {
-        if (w->isVisible())
-            body(w);
+        if (!w->isVisible())
+            w->show();
+        QApplication::setActiveWindow(w);
+        body(w);
     }, floor);
     plan->hide();
 }
