@@ -315,17 +315,15 @@ inline void checkWindow(const std::function<void(const WindowBody &)> &open, con
     }
 }
 
-// Every choice of the menu window of class `menuClass` that `menuButton` opens,
-// each pressed through the menu as the user goes: the button, then the choice.
-// A choice that acts inside the menu leaves it open; it is closed after. What
-// the choices open over the menu, or after it, is closed by the timer and
-// counted; `stays` is the window the menu is opened from, which must stay.
-inline void checkMenu(QAbstractButton *menuButton, const char *menuClass, const std::vector<Control> &table,
+// Every choice of the menu window of class `menuClass` that `open` shows (a
+// press of the user's), each pressed through the menu as the user goes: the
+// opening press, then the choice. A choice that acts inside the menu leaves it
+// open; it is closed after. What the choices open over the menu, or after it,
+// is closed by the timer and counted; `stays` is the window the menu is opened
+// from, which must stay.
+inline void checkMenu(const std::function<void()> &openMenu, const char *menuClass, const std::vector<Control> &table,
                       MessageRecorder &messages, QWidget *stays)
 {
-    ASSERT_NE(menuButton, nullptr);
-    ASSERT_TRUE(menuButton->isVisible() && menuButton->isEnabled()) << qPrintable(controlName(menuButton));
-    const auto openMenu = [menuButton] { click(menuButton); };
     // The choices as the menu shows them.
     std::vector<std::pair<QString, bool>> choices;
     const Outcome listed = press(openMenu, messages, [&choices, menuClass](QWidget *menu) {
@@ -367,6 +365,15 @@ inline void checkMenu(QAbstractButton *menuButton, const char *menuClass, const 
             EXPECT_TRUE(meets(*c, enabled, o));
         ASSERT_TRUE(stays->isVisible()) << qPrintable(windowName(stays)) << " closed after " << qPrintable(name);
     }
+}
+
+// The same, for the menu a button of the window opens.
+inline void checkMenu(QAbstractButton *menuButton, const char *menuClass, const std::vector<Control> &table,
+                      MessageRecorder &messages, QWidget *stays)
+{
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_TRUE(menuButton->isVisible() && menuButton->isEnabled()) << qPrintable(controlName(menuButton));
+    checkMenu([menuButton] { click(menuButton); }, menuClass, table, messages, stays);
 }
 
 } // namespace qvtest::live

@@ -2,7 +2,8 @@
 // switched on, each button the ribbon and its application menu show, each
 // choice of the sales editor's options, each button and key of the cashier
 // screen, of the inventory entry and output, of the order board, of the billing
-// module and of the restaurant start either opens its window, shows its message
+// module and of the restaurant start (with a table's state dialog, the list of
+// accounts and an account's menu) either opens its window, shows its message
 // or changes what the window shows, or it is disabled by a rule the tables name.
 // A user with few rights sees only what the privilege table lets through.
 
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -793,9 +795,10 @@ TEST_F(LiveControls, EveryButtonOfTheOrderBoardAndTheBillingModuleIsAlive)
 }
 
 // The restaurant start mode: the floor plan is the program's main window, its
-// user chosen on its own login. A waiter with every right of the plan, and one
-// account open at the counter with a line of its first kitchen round: the top
-// bar, the list of accounts beside the plan and the menu of the listed account.
+// user chosen on its own login. A waiter with every right of the plan, a free
+// table and one account open at the counter with a line of its first kitchen
+// round: the top bar, the state dialog of the table, the list of accounts beside
+// the plan and the menu of the listed account.
 TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
 {
     setUpShop();
@@ -811,6 +814,8 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
                                                   "tipo_oper, id_mesa, b_pagado, b_edit_mode, date_) values (900, "
                                                   "'BARRA JUAN', 0, ?, 0, 1, 0, 0, 0, current_date)"),
                  {admin});
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into cat_mesas (id, no_mesa, name, estatus) values "
+                                                  "(1, 1, 'MESA 1', 0)"));
     qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into tbl_espera_items (id_espera, seq, id_prod, qty, "
                                                   "desc_short, price, tax, total, precio_real, no_comanda) values "
                                                   "(900, 1, 500, 1, 'JABON', 20, 0, 20, 20, 1)"));
@@ -899,6 +904,47 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
         Control{"cmdUser", Does::Closes, "asks for the next user; refused, the program ends",
                 [w] { return !w->isVisible() && w->userSwitchRefused(); }},
     };
+    // The state dialog of the free table, from a click on its tile; each choice on the table free again.
+    const auto tableState = [] { return qvtest::mainValue("select estatus from cat_mesas where id = 1").toInt(); };
+    const auto freeTable = [] {
+        for (const char *sql : {"delete from tbl_espera_items where id_espera in (select id from tbl_espera where id_mesa = 1)",
+                                "delete from tbl_espera where id_mesa = 1", "update cat_mesas set estatus = 0 where id = 1"})
+            qvtest::exec(dmData->dbQXV2(), QLatin1String(sql));
+        dmData->dbQXV2().commit();
+    };
+    // From another state: "disponible" is pressed on a dirty table.
+    const auto marks = [&](const char *name, int state) {
+        return Control{name, Does::Changes, "puts the table in its state",
+                       [&tableState, state] { return tableState() == state; },
+                       [&freeTable, state] {
+                           freeTable();
+                           if (state == 0) {
+                               qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_mesas set estatus = 3 where id = 1"));
+                               dmData->dbQXV2().commit();
+                           }
+                       }};
+    };
+    const std::vector<Control> states = {
+        // An account opened on the table, and its capture window (closed without a product).
+        Control{"cmdAsig", Does::Opens, "TfrmAddServicios", {}, freeTable},
+        marks("cmdDisponible", 0),
+        marks("cmdReserv", 2),
+        marks("cmdSucio", 3),
+        marks("cmdFuera", 4),
+        // The name is asked; the question closed, the rename is cancelled.
+        Control{"cmdEdit", Does::Says, "Operación cancelada por el usuario.", {}, freeTable},
+        Control{"cmdCancelar", Does::Changes, "closes the dialog, the table as it was",
+                [&tableState] {
+                    QWidget *modal = QApplication::activeModalWidget();
+                    return tableState() == 0 && !(modal && modal->inherits("TfrmchangeStatus"));
+                },
+                freeTable},
+    };
+    ASSERT_EQ(w->ListaSchedeL1.size(), 1);
+    QLabel *tile = w->ListaSchedeL1.front();
+    qvtest::live::checkMenu([tile] { QTest::mouseClick(tile, Qt::LeftButton); }, "TfrmchangeStatus", states, *messages, w);
+    freeTable();
+
     // The comment and the menu act on the focused account: with none shown (the find
     // box matching nothing) they are off, and back when the text is gone.
     {
