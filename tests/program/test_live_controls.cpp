@@ -842,7 +842,9 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
     ASSERT_TRUE(w->pnLista->isVisible());
     ASSERT_EQ(w->qryTickets->rowCount(), 1);
     const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
-    const auto accountKept = [] { return qvtest::mainValue("select count(*) from tbl_espera where id = 900").toInt() == 1; };
+    const auto accountKept = [] {
+        return qvtest::mainValue("select count(*) from tbl_espera where id = 900").toInt() == 1;
+    };
 
     // What the plan prints goes to PDF files.
     printToPdf(QStringLiteral("plan"));
@@ -884,8 +886,8 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
         opens("cxButton11", "Tfrmfiltercut"),
         // It hides the list the buttons after it act on: pressed last.
         Control{"cmdPedidos", Does::Changes, "shows or hides the list of accounts",
-                [&] { return w->pnLista->isVisibleTo(w) != listShown; }, [&] { listShown = w->pnLista->isVisibleTo(w); },
-                true},
+                [&] { return w->pnLista->isVisibleTo(w) != listShown; },
+                [&] { listShown = w->pnLista->isVisibleTo(w); }, true},
         opens("cmdConfig", "TfrmConfig"),
         opens("cmdBill", "TfrmDocEditor"),
         opens("cmProductos", "TfrmProductAdmin"),
@@ -907,8 +909,10 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
     // The state dialog of the free table, from a click on its tile; each choice on the table free again.
     const auto tableState = [] { return qvtest::mainValue("select estatus from cat_mesas where id = 1").toInt(); };
     const auto freeTable = [] {
-        for (const char *sql : {"delete from tbl_espera_items where id_espera in (select id from tbl_espera where id_mesa = 1)",
-                                "delete from tbl_espera where id_mesa = 1", "update cat_mesas set estatus = 0 where id = 1"})
+        for (const char *sql : {"delete from tbl_espera_items where id_espera in "
+                                "(select id from tbl_espera where id_mesa = 1)",
+                                "delete from tbl_espera where id_mesa = 1",
+                                "update cat_mesas set estatus = 0 where id = 1"})
             qvtest::exec(dmData->dbQXV2(), QLatin1String(sql));
         dmData->dbQXV2().commit();
     };
@@ -919,7 +923,8 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
                        [&freeTable, state] {
                            freeTable();
                            if (state == 0) {
-                               qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_mesas set estatus = 3 where id = 1"));
+                               qvtest::exec(dmData->dbQXV2(),
+                                            QStringLiteral("update cat_mesas set estatus = 3 where id = 1"));
                                dmData->dbQXV2().commit();
                            }
                        }};
@@ -942,7 +947,8 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
     };
     ASSERT_EQ(w->ListaSchedeL1.size(), 1);
     QLabel *tile = w->ListaSchedeL1.front();
-    qvtest::live::checkMenu([tile] { QTest::mouseClick(tile, Qt::LeftButton); }, "TfrmchangeStatus", states, *messages, w);
+    qvtest::live::checkMenu([tile] { QTest::mouseClick(tile, Qt::LeftButton); }, "TfrmchangeStatus", states,
+                            *messages, w);
     freeTable();
 
     // The comment and the menu act on the focused account: with none shown (the find
@@ -958,13 +964,15 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
             Control{"cmdOpciones", Does::Off, "no account in the list", [w] { return w->found->rowCount() == 0; }},
         };
         for (const Control &c : none)
-            EXPECT_TRUE(qvtest::live::meets(c, w->findChild<QAbstractButton *>(QLatin1String(c.name))->isEnabled(), {}));
+            EXPECT_TRUE(
+                qvtest::live::meets(c, w->findChild<QAbstractButton *>(QLatin1String(c.name))->isEnabled(), {}));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(find, Qt::Key_Backspace);
         EXPECT_TRUE(w->cmdComent->isEnabled() && w->cmdOpciones->isEnabled());
     }
     // Each choice of the menu, from the first (and only) account of the list, clicked first.
-    QTest::mouseClick(w->tvTk->viewport(), Qt::LeftButton, {}, w->tvTk->visualRect(w->tvTk->model()->index(0, 1)).center());
+    QTest::mouseClick(w->tvTk->viewport(), Qt::LeftButton, {},
+                      w->tvTk->visualRect(w->tvTk->model()->index(0, 1)).center());
     qvtest::live::checkMenu(w->cmdOpciones, "TfrmEditorplaca", menu, *messages, w);
     EXPECT_TRUE(accountKept());
     // A window closed by one of its buttons is shown again for the next.

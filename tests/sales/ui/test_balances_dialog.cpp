@@ -184,7 +184,9 @@ TEST_F(BalancesDialog, OneClickOrOneSpaceTicksABalance)
     addBalance("40");
     auto w = open(0, "500", 0);
     QTableView *g = grid(*w);
-    const auto ticked = [g](int row) { return g->model()->index(row, 3).data(Qt::CheckStateRole).toInt() == Qt::Checked; };
+    const auto ticked = [g](int row) {
+        return g->model()->index(row, 3).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
     const auto cell = [g](int row, int column) { return g->visualRect(g->model()->index(row, column)).center(); };
     QWidget *focus = QApplication::focusWidget();
     ASSERT_EQ(focus, g) << (focus ? focus->objectName().toStdString() : "nothing has the focus");
@@ -199,6 +201,7 @@ TEST_F(BalancesDialog, OneClickOrOneSpaceTicksABalance)
     EXPECT_FALSE(ticked(1)) << "a second Space unticks it";
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(2, 3));
     EXPECT_TRUE(ticked(2));
+    EXPECT_EQ(g->currentIndex().row(), 2) << "the clicked balance has the focus";
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(0, 3));
     EXPECT_FALSE(ticked(0));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(1, 3));

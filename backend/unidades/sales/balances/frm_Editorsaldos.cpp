@@ -125,7 +125,7 @@ public:
         if (!(model->flags(index) & Qt::ItemIsEnabled))
             return false;
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
+        // The press is the view's, which focuses the row; the release ticks.
         case QEvent::MouseButtonDblClick:
             return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
         case QEvent::MouseButtonRelease: {
