@@ -270,8 +270,11 @@ inline void checkWindow(const std::function<void(const WindowBody &)> &open, con
                 closers << name;
                 continue;
             }
-            if (!b->isVisible())
+            // A press before it hid it: that one goes in an opening of its own, or this one is never tried.
+            if (!b->isVisible()) {
+                ADD_FAILURE() << qPrintable(name) << " was hidden by an earlier press";
                 continue;
+            }
             // Back to the window, as a window manager gives it back after a dialog.
             QApplication::setActiveWindow(window);
             if (c && c->arrange)
@@ -310,6 +313,67 @@ inline void checkWindow(const std::function<void(const WindowBody &)> &open, con
                 EXPECT_TRUE(closed) << qPrintable(name) << " did not close the window: " << qPrintable(o.describe());
         });
     }
+}
+
+// Every choice of the menu window of class `menuClass` that `open` shows (a
+// press of the user's), each pressed through the menu as the user goes: the
+// opening press, then the choice. A choice that acts inside the menu leaves it
+// open; it is closed after. What the choices open over the menu, or after it,
+// is closed by the timer and counted; `stays` is the window the menu is opened
+// from, which must stay.
+inline void checkMenu(const std::function<void()> &openMenu, const char *menuClass, const std::vector<Control> &table,
+                      MessageRecorder &messages, QWidget *stays)
+{
+    // The choices as the menu shows them.
+    std::vector<std::pair<QString, bool>> choices;
+    const Outcome listed = press(openMenu, messages, [&choices, menuClass](QWidget *menu) {
+        if (menu->inherits(menuClass))
+            for (QAbstractButton *b : shownButtons(menu))
+                choices.emplace_back(controlName(b), b->isEnabled());
+        return false;
+    });
+    ASSERT_TRUE(listed.opened(QLatin1String(menuClass))) << qPrintable(listed.describe());
+    messages.answers.clear();
+    for (const auto &[name, enabled] : choices) {
+        const Control *c = nullptr;
+        for (const Control &each : table)
+            if (name == QString::fromUtf8(each.name))
+                c = &each;
+        const auto choose = [name = name, menuClass](QWidget *menu) {
+            if (!menu->inherits(menuClass))
+                return false;
+            QPointer<QAbstractButton> b;
+            for (QAbstractButton *each : shownButtons(menu))
+                if (controlName(each) == name)
+                    b = each;
+            QPointer<QDialog> m(qobject_cast<QDialog *>(menu));
+            QTimer::singleShot(0, menu, [b, m] {
+                if (b && b->isEnabled())
+                    click(b);
+                if (m && m->isVisible())
+                    m->reject();
+            });
+            return true;
+        };
+        if (c && c->arrange)
+            c->arrange();
+        const Outcome o = enabled ? press(openMenu, messages, choose) : Outcome{};
+        messages.answers.clear();
+        if (!c)
+            ADD_FAILURE() << "no expectation for " << qPrintable(name) << ": " << qPrintable(o.describe());
+        else
+            EXPECT_TRUE(meets(*c, enabled, o));
+        ASSERT_TRUE(stays->isVisible()) << qPrintable(windowName(stays)) << " closed after " << qPrintable(name);
+    }
+}
+
+// The same, for the menu a button of the window opens.
+inline void checkMenu(QAbstractButton *menuButton, const char *menuClass, const std::vector<Control> &table,
+                      MessageRecorder &messages, QWidget *stays)
+{
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_TRUE(menuButton->isVisible() && menuButton->isEnabled()) << qPrintable(controlName(menuButton));
+    checkMenu([menuButton] { click(menuButton); }, menuClass, table, messages, stays);
 }
 
 } // namespace qvtest::live

@@ -2,7 +2,8 @@
 // switched on, each button the ribbon and its application menu show, each
 // choice of the sales editor's options, each button and key of the cashier
 // screen, of the inventory entry and output, of the order board, of the billing
-// module and of the restaurant start either opens its window, shows its message
+// module and of the restaurant start (with a table's state dialog, the list of
+// accounts and an account's menu) either opens its window, shows its message
 // or changes what the window shows, or it is disabled by a rule the tables name.
 // A user with few rights sees only what the privilege table lets through.
 
@@ -20,10 +21,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -512,44 +515,8 @@ void checkOptionsMenu(QWidget *editor, qvtest::MessageRecorder &messages)
                     return editor->isVisible() && !(modal && modal->inherits("TfrmMenuPtv"));
                 }},
     };
-    auto *menuButton = editor->findChild<QAbstractButton *>(QStringLiteral("cmdOpciones"));
-    ASSERT_NE(menuButton, nullptr);
-    ASSERT_TRUE(menuButton->isVisible() && menuButton->isEnabled());
-    // The choices as the menu shows them.
-    std::vector<std::pair<QString, bool>> choices;
-    const Outcome listed = qvtest::live::press([menuButton] { qvtest::live::click(menuButton); }, messages,
-                                               [&choices](QWidget *menu) {
-        for (QAbstractButton *b : qvtest::live::shownButtons(menu))
-            choices.emplace_back(b->objectName(), b->isEnabled());
-        return false;
-    });
-    ASSERT_TRUE(listed.opened(QStringLiteral("TfrmMenuPtv"))) << qPrintable(listed.describe());
-    for (const auto &[name, enabled] : choices) {
-        const auto c = std::find_if(options.begin(), options.end(),
-                                    [&name](const Control &o) { return name == QLatin1String(o.name); });
-        const auto choose = [name](QWidget *menu) {
-            if (!menu->inherits("TfrmMenuPtv"))
-                return false;
-            auto *b = menu->findChild<QAbstractButton *>(name);
-            QPointer<QDialog> m(qobject_cast<QDialog *>(menu));
-            QTimer::singleShot(0, menu, [b, m] {
-                if (b && b->isEnabled())
-                    qvtest::live::click(b);
-                // A choice that acts inside the menu leaves it open.
-                if (m && m->isVisible())
-                    m->reject();
-            });
-            return true;
-        };
-        const Outcome o = enabled ? qvtest::live::press([menuButton] { qvtest::live::click(menuButton); },
-                                                        messages, choose)
-                                  : Outcome{};
-        if (c == options.end())
-            ADD_FAILURE() << "no expectation for " << qPrintable(name) << ": " << qPrintable(o.describe());
-        else
-            EXPECT_TRUE(qvtest::live::meets(*c, enabled, o));
-        ASSERT_TRUE(editor->isVisible()) << "the editor closed after " << qPrintable(name);
-    }
+    qvtest::live::checkMenu(editor->findChild<QAbstractButton *>(QStringLiteral("cmdOpciones")), "TfrmMenuPtv",
+                            options, messages, editor);
 }
 
 // The sales document editor's "Opciones": each choice of its menu opens its
@@ -581,7 +548,8 @@ TEST_F(LiveControls, ThePointOfSaleLayoutShowsOnlyTheEditorAndItsOptionsAreAlive
 }
 
 // The cashier screen with a soap in the cart: each button, and each key that
-// stands for one, does what the button does.
+// stands for one, does what the button does; Esc, as "CERRAR SISTEMA", leaves
+// the screen with the sale kept for its next opening.
 TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
 {
     setUpShop();
@@ -590,6 +558,7 @@ TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
     double qty = 0;
     const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
     const auto keepQty = [&qty] { qty = cartQty(); };
+    const auto closedWithTheSale = [&screen] { return !screen->isVisible() && cartQty() == 2; };
     std::vector<Control> till = {
         says("SpeedButton3", "Cobre, guarde o cancele la venta en curso antes de abrir las mesas"),
         opens("cmdCliente", "TfrmClientAdmin"),
@@ -607,11 +576,12 @@ TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
         opens("cmdCarr", "TfrmQty"),
         Control{"cmdinc", Does::Changes, "one less of the line", [&qty] { return cartQty() == qty - 1; }, keepQty},
         Control{"cmdDec", Does::Changes, "one more of the line", [&qty] { return cartQty() == qty + 1; }, keepQty},
+        // Asks first (answered Yes).
         Control{"cmdDelete", Does::Changes, "the line is taken out", [] { return cartQty() == 0; }, {}, true},
         opens("cmdEdit", "TfrmProductEditorEx"),
         says("cmdPantalla", "Solo cuenta con un monitor activo"),
         opens("cmdLetra", "TfrmQty"),
-        Control{"cmdClose", Does::Closes, "closes the screen, the sale kept"},
+        Control{"cmdClose", Does::Closes, "closes the screen, the sale kept", closedWithTheSale},
         // No printer here: the last note is sent and the failure said.
         says("cmdPrintlastFolio", "No se pudo imprimir en"),
         opens("SpeedButton7", "Tfrmfiltercut"),
@@ -620,6 +590,7 @@ TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
         Control{"SpeedButton6", Does::Opens, "TfrmListaEspera", {}, {}, true},
         opens("SpeedButton1", "TfrmEditorsaveTmp"),
         opens("cmdOk", "Tfrmformapagocajero"),
+        // Asks first (answered Yes).
         Control{"cmdCancel", Does::Changes, "the sale is cancelled", [] { return cartQty() == 0; }, {}, true},
     };
     const auto withALine = [&](const qvtest::live::WindowBody &body) {
@@ -636,30 +607,67 @@ TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
         });
     };
     checkWindow(withALine, till);
-    // The keys of the buttons, pressed in the box that has the focus.
-    const std::vector<std::pair<QKeySequence, const char *>> keys = {
-        {Qt::Key_F5, "SpeedButton1"},  {Qt::Key_F6, "cmdOk"},
-        {Qt::Key_F10, "cmdCategorias"}, {QKeySequence(Qt::CTRL | Qt::Key_F1), "cmdCarr"},
-        {QKeySequence(Qt::CTRL | Qt::Key_F3), "cmdDec"}, {QKeySequence(Qt::CTRL | Qt::Key_F2), "cmdinc"},
-        {QKeySequence(Qt::CTRL | Qt::Key_F4), "cmdEdit"}, {QKeySequence(Qt::CTRL | Qt::Key_F6), "cmdLetra"},
-        {Qt::Key_F11, "cmdEscaner"}, {Qt::Key_F4, "SpeedButton6"}};
+    const auto rowOf = [&till](const char *button) -> const Control * {
+        for (const Control &c : till)
+            if (qstrcmp(c.name, button) == 0)
+                return &c;
+        ADD_FAILURE() << "no row for " << button;
+        return nullptr;
+    };
+    // Esc has no button: it leaves the screen as "CERRAR SISTEMA" does.
+    const Control esc{"Esc", Does::Closes, "closes the screen, the sale kept", closedWithTheSale};
+    // The keys of the screen, each pressed in the box that has the focus.
+    const std::vector<std::pair<QKeySequence, const Control *>> keys = {
+        {Qt::Key_F5, rowOf("SpeedButton1")},
+        {Qt::Key_F6, rowOf("cmdOk")},
+        {Qt::Key_F8, rowOf("cmdPrintlastFolio")},
+        {Qt::Key_F10, rowOf("cmdCategorias")},
+        {Qt::Key_F11, rowOf("cmdEscaner")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F1), rowOf("cmdCarr")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F2), rowOf("cmdinc")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F3), rowOf("cmdDec")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F4), rowOf("cmdEdit")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F6), rowOf("cmdLetra")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F7), rowOf("cmdPantalla")},
+        // Those that empty the cart or close the screen, each in an opening of its own.
+        {Qt::Key_F4, rowOf("SpeedButton6")},
+        {Qt::Key_F7, rowOf("cmdCancel")},
+        {QKeySequence(Qt::CTRL | Qt::Key_F5), rowOf("cmdDelete")},
+        {Qt::Key_F9, rowOf("cmdClose")},
+        {Qt::Key_Escape, &esc},
+    };
+    const auto pressIn = [&](QWidget *window, const QKeySequence &key, const Control &c) {
+        SCOPED_TRACE(key.toString().toStdString());
+        if (c.arrange)
+            c.arrange();
+        QApplication::setActiveWindow(window);
+        const QKeyCombination k = key[0];
+        const Outcome o = qvtest::live::press([&] {
+            QWidget *f = focusIn(window);
+            QTest::keyClick(f ? f : window, k.key(), k.keyboardModifiers());
+        }, *messages);
+        messages->answers.clear();
+        EXPECT_TRUE(qvtest::live::meets(c, true, o));
+    };
+    const auto ownOpening = [](const Control &c) { return c.alone || c.does == Does::Closes; };
     withALine([&](QWidget *window) {
-        for (const auto &[key, button] : keys) {
-            SCOPED_TRACE(key.toString().toStdString());
-            const auto c = std::find_if(till.begin(), till.end(),
-                                        [b = button](const Control &t) { return qstrcmp(t.name, b) == 0; });
-            ASSERT_NE(c, till.end());
-            if (c->arrange)
-                c->arrange();
-            QApplication::setActiveWindow(window);
-            const QKeyCombination k = key[0];
-            const Outcome o = qvtest::live::press([&] {
-                QWidget *f = focusIn(window);
-                QTest::keyClick(f ? f : window, k.key(), k.keyboardModifiers());
-            }, *messages);
-            EXPECT_TRUE(qvtest::live::meets(*c, true, o));
-        }
+        for (const auto &[key, c] : keys)
+            if (c && !ownOpening(*c))
+                pressIn(window, key, *c);
     });
+    for (const auto &[key, c] : keys) {
+        if (!c || !ownOpening(*c))
+            continue;
+        withALine([&](QWidget *window) { pressIn(window, key, *c); });
+        if (c->does != Does::Closes)
+            continue;
+        // The next opening shows the sale the key left.
+        openedBy("cmdCajero", "TfrmModuloCaja")([&](QWidget *again) {
+            SCOPED_TRACE(key.toString().toStdString());
+            EXPECT_EQ(cartQty(), 2);
+            EXPECT_EQ(static_cast<TfrmModuloCaja *>(again)->partsModel->rowCount(), 1);
+        });
+    }
 }
 
 // The inventory entry and output editors, as "Entrada" and "Salida" open them.
@@ -787,7 +795,10 @@ TEST_F(LiveControls, EveryButtonOfTheOrderBoardAndTheBillingModuleIsAlive)
 }
 
 // The restaurant start mode: the floor plan is the program's main window, its
-// user chosen on its own login.
+// user chosen on its own login. A waiter with every right of the plan, a free
+// table and one account open at the counter with a line of its first kitchen
+// round: the top bar, the state dialog of the table, the list of accounts beside
+// the plan and the menu of the listed account.
 TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
 {
     setUpShop();
@@ -795,13 +806,24 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
     qvtest::exec(dmData->dbLocal(), QStringLiteral("update config set bModoSoftware = 1"));
     // The plan's login offers the employees of the user switch.
     ASSERT_TRUE(dmData->conectar_BD(1));
-    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_change_user_close_ptv = 1"));
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_change_user_close_ptv = 1, "
+                                                  "b_transfer_comanda = 1, b_div_partes_iguales_com = 1, "
+                                                  "b_unir_comandas = 1, b_comandero_cobrar = 1, b_deltmp = 1"));
+    const int admin = qvtest::mainValue("select id from cat_employees where username = ?", {Admin}).toInt();
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into tbl_espera (id, name, id_cliente, id_user, tipo, "
+                                                  "tipo_oper, id_mesa, b_pagado, b_edit_mode, date_) values (900, "
+                                                  "'BARRA JUAN', 0, ?, 0, 1, 0, 0, 0, current_date)"),
+                 {admin});
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into cat_mesas (id, no_mesa, name, estatus) values "
+                                                  "(1, 1, 'MESA 1', 0)"));
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into tbl_espera_items (id_espera, seq, id_prod, qty, "
+                                                  "desc_short, price, tax, total, precio_real, no_comanda) values "
+                                                  "(900, 1, 500, 1, 'JABON', 20, 0, 20, 20, 1)"));
     dmData->dbQXV2().commit();
     ASSERT_EQ(mainWindowKindFor(dmDatalocal->validate_tiposoftware()), MainWindowKind::Tables);
     auto plan = std::make_unique<Tfrmmesas>();
     plan->Tag = 100;
-    onNextModal([](QWidget *login) {
-        const int admin = qvtest::mainValue("select id from cat_employees where username = ?", {Admin}).toInt();
+    onNextModal([admin](QWidget *login) {
         auto *card = login->findChild<QPushButton *>(QStringLiteral("card%1").arg(admin));
         if (!card) {
             ADD_FAILURE() << "the administrator is not offered";
@@ -816,30 +838,149 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
     for (int i = 0; i < 2000 && !plan->loaded(); ++i)
         QTest::qWait(10);
     ASSERT_TRUE(plan->loaded()) << qPrintable(messages->last());
-    const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
     Tfrmmesas *w = plan.get();
+    ASSERT_TRUE(w->pnLista->isVisible());
+    ASSERT_EQ(w->qryTickets->rowCount(), 1);
+    const auto opens = [](const char *name, const char *window) { return Control{name, Does::Opens, window}; };
+    const auto accountKept = [] {
+        return qvtest::mainValue("select count(*) from tbl_espera where id = 900").toInt() == 1;
+    };
+
+    // What the plan prints goes to PDF files.
+    printToPdf(QStringLiteral("plan"));
+    qsizetype tickets = 0;
+    // The account's menu, from "Ver opciones para la cuenta" on the listed account.
+    const std::vector<Control> menu = {
+        opens("cmdconsultar", "Tfrmcobrar"),
+        // Closed without a product: the menu stays.
+        opens("cmdAdd", "TfrmAddServicios"),
+        // The plan asks before it cancels; answered No.
+        Control{"cmdCancel", Does::Says, "¿Desea eliminar el registro BARRA JUAN?", {},
+                [this] { messages->answers.push_back(mrNo); }},
+        Control{"cmdPrint", Does::Changes, "prints the account's ticket",
+                [this, &tickets] {
+                    return printed.size() > tickets && reportText(printed.back()).contains(QStringLiteral("JABON"));
+                },
+                [this, &tickets] { tickets = printed.size(); }},
+        opens("cmdDiv", "TfrmeditarDivunir"),
+        opens("cmdDivIguales", "TfrmEditordivpartesiguales"),
+        opens("cmdUnir", "Tfrmcuentasabiertas"),
+        opens("cmdTrans", "TfrmEditorTransferir"),
+        // The plan charges the account in the charge window, which is closed unsaved.
+        opens("cmdPayment", "Tfrmcobrar"),
+        opens("cmdCancelprod", "Tfrmcobrar"),
+        opens("cmdEditcuenta", "Tfrmcobrar"),
+        Control{"btnClose", Does::Changes, "closes the menu, carrying out nothing",
+                [w, accountKept] {
+                    QWidget *modal = QApplication::activeModalWidget();
+                    return accountKept() && w->isVisible() && !(modal && modal->inherits("TfrmEditorplaca"));
+                }},
+        // The reprint of the account's first round asks first (answered Yes).
+        says("Comanda1", "¿Está seguro de imprimir de nuevo la comanda?"),
+    };
     bool listShown = false;
     std::vector<Control> floor = {
         opens("cmdPos", "TfrmAddServicios"),
         opens("cmdIn", "TfrmAddcaja"),
         opens("cmdOut", "TfrmAddcaja"),
         opens("cxButton11", "Tfrmfiltercut"),
+        // It hides the list the buttons after it act on: pressed last.
         Control{"cmdPedidos", Does::Changes, "shows or hides the list of accounts",
-                [&] { return w->pnLista->isVisibleTo(w) != listShown; }, [&] { listShown = w->pnLista->isVisibleTo(w); }},
+                [&] { return w->pnLista->isVisibleTo(w) != listShown; },
+                [&] { listShown = w->pnLista->isVisibleTo(w); }, true},
         opens("cmdConfig", "TfrmConfig"),
         opens("cmdBill", "TfrmDocEditor"),
         opens("cmProductos", "TfrmProductAdmin"),
         // A stale row on the list of accounts goes: the open accounts are read again.
         Control{"cxButton1", Does::Changes, "reads the open accounts again",
-                [&] { return w->qryTickets->rowCount() == 0; },
+                [&] { return w->qryTickets->rowCount() == 1 && w->qryTickets->row(0).id == 900; },
                 [&] { w->qryTickets->append(qv::plan::AccountRow{}); }},
-        Control{"cmdCloseM", Does::Closes, "leaves the module"},
+        // The list's buttons.
+        opens("cmdCobrar", "TfrmEditorsaveTmp"),
+        opens("cxButton12", "TfrmClientAdmin"),
+        opens("cmdComent", "TfrmNotasparteskit"),
+        opens("cmdOpciones", "TfrmEditorplaca"),
+        Control{"cmdCloseM", Does::Closes, "leaves the module",
+                [w] { return !w->isVisible() && !w->userSwitchRefused(); }},
         // A user switch left without a user ends the program, as the plan's own login does.
-        Control{"cmdUser", Does::Closes, "asks for the next user; refused, the program ends"},
+        Control{"cmdUser", Does::Closes, "asks for the next user; refused, the program ends",
+                [w] { return !w->isVisible() && w->userSwitchRefused(); }},
     };
+    // The state dialog of the free table, from a click on its tile; each choice on the table free again.
+    const auto tableState = [] { return qvtest::mainValue("select estatus from cat_mesas where id = 1").toInt(); };
+    const auto freeTable = [] {
+        for (const char *sql : {"delete from tbl_espera_items where id_espera in "
+                                "(select id from tbl_espera where id_mesa = 1)",
+                                "delete from tbl_espera where id_mesa = 1",
+                                "update cat_mesas set estatus = 0 where id = 1"})
+            qvtest::exec(dmData->dbQXV2(), QLatin1String(sql));
+        dmData->dbQXV2().commit();
+    };
+    // From another state: "disponible" is pressed on a dirty table.
+    const auto marks = [&](const char *name, int state) {
+        return Control{name, Does::Changes, "puts the table in its state",
+                       [&tableState, state] { return tableState() == state; },
+                       [&freeTable, state] {
+                           freeTable();
+                           if (state == 0) {
+                               qvtest::exec(dmData->dbQXV2(),
+                                            QStringLiteral("update cat_mesas set estatus = 3 where id = 1"));
+                               dmData->dbQXV2().commit();
+                           }
+                       }};
+    };
+    const std::vector<Control> states = {
+        // An account opened on the table, and its capture window (closed without a product).
+        Control{"cmdAsig", Does::Opens, "TfrmAddServicios", {}, freeTable},
+        marks("cmdDisponible", 0),
+        marks("cmdReserv", 2),
+        marks("cmdSucio", 3),
+        marks("cmdFuera", 4),
+        // The name is asked; the question closed, the rename is cancelled.
+        Control{"cmdEdit", Does::Says, "Operación cancelada por el usuario.", {}, freeTable},
+        Control{"cmdCancelar", Does::Changes, "closes the dialog, the table as it was",
+                [&tableState] {
+                    QWidget *modal = QApplication::activeModalWidget();
+                    return tableState() == 0 && !(modal && modal->inherits("TfrmchangeStatus"));
+                },
+                freeTable},
+    };
+    ASSERT_EQ(w->ListaSchedeL1.size(), 1);
+    QLabel *tile = w->ListaSchedeL1.front();
+    qvtest::live::checkMenu([tile] { QTest::mouseClick(tile, Qt::LeftButton); }, "TfrmchangeStatus", states,
+                            *messages, w);
+    freeTable();
+
+    // The comment and the menu act on the focused account: with none shown (the find
+    // box matching nothing) they are off, and back when the text is gone.
+    {
+        auto *find = w->findChild<QLineEdit *>(QStringLiteral("edFind"));
+        ASSERT_NE(find, nullptr);
+        QApplication::setActiveWindow(w);
+        QTest::mouseClick(find, Qt::LeftButton);
+        typeText(QStringLiteral("zzz"), find);
+        const std::vector<Control> none = {
+            Control{"cmdComent", Does::Off, "no account in the list", [w] { return w->found->rowCount() == 0; }},
+            Control{"cmdOpciones", Does::Off, "no account in the list", [w] { return w->found->rowCount() == 0; }},
+        };
+        for (const Control &c : none)
+            EXPECT_TRUE(
+                qvtest::live::meets(c, w->findChild<QAbstractButton *>(QLatin1String(c.name))->isEnabled(), {}));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(find, Qt::Key_Backspace);
+        EXPECT_TRUE(w->cmdComent->isEnabled() && w->cmdOpciones->isEnabled());
+    }
+    // Each choice of the menu, from the first (and only) account of the list, clicked first.
+    QTest::mouseClick(w->tvTk->viewport(), Qt::LeftButton, {},
+                      w->tvTk->visualRect(w->tvTk->model()->index(0, 1)).center());
+    qvtest::live::checkMenu(w->cmdOpciones, "TfrmEditorplaca", menu, *messages, w);
+    EXPECT_TRUE(accountKept());
+    // A window closed by one of its buttons is shown again for the next.
     checkWindow([w](const qvtest::live::WindowBody &body) {
-        if (w->isVisible())
-            body(w);
+        if (!w->isVisible())
+            w->show();
+        QApplication::setActiveWindow(w);
+        body(w);
     }, floor);
     plan->hide();
 }

@@ -297,6 +297,17 @@ Tfrmmesas::Tfrmmesas(QWidget *parent) : QDialog(parent)
     connect(cmdSave, &QPushButton::clicked, this, &Tfrmmesas::cmdSaveClick);
     connect(cmdDelete, &QPushButton::clicked, this, &Tfrmmesas::cmdDeleteClick);
     connect(tmRefresh, &QTimer::timeout, this, &Tfrmmesas::tmRefreshTimer);
+    // The comment and the account menu act on the focused account: off while the list shows none.
+    const auto listed = [this] {
+        const bool any = found->rowCount() > 0;
+        cmdComent->setEnabled(any);
+        cmdOpciones->setEnabled(any);
+    };
+    connect(found, &QAbstractItemModel::rowsInserted, this, listed);
+    connect(found, &QAbstractItemModel::rowsRemoved, this, listed);
+    connect(found, &QAbstractItemModel::modelReset, this, listed);
+    connect(found, &QAbstractItemModel::layoutChanged, this, listed);
+    listed();
 }
 
 Tfrmmesas::~Tfrmmesas() = default;

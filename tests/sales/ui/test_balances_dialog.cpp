@@ -6,6 +6,7 @@
 #include "test_working_copy_fixture.h"
 #include "sales/balances/frm_Editorsaldos.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QLineEdit>
 #include <QTableView>
@@ -166,6 +167,49 @@ TEST_F(BalancesDialog, NewBalanceIsListed)
     ASSERT_EQ(w->tmpSaldos().size(), 1u);
     EXPECT_EQ(w->tmpSaldos()[0].monto, money("45.25"));
     EXPECT_EQ(w->tmpSaldos()[0].fecha, QDate::currentDate());
+}
+
+} // namespace
+
+namespace {
+
+// "Usar" as a cashier works it: the list has the keys when the window opens, so
+// Space ticks the focused balance (and does not press "Cerra"); a click on the
+// date of another row and Space tick that one; a click anywhere in a "Usar"
+// cell, not only on its small box, ticks or unticks it. F6 applies what shows ticked.
+TEST_F(BalancesDialog, OneClickOrOneSpaceTicksABalance)
+{
+    addBalance("200");
+    addBalance("100");
+    addBalance("40");
+    auto w = open(0, "500", 0);
+    QTableView *g = grid(*w);
+    const auto ticked = [g](int row) {
+        return g->model()->index(row, 3).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    const auto cell = [g](int row, int column) { return g->visualRect(g->model()->index(row, column)).center(); };
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, g) << (focus ? focus->objectName().toStdString() : "nothing has the focus");
+    QTest::keyClick(focus, Qt::Key_Space);
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_TRUE(ticked(0));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(1, 0));
+    EXPECT_FALSE(ticked(1)) << "a click on the date only focuses the row";
+    QTest::keyClick(g, Qt::Key_Space);
+    EXPECT_TRUE(ticked(1));
+    QTest::keyClick(g, Qt::Key_Space);
+    EXPECT_FALSE(ticked(1)) << "a second Space unticks it";
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(2, 3));
+    EXPECT_TRUE(ticked(2));
+    EXPECT_EQ(g->currentIndex().row(), 2) << "the clicked balance has the focus";
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(0, 3));
+    EXPECT_FALSE(ticked(0));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(1, 3));
+    EXPECT_TRUE(ticked(1));
+    QTest::keyClick(g, Qt::Key_F6);
+    ASSERT_EQ(w->result(), QDialog::Accepted) << qPrintable(messages->last());
+    EXPECT_EQ(w->FTotalN, money("140"));
+    EXPECT_EQ(w->FTotalE, money("360"));
 }
 
 } // namespace

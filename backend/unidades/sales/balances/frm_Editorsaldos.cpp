@@ -9,9 +9,13 @@
 #include "sales/charge/frm_sale_widgets.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -83,7 +87,61 @@ public:
         emit dataChanged(i, i, {role});
         return true;
     }
+    void toggle(int row)
+    {
+        const QModelIndex use = index(row, int(Column::Usar));
+        setData(use, rows[std::size_t(row)].select_ == 1 ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
 };
+
+namespace {
+
+// "Usar" stretches across the rest of the grid: its box is drawn in the middle
+// of the cell and a click anywhere in the cell ticks it, where the style's own
+// box answers only on its few pixels at the cell's left edge.
+class UseBoxDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const bool on = cell.checkState == Qt::Checked;
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, p, cell.widget);
+        QStyleOptionViewItem box(cell);
+        box.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect indicator = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, cell.widget);
+        box.rect = QStyle::alignedRect(cell.direction, Qt::AlignCenter, indicator.size(), option.rect);
+        box.state = (box.state & ~(QStyle::State_On | QStyle::State_Off)) | (on ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, p, cell.widget);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (!(model->flags(index) & Qt::ItemIsEnabled))
+            return false;
+        switch (event->type()) {
+        // The press is the view's, which focuses the row; the release ticks.
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        case QEvent::MouseButtonRelease: {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            if (m->button() != Qt::LeftButton || !option.rect.contains(m->position().toPoint()))
+                return false;
+            static_cast<SaldosModel *>(model)->toggle(index.row());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 TfrmEditorsaldos::TfrmEditorsaldos(QWidget *parent) : QDialog(parent)
 {
@@ -106,6 +164,8 @@ TfrmEditorsaldos::TfrmEditorsaldos(QWidget *parent) : QDialog(parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setItemDelegateForColumn(int(SaldosModel::Column::Usar), new UseBoxDelegate(m_grid));
+    m_grid->installEventFilter(this);
     l->addWidget(m_grid);
     m_sum = qv::ui::named(new QLabel, "lbSumaMonto");
     m_sum->setAlignment(Qt::AlignRight);
@@ -160,7 +220,24 @@ void TfrmEditorsaldos::showEvent(QShowEvent *event)
     LoadSaldos();
     const bool uuidShown = dmData->FBElectronicBills && FUserbTimbrar && applyMode() && FBDefault == 0;
     m_grid->setColumnHidden(int(SaldosModel::Column::UUID), !uuidShown);
+    // The list is what the window is for: its keys go there, not to "Cerra", which Space would press.
+    m_grid->setFocus();
     QDialog::showEvent(event);
+}
+
+bool TfrmEditorsaldos::eventFilter(QObject *watched, QEvent *event)
+{
+    // Space ticks the focused balance from whichever of its cells has the focus,
+    // as the whole row shows selected; on "Fecha" the view would do nothing.
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Space || k->key() == Qt::Key_Select) && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            if (const int row = focusedRow(); row >= 0)
+                m_model->toggle(row);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmEditorsaldos::LoadSaldos()
