@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QFileDialog>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
@@ -49,36 +50,64 @@ protected:
         peer.reset();
     }
 
-    // The wizard's shop made a taxpayer: the SAT's test company with its certificate
-    // and key, a client with a tax id at the counter, a product with its SAT key, the
-    // sales area on and the stamping access in the program folder.
+    // The answer to the file window `current` opens next: the path typed into the
+    // box that has the focus, then Enter.
+    static void answerFileWindow(QWidget *current, const QString &path)
+    {
+        onModalOver(current, [path](QWidget *dialog) {
+            EXPECT_TRUE(qobject_cast<QFileDialog *>(dialog)) << dialog->metaObject()->className();
+            QApplication::setActiveWindow(dialog);
+            typeText(path);
+            pressKey(Qt::Key_Return);
+        });
+    }
+
+    // "Datos de facturación" of the wizard: the SAT's test company, a legal person,
+    // its seal certificate and key picked in the file window, the key's password.
+    void fillBillingPage(QWidget *wizard)
+    {
+        clickOn(wizard, "swBilling");
+        clickOn(wizard, "rbMoral");
+        typeInto(wizard, "edRFC", QStringLiteral("EKU9003173C9"));
+        typeInto(wizard, "edRazonSocial", QStringLiteral("ESCUELA KEMPER URGATE"));
+        typeInto(wizard, "edPwdCSD", QString::fromLatin1(cfditest::SatPassword));
+        answerFileWindow(wizard, answers);
+        clickOn(wizard, "btnBillsFolder");
+        answerFileWindow(wizard, cfditest::satKey());
+        clickOn(wizard, "btnKeyFile");
+        answerFileWindow(wizard, cfditest::satCer());
+        clickOn(wizard, "btnCerFile");
+        chooseIn(wizard, "lucbRegimen", QStringLiteral("General de Ley Personas Morales"));
+        typeInto(wizard, "edCodep", QStringLiteral("42501"));
+    }
+
+    // The shop set up as a taxpayer by its owner: the company's billing data and its
+    // seal in the wizard; the hammer on the shelf, its SAT key chosen in the product
+    // editor's picker; the client's tax data in the client editor, made the counter's
+    // client. The stamping access lies in the program folder as the provider hands it.
     void setUpTaxpayer()
     {
-        ASSERT_TRUE(runFirstRunWizard());
+        answers = folder->path() + QStringLiteral("respuestas/");
+        QDir().mkpath(answers);
+        ASSERT_TRUE(runFirstRunWizard([this](QWidget *wizard) { fillBillingPage(wizard); }))
+            << qPrintable(wizardNotices.join('\n'));
         qvtest::createDataModules();
         ASSERT_TRUE(dmData->conectar_BD(1));
         auto db = dmData->dbQXV2();
-        qvtest::exec(db, QStringLiteral("update cat_company set rfc = 'EKU9003173C9', nombre = 'ESCUELA KEMPER URGATE', "
-                                        "cp = '42501', id_regimenfiscal = 1, clave_key = ?, serie_factura = 'A'"),
-                     {QString::fromLatin1(cfditest::SatPassword)});
-        qvtest::exec(db, QStringLiteral("update cat_clients set b_main = 0"));
-        qvtest::exec(db, QStringLiteral("insert into cat_clients (id, name, rfc, codepost, id_regimenfiscal, b_main, "
-                                        "id_retisr) values (50, 'CLIENTE DE PRUEBA', 'XIQB891116QE4', '86400', 3, 1, 0)"));
-        qvtest::exec(db, QStringLiteral("insert into products (id, code, barcode, desc_short, id_unit, id_tax, b_activate, "
-                                        "inv_qty, clv_productosat) values (800, 'MAR', '750800', 'MARTILLO', 1, 1, 1, "
-                                        "10, '27111602')"));
+        // The installation's SAT catalogue holds the hammer's key.
+        qvtest::exec(db, QStringLiteral("insert into sat_cat_clvprod (id, desc_, str_clave, id_clase) values "
+                                        "(2, 'Martillos', '27111602', 1)"));
+        qvtest::exec(db, QStringLiteral("insert into cat_provs (id, rfc, name) values (70, 'FER010101AB1', "
+                                        "'FERRETERA DEL NORTE')"));
+        qvtest::exec(db, QStringLiteral("insert into products (id, code, barcode, code_ex, desc_short, id_unit, id_tax, "
+                                        "id_prov, id_moneda, b_activate, inv_qty) values (800, 'MAR', '750800', "
+                                        "'FN-MAR', 'MARTILLO', 1, 1, 70, 1, 1, 10)"));
         qvtest::exec(db, QStringLiteral("insert into cat_taxes (id, name, clave, perc, valor_tasa, factor, tipo) values "
                                         "(1, 'IVA 16', '002', 16, '0.160000', 'Tasa', 0)"));
         qvtest::exec(db, QStringLiteral("insert into products_impuestos (id_producto, id_tax) values (800, 1)"));
         qvtest::exec(db, QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
                                         "values (800, 1, 'Precio público', 116, 1)"));
-        qvtest::exec(db, QStringLiteral("update cat_employees set b_factura = 1"));
         qvtest::exec(db, QStringLiteral("update config set b_showareaventas = 1"));
-        answers = folder->path() + QStringLiteral("respuestas/");
-        QDir().mkpath(answers);
-        qvtest::exec(dmData->dbLocal(),
-                     QStringLiteral("update config set ruta_cer = ?, ruta_key = ?, ruta_response = ?"),
-                     {cfditest::satCer(), cfditest::satKey(), answers});
         db.commit();
         qvtest::deleteDataModules();
         ASSERT_TRUE(qv::writeBillAccessFile(folder->path() + QStringLiteral("configdatabill.bill"), "usuario@pac",
@@ -87,6 +116,70 @@ protected:
         qv::cfdi::AjustesCorreo viewer;
         viewer.visorPdf = QStringLiteral("true");
         ASSERT_TRUE(viewer.save());
+    }
+
+    // "Productos" > "Editar" on the hammer: "..." beside "Clave SAT" opens the
+    // picker, "martillo" is searched and its key chosen.
+    void pickTheHammersSatKey()
+    {
+        clickTab(mainWindow->findChild<QTabWidget *>(QStringLiteral("dxRibbon")), "tabProductos");
+        clickRow(mainWindow->findChild<QTableView *>(QStringLiteral("tvProducts")), QStringLiteral("Código"),
+                 QStringLiteral("MAR"));
+        bool picked = false;
+        inWindowOver(mainWindow.get(), [&](QWidget *editor) {
+            clickTab(editor, QStringLiteral("Adicionales"));
+            inWindowOver(editor, [&](QWidget *picker) {
+                typeText(QStringLiteral("martillo")); // the search box has the focus
+                pressKey(Qt::Key_Return);
+                clickOn(picker, "cmdSeleccionar");
+                picked = true;
+            });
+            clickOn(editor, "cmdClave");
+            clickOn(editor, "cmdOk");
+        });
+        press("lblProdEdit");
+        ASSERT_TRUE(picked);
+        ASSERT_EQ(qvtest::mainValue("select trim(clv_productosat) from products where id = 800").toString(),
+                  QStringLiteral("27111602"))
+            << qPrintable(said(*messages));
+    }
+
+    // "Clientes" > "Nuevo": the client's tax id, name, regime and postal code, made
+    // the client of the counter with "Cliente por default".
+    void addTheTaxClient()
+    {
+        clickTab(mainWindow->findChild<QTabWidget *>(QStringLiteral("dxRibbon")), "tabClientes");
+        inWindowOver(mainWindow.get(), [](QWidget *editor) {
+            typeText(QStringLiteral("XIQB891116QE4")); // the tax id has the focus
+            pressKey(Qt::Key_Tab);
+            typeText(QStringLiteral("CLIENTE DE PRUEBA"));
+            chooseIn(editor, "lucbRegimen", QStringLiteral("605 - Sueldos y Salarios e Ingresos Asimilados a Salarios"));
+            clickTab(editor, QStringLiteral("Dirección"));
+            typeOver(editor, "edCP", QStringLiteral("86400"));
+            clickTab(editor, QStringLiteral("Crédito y comercial"));
+            clickOn(editor, "chDefault");
+            clickOn(editor, "cmdOk");
+        });
+        press("lblClientAdd");
+        ASSERT_EQ(qvtest::mainValue("select rfc || ' ' || trim(codepost) || ' ' || id_regimenfiscal from cat_clients "
+                                    "where b_main = 1")
+                      .toString(),
+                  QStringLiteral("XIQB891116QE4 86400 3"))
+            << qPrintable(said(*messages));
+    }
+
+    // The whole set-up, then the program started with the owner logged in.
+    void openTaxpayerShop()
+    {
+        setUpTaxpayer();
+        if (HasFatalFailure())
+            return;
+        startProgram();
+        ASSERT_TRUE(dmData->FBElectronicBills);
+        pickTheHammersSatKey();
+        if (HasFatalFailure())
+            return;
+        addTheTaxClient();
     }
 
     // A hammer sold at the counter in the sales document editor, paid in cash: its folio.
@@ -141,9 +234,13 @@ protected:
 // The other two are then invoiced together in one bill of $232.
 TEST_F(InvoiceJourney, ANoteStampedThenTheRestOfTheDayTogether)
 {
-    setUpTaxpayer();
-    startProgram();
-    ASSERT_TRUE(dmData->FBElectronicBills);
+    openTaxpayerShop();
+    if (HasFatalFailure())
+        return;
+    // The seal the wizard stored: the key's password sealed, the files this terminal's.
+    EXPECT_NE(qvtest::mainValue("select clave_key from cat_company where id = 1").toString(),
+              QString::fromLatin1(cfditest::SatPassword));
+    EXPECT_EQ(qvtest::localValue("select ruta_cer from config where id = 1").toString(), cfditest::satCer());
     PrintedTickets tickets(QStringLiteral("factura"));
     const QString first = sellAHammer();
     const QString second = sellAHammer();
@@ -246,5 +343,84 @@ TEST_F(InvoiceJourney, ANoteStampedThenTheRestOfTheDayTogether)
     QDomDocument cfdi2;
     ASSERT_TRUE(cfdi2.setContent(&xml2, true));
     EXPECT_EQ(cfdi2.documentElement().attribute(QStringLiteral("Total")).toStdString(), "232.00");
+    expectValidCfdis();
+}
+
+// An order taken in the sales editor ("Pedido", its form "POR DEFINIR") and
+// later made a note: "Opciones" > "Cargar de otro registro" loads the order's
+// lines, "Uso de factura" is ticked, the note is charged in cash and stamped.
+// The invoice is paid at once in cash (PUE, 01), never PUE with the order's 99.
+TEST_F(InvoiceJourney, AnOrderMadeANoteIsStampedAsPaidInCash)
+{
+    openTaxpayerShop();
+    if (HasFatalFailure())
+        return;
+    PrintedTickets tickets(QStringLiteral("pedido"));
+    bool ordered = false;
+    onModalOver(mainWindow.get(), [&](QWidget *editor) {
+        QApplication::setActiveWindow(editor);
+        typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbTipoDocs")), 2);
+        pressKey(Qt::Key_F12);
+        typeText(QStringLiteral("750800"));
+        pressKey(Qt::Key_Return);
+        clickOn(editor, "cmdFinalizar");
+        ordered = true;
+        static_cast<QDialog *>(editor)->reject();
+    });
+    mainWindow->action(QStringLiteral("cmdOperVentas"))->trigger();
+    ASSERT_TRUE(ordered);
+    ASSERT_EQ(qvtest::mainValue("select count(*) from documents where id_class = 2").toInt(), 1)
+        << qPrintable(said(*messages));
+    const int order = qvtest::mainValue("select id from documents where id_class = 2").toInt();
+    EXPECT_EQ(qvtest::mainValue("select id_pmtmtd from documents where id = ?", {order}).toInt(), 7);
+
+    bool loaded = false, charged = false;
+    onModalOver(mainWindow.get(), [&](QWidget *editor) {
+        QApplication::setActiveWindow(editor);
+        onModalOver(editor, [&](QWidget *menu) {
+            QApplication::setActiveWindow(menu);
+            onModalOver(menu, [&](QWidget *picker) {
+                QApplication::setActiveWindow(picker);
+                chooseIn(picker, "cbTipo", QStringLiteral("Pedidos"));
+                clickOn(picker, "cxButton1");
+                auto *grid = picker->findChild<QTableView *>(QStringLiteral("tvNotas"));
+                ASSERT_TRUE(grid && grid->model()->rowCount() == 1) << qPrintable(said(*messages));
+                const QRect row = grid->visualRect(grid->model()->index(0, 0));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+                clickOn(picker, "cmdOk");
+                loaded = true;
+            });
+            clickOn(menu, "cmdLoadInfo");
+        });
+        clickOn(editor, "cmdOpciones");
+        EXPECT_EQ(qvtest::localValue("select count(*) from parts").toInt(), 1);
+        clickOn(editor, "chBill");
+        typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbUsoCfdi")), 3);
+        onModalOver(editor, [&](QWidget *pay) {
+            QApplication::setActiveWindow(pay);
+            typeText(QStringLiteral("200"));
+            pressKey(Qt::Key_F7);
+            charged = true;
+        });
+        clickOn(editor, "cmdFinalizar");
+        static_cast<QDialog *>(editor)->reject();
+    });
+    mainWindow->action(QStringLiteral("cmdOperVentas"))->trigger();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(charged) << qPrintable(said(*messages));
+    ASSERT_EQ(stamps.load(), 1) << qPrintable(said(*messages));
+    const int note = qvtest::mainValue("select max(id) from documents where id_class = 0").toInt();
+    EXPECT_EQ(qvtest::mainValue("select b_timbrado from documents where id = ?", {note}).toInt(), 1);
+    const QString where = qvtest::mainValue("select str_ruta from electronic_bill").toString().trimmed();
+    const QString uuid = qvtest::mainValue("select uid from electronic_bill").toString().trimmed();
+    QFile xml(where + QLatin1Char('/') + uuid + QStringLiteral(".xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    QDomDocument cfdi;
+    ASSERT_TRUE(cfdi.setContent(&xml, true));
+    const QDomElement voucher = cfdi.documentElement();
+    EXPECT_EQ(voucher.attribute(QStringLiteral("MetodoPago")).toStdString(), "PUE");
+    EXPECT_EQ(voucher.attribute(QStringLiteral("FormaPago")).toStdString(), "01");
+    EXPECT_EQ(voucher.attribute(QStringLiteral("Total")).toStdString(), "116.00");
     expectValidCfdis();
 }
