@@ -91,10 +91,17 @@ protected:
         QDir().mkpath(answers);
         ASSERT_TRUE(runFirstRunWizard([this](QWidget *wizard) { fillBillingPage(wizard); }))
             << qPrintable(wizardNotices.join('\n'));
+        putTheHammerOnTheShelf();
+        layTheStampingAccess();
+    }
+
+    // The hammer on the shelf, bought from its supplier, with its price and VAT; the
+    // installation's SAT catalogue holds its key. The sales area is shown.
+    void putTheHammerOnTheShelf()
+    {
         qvtest::createDataModules();
         ASSERT_TRUE(dmData->conectar_BD(1));
         auto db = dmData->dbQXV2();
-        // The installation's SAT catalogue holds the hammer's key.
         qvtest::exec(db, QStringLiteral("insert into sat_cat_clvprod (id, desc_, str_clave, id_clase) values "
                                         "(2, 'Martillos', '27111602', 1)"));
         qvtest::exec(db, QStringLiteral("insert into cat_provs (id, rfc, name) values (70, 'FER010101AB1', "
@@ -110,9 +117,14 @@ protected:
         qvtest::exec(db, QStringLiteral("update config set b_showareaventas = 1"));
         db.commit();
         qvtest::deleteDataModules();
+    }
+
+    // The stamping provider's access file copied beside the program; the stamped PDF
+    // is "shown" by a viewer that does nothing.
+    void layTheStampingAccess()
+    {
         ASSERT_TRUE(qv::writeBillAccessFile(folder->path() + QStringLiteral("configdatabill.bill"), "usuario@pac",
                                             "token-de-la-tienda", peer->url("/timbrar")));
-        // The stamped PDF is "shown" by a viewer that does nothing.
         qv::cfdi::AjustesCorreo viewer;
         viewer.visorPdf = QStringLiteral("true");
         ASSERT_TRUE(viewer.save());
@@ -176,10 +188,44 @@ protected:
             return;
         startProgram();
         ASSERT_TRUE(dmData->FBElectronicBills);
+        prepareTheTaxSale();
+    }
+
+    // What an invoice of the hammer needs beside the company: its SAT key and the client.
+    void prepareTheTaxSale()
+    {
         pickTheHammersSatKey();
         if (HasFatalFailure())
             return;
         addTheTaxClient();
+    }
+
+    // The sale in `editor` invoiced: "Uso de factura" ticked, "Gastos en general"
+    // typed into the CFDI use, "Finalizar", and $200 handed over in cash.
+    void finishInvoicedInCash(QWidget *editor, bool &charged)
+    {
+        clickOn(editor, "chBill");
+        typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbUsoCfdi")), 3);
+        onModalOver(editor, [&charged](QWidget *pay) {
+            QApplication::setActiveWindow(pay);
+            typeText(QStringLiteral("200"));
+            pressKey(Qt::Key_F7);
+            charged = true;
+        });
+        clickOn(editor, "cmdFinalizar");
+    }
+
+    // The voucher element of the only stamped invoice's XML, read from where it was stored.
+    static QDomElement storedVoucher(int bill)
+    {
+        const QString where =
+            qvtest::mainValue("select str_ruta from electronic_bill where id = ?", {bill}).toString().trimmed();
+        const QString uuid = qvtest::mainValue("select uid from electronic_bill where id = ?", {bill}).toString().trimmed();
+        QFile xml(where + QLatin1Char('/') + uuid + QStringLiteral(".xml"));
+        QDomDocument cfdi;
+        if (!xml.open(QIODevice::ReadOnly) || !cfdi.setContent(&xml, true))
+            ADD_FAILURE() << "no stored XML at " << qPrintable(xml.fileName());
+        return cfdi.documentElement();
     }
 
     // A hammer sold at the counter in the sales document editor, paid in cash: its folio.
@@ -395,15 +441,7 @@ TEST_F(InvoiceJourney, AnOrderMadeANoteIsStampedAsPaidInCash)
         });
         clickOn(editor, "cmdOpciones");
         EXPECT_EQ(qvtest::localValue("select count(*) from parts").toInt(), 1);
-        clickOn(editor, "chBill");
-        typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbUsoCfdi")), 3);
-        onModalOver(editor, [&](QWidget *pay) {
-            QApplication::setActiveWindow(pay);
-            typeText(QStringLiteral("200"));
-            pressKey(Qt::Key_F7);
-            charged = true;
-        });
-        clickOn(editor, "cmdFinalizar");
+        finishInvoicedInCash(editor, charged);
         static_cast<QDialog *>(editor)->reject();
     });
     mainWindow->action(QStringLiteral("cmdOperVentas"))->trigger();
@@ -412,15 +450,95 @@ TEST_F(InvoiceJourney, AnOrderMadeANoteIsStampedAsPaidInCash)
     ASSERT_EQ(stamps.load(), 1) << qPrintable(said(*messages));
     const int note = qvtest::mainValue("select max(id) from documents where id_class = 0").toInt();
     EXPECT_EQ(qvtest::mainValue("select b_timbrado from documents where id = ?", {note}).toInt(), 1);
-    const QString where = qvtest::mainValue("select str_ruta from electronic_bill").toString().trimmed();
-    const QString uuid = qvtest::mainValue("select uid from electronic_bill").toString().trimmed();
-    QFile xml(where + QLatin1Char('/') + uuid + QStringLiteral(".xml"));
-    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-    QDomDocument cfdi;
-    ASSERT_TRUE(cfdi.setContent(&xml, true));
-    const QDomElement voucher = cfdi.documentElement();
+    const QDomElement voucher = storedVoucher(qvtest::mainValue("select id from electronic_bill").toInt());
     EXPECT_EQ(voucher.attribute(QStringLiteral("MetodoPago")).toStdString(), "PUE");
     EXPECT_EQ(voucher.attribute(QStringLiteral("FormaPago")).toStdString(), "01");
     EXPECT_EQ(voucher.attribute(QStringLiteral("Total")).toStdString(), "116.00");
+    expectValidCfdis();
+}
+
+// A shop that starts invoicing after it opened: the wizard left billing off; the
+// owner types the company's tax data, the key's password and the series in
+// "Configuración general" > "Empresa" > "Editar", picks the seal's key and
+// certificate in "Configuración terminal", and the next hammer sold with
+// "Uso de factura" is stamped by that company.
+TEST_F(InvoiceJourney, TheCompanyMadeATaxpayerLaterInTheSettings)
+{
+    answers = folder->path() + QStringLiteral("respuestas/");
+    QDir().mkpath(answers);
+    ASSERT_TRUE(runFirstRunWizard()) << qPrintable(wizardNotices.join('\n'));
+    putTheHammerOnTheShelf();
+    layTheStampingAccess();
+    if (HasFatalFailure())
+        return;
+    startProgram();
+    ASSERT_TRUE(dmData->FBElectronicBills);
+
+    auto *ribbon = mainWindow->findChild<QTabWidget *>(QStringLiteral("dxRibbon"));
+    clickTab(ribbon, "tabConfiguraciones");
+    bool edited = false;
+    inWindowOver(mainWindow.get(), [&](QWidget *settings) {
+        clickTab(settings, QStringLiteral("Empresa"));
+        clickRow(settings->findChild<QTableView *>(QStringLiteral("grdCompanies")), QStringLiteral("Nombre"), Company);
+        inWindowOver(settings, [&](QWidget *company) {
+            typeOver(company, "edNombre", QStringLiteral("ESCUELA KEMPER URGATE"));
+            typeOver(company, "edRFC", QStringLiteral("EKU9003173C9"));
+            typeOver(company, "edCP", QStringLiteral("42501"));
+            clickTab(company, QStringLiteral("Facturación"));
+            typeOver(company, "edClave", QString::fromLatin1(cfditest::SatPassword));
+            clickOn(company, "rbMoral");
+            chooseIn(company, "lucbRegimen", QStringLiteral("601 - General de Ley Personas Morales"));
+            typeOver(company, "edSerie", QStringLiteral("A"));
+            clickOn(company, "cmdAceptar");
+            edited = true;
+        });
+        clickOn(settings, "cmdEditar");
+        pressKey(Qt::Key_Escape);
+    });
+    press("cmdConfigG");
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(qvtest::mainValue("select rfc || ' ' || nombre || ' ' || cp || ' ' || serie_factura || ' ' || "
+                                "id_regimenfiscal from cat_company where id = 1")
+                  .toString(),
+              QStringLiteral("EKU9003173C9 ESCUELA KEMPER URGATE 42501 A 1"))
+        << qPrintable(said(*messages));
+
+    inWindowOver(mainWindow.get(), [&](QWidget *terminal) {
+        clickTab(terminal, QStringLiteral("Rutas de trabajo"));
+        answerFileWindow(terminal, cfditest::satKey());
+        clickOn(terminal, "cmdBrowse_edKey");
+        answerFileWindow(terminal, cfditest::satCer());
+        clickOn(terminal, "cmdBrowse_edCer");
+        typeOver(terminal, "edFact", answers);
+        clickOn(terminal, "cmdOk");
+    });
+    press("cmdSetup");
+    EXPECT_EQ(qvtest::localValue("select ruta_key || ' ' || ruta_cer from config where id = 1").toString(),
+              cfditest::satKey() + QLatin1Char(' ') + cfditest::satCer())
+        << qPrintable(said(*messages));
+
+    prepareTheTaxSale();
+    if (HasFatalFailure())
+        return;
+    PrintedTickets tickets(QStringLiteral("factura"));
+    bool charged = false;
+    onModalOver(mainWindow.get(), [&](QWidget *editor) {
+        QApplication::setActiveWindow(editor);
+        typeText(QStringLiteral("750800"));
+        pressKey(Qt::Key_Return);
+        finishInvoicedInCash(editor, charged);
+        static_cast<QDialog *>(editor)->reject();
+    });
+    mainWindow->action(QStringLiteral("cmdOperVentas"))->trigger();
+    EXPECT_TRUE(charged) << qPrintable(said(*messages));
+    ASSERT_EQ(stamps.load(), 1) << qPrintable(said(*messages));
+    const QDomElement voucher = storedVoucher(qvtest::mainValue("select id from electronic_bill").toInt());
+    EXPECT_EQ(voucher.attribute(QStringLiteral("Serie")).toStdString(), "A");
+    EXPECT_EQ(voucher.attribute(QStringLiteral("LugarExpedicion")).toStdString(), "42501");
+    const QDomElement issuer =
+        voucher.elementsByTagNameNS(QLatin1String(qv::cfdi::CfdiNamespace), QStringLiteral("Emisor")).at(0).toElement();
+    EXPECT_EQ(issuer.attribute(QStringLiteral("Rfc")).toStdString(), "EKU9003173C9");
+    EXPECT_EQ(issuer.attribute(QStringLiteral("Nombre")).toStdString(), "ESCUELA KEMPER URGATE");
+    EXPECT_EQ(issuer.attribute(QStringLiteral("RegimenFiscal")).toStdString(), "601");
     expectValidCfdis();
 }
