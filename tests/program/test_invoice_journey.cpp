@@ -542,3 +542,53 @@ TEST_F(InvoiceJourney, TheCompanyMadeATaxpayerLaterInTheSettings)
     EXPECT_EQ(issuer.attribute(QStringLiteral("RegimenFiscal")).toStdString(), "601");
     expectValidCfdis();
 }
+
+// A note sold on credit ("DIFERIDO", form "CRÉDITO") invoiced later from the sales
+// editor with "Opciones" > "Convertir a factura": the invoice says what the sale
+// is, to be paid later (PPD with form 99), not paid at once in cash.
+TEST_F(InvoiceJourney, ANoteOnCreditConvertedToAnInvoiceStaysDeferred)
+{
+    openTaxpayerShop();
+    if (HasFatalFailure())
+        return;
+    PrintedTickets tickets(QStringLiteral("credito"));
+    bool sold = false, converted = false;
+    onModalOver(mainWindow.get(), [&](QWidget *editor) {
+        QApplication::setActiveWindow(editor);
+        typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbMetodopago")), 2);
+        pressKey(Qt::Key_F12);
+        typeText(QStringLiteral("750800"));
+        pressKey(Qt::Key_Return);
+        clickOn(editor, "cmdFinalizar");
+        sold = qvtest::mainValue("select count(*) from documents where id_class = 0").toInt() == 1;
+        ASSERT_TRUE(sold) << qPrintable(said(*messages));
+        const QString folio = qvtest::mainValue("select doc_no from documents where id_class = 0").toString();
+        EXPECT_EQ(qvtest::mainValue("select id_pmtmtd || ' ' || id_status from documents where doc_no = ?", {folio})
+                      .toString(),
+                  QStringLiteral("6 0"));
+
+        onModalOver(editor, [&](QWidget *menu) {
+            QApplication::setActiveWindow(menu);
+            onModalOver(menu, [&](QWidget *list) {
+                QApplication::setActiveWindow(list);
+                clickRow(list->findChild<QTableView *>(QStringLiteral("tvDocsConvert")), QStringLiteral("Folio"), folio);
+                clickOn(list, "cmdSelect");
+                converted = true;
+            });
+            clickOn(menu, "SpeedButton7");
+        });
+        clickOn(editor, "cmdOpciones");
+        typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbUsoCfdi")), 3);
+        clickOn(editor, "cmdFinalizar");
+        static_cast<QDialog *>(editor)->reject();
+    });
+    mainWindow->action(QStringLiteral("cmdOperVentas"))->trigger();
+    ASSERT_TRUE(sold);
+    ASSERT_TRUE(converted);
+    ASSERT_EQ(stamps.load(), 1) << qPrintable(said(*messages));
+    EXPECT_EQ(qvtest::mainValue("select count(*) from documents").toInt(), 1);
+    const QDomElement voucher = storedVoucher(qvtest::mainValue("select id from electronic_bill").toInt());
+    EXPECT_EQ(voucher.attribute(QStringLiteral("MetodoPago")).toStdString(), "PPD");
+    EXPECT_EQ(voucher.attribute(QStringLiteral("FormaPago")).toStdString(), "99");
+    expectValidCfdis();
+}
