@@ -206,16 +206,22 @@ protected:
     {
         clickOn(editor, "chBill");
         typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbUsoCfdi")), 3);
+        payInCashWhenAsked(editor, charged);
+        clickOn(editor, "cmdFinalizar");
+    }
+
+    // The charge window that opens over `editor` next: $200 handed over in cash, F7.
+    static void payInCashWhenAsked(QWidget *editor, bool &charged)
+    {
         onModalOver(editor, [&charged](QWidget *pay) {
             QApplication::setActiveWindow(pay);
             typeText(QStringLiteral("200"));
             pressKey(Qt::Key_F7);
             charged = true;
         });
-        clickOn(editor, "cmdFinalizar");
     }
 
-    // The voucher element of the only stamped invoice's XML, read from where it was stored.
+    // The voucher element of the stamped invoice `bill`, read from where its XML was stored.
     static QDomElement storedVoucher(int bill)
     {
         const QString where =
@@ -234,20 +240,22 @@ protected:
         bool charged = false;
         onModalOver(mainWindow.get(), [&](QWidget *editor) {
             QApplication::setActiveWindow(editor);
-            typeText(QStringLiteral("750800"));
-            pressKey(Qt::Key_Return);
-            onModalOver(editor, [&](QWidget *pay) {
-                QApplication::setActiveWindow(pay);
-                typeText(QStringLiteral("200"));
-                pressKey(Qt::Key_F7);
-                charged = true;
-            });
+            scanTheHammer();
+            payInCashWhenAsked(editor, charged);
             clickOn(editor, "cmdFinalizar");
             static_cast<QDialog *>(editor)->reject();
         });
         mainWindow->action(QStringLiteral("cmdOperVentas"))->trigger();
         EXPECT_TRUE(charged) << qPrintable(said(*messages));
         return qvtest::mainValue("select doc_no from documents where id = (select max(id) from documents)").toString();
+    }
+
+    // The hammer's barcode scanned into the code box (F12 puts the focus there).
+    static void scanTheHammer()
+    {
+        pressKey(Qt::Key_F12);
+        typeText(QStringLiteral("750800"));
+        pressKey(Qt::Key_Return);
     }
 
     // The entry of `box` whose data is `value`, chosen by typing its caption into the box.
@@ -331,14 +339,10 @@ TEST_F(InvoiceJourney, ANoteStampedThenTheRestOfTheDayTogether)
     EXPECT_TRUE(QFile::exists(where + QLatin1Char('/') + uuid + QStringLiteral(".pdf")))
         << qPrintable(QDir(where).entryList().join(' '));
     // The hammer's $116 with its tax, billed to the client's tax id.
-    QFile xml(where + QLatin1Char('/') + uuid + QStringLiteral(".xml"));
-    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-    QDomDocument cfdi;
-    ASSERT_TRUE(cfdi.setContent(&xml, true));
-    EXPECT_EQ(cfdi.documentElement().attribute(QStringLiteral("Total")).toStdString(), "116.00");
-    EXPECT_EQ(cfdi.documentElement().attribute(QStringLiteral("SubTotal")).toStdString(), "100.00");
-    EXPECT_EQ(cfdi.documentElement()
-                  .elementsByTagNameNS(QLatin1String(qv::cfdi::CfdiNamespace), QStringLiteral("Receptor"))
+    const QDomElement voucher = storedVoucher(bill);
+    EXPECT_EQ(voucher.attribute(QStringLiteral("Total")).toStdString(), "116.00");
+    EXPECT_EQ(voucher.attribute(QStringLiteral("SubTotal")).toStdString(), "100.00");
+    EXPECT_EQ(voucher.elementsByTagNameNS(QLatin1String(qv::cfdi::CfdiNamespace), QStringLiteral("Receptor"))
                   .at(0)
                   .toElement()
                   .attribute(QStringLiteral("Rfc"))
@@ -384,11 +388,7 @@ TEST_F(InvoiceJourney, ANoteStampedThenTheRestOfTheDayTogether)
     EXPECT_EQ(uuid2.toStdString(), "7A1D3C5E-2B4F-4E6A-8C9D-000000000002");
     const QString where2 = qvtest::mainValue("select str_ruta from electronic_bill where id = ?", {together}).toString().trimmed();
     EXPECT_TRUE(QFile::exists(where2 + QLatin1Char('/') + uuid2 + QStringLiteral(".pdf")));
-    QFile xml2(where2 + QLatin1Char('/') + uuid2 + QStringLiteral(".xml"));
-    ASSERT_TRUE(xml2.open(QIODevice::ReadOnly));
-    QDomDocument cfdi2;
-    ASSERT_TRUE(cfdi2.setContent(&xml2, true));
-    EXPECT_EQ(cfdi2.documentElement().attribute(QStringLiteral("Total")).toStdString(), "232.00");
+    EXPECT_EQ(storedVoucher(together).attribute(QStringLiteral("Total")).toStdString(), "232.00");
     expectValidCfdis();
 }
 
@@ -406,9 +406,7 @@ TEST_F(InvoiceJourney, AnOrderMadeANoteIsStampedAsPaidInCash)
     onModalOver(mainWindow.get(), [&](QWidget *editor) {
         QApplication::setActiveWindow(editor);
         typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbTipoDocs")), 2);
-        pressKey(Qt::Key_F12);
-        typeText(QStringLiteral("750800"));
-        pressKey(Qt::Key_Return);
+        scanTheHammer();
         clickOn(editor, "cmdFinalizar");
         ordered = true;
         static_cast<QDialog *>(editor)->reject();
@@ -524,8 +522,7 @@ TEST_F(InvoiceJourney, TheCompanyMadeATaxpayerLaterInTheSettings)
     bool charged = false;
     onModalOver(mainWindow.get(), [&](QWidget *editor) {
         QApplication::setActiveWindow(editor);
-        typeText(QStringLiteral("750800"));
-        pressKey(Qt::Key_Return);
+        scanTheHammer();
         finishInvoicedInCash(editor, charged);
         static_cast<QDialog *>(editor)->reject();
     });
@@ -556,9 +553,7 @@ TEST_F(InvoiceJourney, ANoteOnCreditConvertedToAnInvoiceStaysDeferred)
     onModalOver(mainWindow.get(), [&](QWidget *editor) {
         QApplication::setActiveWindow(editor);
         typeChoice(editor->findChild<QComboBox *>(QStringLiteral("lucbMetodopago")), 2);
-        pressKey(Qt::Key_F12);
-        typeText(QStringLiteral("750800"));
-        pressKey(Qt::Key_Return);
+        scanTheHammer();
         clickOn(editor, "cmdFinalizar");
         sold = qvtest::mainValue("select count(*) from documents where id_class = 0").toInt() == 1;
         ASSERT_TRUE(sold) << qPrintable(said(*messages));
