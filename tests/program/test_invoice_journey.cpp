@@ -1,8 +1,11 @@
-// Notes invoiced the way a shop does it: three notes sold at the counter to a
-// client with a tax id, the first stamped from "Área de ventas" with "Timbrar",
-// the rest of the day's notes gathered into one invoice with "Notas", each
-// through the stamping service (on loopback), its XML and PDF kept in the
-// program's answers folder; every CFDI passes the SAT's schemas, the
+// Invoices the way a shop makes them. The owner sets the shop up as a taxpayer
+// through its windows (the company's billing data and seal in the wizard, or later
+// in the settings; the client's tax data in the client editor; the product's SAT
+// key in the product editor's picker). Notes sold at the counter are stamped from
+// "Área de ventas" with "Timbrar", the rest of the day's notes gathered into one
+// invoice with "Notas", an order and a note sold on credit converted in the sales
+// editor, each through the stamping service (on loopback), its XML and PDF kept
+// in the program's answers folder; every CFDI passes the SAT's schemas, the
 // filling guide's arithmetic, the SAT's chain and the seal check.
 
 #include "journey_helpers2.h"
@@ -81,10 +84,8 @@ protected:
         typeInto(wizard, "edCodep", QStringLiteral("42501"));
     }
 
-    // The shop set up as a taxpayer by its owner: the company's billing data and its
-    // seal in the wizard; the hammer on the shelf, its SAT key chosen in the product
-    // editor's picker; the client's tax data in the client editor, made the counter's
-    // client. The stamping access lies in the program folder as the provider hands it.
+    // Before the program first starts: the company's billing data and its seal given
+    // in the wizard, the hammer on the shelf, the stamping access beside the program.
     void setUpTaxpayer()
     {
         answers = folder->path() + QStringLiteral("respuestas/");
@@ -180,7 +181,8 @@ protected:
             << qPrintable(said(*messages));
     }
 
-    // The whole set-up, then the program started with the owner logged in.
+    // The shop set up as a taxpayer by its owner: the wizard, then with the owner
+    // logged in the hammer's SAT key and the client of the counter.
     void openTaxpayerShop()
     {
         setUpTaxpayer();
