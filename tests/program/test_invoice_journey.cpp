@@ -158,11 +158,12 @@ protected:
     }
 
     // "Clientes" > "Nuevo": the client's tax id, name, regime and postal code, made
-    // the client of the counter with "Cliente por default".
-    void addTheTaxClient()
+    // the client of the counter with "Cliente por default"; with a credit limit
+    // when one is given.
+    void addTheTaxClient(const QString &creditLimit)
     {
         clickTab(mainWindow->findChild<QTabWidget *>(QStringLiteral("dxRibbon")), "tabClientes");
-        inWindowOver(mainWindow.get(), [](QWidget *editor) {
+        inWindowOver(mainWindow.get(), [creditLimit](QWidget *editor) {
             typeText(QStringLiteral("XIQB891116QE4")); // the tax id has the focus
             pressKey(Qt::Key_Tab);
             typeText(QStringLiteral("CLIENTE DE PRUEBA"));
@@ -171,6 +172,8 @@ protected:
             typeOver(editor, "edCP", QStringLiteral("86400"));
             clickTab(editor, QStringLiteral("Crédito y comercial"));
             clickOn(editor, "chDefault");
+            if (!creditLimit.isEmpty())
+                typeOver(editor, "curLimite", creditLimit);
             clickOn(editor, "cmdOk");
         });
         press("lblClientAdd");
@@ -183,23 +186,23 @@ protected:
 
     // The shop set up as a taxpayer by its owner: the wizard, then with the owner
     // logged in the hammer's SAT key and the client of the counter.
-    void openTaxpayerShop()
+    void openTaxpayerShop(const QString &creditLimit = {})
     {
         setUpTaxpayer();
         if (HasFatalFailure())
             return;
         startProgram();
         ASSERT_TRUE(dmData->FBElectronicBills);
-        prepareTheTaxSale();
+        prepareTheTaxSale(creditLimit);
     }
 
     // What an invoice of the hammer needs beside the company: its SAT key and the client.
-    void prepareTheTaxSale()
+    void prepareTheTaxSale(const QString &creditLimit = {})
     {
         pickTheHammersSatKey();
         if (HasFatalFailure())
             return;
-        addTheTaxClient();
+        addTheTaxClient(creditLimit);
     }
 
     // The sale in `editor` invoiced: "Uso de factura" ticked, "Gastos en general"
@@ -544,10 +547,11 @@ TEST_F(InvoiceJourney, TheCompanyMadeATaxpayerLaterInTheSettings)
 
 // A note sold on credit ("DIFERIDO", form "CRÉDITO") invoiced later from the sales
 // editor with "Opciones" > "Convertir a factura": the invoice says what the sale
-// is, to be paid later (PPD with form 99), not paid at once in cash.
+// is, to be paid later (PPD with form 99), not paid at once in cash. The client's
+// limit of $150 took the $116 note; invoicing it lends nothing more.
 TEST_F(InvoiceJourney, ANoteOnCreditConvertedToAnInvoiceStaysDeferred)
 {
-    openTaxpayerShop();
+    openTaxpayerShop(QStringLiteral("150"));
     if (HasFatalFailure())
         return;
     PrintedTickets tickets(QStringLiteral("credito"));
