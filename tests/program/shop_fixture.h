@@ -253,10 +253,10 @@ protected:
     }
 
     // The first-run wizard as start-up shows it, answered for one till; true when it
-    // ended with "Finalizar".
-    bool runFirstRunWizard()
+    // ended with "Finalizar". `billing`, when given, fills "Datos de facturación".
+    bool runFirstRunWizard(std::function<void(QWidget *)> billing = {})
     {
-        onNextModal([this](QWidget *wizard) {
+        onNextModal([this, billing](QWidget *wizard) {
             clickOn(wizard, "cmdComenzar");
             clickOn(wizard, "btnMonocaja");
             EXPECT_EQ(wizardPage(wizard), "tsDataComp") << qPrintable(wizardNotices.join('\n'));
@@ -267,6 +267,8 @@ protected:
             for (const char *page : {"tsBilling", "tsAppCfg", "tsEmail", "tsPrinter"}) {
                 clickOn(wizard, "cmdWizNext");
                 EXPECT_EQ(wizardPage(wizard), page) << qPrintable(wizardNotices.join('\n'));
+                if (billing && wizardPage(wizard) == QLatin1String("tsBilling"))
+                    billing(wizard);
             }
             clickOn(wizard, "cmdWizNext");
             EXPECT_EQ(wizardPage(wizard), "tsWizEnd");

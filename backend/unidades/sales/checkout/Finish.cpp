@@ -318,7 +318,8 @@ bool prepare(const FinishForm &f, const FinishDialogs &d, Working &w, FinishOutc
         w.charge = c;
         w.printTicket = c.print;
     }
-    if (f.metodo == 2 && f.kind == 0) {
+    // A note only being stamped is already in the client's debt: it lends nothing more.
+    if (f.metodo == 2 && f.kind == 0 && !f.stampOnly) {
         const Currency limit = dmData->limite_creditocliente(f.client);
         if (limit > Currency()) {
             const QString message = creditLimitMessage(limit, dmData->adeudos_cliente(f.client), f.total);

@@ -584,7 +584,10 @@ void TfrmDocEditor::convertir_documento(int mode)
         FnTypeDocPrev = c.typeDocPrev;
         FID = c.id;
         FCID = c.cid;
-        FPMT = c.pmt == 6 || c.pmt == 7 ? 0 : c.pmt;
+        // A note keeps its form, so its invoice takes the method the form belongs to (a
+        // sale on credit is never invoiced as paid in cash); a quotation leaves its
+        // undefined or credit form behind.
+        FPMT = c.typeDocPrev != ed::Nota && (c.pmt == 6 || c.pmt == 7) ? 0 : c.pmt;
         FNO_CUENTA = c.noCuenta;
         aplicateshow(0);
         lbNameC->setText(pk::conversionHeading(c.typeDocPrev));
