@@ -1,6 +1,7 @@
 #include "core/modules/dm_data.h"
 
 #include "core/db/DbValidation.h"
+#include "core/db/StopSignal.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/db/TerminalFile.h"
@@ -208,6 +209,7 @@ bool TdmData::conectar_BD(int nIDL)
         TSpanishDialog::MessageDlg(QStringLiteral("No se pudo conectar a la base de datos principal."), mtError, mbOK);
         return false;
     }
+    qv::keepStopSignals();
     if (host.isEmpty()) {
         qv::markDatabaseOpen(file);
         m_openMark = file;
