@@ -1,6 +1,7 @@
 // Report 100 (the product list) over 100,000 products: the report's query
 // alone, read into its pipeline, beside the whole report laid out and written
-// as a PDF. The mean of each and their ratio are printed after the runs.
+// as a PDF, timed in turns. The median of each and their ratio are printed
+// after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -51,29 +52,22 @@ Fixture &fixture()
     return f;
 }
 
-using qvbench::timed;
-
-void BM_ProductReportQuery(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    timed(state, "query", [&] {
-        if (f.pipeline().rowCount() != Products)
-            qFatal("rows missing");
-    });
-}
-BENCHMARK(BM_ProductReportQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ProductReportPdf(benchmark::State &state)
+void BM_ProductReportPdfBesideQuery(benchmark::State &state)
 {
     Fixture &f = fixture();
     const QString pdf = f.dir.path() + QStringLiteral("/productos.pdf");
-    timed(state, "pdf", [&] {
+    const auto query = [&] {
+        if (f.pipeline().rowCount() != Products)
+            qFatal("rows missing");
+    };
+    const auto report = [&] {
         QvReport::Report *report = dmData->prepareTemplate({100, false, QString(), true, {f.pipeline()}});
         if (!report || !report->printToPdf(pdf))
             qFatal("report not written");
-    });
+    };
+    qvbench::inTurns(state, "pdf", report, "query", query);
 }
-BENCHMARK(BM_ProductReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProductReportPdfBesideQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -310,6 +312,108 @@ TEST(ReportPrint, LayoutStopsAtItsBandBound)
     r.addPipeline(Pipeline::fromRows(QStringLiteral("P"), rows)); // 100^5 bands unbounded
     const Document d = r.layout();
     EXPECT_EQ(d.warnings, QStringList{QStringLiteral("el informe se cortó en %1 bandas").arg(MaxBandsPerDocument)});
+}
+
+// Texts are painted where the painter's own text drawing puts them: in every
+// alignment of their box, the same text again in another place or font, cut
+// to the box when it overflows, wrapped over lines, with a tab, right to left,
+// and under a box painted after them.
+TEST(ReportPrint, TextsPaintWhereThePainterDrawsThem)
+{
+    FontSpec regular;
+    regular.size = 9;
+    FontSpec bold = regular;
+    bold.bold = true;
+    FontSpec large = regular;
+    large.size = 14;
+    struct Case
+    {
+        QRectF rect;
+        int flags;
+        QString text;
+        FontSpec font;
+    };
+    const std::vector<Case> cases = {
+        {{2, 2, 30, 5}, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("$1,234.50"), regular},
+        {{2, 8, 30, 5}, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("$1,234.50"), regular},
+        {{2, 14, 30, 5}, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("$1,234.50"), bold},
+        {{2, 20, 30, 5}, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Ñandú pequeño"), regular},
+        {{2, 26, 15, 3}, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("NOMBRE QUE NO CABE"), large},
+        {{2, 32, 30, 5}, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("$1,234.50"), regular},
+        {{40, 2, 40, 20}, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+         QStringLiteral("Texto que se parte en varias líneas dentro de su caja"), regular},
+        {{40, 24, 40, 5}, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("con\ttabulador"), regular},
+        {{40, 30, 40, 5}, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("שלום עולם"), regular},
+        {{2, 38, 40, 5}, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TAPADO POR LA CAJA"), regular},
+    };
+    const QRectF cover(15, 38, 30, 5);
+
+    Document doc;
+    doc.pageSize = QSizeF(100, 50);
+    doc.pages.emplace_back();
+    for (const Case &c : cases) {
+        DrawItem item;
+        item.rect = c.rect;
+        item.flags = c.flags;
+        item.text = c.text;
+        item.font = c.font;
+        doc.pages[0].items.push_back(item);
+    }
+    DrawItem box;
+    box.kind = DrawItem::Kind::Box;
+    box.rect = cover;
+    box.penWidth = 0;
+    box.fill = Qt::white;
+    doc.pages[0].items.push_back(box);
+
+    constexpr double k = 12; // dots per millimetre
+    const auto blank = [&] {
+        QImage image(int(doc.pageSize.width() * k), int(doc.pageSize.height() * k), QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(int(k * 1000));
+        image.setDotsPerMeterY(int(k * 1000));
+        image.fill(Qt::white);
+        return image;
+    };
+    const auto device = [&](const QRectF &mm) { return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k); };
+
+    QImage painted = blank();
+    {
+        QPainter p(&painted);
+        paintPage(p, doc, 0, k);
+    }
+    QImage expected = blank();
+    {
+        QPainter p(&expected);
+        p.setPen(Qt::black);
+        for (const Case &c : cases) {
+            p.setFont(toQFont(c.font));
+            p.drawText(device(c.rect), c.flags, c.text);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRect(device(cover));
+    }
+    int differing = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x)
+            differing += painted.pixel(x, y) != expected.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+    // The long text is cut at its box, the covered one under the box.
+    const auto inked = [&](const QRectF &mm) {
+        const QRect r = device(mm).toAlignedRect().intersected(painted.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (qGray(painted.pixel(x, y)) < 128)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inked({2, 26, 15, 3}));
+    EXPECT_FALSE(inked({17.5, 26, 20, 3}));
+    EXPECT_TRUE(inked({2, 38, 12.5, 5}));
+    EXPECT_FALSE(inked(cover.adjusted(0.5, 0, -0.5, 0)));
 }
 
 // Barcodes and QR codes come out as bars; data a symbology cannot hold is

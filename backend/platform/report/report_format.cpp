@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
+#include <iterator>
+
 namespace QvReport {
 
 namespace {
@@ -17,28 +20,21 @@ __int128 pow10(int n)
     return r;
 }
 
-QString int128ToString(__int128 v)
+// Writes the decimal digits of a value that is not negative backwards, ending
+// at end; returns where they start. A report prints a number per field and
+// row, so this avoids building strings digit by digit.
+char16_t *writeDigits(__int128 v, char16_t *end)
 {
+    char16_t *p = end;
     if (v == 0)
-        return QStringLiteral("0");
-    QString digits;
-    while (v > 0) {
-        digits.prepend(QChar(char('0' + int(v % 10))));
+        *--p = u'0';
+    while (v > 0 && v > __int128(UINT64_MAX)) {
+        *--p = char16_t(u'0' + int(v % 10));
         v /= 10;
     }
-    return digits;
-}
-
-QString groupThousands(const QString &digits)
-{
-    QString out;
-    const int n = digits.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return out;
+    for (quint64 w = quint64(v); w > 0; w /= 10)
+        *--p = char16_t(u'0' + int(w % 10));
+    return p;
 }
 
 } // namespace
@@ -159,16 +155,27 @@ QString Decimal::toString(int decimals) const
             units += step;
         units /= step;
     }
-    QString digits = int128ToString(units).rightJustified(keep + 1, QLatin1Char('0'));
-    QString intPart = digits.left(digits.size() - keep);
-    QString frac = digits.right(keep);
+    // At most 39 digits, at least one before the point.
+    char16_t digits[48];
+    char16_t *const end = digits + std::size(digits);
+    char16_t *first = writeDigits(units, end);
+    while (end - first < keep + 1)
+        *--first = u'0';
+    const char16_t *point = end - keep;
+    const char16_t *fracEnd = end;
     if (decimals < 0) {
-        while (frac.endsWith(QLatin1Char('0')))
-            frac.chop(1);
+        while (fracEnd > point && fracEnd[-1] == u'0')
+            --fracEnd;
     }
-    QString out = frac.isEmpty() ? intPart : intPart + QLatin1Char('.') + frac;
+    QString out;
+    out.reserve(int(end - first) + 2);
     if (m_units < 0 && units != 0)
-        out.prepend(QLatin1Char('-'));
+        out += QLatin1Char('-');
+    out += QStringView(first, point);
+    if (fracEnd > point) {
+        out += QLatin1Char('.');
+        out += QStringView(point, fracEnd);
+    }
     return out;
 }
 
@@ -179,9 +186,9 @@ bool isNumberMask(const QString &mask)
 
 QString formatNumber(const Decimal &value, const QString &mask)
 {
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < mask.size(); ++i) {
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
         const QChar c = mask.at(i);
         if (c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(',') || c == QLatin1Char('.')) {
             if (first < 0)
@@ -191,35 +198,61 @@ QString formatNumber(const Decimal &value, const QString &mask)
     }
     if (first < 0)
         return mask + value.toString();
-    const QString prefix = mask.left(first);
-    const QString suffix = mask.mid(last + 1);
-    const QString body = mask.mid(first, last - first + 1);
-    const int dot = body.indexOf(QLatin1Char('.'));
-    const QString intMask = dot < 0 ? body : body.left(dot);
-    const QString fracMask = dot < 0 ? QString() : body.mid(dot + 1);
-    const int maxDecimals = int(fracMask.count(QLatin1Char('0')) + fracMask.count(QLatin1Char('#')));
-    const int minDecimals = int(fracMask.count(QLatin1Char('0')));
-    const int minIntDigits = int(intMask.count(QLatin1Char('0')));
+    // The body runs from the first to the last mask character; its first "."
+    // parts the integer mask from the decimals.
+    bool inFraction = false;
+    bool grouped = false;
+    int maxDecimals = 0;
+    int minDecimals = 0;
+    int minIntDigits = 0;
+    for (qsizetype i = first; i <= last; ++i) {
+        const QChar c = mask.at(i);
+        if (!inFraction) {
+            if (c == QLatin1Char('.'))
+                inFraction = true;
+            else if (c == QLatin1Char('0'))
+                ++minIntDigits;
+            else if (c == QLatin1Char(','))
+                grouped = true;
+        } else if (c == QLatin1Char('0')) {
+            ++minDecimals;
+            ++maxDecimals;
+        } else if (c == QLatin1Char('#')) {
+            ++maxDecimals;
+        }
+    }
 
-    QString plain = value.toString(maxDecimals);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QString plain = value.toString(maxDecimals);
+    QStringView digits(plain);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
     if (negative)
-        plain.remove(0, 1);
-    const int p = plain.indexOf(QLatin1Char('.'));
-    QString intDigits = p < 0 ? plain : plain.left(p);
-    QString frac = p < 0 ? QString() : plain.mid(p + 1);
+        digits = digits.mid(1);
+    const qsizetype p = digits.indexOf(QLatin1Char('.'));
+    QStringView intDigits = p < 0 ? digits : digits.left(p);
+    QStringView frac = p < 0 ? QStringView() : digits.mid(p + 1);
     while (frac.size() > minDecimals && frac.endsWith(QLatin1Char('0')))
         frac.chop(1);
     if (intDigits == QLatin1String("0") && minIntDigits == 0 && !frac.isEmpty())
-        intDigits.clear();
-    intDigits = intDigits.rightJustified(minIntDigits, QLatin1Char('0'));
-    if (intMask.contains(QLatin1Char(',')))
-        intDigits = groupThousands(intDigits);
-    QString out = prefix + intDigits;
-    if (!frac.isEmpty())
-        out += QLatin1Char('.') + frac;
-    out += suffix;
-    return negative ? QLatin1Char('-') + out : out;
+        intDigits = QStringView();
+    const qsizetype zeros = std::max<qsizetype>(0, minIntDigits - intDigits.size());
+    const qsizetype n = zeros + intDigits.size();
+
+    QString out;
+    out.reserve(int(first + n + n / 3 + frac.size() + (mask.size() - last) + 2));
+    if (negative)
+        out += QLatin1Char('-');
+    out += QStringView(mask).left(first);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (grouped && i > 0 && (n - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += i < zeros ? QChar(u'0') : intDigits.at(i - zeros);
+    }
+    if (!frac.isEmpty()) {
+        out += QLatin1Char('.');
+        out += frac;
+    }
+    out += QStringView(mask).mid(last + 1);
+    return out;
 }
 
 QString formatValue(const QVariant &value, const QString &format)

@@ -396,13 +396,16 @@ private:
         if (!roomForBand() || !bandShown(b, bandPipe))
             return;
         ++m_bandsEmitted;
-        std::vector<DrawItem> items;
+        // One vector serves every band; sub-details are emitted after it is placed.
+        std::vector<DrawItem> &items = m_bandItems;
+        items.clear();
         const double h = buildBand(b, bandPipe, items);
         if (!m_page.roll && m_bodyOnPage && m_y + h > m_bottom + 1e-6) {
             finishPage(false);
             startPage();
         }
         place(items, m_y);
+        items.clear();
         m_y += h;
         m_bodyOnPage = true;
         for (const Band &sub : b.subDetails)
@@ -439,7 +442,10 @@ private:
 
     void startPage()
     {
+        // Pages of one report hold about as many items as the one before.
+        const size_t previous = m_doc.pages.empty() ? 0 : m_doc.pages.back().items.size();
         m_doc.pages.emplace_back();
+        m_doc.pages.back().items.reserve(previous);
         m_y = m_page.marginTop;
         m_bodyOnPage = false;
         const double footer = m_t.pageFooter ? m_t.pageFooter->height : 0;
@@ -559,6 +565,7 @@ private:
     int m_bandsEmitted = 0;
     QHash<QString, QImage> m_images;
     Measurer m_measure;
+    std::vector<DrawItem> m_bandItems;
 };
 
 Report::Report() = default;

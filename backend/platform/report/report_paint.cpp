@@ -6,6 +6,12 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <unordered_map>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -67,9 +73,157 @@ void paintBarcode(QPainter &p, const DrawItem &item, double k)
     }
 }
 
-} // namespace
+// Paints one-line texts from glyphs shaped once per font and text: a report
+// prints the same amounts, names and captions on every row and page, and
+// shaping is most of what drawing a text costs. The glyphs sit where
+// QPainter::drawText(rect, flags, text) puts them for one line; any other text
+// is drawn by it. Texts that need no clipping are gathered and painted as one
+// glyph run per font, as the PDF engine writes a text object per call.
+class TextPainter
+{
+public:
+    void setFont(QPainter &p, const FontSpec &font)
+    {
+        p.setFont(toQFont(font));
+        auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const auto &f) { return f->font == font; });
+        if (it == m_fonts.end())
+            it = m_fonts.insert(m_fonts.end(), std::make_unique<FontTexts>(FontTexts{font, {}}));
+        m_shaped = &(*it)->shaped;
+    }
 
-void paintPage(QPainter &p, const Document &document, int page, double k)
+    void draw(QPainter &p, const QRectF &r, int flags, const QString &text)
+    {
+        const Shaped *s = m_shaped && oneLine(p, flags, text) ? shaped(p, text) : nullptr;
+        if (!s) {
+            flush(p);
+            p.drawText(r, flags, text);
+            return;
+        }
+        qreal yoff = 0;
+        if (flags & Qt::AlignBottom)
+            yoff = r.height() - s->height;
+        else if (flags & Qt::AlignVCenter)
+            yoff = (r.height() - s->height) / 2;
+        qreal boundsOff = 0;
+        qreal drawOff = 0;
+        if (flags & Qt::AlignRight) {
+            boundsOff = r.width() - s->width;
+            drawOff = r.width() - s->advance;
+        } else if (flags & Qt::AlignHCenter) {
+            boundsOff = (r.width() - s->width) / 2;
+            drawOff = (r.width() - s->advance) / 2;
+        }
+        const QPointF origin(r.x() + drawOff, r.y() + yoff);
+        if (!(flags & Qt::TextDontClip) && !r.contains(QRectF(r.x() + boundsOff, r.y() + yoff, s->width, s->height))) {
+            flush(p);
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);
+            for (const QGlyphRun &run : s->runs)
+                p.drawGlyphRun(origin, run);
+            p.restore();
+            return;
+        }
+        for (const QGlyphRun &run : s->runs) {
+            if (!m_glyphs.isEmpty() && !(run.rawFont() == m_font))
+                flush(p);
+            if (m_glyphs.isEmpty())
+                m_font = run.rawFont();
+            m_glyphs.append(run.glyphIndexes());
+            for (const QPointF &at : run.positions())
+                m_positions.append(at + origin);
+        }
+    }
+
+    // Paints the gathered glyphs; before anything else is painted and at the
+    // end of a page.
+    void flush(QPainter &p)
+    {
+        if (m_glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(m_font);
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+        p.drawGlyphRun(QPointF(0, 0), run);
+        m_glyphs.clear();
+        m_positions.clear();
+    }
+
+private:
+    struct Shaped
+    {
+        QList<QGlyphRun> runs; // positions from the top-left corner of the line
+        qreal width = 0;       // natural width, what must fit the box
+        qreal advance = 0;     // what the alignment moves by
+        qreal height = 0;
+    };
+
+    // Bounds the shaped texts kept: a long list prints a new code and
+    // description on every row, which come back rarely if ever.
+    static constexpr int MaxShaped = 8192;
+
+    static bool oneLine(const QPainter &p, int flags, const QString &text)
+    {
+        constexpr int plain = Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask | Qt::TextDontClip;
+        if ((flags & ~plain) || (flags & Qt::AlignJustify) || text.isEmpty() || p.layoutDirection() == Qt::RightToLeft)
+            return false;
+        // Printable characters of the scripts before Hebrew, which run left to
+        // right, so an automatic direction is left to right too.
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || u >= 0x0590)
+                return false;
+        }
+        return true;
+    }
+
+    const Shaped *shaped(const QPainter &p, const QString &text)
+    {
+        auto it = m_shaped->find(text);
+        if (it != m_shaped->end())
+            return &it->second;
+        if (++m_count > MaxShaped) {
+            for (auto &f : m_fonts)
+                f->shaped.clear();
+            m_count = 1;
+        }
+        // As drawText lays out one line: no wrapping width, left aligned, the
+        // painter's direction.
+        QTextLayout layout(text, p.font(), p.device());
+        QTextOption option = layout.textOption();
+        option.setTextDirection(p.layoutDirection());
+        option.setAlignment(Qt::AlignLeft);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        if (layout.lineCount() != 1)
+            return nullptr;
+        Shaped s;
+        s.width = line.naturalTextWidth();
+        s.advance = line.horizontalAdvance();
+        s.height = line.ascent() + line.descent();
+        s.runs = layout.glyphRuns();
+        return &m_shaped->emplace(text, std::move(s)).first->second;
+    }
+
+    struct FontTexts
+    {
+        FontSpec font;
+        std::unordered_map<QString, Shaped> shaped;
+    };
+    std::vector<std::unique_ptr<FontTexts>> m_fonts;
+    std::unordered_map<QString, Shaped> *m_shaped = nullptr;
+    int m_count = 0;
+    QRawFont m_font;
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
+};
+
+void paintPage(QPainter &p, const Document &document, int page, double k, TextPainter &texts)
 {
     if (page < 0 || page >= document.pageCount())
         return;
@@ -80,6 +234,7 @@ void paintPage(QPainter &p, const Document &document, int page, double k)
     const FontSpec *font = nullptr;
     for (const DrawItem &item : document.pages[page].items) {
         if (item.kind != DrawItem::Kind::Text) {
+            texts.flush(p);
             blackPen = false;
             font = nullptr;
         }
@@ -90,10 +245,10 @@ void paintPage(QPainter &p, const Document &document, int page, double k)
                 blackPen = true;
             }
             if (!font || !(*font == item.font)) {
-                p.setFont(toQFont(item.font));
+                texts.setFont(p, item.font);
                 font = &item.font;
             }
-            p.drawText(toDevice(item.rect, k), item.flags, item.text);
+            texts.draw(p, toDevice(item.rect, k), item.flags, item.text);
             break;
         case DrawItem::Kind::Line: {
             QPen pen(Qt::black, std::max(item.penWidth * k, 1.0), item.penStyle);
@@ -124,7 +279,16 @@ void paintPage(QPainter &p, const Document &document, int page, double k)
             break;
         }
     }
+    texts.flush(p);
     p.restore();
+}
+
+} // namespace
+
+void paintPage(QPainter &p, const Document &document, int page, double k)
+{
+    TextPainter texts;
+    paintPage(p, document, page, k, texts);
 }
 
 bool paintDocument(const Document &document, QPagedPaintDevice &device, double dotsPerMm, QString *error)
@@ -144,10 +308,11 @@ bool paintDocument(const Document &document, QPagedPaintDevice &device, double d
         return false;
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
+    TextPainter texts;
     for (int i = 0; i < document.pageCount(); ++i) {
         if (i > 0)
             device.newPage();
-        paintPage(painter, document, i, dotsPerMm);
+        paintPage(painter, document, i, dotsPerMm, texts);
     }
     return painter.end();
 }

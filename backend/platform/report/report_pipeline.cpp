@@ -36,6 +36,9 @@ Pipeline Pipeline::fromRows(const QString &name, const QList<QVariantMap> &rows)
 
 int Pipeline::fieldIndex(const QString &field) const
 {
+    // Templates mostly name fields as the database returns them.
+    if (auto it = m_index.constFind(field); it != m_index.constEnd())
+        return *it;
     return m_index.value(field.toUpper(), -1);
 }
 
