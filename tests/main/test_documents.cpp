@@ -129,14 +129,16 @@ TEST_F(DocumentLists, ColumnsReadOncePerListMatchTheStatement)
     addDoc({11, 0, 1, 5, 11, april});  // unlisted, paid by cheque, discounted, returned
     addDoc({12, 1, 1, 5, 12, march});  // no payment
     addDoc({13, 2, 1, 5, 13, march});  // a class without tenders, with a payment
-    addDoc({14, 0, 1, 5, 14, march});  // with a return, a discount, a vehicle and a mechanic
+    addDoc({14, 0, 1, 5, 14, march, 50}); // with a client, a return, a discount, a vehicle and a mechanic
     addDoc({15, 6, 1, 5, 15, march, 0}); // the return of 14
-    addDoc({16, 3, 1, 5, 16, march});  // a quotation a return points to, with a vehicle that is gone
+    addDoc({16, 3, 1, 5, 16, march, 999}); // a quotation a return points to, its client and vehicle gone
     addDoc({17, 6, 1, 5, 17, april});  // unlisted return of 16
     addDoc({18, 6, 1, 5, 18, april});  // an unlisted return of 19 counts
     addDoc({19, 0, 1, 5, 19, march});  // the tenders past the procedure's length
     addDoc({40, 0, 1, 5, 40, march});  // far from the others
     addDoc({41, 0, 1, 5, 41, april});  // unlisted, discounted, next to 40
+    sql("insert into cat_clients (id, name, rfc, email) values (50, 'Cliente Cincuenta', 'XAXX010101000', "
+        "'c50@example.com')");
     sql("update documents set id_rel_return = 14 where id = 15");
     sql("update documents set id_rel_return = 16 where id = 17");
     sql("update documents set id_rel_return = 19 where id = 18");
@@ -216,6 +218,9 @@ TEST_F(DocumentLists, ColumnsReadOncePerListMatchTheStatement)
     EXPECT_EQ(qv::dbText(at(19, "DEVOLUCIONES")), QStringLiteral("CON DEVOLUCIONES"));
     EXPECT_EQ(qv::dbText(at(40, "DEVOLUCIONES")), QStringLiteral("SIN DEVOLUCIONES"));
     EXPECT_EQ(qv::dbText(at(16, "DEVOLUCIONES")), QStringLiteral("NO APLICA"));
+    EXPECT_EQ(qv::dbText(at(14, "CLIENTE")), QStringLiteral("Cliente Cincuenta"));
+    EXPECT_EQ(qv::dbText(at(14, "EMAIL")), QStringLiteral("c50@example.com"));
+    EXPECT_TRUE(at(16, "RFC").isNull());
     EXPECT_EQ(qv::dbText(at(14, "MARCA")), QStringLiteral("Marca 1"));
     EXPECT_EQ(qv::dbText(at(14, "MECANICO")), QStringLiteral("Mecánico 1"));
     EXPECT_TRUE(at(16, "PLACA").isNull());

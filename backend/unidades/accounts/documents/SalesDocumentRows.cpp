@@ -4,6 +4,7 @@
 #include "core/db/Query.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,6 +26,13 @@ constexpr Linked LinkedColumns[] = {
     {"co.desc_", "Color", "d.id_vehiculo"}, {"me.name", "Mecanico", "d.id_mecanico"},
 };
 
+// The client's name is a blob: read per row it is opened per row.
+const QString ClientColumns = QStringLiteral("cast(substring(c.name from 1 for 1000) as varchar(1000)) Cliente, c.rfc");
+const QString VehicleJoins = QStringLiteral("left join mecanicos me on me.id = d.id_mecanico "
+                                            "left join vehiculos v on v.id = d.id_vehiculo "
+                                            "left join cat_brands br on br.id = v.id_marca "
+                                            "left join cat_modelo mo on mo.id = v.id_modelo "
+                                            "left join cat_color co on co.id = v.id_color ");
 const QString WithReturns = QStringLiteral("CON DEVOLUCIONES");
 const QString WithoutReturns = QStringLiteral("SIN DEVOLUCIONES");
 // PROCEDURE_FORMAS_PAGO's result is at most this many characters; a tender that would pass it is left out.
@@ -141,12 +149,17 @@ void complete(const QSqlDatabase &db, ListedRows &listed)
     const int tendersAt = column(f, "TIPO_PAGO");
     const int discountAt = column(f, "APLICO_DESC");
     const int returnsAt = column(f, "DEVOLUCIONES");
+    const int clientAt = column(f, "ID_CLIENT");
+    const int nameAt = column(f, "CLIENTE");
+    const int rfcAt = column(f, "RFC");
+    const int emailAt = column(f, "EMAIL");
     std::vector<int> linkedAt;
     for (const Linked &c : LinkedColumns)
         linkedAt.push_back(column(f, c.alias));
 
     QHash<int, int> rowOf;
-    std::vector<int> all, tendered, returnable, linked;
+    std::vector<int> all, tendered, returnable, linked, clients;
+    QSet<int> clientSeen;
     rowOf.reserve(listed.rows.size());
     for (int r = 0; r < listed.rows.size(); ++r) {
         const QVariantList &row = listed.rows[r];
@@ -155,6 +168,10 @@ void complete(const QSqlDatabase &db, ListedRows &listed)
         all.push_back(id);
         // The placeholders say which documents ask: a null tender for classes up to 1, "SIN
         // DEVOLUCIONES" for class 0, a null vehicle or mechanic for a document that has one.
+        if (!row[clientAt].isNull() && !clientSeen.contains(row[clientAt].toInt())) {
+            clientSeen.insert(row[clientAt].toInt());
+            clients.push_back(row[clientAt].toInt());
+        }
         if (row[tendersAt].isNull())
             tendered.push_back(id);
         if (dbText(row[returnsAt]) == WithoutReturns)
@@ -197,9 +214,26 @@ void complete(const QSqlDatabase &db, ListedRows &listed)
                       (*row)[returnsAt] = WithReturns;
               });
 
-    const PerDocumentColumns full = perDocumentColumns(true);
-    readByIds(db, QStringLiteral("select d.id, ") + full.vehicle + QStringLiteral(" from documents d ") + full.joins +
-                      QStringLiteral("where (%1)"),
+    if (!clients.empty()) {
+        QHash<int, QVariantList> byId;
+        readByIds(db,
+                  QStringLiteral("select c.id, ") + ClientColumns + QStringLiteral(", c.email from cat_clients c "
+                                                                                  "where (%1)"),
+                  "c.id", clients, [&](const QSqlQuery &q) {
+                      byId.insert(q.value(0).toInt(), {q.value(1), q.value(2), q.value(3)});
+                  });
+        for (QVariantList &row : listed.rows) {
+            const auto it = row[clientAt].isNull() ? byId.cend() : byId.constFind(row[clientAt].toInt());
+            if (it == byId.cend())
+                continue;
+            row[nameAt] = it->at(0);
+            row[rfcAt] = it->at(1);
+            row[emailAt] = it->at(2);
+        }
+    }
+
+    readByIds(db, QStringLiteral("select d.id, ") + linkedColumns(true) + QStringLiteral(" from documents d ") +
+                      VehicleJoins + QStringLiteral("where (%1)"),
               "d.id", linked, [&](const QSqlQuery &q) {
                   QVariantList *row = rowFor(q);
                   if (!row)
@@ -216,19 +250,20 @@ PerDocumentColumns perDocumentColumns(bool inStatement)
     if (inStatement)
         return {QStringLiteral("iif(d.id_class <= 1, (select fp.PAGOS_CONCATENADOS from PROCEDURE_FORMAS_PAGO(d.id) "
                                "fp), '')"),
+                ClientColumns,
                 linkedColumns(true),
                 QStringLiteral("iif(exists(select 1 from documents_parts dp where dp.id_doc = d.id and "
                                "dp.perc_desc > 0), 1, 0)"),
+                QStringLiteral("c.email"),
                 QStringLiteral("trim(case when d.id_class = 0 then iif(exists(select 1 from documents r where "
                                "r.id_class = 6 and r.id_rel_return = d.id), '%1', '%2') else 'NO APLICA' end)")
                     .arg(WithReturns, WithoutReturns),
-                QStringLiteral("left join mecanicos me on me.id = d.id_mecanico "
-                               "left join vehiculos v on v.id = d.id_vehiculo "
-                               "left join cat_brands br on br.id = v.id_marca "
-                               "left join cat_modelo mo on mo.id = v.id_modelo "
-                               "left join cat_color co on co.id = v.id_color ")};
-    return {QStringLiteral("cast(iif(d.id_class <= 1, null, '') as varchar(1000))"), linkedColumns(false),
+                QStringLiteral("left join cat_clients c on c.id = d.id_client ") + VehicleJoins};
+    return {QStringLiteral("cast(iif(d.id_class <= 1, null, '') as varchar(1000))"),
+            QStringLiteral("cast(null as varchar(1000)) Cliente, cast(null as varchar(15)) rfc"),
+            linkedColumns(false),
             QStringLiteral("0"),
+            QStringLiteral("cast(null as varchar(1)) email"),
             QStringLiteral("trim(case when d.id_class = 0 then '%1' else 'NO APLICA' end)").arg(WithoutReturns),
             QString()};
 }

@@ -265,8 +265,10 @@ void TfrmListDocs::reload(QTableView *view, qv::MemoryTable *rows, const qv::Sql
         return;
     }
     int at = 0;
+    // Columns are found by name once: a search per row costs more than the row.
+    const int id = rows->fieldIndex(QStringLiteral("ID"));
     for (int r = 0; r < rows->rowCount(); ++r)
-        if (rows->value(r, QStringLiteral("ID")).toInt() == focusId)
+        if (rows->data(rows->index(r, id)).toInt() == focusId)
             at = r;
     if (rows->rowCount() > 0)
         view->setCurrentIndex(view->model()->index(at, 0));
@@ -303,8 +305,9 @@ void TfrmListDocs::consultar_facturas(const qv::SqlStatement &query)
 void TfrmListDocs::updateFooter()
 {
     Currency total;
+    const int amount = m_docs->fieldIndex(QStringLiteral("AMOUNT_TOTAL"));
     for (int r = 0; r < m_docs->rowCount(); ++r)
-        total = total + Currency::fromVariant(m_docs->value(r, QStringLiteral("AMOUNT_TOTAL")));
+        total = total + Currency::fromVariant(m_docs->data(m_docs->index(r, amount)));
     lbFooter->setText(QStringLiteral("Documentos: %1   Total: %2").arg(m_docs->rowCount()).arg(ui::moneyText(total)));
 }
 

@@ -47,9 +47,10 @@ QString salesSelect(bool perRow)
                "d.doc_date, d.doc_time, d.doc_payment, ") +
            per.tenders +
            QStringLiteral(
-               " Tipo_pago, "
-               "cast(substring(c.name from 1 for 1000) as varchar(1000)) Cliente, c.rfc, u.name Usuario, d.amount_sub, "
-               "d.amount_tax, d.amount_total, "
+               " Tipo_pago, ") +
+           per.client +
+           QStringLiteral(
+               ", u.name Usuario, d.amount_sub, d.amount_tax, d.amount_total, "
                "iif(d.id_class = 6, (select su.valor_aplicado from proc_saldousado(d.id) su), d.amount_payment) "
                "amount_payment, "
                "iif(d.id_class = 6, (select sp.valor_pendiente from proc_saldopendiente(d.id) sp), d.amount_saldo) "
@@ -60,15 +61,14 @@ QString salesSelect(bool perRow)
                "iif(d.id_class = 6, iif(exists(select 1 from saldos s where s.id_doc_generate = d.id and "
                "s.f_aplicate = 0), 0, 1), 0) st_dev, ") +
            per.vehicle + QStringLiteral(", ") + per.discount +
-           QStringLiteral(" aplico_desc, "
-                          "d.no_cuenta, c.email, d.notas_, elec.id id_factura, elec.uid uid_factura, "
+           QStringLiteral(" aplico_desc, d.no_cuenta, ") + per.email +
+           QStringLiteral(", d.notas_, elec.id id_factura, elec.uid uid_factura, "
                           "tc.name tipo_comprobante, ") +
            tipoXml("elec.b_tipoxml") + QStringLiteral(" Tipo_xml, elec.b_tipoxml, d.FOLIO_TMP, ") + per.returns +
            QStringLiteral(" devoluciones, "
                           "mp.name metodo_pago, d.strcuenta "
                           "from documents d "
                           "left join electronic_bill elec on elec.id = d.id_bill "
-                          "left join cat_clients c on c.id = d.id_client "
                           "left join cat_employees u on u.id = d.id_user "
                           "left join cat_doc_classes cl on cl.id = d.id_class "
                           "left join cat_doc_status st on st.id = d.id_status "
