@@ -1,7 +1,7 @@
 // The document list on a month of 10,000 documents in a database of 100,000:
-// the window's statement with its computed columns (tenders, balances, vehicle,
-// returns) read into the grid, beside the plain rows of the same month read raw.
-// The mean of each and their ratio are printed after the runs.
+// the window's rows with their computed columns (tenders, balances, vehicle,
+// returns) read into the grid, beside the plain rows of the same month read raw,
+// the two in turns. The medians and their ratio are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -25,7 +26,6 @@ constexpr int PerMonth = 10000;
 const QDate MonthFrom(2026, 6, 1), MonthTo(2026, 6, 30);
 
 using qvbench::mustRun;
-using qvbench::timed;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -67,7 +67,28 @@ Fixture &fixture()
     return f;
 }
 
-void BM_DocumentList(benchmark::State &state)
+// The month's documents as they are stored, every column read.
+void rawMonth()
+{
+    QSqlQuery q(dmData->dbQXV2());
+    q.setForwardOnly(true);
+    mustRun(q, QStringLiteral("select d.* from documents d where d.id_company = ? and d.doc_date between ? and ? "
+                              "order by d.id"),
+            {1, MonthFrom, MonthTo});
+    // The record is read once: the driver describes it anew on every call.
+    const int columns = q.record().count();
+    int n = 0;
+    while (q.next()) {
+        ++n;
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+    }
+    if (n != PerMonth)
+        qFatal("read %d", n);
+}
+
+// The window's month and the raw month in turns, medians kept.
+void BM_DocumentListBesideRaw(benchmark::State &state)
 {
     fixture();
     TfrmListDocs w;
@@ -77,38 +98,15 @@ void BM_DocumentList(benchmark::State &state)
     month.byDate = true;
     month.from = MonthFrom;
     month.to = MonthTo;
-    timed(state, "list", [&] {
+    const auto list = [&] {
         w.consultar_documentos(month);
-        if (w.docs()->rowCount() != PerMonth)
+        if (w.docs()->rowCount() != PerMonth || w.tvDocsConvert->model()->rowCount() != PerMonth)
             qFatal("listed %d", w.docs()->rowCount());
-    });
+    };
+    qvbench::inTurns(state, "list", list, "raw", rawMonth);
     w.close();
 }
-BENCHMARK(BM_DocumentList)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The month's documents as they are stored, every column read.
-void BM_RawQuery(benchmark::State &state)
-{
-    fixture();
-    timed(state, "raw", [&] {
-        QSqlQuery q(dmData->dbQXV2());
-        q.setForwardOnly(true);
-        mustRun(q, QStringLiteral("select d.* from documents d where d.id_company = ? and d.doc_date between ? and ? "
-                                  "order by d.id"),
-                {1, MonthFrom, MonthTo});
-        // The record is read once: the driver describes it anew on every call.
-        const int columns = q.record().count();
-        int n = 0;
-        while (q.next()) {
-            ++n;
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-        }
-        if (n != PerMonth)
-            qFatal("read %d", n);
-    });
-}
-BENCHMARK(BM_RawQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DocumentListBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

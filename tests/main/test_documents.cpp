@@ -13,6 +13,7 @@
 #include "main/documents/DocumentActions.h"
 #include "main/documents/DocumentCancel.h"
 #include "main/documents/DocumentLists.h"
+#include "accounts/documents/SalesDocumentRows.h"
 #include "main/documents/DocumentSend.h"
 
 #include <QDir>
@@ -114,6 +115,117 @@ TEST_F(DocumentLists, SalesFilterByEachCriterionAndUser)
     EXPECT_EQ(qv::dbText(rows[4].value("FOLIO_FACTURA")), QStringLiteral("No Aplica"));
     EXPECT_EQ(qv::dbText(rows[1].value("DEVOLUCIONES")), QStringLiteral("SIN DEVOLUCIONES"));
     EXPECT_EQ(qv::dbText(rows[1].value("FOLIO")), QStringLiteral("10"));
+}
+
+// The sales list read once per list (placeholders completed from the listed
+// documents' payments, lines, returns, vehicles and mechanics) holds, row by row
+// and column by column, what the one statement computes per row, and nothing of
+// the documents between the listed ones leaks into it.
+TEST_F(DocumentLists, ColumnsReadOncePerListMatchTheStatement)
+{
+    // Listed: March. April's documents sit between them with their own payments, lines and returns.
+    const QDate march(2026, 3, 2), april(2026, 4, 2);
+    addDoc({10, 0, 1, 5, 10, march});  // two tenders, one twice, one unpaid, an unknown and a missing one
+    addDoc({11, 0, 1, 5, 11, april});  // unlisted, paid by cheque, discounted, returned
+    addDoc({12, 1, 1, 5, 12, march});  // no payment
+    addDoc({13, 2, 1, 5, 13, march});  // a class without tenders, with a payment
+    addDoc({14, 0, 1, 5, 14, march, 50}); // with a client, a return, a discount, a vehicle and a mechanic
+    addDoc({15, 6, 1, 5, 15, march, 0}); // the return of 14
+    addDoc({16, 3, 1, 5, 16, march, 999}); // a quotation a return points to, its client and vehicle gone
+    addDoc({17, 6, 1, 5, 17, april});  // unlisted return of 16
+    addDoc({18, 6, 1, 5, 18, april});  // an unlisted return of 19 counts
+    addDoc({19, 0, 1, 5, 19, march});  // the tenders past the procedure's length
+    addDoc({40, 0, 1, 5, 40, march});  // far from the others
+    addDoc({41, 0, 1, 5, 41, april});  // unlisted, discounted, next to 40
+    sql("insert into cat_clients (id, name, rfc, email) values (50, 'Cliente Cincuenta', 'XAXX010101000', "
+        "'c50@example.com')");
+    sql("update documents set id_rel_return = 14 where id = 15");
+    sql("update documents set id_rel_return = 16 where id = 17");
+    sql("update documents set id_rel_return = 19 where id = 18");
+    int payment = 100;
+    const auto pay = [&](int doc, const QVariant &tender, int status = 1) {
+        sql("insert into documents_cred_payment (id, id_doc, monto, status, id_formapago) values (?, ?, 10, ?, ?)",
+            {payment++, doc, status, tender});
+    };
+    pay(10, 2);
+    pay(10, 1);
+    pay(10, 2);
+    pay(10, 4, 0);
+    pay(10, 77);
+    pay(10, QVariant(QMetaType(QMetaType::Int)));
+    pay(11, 3);
+    pay(13, 1);
+    pay(40, 3);
+    // Twenty names of 60 characters pass the length after sixteen; a short one at the end still fits.
+    for (int t = 0; t < 20; ++t) {
+        sql("insert into cat_pmtmtd (id, name) values (?, ?)",
+            {200 + t, QStringLiteral("VALE %1 ").arg(QChar('A' + t)).leftJustified(60, QChar('x'))});
+        pay(19, 200 + t);
+    }
+    sql("insert into cat_pmtmtd (id, name) values (250, 'ZZ')");
+    pay(19, 250);
+    sql("insert into documents_parts (id_doc, seq, perc_desc) values (14, 1, 0)");
+    sql("insert into documents_parts (id_doc, seq, perc_desc) values (14, 2, 5)");
+    sql("insert into documents_parts (id_doc, seq, perc_desc) values (11, 1, 10)");
+    sql("insert into documents_parts (id_doc, seq, perc_desc) values (41, 1, 10)");
+    sql("insert into documents_parts (id_doc, seq, perc_desc) values (40, 1, 0)");
+    sql("insert into cat_brands (id, name) values (1, 'Marca 1')");
+    sql("insert into cat_modelo (id, id_marca, name) values (1, 1, 'Modelo 1')");
+    sql("insert into cat_color (id, name, desc_) values (1, 'R', 'Rojo')");
+    sql("insert into vehiculos (id, id_marca, id_modelo, id_color, placa, serie) values (1, 1, 1, 1, 'ABC-1', 'S-1')");
+    sql("insert into mecanicos (id, name) values (1, 'Mecánico 1')");
+    sql("update documents set id_vehiculo = 1, id_mecanico = 1 where id = 14");
+    sql("update documents set id_vehiculo = 9 where id = 16");
+    sql("update documents set id_vehiculo = 1, id_mecanico = 1 where id = 41");
+
+    SalesFilter inMarch;
+    inMarch.byDate = true;
+    inMarch.from = QDate(2026, 3, 1);
+    inMarch.to = QDate(2026, 3, 31);
+    const qv::SqlStatement computed = salesDocumentsQuery(inMarch, dmData->FIDCompany, std::nullopt);
+    const qv::SqlStatement once{salesDocumentsSelect() + computed.sql.mid(computed.sql.indexOf("where d.id_company")),
+                                computed.values};
+    const qv::acct::ListedRows listed = qv::acct::readSalesDocuments(dmData->dbQXV2(), once);
+
+    QSqlQuery q = qv::run(dmData->dbQXV2(), computed.sql, computed.values);
+    QStringList fields;
+    for (int c = 0; c < q.record().count(); ++c)
+        fields << q.record().fieldName(c);
+    EXPECT_EQ(listed.fields, fields);
+    QMap<int, QVariantList> byId;
+    int n = 0;
+    for (; q.next(); ++n) {
+        ASSERT_LT(n, listed.rows.size());
+        for (int c = 0; c < fields.size(); ++c)
+            EXPECT_EQ(listed.rows[n].value(c), q.value(c)) << "document " << q.value(0).toInt() << " " << qPrintable(fields[c]);
+        byId.insert(q.value(0).toInt(), listed.rows[n]);
+    }
+    EXPECT_EQ(n, listed.rows.size());
+    EXPECT_EQ(byId.keys(), (QList<int>{10, 12, 13, 14, 15, 16, 19, 40}));
+
+    // What the statement computes, in words.
+    const auto at = [&](int id, const char *field) { return byId[id].value(fields.indexOf(field)); };
+    EXPECT_EQ(qv::dbText(at(10, "TIPO_PAGO")), QStringLiteral("EFECTIVO, TARJETA DE CRÉDITO, TARJETA DE DÉBITO"));
+    EXPECT_EQ(qv::dbText(at(12, "TIPO_PAGO")), QString());
+    EXPECT_EQ(qv::dbText(at(13, "TIPO_PAGO")), QString());
+    EXPECT_EQ(qv::dbText(at(40, "TIPO_PAGO")), QStringLiteral("CHEQUE NOMINATIVO"));
+    const QString tenders19 = qv::dbText(at(19, "TIPO_PAGO"));
+    EXPECT_EQ(tenders19.count(QStringLiteral("VALE ")), 16);
+    EXPECT_TRUE(tenders19.endsWith(QStringLiteral(", ZZ")));
+    EXPECT_EQ(at(14, "APLICO_DESC").toInt(), 1);
+    EXPECT_EQ(at(40, "APLICO_DESC").toInt(), 0);
+    EXPECT_EQ(qv::dbText(at(14, "DEVOLUCIONES")), QStringLiteral("CON DEVOLUCIONES"));
+    EXPECT_EQ(qv::dbText(at(19, "DEVOLUCIONES")), QStringLiteral("CON DEVOLUCIONES"));
+    EXPECT_EQ(qv::dbText(at(40, "DEVOLUCIONES")), QStringLiteral("SIN DEVOLUCIONES"));
+    EXPECT_EQ(qv::dbText(at(16, "DEVOLUCIONES")), QStringLiteral("NO APLICA"));
+    EXPECT_EQ(qv::dbText(at(14, "CLIENTE")), QStringLiteral("Cliente Cincuenta"));
+    EXPECT_EQ(qv::dbText(at(14, "EMAIL")), QStringLiteral("c50@example.com"));
+    EXPECT_TRUE(at(16, "RFC").isNull());
+    EXPECT_EQ(qv::dbText(at(14, "MARCA")), QStringLiteral("Marca 1"));
+    EXPECT_EQ(qv::dbText(at(14, "MECANICO")), QStringLiteral("Mecánico 1"));
+    EXPECT_TRUE(at(16, "PLACA").isNull());
+    EXPECT_EQ(qv::dbText(at(16, "MECANICO")), QStringLiteral("No Aplica"));
+    EXPECT_EQ(qv::dbText(at(40, "SERIE")), QStringLiteral("No Aplica"));
 }
 
 // A UUID typed with an apostrophe is a value like any other; an invoice of

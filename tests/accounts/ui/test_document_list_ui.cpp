@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -103,6 +104,10 @@ TEST_F(DocumentListWindow, KindsUsersAndFiltersChooseTheRows)
         w.Tag = c.tag;
         qvtest::showActive(&w);
         EXPECT_EQ(listed(w), c.rows) << "Tag " << c.tag;
+        // The grid and its footer show what was read.
+        EXPECT_EQ(w.tvDocsConvert->model()->rowCount(), c.rows.size()) << "Tag " << c.tag;
+        EXPECT_TRUE(w.lbFooter->text().startsWith(QStringLiteral("Documentos: %1 ").arg(c.rows.size())))
+            << qPrintable(w.lbFooter->text());
         EXPECT_EQ(w.pcDocs->isTabVisible(1), c.tag == 1);
         EXPECT_EQ(w.pnSelect->isVisible(), c.tag != 1);
     }
@@ -141,6 +146,9 @@ TEST_F(DocumentListWindow, KindsUsersAndFiltersChooseTheRows)
     });
     w.cmdFilterClick();
     EXPECT_EQ(listed(w), QList<int>{3});
+    ASSERT_EQ(w.tvDocsConvert->model()->rowCount(), 1);
+    EXPECT_EQ(w.tvDocsConvert->model()->index(0, w.docs()->fieldIndex(QStringLiteral("CLIENTE"))).data().toString(),
+              QStringLiteral("Cliente O'Neil"));
     EXPECT_TRUE(w.grab().save(qvtest::outputFolder() + "/lista_documentos.png"));
 
     // Selecting hands the focused document to the caller.

@@ -1,6 +1,7 @@
 #include "accounts/documents/frm_ListDocs.h"
 
 #include "accounts/documents/frm_docEgresosrelacionados.h"
+#include "accounts/documents/SalesDocumentRows.h"
 #include "accounts/documents/frm_filterconvert.h"
 #include "accounts/documents/ui/DocumentWindows.h"
 #include "accounts/ui/AccountWidgets.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -251,19 +253,39 @@ void TfrmListDocs::reload(QTableView *view, qv::MemoryTable *rows, const qv::Sql
         return;
     }
     try {
-        QSqlQuery q = qv::run(dmData->dbQXV2(), query.sql, query.values);
-        rows->copyFrom(q);
+        if (rows == m_docs) {
+            fillDocuments(query);
+        } else {
+            QSqlQuery q = qv::run(dmData->dbQXV2(), query.sql, query.values);
+            rows->copyFrom(q);
+        }
     } catch (const qv::DbError &err) {
         rows->clear();
         say(QString::fromUtf8(err.what()), mtError);
         return;
     }
     int at = 0;
+    // Columns are found by name once: a search per row costs more than the row.
+    const int id = rows->fieldIndex(QStringLiteral("ID"));
     for (int r = 0; r < rows->rowCount(); ++r)
-        if (rows->value(r, QStringLiteral("ID")).toInt() == focusId)
+        if (rows->data(rows->index(r, id)).toInt() == focusId)
             at = r;
     if (rows->rowCount() > 0)
         view->setCurrentIndex(view->model()->index(at, 0));
+}
+
+void TfrmListDocs::fillDocuments(const qv::SqlStatement &query)
+{
+    const ListedRows listed = readSalesDocuments(dmData->dbQXV2(), query);
+    {
+        // Announced one by one, each row would travel through the grid's model on its own: the rows
+        // go in unannounced and the grid's model is reset once.
+        const QSignalBlocker quiet(m_docs);
+        m_docs->setFields(listed.fields);
+        for (const QVariantList &row : listed.rows)
+            m_docs->appendRow(row);
+    }
+    m_docsModel->setSourceModel(m_docs);
 }
 
 void TfrmListDocs::consultar_documentos(const ConvertFilter &f)
@@ -283,8 +305,9 @@ void TfrmListDocs::consultar_facturas(const qv::SqlStatement &query)
 void TfrmListDocs::updateFooter()
 {
     Currency total;
+    const int amount = m_docs->fieldIndex(QStringLiteral("AMOUNT_TOTAL"));
     for (int r = 0; r < m_docs->rowCount(); ++r)
-        total = total + Currency::fromVariant(m_docs->value(r, QStringLiteral("AMOUNT_TOTAL")));
+        total = total + Currency::fromVariant(m_docs->data(m_docs->index(r, amount)));
     lbFooter->setText(QStringLiteral("Documentos: %1   Total: %2").arg(m_docs->rowCount()).arg(ui::moneyText(total)));
 }
 

@@ -68,6 +68,7 @@ private:
     QVariant focused(const char *field) const;
     QVariant focusedBill(const char *field) const;
     void reload(QTableView *view, qv::MemoryTable *rows, const qv::SqlStatement &query, int focusId);
+    void fillDocuments(const qv::SqlStatement &query);
     void updateFooter();
     void cancelDocument();
     void cancelInvoice();

@@ -1,5 +1,7 @@
 #include "main/documents/DocumentLists.h"
 
+#include "accounts/documents/SalesDocumentRows.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -32,57 +34,59 @@ UserScope userScope(bool administrator, bool showAllDocuments, int userId)
     return userId;
 }
 
+namespace {
+
+QString salesSelect(bool perRow)
+{
+    const qv::acct::PerDocumentColumns per = qv::acct::perDocumentColumns(perRow);
+    return QStringLiteral(
+               "select d.id, d.id_class, d.id_status, d.id_client, d.id_pmtmtd, d.t_folio, "
+               "iif(d.t_folio = 1, d.doc_noid, cast(d.doc_no as varchar(250))) Folio, "
+               "trim(case when d.id_class in (0, 1) then coalesce(cast(elec.no_folio as varchar(20)), 'No facturado') "
+               "else 'No Aplica' end) Folio_factura, "
+               "d.doc_date, d.doc_time, d.doc_payment, ") +
+           per.tenders +
+           QStringLiteral(
+               " Tipo_pago, ") +
+           per.client +
+           QStringLiteral(
+               ", u.name Usuario, d.amount_sub, d.amount_tax, d.amount_total, "
+               "iif(d.id_class = 6, (select su.valor_aplicado from proc_saldousado(d.id) su), d.amount_payment) "
+               "amount_payment, "
+               "iif(d.id_class = 6, (select sp.valor_pendiente from proc_saldopendiente(d.id) sp), d.amount_saldo) "
+               "amount_saldo, "
+               "cl.name Clase_doc, "
+               "iif(d.id_class = 6, (select sf.str_result from PROC_SALDOFAVOR(d.id) sf), st.name) Estatus_doc, "
+               "d.b_timbrado, "
+               "iif(d.id_class = 6, iif(exists(select 1 from saldos s where s.id_doc_generate = d.id and "
+               "s.f_aplicate = 0), 0, 1), 0) st_dev, ") +
+           per.vehicle + QStringLiteral(", ") + per.discount +
+           QStringLiteral(" aplico_desc, d.no_cuenta, ") + per.email +
+           QStringLiteral(", d.notas_, elec.id id_factura, elec.uid uid_factura, "
+                          "tc.name tipo_comprobante, ") +
+           tipoXml("elec.b_tipoxml") + QStringLiteral(" Tipo_xml, elec.b_tipoxml, d.FOLIO_TMP, ") + per.returns +
+           QStringLiteral(" devoluciones, "
+                          "mp.name metodo_pago, d.strcuenta "
+                          "from documents d "
+                          "left join electronic_bill elec on elec.id = d.id_bill "
+                          "left join cat_employees u on u.id = d.id_user "
+                          "left join cat_doc_classes cl on cl.id = d.id_class "
+                          "left join cat_doc_status st on st.id = d.id_status "
+                          "left join sat_tcomprobante tc on tc.id = elec.id_tipocomprobante "
+                          "left join sat_cat_metodopago mp on mp.id = d.id_metodopago ") +
+           per.joins;
+}
+
+} // namespace
+
 QString salesDocumentsSelect()
 {
-    return QStringLiteral(
-            "select d.id, d.id_class, d.id_status, d.id_client, d.id_pmtmtd, d.t_folio, "
-            "iif(d.t_folio = 1, d.doc_noid, cast(d.doc_no as varchar(250))) Folio, "
-            "trim(case when d.id_class in (0, 1) then coalesce(cast(elec.no_folio as varchar(20)), 'No facturado') "
-            "else 'No Aplica' end) Folio_factura, "
-            "d.doc_date, d.doc_time, d.doc_payment, "
-            "iif(d.id_class <= 1, (select fp.PAGOS_CONCATENADOS from PROCEDURE_FORMAS_PAGO(d.id) fp), '') Tipo_pago, "
-            "cast(substring(c.name from 1 for 1000) as varchar(1000)) Cliente, c.rfc, u.name Usuario, d.amount_sub, d.amount_tax, d.amount_total, "
-            "iif(d.id_class = 6, (select su.valor_aplicado from proc_saldousado(d.id) su), d.amount_payment) "
-            "amount_payment, "
-            "iif(d.id_class = 6, (select sp.valor_pendiente from proc_saldopendiente(d.id) sp), d.amount_saldo) "
-            "amount_saldo, "
-            "cl.name Clase_doc, "
-            "iif(d.id_class = 6, (select sf.str_result from PROC_SALDOFAVOR(d.id) sf), st.name) Estatus_doc, "
-            "d.b_timbrado, "
-            "iif(d.id_class = 6, iif(exists(select 1 from saldos s where s.id_doc_generate = d.id and "
-            "s.f_aplicate = 0), 0, 1), 0) st_dev, "
-            "iif(d.id_vehiculo > 0, v.serie, 'No Aplica') Serie, iif(d.id_vehiculo > 0, v.placa, 'No Aplica') Placa, "
-            "iif(d.id_vehiculo > 0, br.name, 'No Aplica') Marca, iif(d.id_vehiculo > 0, mo.name, 'No Aplica') Modelo, "
-            "iif(d.id_vehiculo > 0, co.desc_, 'No Aplica') Color, "
-            "iif(d.id_mecanico > 0, me.name, 'No Aplica') Mecanico, "
-            "iif(exists(select 1 from documents_parts dp where dp.id_doc = d.id and dp.perc_desc > 0), 1, 0) "
-            "aplico_desc, "
-            "d.no_cuenta, c.email, d.notas_, elec.id id_factura, elec.uid uid_factura, tc.name tipo_comprobante, ") +
-        tipoXml("elec.b_tipoxml") +
-        QStringLiteral(
-            " Tipo_xml, elec.b_tipoxml, d.FOLIO_TMP, "
-            "trim(case when d.id_class = 0 then iif(exists(select 1 from documents r where r.id_class = 6 and "
-            "r.id_rel_return = d.id), 'CON DEVOLUCIONES', 'SIN DEVOLUCIONES') else 'NO APLICA' end) "
-            "devoluciones, "
-            "mp.name metodo_pago, d.strcuenta "
-            "from documents d "
-            "left join electronic_bill elec on elec.id = d.id_bill "
-            "left join cat_clients c on c.id = d.id_client "
-            "left join cat_employees u on u.id = d.id_user "
-            "left join cat_doc_classes cl on cl.id = d.id_class "
-            "left join cat_doc_status st on st.id = d.id_status "
-            "left join mecanicos me on me.id = d.id_mecanico "
-            "left join vehiculos v on v.id = d.id_vehiculo "
-            "left join cat_brands br on br.id = v.id_marca "
-            "left join cat_modelo mo on mo.id = v.id_modelo "
-            "left join cat_color co on co.id = v.id_color "
-            "left join sat_tcomprobante tc on tc.id = elec.id_tipocomprobante "
-            "left join sat_cat_metodopago mp on mp.id = d.id_metodopago ");
+    return salesSelect(false);
 }
 
 SqlStatement salesDocumentsQuery(const SalesFilter &f, int company, const UserScope &user)
 {
-    QString sql = salesDocumentsSelect() + QStringLiteral("where d.id_company = ?");
+    QString sql = salesSelect(true) + QStringLiteral("where d.id_company = ?");
     QVariantList values{company};
     addUser(sql, values, user, "d.id_user");
     if (f.kind == 1) {

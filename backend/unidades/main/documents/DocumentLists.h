@@ -39,8 +39,10 @@ struct SalesFilter
     bool byStatus = false;
     int status = 0;
 };
+// Computes every column in the statement.
 SqlStatement salesDocumentsQuery(const SalesFilter &f, int company, const UserScope &user);
-// The select list and joins of every sales-document list (alias d), ending before its conditions.
+// The select list and joins of the sales-document list read by qv::acct::readSalesDocuments (alias d),
+// ending before its conditions: the columns that read another table per document are its placeholders.
 QString salesDocumentsSelect();
 
 // What TfrmfilterBill hands back; `type` is the index of "Consultar".
