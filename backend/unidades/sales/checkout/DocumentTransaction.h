@@ -6,10 +6,10 @@
 // audit row, the company counter and the parked record the sale came from.
 //
 // Everything commits together or not at all. The folio lock of the company is
-// taken before the folio is read and released by the commit itself, or after a
-// rollback; the counter advances inside the transaction, so a till stopped at
-// any point never leaves a saved document behind an unadvanced counter, nor a
-// used folio behind a counter that a later sale would read again. The parked record is deleted in
+// taken before the folio is read and released after the commit or rollback; the
+// counter advances inside the transaction, so a till stopped at any point never
+// leaves a saved document behind an unadvanced counter, nor a used folio behind
+// a counter that a later sale would read again. The parked record is deleted in
 // the same transaction and must still be there, so an account can be charged
 // once only. The save opens its own transaction under the script lock and
 // refuses to run inside one another caller holds on the connection.

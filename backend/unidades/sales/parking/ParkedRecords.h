@@ -120,8 +120,7 @@ struct Round {
 // Appends the working copy as one kitchen round: SEQ continues after the
 // record's highest, NO_COMANDA is one above its highest, DATE_COMANDA and
 // TIME_COMANDA are `when`. With `lockHeld` the caller already holds the edit
-// lock; otherwise it is taken for the round and released with the round's
-// commit (or on its own after a failure). An empty
+// lock; otherwise it is taken for the round and released after it. An empty
 // working copy stores nothing. `alsoRun` runs after the lines in the same
 // transaction.
 Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QDateTime &when, bool lockHeld = false,
