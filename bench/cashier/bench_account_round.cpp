@@ -1,8 +1,8 @@
 // A kitchen round of 20 lines (each with a tax row) saved onto an open account
 // of 200 lines through parking::appendRound (edit lock, numbers drawn under it,
-// one transaction), beside the statements it runs executed raw. Every run saves
-// onto an account of its own, so each finds 200 lines. The mean of each and
-// their ratio are printed after the runs.
+// one transaction), beside the statements it runs executed raw, the two in
+// turns. Every run saves onto an account of its own, so each finds 200 lines.
+// The medians and their ratio are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -12,14 +12,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr int AccountLines = 200;
 constexpr int RoundLines = 20;
-constexpr int Runs = 20;
+constexpr int Runs = 60;
 
 using qvbench::mustRun;
 namespace pk = qv::parking;
@@ -64,95 +64,90 @@ Fixture &fixture()
     return f;
 }
 
-using qvbench::timed;
-
-void BM_AppendRound(benchmark::State &state)
+// The round through the program, onto the next account of the first block.
+void round(int account)
 {
-    fixture();
-    int account = 0;
-    timed(state, "round", [&account] {
-        const pk::WorkingCopy wc = pk::readWorkingCopy(dmData->dbLocal());
-        const pk::Round r = pk::appendRound(dmData->dbQXV2(), ++account, wc, QDateTime::currentDateTime());
-        if (r.idEspera != account || r.firstSeq != AccountLines + 1)
-            qFatal("round not saved: %s", qPrintable(r.error));
-    });
+    const pk::WorkingCopy wc = pk::readWorkingCopy(dmData->dbLocal());
+    const pk::Round r = pk::appendRound(dmData->dbQXV2(), account, wc, QDateTime::currentDateTime());
+    if (r.idEspera != account || r.firstSeq != AccountLines + 1)
+        qFatal("round not saved: %s", qPrintable(r.error));
 }
-BENCHMARK(BM_AppendRound)->Unit(benchmark::kMillisecond)->Iterations(Runs);
 
 // The same work as plain statements: read the copy, take the lock, draw the
 // numbers, insert lines and tax rows, commit, release.
-void BM_RawStatements(benchmark::State &state)
+void rawStatements(int id)
+{
+    QSqlDatabase db = dmData->dbQXV2();
+    QSqlQuery l(dmData->dbLocal());
+    mustRun(l, "select seq, id, id_prod, qty, desc_short, price, tax, total, precio_real, unitario_neto, "
+               "importe_neto, tasa_cuota_iva from parts order by seq");
+    std::vector<QVariantList> lines;
+    while (l.next())
+        lines.push_back({l.value(2), l.value(3), l.value(4), l.value(5), l.value(6), l.value(7), l.value(8),
+                         l.value(9), l.value(10), l.value(11)});
+    mustRun(l, "select id_parts, importe, base from parts_impuestos order by id");
+    std::vector<QVariantList> taxes;
+    while (l.next())
+        taxes.push_back({l.value(0), l.value(1), l.value(2)});
+    QSqlQuery q(db);
+    db.transaction();
+    mustRun(q, "update tbl_espera set b_edit_mode = 1 where id = ? and coalesce(b_edit_mode, 0) = 0", {id});
+    db.commit();
+    db.transaction();
+    mustRun(q, "select coalesce(max(seq), 0), coalesce(max(no_comanda), 0) from tbl_espera_items where id_espera = ?",
+            {id});
+    q.next();
+    const int first = q.value(0).toInt() + 1, round = q.value(1).toInt() + 1;
+    const QDateTime now = QDateTime::currentDateTime();
+    QSqlQuery ins(db);
+    ins.prepare("insert into tbl_espera_items (id_prod, qty, desc_short, price, tax, total, precio_real, "
+                "unitario_neto, importe_neto, tasa_cuota_iva, id_espera, seq, no_comanda, date_comanda, "
+                "time_comanda) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    int seq = first;
+    for (const QVariantList &v : lines) {
+        for (const QVariant &x : v)
+            ins.addBindValue(x);
+        ins.addBindValue(id);
+        ins.addBindValue(seq++);
+        ins.addBindValue(round);
+        ins.addBindValue(now.date());
+        ins.addBindValue(now.time());
+        if (!ins.exec())
+            qFatal("%s", qPrintable(ins.lastError().text()));
+    }
+    QSqlQuery tax(db);
+    tax.prepare("insert into tbl_espera_items_imp (id_master, id_parts, importe, base) values (?, ?, ?, ?)");
+    for (const QVariantList &t : taxes) {
+        tax.addBindValue(first + t[0].toInt() - 1);
+        tax.addBindValue(id);
+        tax.addBindValue(t[1]);
+        tax.addBindValue(t[2]);
+        if (!tax.exec())
+            qFatal("%s", qPrintable(tax.lastError().text()));
+    }
+    db.commit();
+    db.transaction();
+    mustRun(q, "update tbl_espera set b_edit_mode = 0 where id = ?", {id});
+    db.commit();
+}
+
+// The two in turns, each on accounts of its own block, medians kept.
+void BM_RoundBesideRaw(benchmark::State &state)
 {
     fixture();
-    int account = Runs;
-    timed(state, "raw", [&account] {
-        const int id = ++account;
-        QSqlDatabase db = dmData->dbQXV2();
-        QSqlQuery l(dmData->dbLocal());
-        mustRun(l, "select seq, id, id_prod, qty, desc_short, price, tax, total, precio_real, unitario_neto, "
-                   "importe_neto, tasa_cuota_iva from parts order by seq");
-        std::vector<QVariantList> lines;
-        while (l.next())
-            lines.push_back({l.value(2), l.value(3), l.value(4), l.value(5), l.value(6), l.value(7), l.value(8),
-                             l.value(9), l.value(10), l.value(11)});
-        mustRun(l, "select id_parts, importe, base from parts_impuestos order by id");
-        std::vector<QVariantList> taxes;
-        while (l.next())
-            taxes.push_back({l.value(0), l.value(1), l.value(2)});
-        QSqlQuery q(db);
-        db.transaction();
-        mustRun(q, "update tbl_espera set b_edit_mode = 1 where id = ? and coalesce(b_edit_mode, 0) = 0", {id});
-        db.commit();
-        db.transaction();
-        mustRun(q, "select coalesce(max(seq), 0), coalesce(max(no_comanda), 0) from tbl_espera_items where id_espera = ?",
-                {id});
-        q.next();
-        const int first = q.value(0).toInt() + 1, round = q.value(1).toInt() + 1;
-        const QDateTime now = QDateTime::currentDateTime();
-        QSqlQuery ins(db);
-        ins.prepare("insert into tbl_espera_items (id_prod, qty, desc_short, price, tax, total, precio_real, "
-                    "unitario_neto, importe_neto, tasa_cuota_iva, id_espera, seq, no_comanda, date_comanda, "
-                    "time_comanda) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        int seq = first;
-        for (const QVariantList &v : lines) {
-            for (const QVariant &x : v)
-                ins.addBindValue(x);
-            ins.addBindValue(id);
-            ins.addBindValue(seq++);
-            ins.addBindValue(round);
-            ins.addBindValue(now.date());
-            ins.addBindValue(now.time());
-            if (!ins.exec())
-                qFatal("%s", qPrintable(ins.lastError().text()));
-        }
-        QSqlQuery tax(db);
-        tax.prepare("insert into tbl_espera_items_imp (id_master, id_parts, importe, base) values (?, ?, ?, ?)");
-        for (const QVariantList &t : taxes) {
-            tax.addBindValue(first + t[0].toInt() - 1);
-            tax.addBindValue(id);
-            tax.addBindValue(t[1]);
-            tax.addBindValue(t[2]);
-            if (!tax.exec())
-                qFatal("%s", qPrintable(tax.lastError().text()));
-        }
-        db.commit();
-        db.transaction();
-        mustRun(q, "update tbl_espera set b_edit_mode = 0 where id = ?", {id});
-        db.commit();
-    });
+    int roundAccount = 0, rawAccount = Runs;
+    qvbench::inTurns(state, "round", [&roundAccount] { round(++roundAccount); }, "raw",
+                     [&rawAccount] { rawStatements(++rawAccount); });
 }
-BENCHMARK(BM_RawStatements)->Unit(benchmark::kMillisecond)->Iterations(Runs);
+BENCHMARK(BM_RoundBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(Runs);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
-    const auto &m = qvbench::means();
-    const auto s = m.find("round");
-    const auto r = m.find("raw");
-    if (s != m.end() && r != m.end() && r->second > 0)
-        std::printf("round of %d lines onto an account of %d: appendRound / raw = %.2f  (%.2f ms / %.2f ms)\n",
-                    RoundLines, AccountLines, s->second / r->second, s->second / 1000, r->second / 1000);
+    qvbench::printRatio("round of " + std::to_string(RoundLines) + " lines onto an account of "
+                            + std::to_string(AccountLines),
+                        "round", "raw", "appendRound", "raw");
     return 0;
 }

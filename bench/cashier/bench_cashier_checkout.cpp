@@ -2,8 +2,8 @@
 // the terminal's working copy into a note on an embedded database file,
 // beside the same statements prepared and run raw under the same folio lock:
 // the cart read, the note, its lines, stock and kit rows, the payments, the
-// emptied lots, the client's last purchase and the counter. The means and the
-// ratio of the checkout to the raw statements are printed at the end.
+// emptied lots, the client's last purchase and the counter. The two run in
+// turns; the medians and their ratio are printed at the end.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -20,7 +20,6 @@ namespace {
 
 using qv::Currency;
 using qvbench::mustRun;
-using qvbench::timed;
 namespace cs = qv::cashier;
 
 constexpr int Lines = 50;
@@ -87,18 +86,14 @@ std::unique_ptr<Fixture> &fixture()
     return f;
 }
 
-void BM_CashierCheckout(benchmark::State &state)
+void checkout(const Fixture &f)
 {
-    Fixture &f = *fixture();
-    timed(state, "checkout", [&] {
-        if (!cs::writeCashierSale(*dmData, f.sale, f.payment).ok())
-            qFatal("sale not saved");
-    });
+    if (!cs::writeCashierSale(*dmData, f.sale, f.payment).ok())
+        qFatal("sale not saved");
 }
 
-void BM_CashierCheckoutRaw(benchmark::State &state)
+void raw(const Fixture &f)
 {
-    Fixture &f = *fixture();
     QSqlDatabase db = dmData->dbQXV2();
     const auto exec = [](QSqlQuery &s, const QVariantList &values) {
         for (int i = 0; i < values.size(); ++i)
@@ -106,78 +101,81 @@ void BM_CashierCheckoutRaw(benchmark::State &state)
         if (!s.exec())
             qFatal("%s", qPrintable(s.lastError().text()));
     };
-    timed(state, "raw", [&] {
-        struct Line {
-            int seq, product;
-            double qty;
-            QVariant price, tax, total, real, desc;
-            std::vector<std::pair<int, double>> kit;
-        };
-        std::vector<Line> cart;
-        QSqlQuery parts(dmData->dbLocal()), kits(dmData->dbLocal());
-        mustRun(parts, QStringLiteral("select seq, id_prod, qty, price, tax, total, precio_real, desc_short from parts "
-                                      "order by seq"));
-        kits.prepare(QStringLiteral("select id_producto, qty from parts_parts where seq = ? order by tipo, id"));
-        while (parts.next()) {
-            Line l{parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toDouble(), parts.value(3),
-                   parts.value(4), parts.value(5), parts.value(6), parts.value(7), {}};
-            exec(kits, {l.seq});
-            while (kits.next())
-                l.kit.emplace_back(kits.value(0).toInt(), kits.value(1).toDouble());
-            cart.push_back(std::move(l));
+    struct Line {
+        int seq, product;
+        double qty;
+        QVariant price, tax, total, real, desc;
+        std::vector<std::pair<int, double>> kit;
+    };
+    std::vector<Line> cart;
+    QSqlQuery parts(dmData->dbLocal()), kits(dmData->dbLocal());
+    mustRun(parts, QStringLiteral("select seq, id_prod, qty, price, tax, total, precio_real, desc_short from parts "
+                                  "order by seq"));
+    kits.prepare(QStringLiteral("select id_producto, qty from parts_parts where seq = ? order by tipo, id"));
+    while (parts.next()) {
+        Line l{parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toDouble(), parts.value(3),
+               parts.value(4), parts.value(5), parts.value(6), parts.value(7), {}};
+        exec(kits, {l.seq});
+        while (kits.next())
+            l.kit.emplace_back(kits.value(0).toInt(), kits.value(1).toDouble());
+        cart.push_back(std::move(l));
+    }
+    QSqlQuery lock(db);
+    mustRun(lock, QStringLiteral("update cat_company set b_bloquear = 1, id_userbloqueo = 1, id_conexbloqueo = "
+                                 "current_connection where id = 1 and coalesce(b_bloquear, 0) = 0"));
+    db.transaction();
+    QSqlQuery head(db), line(db), stock(db), kit(db), pay(db), tail(db);
+    mustRun(head, QStringLiteral("select id_note from cat_company where id = 1"));
+    head.next();
+    const int folio = head.value(0).toInt();
+    mustRun(head, QStringLiteral("insert into DOCUMENTS (id_company, id_class, id_client, id_status, id_user, "
+                                 "amount, amount_sub, amount_tax, amount_total, amount_payment, doc_date, "
+                                 "doc_time, amount_words, doc_no, b_descontado) values (1, 0, 1, 1, 1, ?, ?, ?, "
+                                 "?, ?, current_date, current_time, 'PESOS', ?, 1) returning id"),
+            {f.sale.total.toSql(), f.sale.sub.toSql(), f.sale.tax.toSql(), f.sale.total.toSql(),
+             f.sale.total.toSql(), folio});
+    head.next();
+    const int doc = head.value(0).toInt();
+    line.prepare(QStringLiteral("insert into DOCUMENTS_PARTS (id_doc, seq, id_prod, qty, price, total, desc_short, "
+                                "tax, precio_real, id_status) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 1) returning id"));
+    stock.prepare(QStringLiteral("update PRODUCTS set B_SENDONLINE = iif(B_SENDONLINE = 1, 2, B_SENDONLINE), "
+                                 "INV_QTY = INV_QTY - ? where ID = ? and F_VIRTUAL = 0"));
+    kit.prepare(QStringLiteral("insert into documents_kit (id_doc, id_producto, qty, seq, desc_, ntipo) values (?, "
+                               "?, ?, ?, 'PARTE', 0)"));
+    for (const Line &l : cart) {
+        exec(line, {doc, l.seq, l.product, l.qty, l.price, l.total, l.desc, l.tax, l.real});
+        if (l.kit.empty())
+            exec(stock, {l.qty, l.product});
+        for (const auto &[part, qty] : l.kit) {
+            exec(stock, {qty * l.qty, part});
+            exec(kit, {doc, part, qty * l.qty, l.seq});
         }
-        QSqlQuery lock(db);
-        mustRun(lock, QStringLiteral("update cat_company set b_bloquear = 1, id_userbloqueo = 1, id_conexbloqueo = "
-                                     "current_connection where id = 1 and coalesce(b_bloquear, 0) = 0"));
-        db.transaction();
-        QSqlQuery head(db), line(db), stock(db), kit(db), pay(db), tail(db);
-        mustRun(head, QStringLiteral("select id_note from cat_company where id = 1"));
-        head.next();
-        const int folio = head.value(0).toInt();
-        mustRun(head, QStringLiteral("insert into DOCUMENTS (id_company, id_class, id_client, id_status, id_user, "
-                                     "amount, amount_sub, amount_tax, amount_total, amount_payment, doc_date, "
-                                     "doc_time, amount_words, doc_no, b_descontado) values (1, 0, 1, 1, 1, ?, ?, ?, "
-                                     "?, ?, current_date, current_time, 'PESOS', ?, 1) returning id"),
-                {f.sale.total.toSql(), f.sale.sub.toSql(), f.sale.tax.toSql(), f.sale.total.toSql(),
-                 f.sale.total.toSql(), folio});
-        head.next();
-        const int doc = head.value(0).toInt();
-        line.prepare(QStringLiteral("insert into DOCUMENTS_PARTS (id_doc, seq, id_prod, qty, price, total, desc_short, "
-                                    "tax, precio_real, id_status) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 1) returning id"));
-        stock.prepare(QStringLiteral("update PRODUCTS set B_SENDONLINE = iif(B_SENDONLINE = 1, 2, B_SENDONLINE), "
-                                     "INV_QTY = INV_QTY - ? where ID = ? and F_VIRTUAL = 0"));
-        kit.prepare(QStringLiteral("insert into documents_kit (id_doc, id_producto, qty, seq, desc_, ntipo) values (?, "
-                                   "?, ?, ?, 'PARTE', 0)"));
-        for (const Line &l : cart) {
-            exec(line, {doc, l.seq, l.product, l.qty, l.price, l.total, l.desc, l.tax, l.real});
-            if (l.kit.empty())
-                exec(stock, {l.qty, l.product});
-            for (const auto &[part, qty] : l.kit) {
-                exec(stock, {qty * l.qty, part});
-                exec(kit, {doc, part, qty * l.qty, l.seq});
-            }
-        }
-        pay.prepare(QStringLiteral("insert into DOCUMENTS_CRED_PAYMENT (id_doc, monto, fecha, hora, amount_words, "
-                                   "id_user, subtotal, iva, ID_FORMAPAGO, RECIBIDO, CAMBIO, ST_PAGO) values (?, ?, "
-                                   "current_date, current_time, 'PESOS', 1, ?, ?, ?, ?, 0, 0)"));
-        for (const auto &[code, amount] : {std::pair{0, f.payment.cash}, std::pair{1, f.payment.creditCard},
-                                           std::pair{5, f.payment.transfer}}) {
-            const Currency sub = Currency::fromRaw(amount.raw() * 100 / 116);
-            exec(pay, {doc, amount.toSql(), sub.toSql(), (amount - sub).toSql(), code, f.payment.received.toSql()});
-        }
-        mustRun(tail, QStringLiteral("delete from PRODUCTS_LOTE l where l.qty <= 0 and not exists (select 1 from "
-                                     "DOCUMENTS_PARTS p where p.id_lote = l.id)"));
-        mustRun(tail, QStringLiteral("update cat_clients set date_lastcompra = current_date where id = 1"));
-        mustRun(tail, QStringLiteral("update cat_company set id_note = ? where id = 1"), {folio + 1});
-        if (!db.commit())
-            qFatal("commit");
-        mustRun(lock, QStringLiteral("update cat_company set b_bloquear = 0, id_userbloqueo = 0, id_conexbloqueo = 0 "
-                                     "where id = 1"));
-    });
+    }
+    pay.prepare(QStringLiteral("insert into DOCUMENTS_CRED_PAYMENT (id_doc, monto, fecha, hora, amount_words, "
+                               "id_user, subtotal, iva, ID_FORMAPAGO, RECIBIDO, CAMBIO, ST_PAGO) values (?, ?, "
+                               "current_date, current_time, 'PESOS', 1, ?, ?, ?, ?, 0, 0)"));
+    for (const auto &[code, amount] : {std::pair{0, f.payment.cash}, std::pair{1, f.payment.creditCard},
+                                       std::pair{5, f.payment.transfer}}) {
+        const Currency sub = Currency::fromRaw(amount.raw() * 100 / 116);
+        exec(pay, {doc, amount.toSql(), sub.toSql(), (amount - sub).toSql(), code, f.payment.received.toSql()});
+    }
+    mustRun(tail, QStringLiteral("delete from PRODUCTS_LOTE l where l.qty <= 0 and not exists (select 1 from "
+                                 "DOCUMENTS_PARTS p where p.id_lote = l.id)"));
+    mustRun(tail, QStringLiteral("update cat_clients set date_lastcompra = current_date where id = 1"));
+    mustRun(tail, QStringLiteral("update cat_company set id_note = ? where id = 1"), {folio + 1});
+    if (!db.commit())
+        qFatal("commit");
+    mustRun(lock, QStringLiteral("update cat_company set b_bloquear = 0, id_userbloqueo = 0, id_conexbloqueo = 0 "
+                                 "where id = 1"));
 }
 
-BENCHMARK(BM_CashierCheckout)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_CashierCheckoutRaw)->Unit(benchmark::kMillisecond)->Iterations(30);
+// The two in turns, medians kept.
+void BM_CheckoutBesideRaw(benchmark::State &state)
+{
+    const Fixture &f = *fixture();
+    qvbench::inTurns(state, "checkout", [&f] { checkout(f); }, "raw", [&f] { raw(f); });
+}
+BENCHMARK(BM_CheckoutBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 

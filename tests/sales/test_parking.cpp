@@ -58,7 +58,7 @@ protected:
 
 // A round continues the record's line numbers and takes the next round
 // number; its kit and tax rows follow the renumbered lines. An empty working
-// copy stores nothing.
+// copy stores nothing, and a failed round nothing either.
 TEST_F(Parking, RoundsContinueLineAndRoundNumbers)
 {
     const int id = header();
@@ -85,6 +85,14 @@ TEST_F(Parking, RoundsContinueLineAndRoundNumbers)
     EXPECT_EQ(count("select count(*) from tbl_espera_items_imp where id_parts = ? and id_master = 4", {id}), 1);
     EXPECT_EQ(count("select count(*) from tbl_espera_items_imp where id_parts = ? and id_master in (5, 9)", {id}), 0);
     EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 0);
+    // A round that fails on its last statement stores none of its lines and leaves the record free.
+    const pk::Round failed =
+        pk::appendRound(db(), id, wc(), when, false, {{QStringLiteral("update sin_tabla set x = 1"), {}}});
+    EXPECT_EQ(failed.idEspera, 0);
+    EXPECT_FALSE(failed.error.isEmpty());
+    EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = ?", {id}), 4);
+    EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 0);
+    EXPECT_EQ(pk::takeEditLock(db(), id), pk::Lock::Won);
 }
 
 // The edit lock: one holder at a time, a missing record is no lock, a mark

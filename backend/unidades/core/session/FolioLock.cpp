@@ -81,14 +81,19 @@ bool waitFree(QSqlDatabase db, int company, int pollMs, int maxWaitMs, QRecursiv
     });
 }
 
+SqlStatement releaseStatement(int company)
+{
+    return {QStringLiteral("update cat_company set b_bloquear = 0, ID_USERBLOQUEO = 0, ID_CONEXBLOQUEO = 0 "
+                           "where id = ? and b_bloquear = 1 and "
+                           "(coalesce(ID_CONEXBLOQUEO, 0) = CURRENT_CONNECTION or ") +
+                HolderGone + QLatin1Char(')'),
+            {company}};
+}
+
 bool release(QSqlDatabase db, int company)
 {
-    return update(db,
-                  QStringLiteral("update cat_company set b_bloquear = 0, ID_USERBLOQUEO = 0, ID_CONEXBLOQUEO = 0 "
-                                 "where id = ? and b_bloquear = 1 and "
-                                 "(coalesce(ID_CONEXBLOQUEO, 0) = CURRENT_CONNECTION or ") +
-                      HolderGone + QLatin1Char(')'),
-                  {company}) == 1;
+    const SqlStatement st = releaseStatement(company);
+    return update(db, st.sql, st.values) == 1;
 }
 
 bool forceRelease(QSqlDatabase db, int company)

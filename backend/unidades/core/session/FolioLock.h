@@ -48,6 +48,9 @@ bool waitFree(QSqlDatabase db, int company, int pollMs, int maxWaitMs, QRecursiv
 // attachment is gone; true when it was cleared. A live lock of another till,
 // even of the same user, stays.
 bool release(QSqlDatabase db, int company);
+// The statement of release(), for a holder to run as the last of the
+// transaction that advances its counter: the lock then goes with that commit.
+SqlStatement releaseStatement(int company);
 // Clears the lock whoever holds it.
 bool forceRelease(QSqlDatabase db, int company);
 struct LockState {

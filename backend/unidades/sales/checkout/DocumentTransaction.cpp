@@ -17,7 +17,6 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <ibase.h>
 
 namespace qv::checkout {
 
@@ -412,8 +411,10 @@ void writeOne(TdmData &dm, ScriptTransaction &tx, const DocumentInput &in, int c
     out.balanceDocs = balanceDocs.join(QLatin1Char(','));
 }
 
+// Writes the documents in one transaction; the folio lock of `lockCompany` is
+// released by that transaction's commit, and stays held when nothing was saved.
 Outcome attempt(TdmData &dm, const std::vector<DocumentInput> &docs, const DocumentsTail &tail, int company,
-                std::vector<DocumentResult> &outs)
+                int lockCompany, std::vector<DocumentResult> &outs)
 {
     outs.assign(docs.size(), DocumentResult{});
     ScriptTransaction tx(dm);
@@ -431,6 +432,8 @@ Outcome attempt(TdmData &dm, const std::vector<DocumentInput> &docs, const Docum
             }
             if (tail)
                 tail(dm.dbQXV2(), ids);
+            // The release goes with the sale's commit instead of a forced write of its own.
+            exec(tx, {folio::releaseStatement(lockCompany)});
             if (tx.commit())
                 return Outcome::Saved;
             error = tx.error();
@@ -450,23 +453,23 @@ Outcome attempt(TdmData &dm, const std::vector<DocumentInput> &docs, const Docum
     return isConflict(error) ? Outcome::Conflict : Outcome::Failed;
 }
 
-// True when the server has no read-write transaction open on any attachment,
-// so none on this connection either. Asked of the attachment without starting a
-// transaction: starting and ending one forces writes to the disk. False when it
-// cannot tell.
+// True when this connection's attachment has no read-write transaction open
+// (the look-up's own is read-only). Asked in a read-only look-up: starting and
+// ending a read-write transaction forces writes to the disk, and the server's
+// count of open transactions takes as long and counts every other till's too.
+// False when it cannot tell.
 bool noTransactionOpen(const QSqlDatabase &db)
 {
-    isc_db_handle attachment = qv::firebirdAttachment(db);
-    if (!attachment)
+    if (!qv::firebirdAttachment(db))
         return false;
-    static const char items[] = {isc_info_active_tran_count, isc_info_end};
-    char buffer[32] = {};
-    ISC_STATUS_ARRAY status{};
-    if (isc_database_info(status, &attachment, short(sizeof items), items, short(sizeof buffer), buffer)
-        || buffer[0] != isc_info_active_tran_count)
+    try {
+        const auto rows = CommittedReads(db).rows(
+            QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = current_connection "
+                           "and mon$transaction_id <> current_transaction and mon$read_only = 0"));
+        return !rows.empty() && !rows.front().isEmpty() && rows.front().front().toInt() == 0;
+    } catch (const DbError &) {
         return false;
-    const short length = short(isc_vax_integer(buffer + 1, 2));
-    return length > 0 && length <= 4 && isc_vax_integer(buffer + 3, length) == 0;
+    }
 }
 
 } // namespace
@@ -536,16 +539,21 @@ std::vector<DocumentResult> writeDocuments(TdmData &dm, const std::vector<Docume
             o.error = QStringLiteral("los folios están ocupados");
         return outs;
     }
+    const int lockCompany = dmDatalocal && dmData ? dmData->FIDCompany : company;
     constexpr int MaxAttempts = 5;
+    Outcome outcome = Outcome::Failed;
     for (int i = 1; i <= MaxAttempts; ++i) {
-        if (attempt(dm, docs, tail, company, outs) != Outcome::Conflict)
+        outcome = attempt(dm, docs, tail, company, lockCompany, outs);
+        if (outcome != Outcome::Conflict)
             break;
         QThread::msleep(unsigned(10 * i + QRandomGenerator::global()->bounded(10)));
     }
-    if (dmDatalocal)
-        dmDatalocal->desbloquearRegFolios();
-    else
-        folio::release(dm.dbQXV2(), company);
+    if (outcome != Outcome::Saved) {
+        if (dmDatalocal)
+            dmDatalocal->desbloquearRegFolios();
+        else
+            folio::release(dm.dbQXV2(), company);
+    }
     if (!outs.front().ok())
         TdmData::Bitacora(QStringLiteral("writeDocument: ") + outs.front().error);
     return outs;

@@ -235,14 +235,19 @@ bool takeOverEditLock(QSqlDatabase db, int idEspera)
         && changed == 1;
 }
 
+namespace {
+// Only this attachment's lock: one taken over by another terminal stays theirs.
+void runRelease(const QSqlDatabase &db, int idEspera)
+{
+    qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 0, id_conex_edit = 0, terminal_edit = null "
+                               "where id = ? and b_edit_mode = 1 and coalesce(id_conex_edit, 0) = current_connection"),
+            {idEspera});
+}
+} // namespace
+
 bool releaseEditLock(QSqlDatabase db, int idEspera)
 {
-    // Only this attachment's lock: one taken over by another terminal stays theirs.
-    return inTransaction(db, nullptr, [&] {
-        qv::run(db, QStringLiteral("update tbl_espera set b_edit_mode = 0, id_conex_edit = 0, terminal_edit = null "
-                                   "where id = ? and b_edit_mode = 1 and coalesce(id_conex_edit, 0) = current_connection"),
-                {idEspera});
-    });
+    return inTransaction(db, nullptr, [&] { runRelease(db, idEspera); });
 }
 
 Lock claimEditLock(const QSqlDatabase &db, int idEspera)
@@ -330,8 +335,11 @@ Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QD
         r.lastSeq = r.firstSeq + int(wc.lines.size()) - 1;
         for (const SqlStatement &s : alsoRun)
             qv::run(db, s.sql, s.values);
+        // A lock taken for the round goes with its commit: one write to the disk fewer.
+        if (!lockHeld)
+            runRelease(db, idEspera);
     });
-    if (!lockHeld)
+    if (!lockHeld && !ok)
         releaseEditLock(db, idEspera);
     if (ok)
         r.idEspera = idEspera;
