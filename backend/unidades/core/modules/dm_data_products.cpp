@@ -164,8 +164,9 @@ void TdmData::load_viewproductos(bool bActivos, int idProv, int idCat, const QSt
         return;
     }
     if (FIDProd > 0) {
+        const int id = sqlProdView.fieldIndex(QStringLiteral("ID"));
         for (int row = 0; row < sqlProdView.rowCount(); ++row)
-            if (sqlProdView.value(row, QStringLiteral("ID")).toInt() == FIDProd) {
+            if (sqlProdView.data(sqlProdView.index(row, id)).toInt() == FIDProd) {
                 sqlProdViewRow = row;
                 break;
             }
