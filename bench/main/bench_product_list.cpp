@@ -1,22 +1,24 @@
 // Opening and searching the main window's product list over 100,000 products, beside
-// the raw query of the same rows read into memory. The means and their ratios are
-// printed after the runs.
+// the list's own statements run raw and read row by row, the two in turns. The
+// medians and their ratios are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
+#include "core/modules/ProductListSql.h"
 #include "core/modules/dm_data.h"
 #include "main/lists/ProductList.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr int Products = 100000;
 using qvbench::mustRun;
-using qvbench::timed;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -43,67 +45,52 @@ Fixture &fixture()
     return f;
 }
 
-// The raw query reads the same columns' rows into a list, as the list does.
-void raw(const QString &where, const QVariantList &values)
+// The list's own statements run raw, each value read row by row: the count of open
+// layaways, then the list's select.
+void raw(const qv::mainwin::ProductListQuery &list)
 {
-    QSqlQuery q(dmData->dbQXV2());
+    QSqlDatabase db = dmData->dbQXV2();
+    QSqlQuery count(db);
+    count.setForwardOnly(true);
+    mustRun(count, qv::openLayawaysSql());
+    const bool layaways = count.next() && count.value(0).toInt() > 0;
+    const qv::SqlStatement st = qv::productListSql(list.active, list.idProv, list.idCat, list.desc, list.notes,
+                                                   list.code, list.barcode, list.panel, dmData->activate_mesas(),
+                                                   layaways);
+    QSqlQuery q(db);
     q.setForwardOnly(true);
-    mustRun(q, QStringLiteral("select p.id, p.code, p.code_ex, p.barcode, p.desc_short, p.price_cost, p.inv_min, p.inv_max, "
-                              "p.inv_qty from products p where p.b_activate = 1 %1 order by p.desc_short")
-                   .arg(where),
-            values);
-    QList<QVariantList> rows;
-    while (q.next()) {
-        QVariantList r;
-        for (int c = 0; c < 9; ++c)
-            r << q.value(c);
-        rows << r;
-    }
-    benchmark::DoNotOptimize(rows);
+    mustRun(q, st.sql, st.values);
+    // The column count is read once: the driver describes the record on every record() call.
+    const int columns = q.record().count();
+    while (q.next())
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
 }
 
-void BM_OpenList(benchmark::State &state)
+// The list and the raw work in turns, medians kept.
+void BM_OpenBesideRaw(benchmark::State &state)
 {
     fixture();
-    timed(state, "open", [] { qv::mainwin::ProductListQuery{}.open(*dmData); });
+    const qv::mainwin::ProductListQuery list;
+    qvbench::inTurns(state, "open", [&] { list.open(*dmData); }, "open raw", [&] { raw(list); });
 }
-BENCHMARK(BM_OpenList)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(7);
 
-void BM_OpenRaw(benchmark::State &state)
+void BM_SearchBesideRaw(benchmark::State &state)
 {
     fixture();
-    timed(state, "open raw", [] { raw({}, {}); });
+    const auto list = qv::mainwin::ProductListQuery::search(true, QStringLiteral("o 123"));
+    qvbench::inTurns(state, "search", [&] { list.open(*dmData); }, "search raw", [&] { raw(list); });
 }
-BENCHMARK(BM_OpenRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_SearchList(benchmark::State &state)
-{
-    fixture();
-    timed(state, "search", [] { qv::mainwin::ProductListQuery::search(true, QStringLiteral("o 123")).open(*dmData); });
-}
-BENCHMARK(BM_SearchList)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_SearchRaw(benchmark::State &state)
-{
-    fixture();
-    timed(state, "search raw", [] {
-        raw(QStringLiteral("and (upper(p.desc_short) like ? or upper(p.barcode) like ? or upper(p.code) like ?)"),
-            {QStringLiteral("%O 123%"), QStringLiteral("%O 123%"), QStringLiteral("%O 123%")});
-    });
-}
-BENCHMARK(BM_SearchRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
-    const auto &m = qvbench::means();
-    for (auto [list, rawName] : {std::pair{"open", "open raw"}, std::pair{"search", "search raw"}}) {
-        const auto a = m.find(list), b = m.find(rawName);
-        if (a != m.end() && b != m.end() && b->second > 0)
-            std::printf("%s over %d products: list / raw = %.2f  (%.1f ms / %.1f ms)\n", list, Products,
-                        a->second / b->second, a->second / 1000, b->second / 1000);
-    }
+    for (const char *what : {"open", "search"})
+        qvbench::printRatio(std::string(what) + " over " + std::to_string(Products) + " products", what,
+                            (std::string(what) + " raw").c_str(), "list", "raw");
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "core/modules/dm_data.h"
 
 #include "core/db/DbValues.h"
-#include "core/modules/ProductStockSql.h"
+#include "core/modules/ProductListSql.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_datalocal.h"
@@ -142,9 +142,7 @@ double TdmData::prod_pendientes_for_id(int idProducto)
 void TdmData::load_viewproductos(bool bActivos, int idProv, int idCat, const QString &strdesc, const QString &strNotas,
                                  bool bFiltro, const QString &strCode, const QString &strCodebar, bool bPanel)
 {
-    const int layaways = qv::scalar(dbQXV2(),
-                                    QStringLiteral("select count(*) from documents where id_class = 5 and id_status <> 5"))
-                             .toInt();
+    const int layaways = qv::scalar(dbQXV2(), qv::openLayawaysSql()).toInt();
     if (!bFiltro && sqlProdViewActive) {
         sqlProdView.clear();
         sqlProdViewActive = false;
@@ -152,83 +150,11 @@ void TdmData::load_viewproductos(bool bActivos, int idProv, int idCat, const QSt
         return;
     }
 
-    const QString stock = activate_mesas() ? qv::netStockSql() : QStringLiteral("p.inv_qty");
-    const QString apartados = layaways > 0
-        ? QStringLiteral("(select coalesce(sum(dp.qty - coalesce(dp.qty_entregado,0)),0) from documents_parts dp "
-                         "join documents d on d.id = dp.id_doc where d.id_class = 5 and d.id_status not in (2,5) "
-                         "and dp.id_prod = p.id)")
-        : QStringLiteral("0");
-    QString sql = QStringLiteral(
-        "select p.id, p.code, p.code_ex, p.barcode, p.desc_short, p.desc_long, p.id_class, u.name unidad, "
-        "b.name marca, c.name categoria, g1.name grupo1, g2.name grupo2, p.id_prov, pr.name proveedor, "
-        "p.id_cat, p.id_brand, p.id_group1, p.id_group2, p.id_prom, '' promo, p.price_cost, p.price_avg, "
-        "p.inv_min, p.inv_max, %1 existencia, p.f_virtual, p.f_is_kit, p.expiration, "
-        "iif(%1 > p.inv_max, %1 - p.inv_max, 0) exedente, "
-        "iif(p.f_virtual = 1, 2, iif(coalesce(%1,0) < coalesce(p.inv_min,0), 0, "
-        "iif(coalesce(%1,0) = coalesce(p.inv_min,0), 1, 2))) minimo, "
-        "%2 apartados, p.id_unit, p.id_moneda, t.name impuesto, p.clv_productosat ClaveSAT, "
-        "p.b_online, p.b_sendonline, "
-        "iif(p.inv_max > %1 and p.inv_max > 0 and coalesce(p.f_virtual,0) <> 1, p.inv_max - %1, 0) Compra_sugerida, "
-        "iif(p.b_lote = 1, (select max(l.dt_caducidad) from products_lote l where l.id_producto = p.id), null) caducidad, "
-        "current_date hoy, p.b_lote "
-        "from products p "
-        "left join cat_units u on u.id = p.id_unit "
-        "left join cat_brands b on b.id = p.id_brand "
-        "left join cat_cats c on c.id = p.id_cat "
-        "left join cat_group1 g1 on g1.id = p.id_group1 "
-        "left join cat_group2 g2 on g2.id = p.id_group2 "
-        "left join cat_provs pr on pr.id = p.id_prov "
-        "left join cat_taxes t on t.id = p.id_tax "
-        "where p.b_activate = ?")
-                      .arg(stock, apartados);
-    QVariantList values{bActivos ? 1 : 0};
-    auto contains = [](const QString &text) { return QStringLiteral("%") + text.trimmed().toUpper() + QStringLiteral("%"); };
-    if (bPanel) {
-        // A blank text would match every product and turn the search into the whole list.
-        QStringList any;
-        const std::pair<const char *, const QString *> boxes[] = {
-            {"upper(coalesce(p.desc_short,'')) like ?", &strdesc},
-            {"upper(coalesce(p.barcode,'')) like ?", &strCodebar},
-            {"upper(coalesce(p.code,'')) like ?", &strCode}};
-        for (const auto &[test, text] : boxes) {
-            if (text->trimmed().isEmpty())
-                continue;
-            any << QString::fromLatin1(test);
-            values << contains(*text);
-        }
-        if (!any.isEmpty())
-            sql += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QStringLiteral(")");
-    } else {
-        if (idProv > 0) {
-            sql += QStringLiteral(" and p.id_prov = ?");
-            values << idProv;
-        }
-        if (idCat > 0) {
-            sql += QStringLiteral(" and p.id_cat = ?");
-            values << idCat;
-        }
-        if (!strdesc.trimmed().isEmpty()) {
-            sql += QStringLiteral(" and upper(p.desc_short) like ?");
-            values << contains(strdesc);
-        }
-        if (!strNotas.trimmed().isEmpty()) {
-            sql += QStringLiteral(" and upper(p.desc_long) like ?");
-            values << contains(strNotas);
-        }
-        if (!strCode.trimmed().isEmpty()) {
-            sql += QStringLiteral(" and upper(trim(p.code)) = ?");
-            values << strCode.trimmed().toUpper();
-        }
-        if (!strCodebar.trimmed().isEmpty()) {
-            sql += QStringLiteral(" and upper(trim(p.barcode)) = ?");
-            values << strCodebar.trimmed().toUpper();
-        }
-    }
-    sql += QStringLiteral(" order by p.desc_short");
-
+    const qv::SqlStatement st = qv::productListSql(bActivos, idProv, idCat, strdesc, strNotas, strCode, strCodebar,
+                                                   bPanel, activate_mesas(), layaways > 0);
     sqlProdViewRow = -1;
     try {
-        fillMemory(sqlProdView, sql, values);
+        fillMemory(sqlProdView, st.sql, st.values);
         sqlProdViewActive = true;
     } catch (const qv::DbError &e) {
         // The list stays closed; the screen shows it empty.
@@ -238,8 +164,9 @@ void TdmData::load_viewproductos(bool bActivos, int idProv, int idCat, const QSt
         return;
     }
     if (FIDProd > 0) {
+        const int id = sqlProdView.fieldIndex(QStringLiteral("ID"));
         for (int row = 0; row < sqlProdView.rowCount(); ++row)
-            if (sqlProdView.value(row, QStringLiteral("ID")).toInt() == FIDProd) {
+            if (sqlProdView.data(sqlProdView.index(row, id)).toInt() == FIDProd) {
                 sqlProdViewRow = row;
                 break;
             }
