@@ -9,8 +9,7 @@ void MemoryTable::clear()
 {
     beginResetModel();
     m_fields.clear();
-    m_values.clear();
-    m_rowCount = 0;
+    m_rows.clear();
     endResetModel();
 }
 
@@ -18,18 +17,14 @@ void MemoryTable::setFields(const QStringList &fields)
 {
     beginResetModel();
     m_fields = fields;
-    m_values.clear();
-    m_rowCount = 0;
+    m_rows.clear();
     endResetModel();
 }
 
 void MemoryTable::appendRow(const QVariantList &row)
 {
-    beginInsertRows({}, m_rowCount, m_rowCount);
-    const qsizetype width = m_fields.size();
-    for (qsizetype c = 0; c < width; ++c)
-        m_values.append(row.value(c));
-    ++m_rowCount;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
+    m_rows.append(row);
     endInsertRows();
 }
 
@@ -37,19 +32,22 @@ void MemoryTable::copyFrom(QSqlQuery &query)
 {
     beginResetModel();
     m_fields.clear();
-    m_values.clear();
-    m_rowCount = 0;
+    m_rows.clear();
     const QSqlRecord rec = query.record();
     for (int i = 0; i < rec.count(); ++i)
         m_fields << rec.fieldName(i);
     if (query.isActive() && query.isSelect()) {
         // first row on, whatever the query was positioned at
         if (query.first()) {
+            // Each row is sized once: grown value by value, a wide list spent
+            // most of its fill reallocating rows.
             const int columns = rec.count();
             do {
+                QVariantList row;
+                row.reserve(columns);
                 for (int i = 0; i < columns; ++i)
-                    m_values.append(query.value(i));
-                ++m_rowCount;
+                    row << query.value(i);
+                m_rows.append(std::move(row));
             } while (query.next());
         }
     }
@@ -67,14 +65,14 @@ int MemoryTable::fieldIndex(const QString &name) const
 QVariant MemoryTable::value(int row, const QString &field) const
 {
     const int c = fieldIndex(field);
-    if (row < 0 || row >= m_rowCount || c < 0)
+    if (row < 0 || row >= m_rows.size() || c < 0)
         return {};
-    return m_values.value(qsizetype(row) * m_fields.size() + c);
+    return m_rows[row].value(c);
 }
 
 int MemoryTable::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rowCount;
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int MemoryTable::columnCount(const QModelIndex &parent) const
@@ -86,9 +84,7 @@ QVariant MemoryTable::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    if (index.row() >= m_rowCount || index.column() >= m_fields.size())
-        return {};
-    return m_values.value(qsizetype(index.row()) * m_fields.size() + index.column());
+    return m_rows.value(index.row()).value(index.column());
 }
 
 QVariant MemoryTable::headerData(int section, Qt::Orientation orientation, int role) const

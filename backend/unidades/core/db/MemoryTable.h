@@ -19,7 +19,6 @@ public:
     // Replaces fields and rows with those of the query, read from its first row on.
     void copyFrom(QSqlQuery &query);
     void setFields(const QStringList &fields);
-    // Keeps as many values as there are fields: missing ones read as null.
     void appendRow(const QVariantList &row);
 
     const QStringList &fields() const { return m_fields; }
@@ -33,11 +32,7 @@ public:
 
 private:
     QStringList m_fields;
-    // Rows one after another, as many values each as there are fields: one
-    // block for the whole table instead of one per row, which a wide list of
-    // thousands of rows spent much of its fill allocating and freeing.
-    QList<QVariant> m_values;
-    int m_rowCount = 0;
+    QList<QVariantList> m_rows;
 };
 
 } // namespace qv
