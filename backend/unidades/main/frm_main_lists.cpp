@@ -247,8 +247,13 @@ void TfrmMain::buildLists()
     payments->setCaptions({{"desc", "Descripción"}, {"abono", "Abono"}, {"fecha", "Fecha"}, {"comen", "Comentario"}});
     auto *tvAbOnline = findChild<QTableView *>(QStringLiteral("tvAbOnline"));
     tvAbOnline->setModel(payments);
-    tvAbOnline->setColumnHidden(0, true);
-    tvAbOnline->setColumnHidden(5, true);
+    // A refill resets the model, and with it the header's hidden keys.
+    const auto hideKeys = [tvAbOnline] {
+        tvAbOnline->setColumnHidden(0, true);
+        tvAbOnline->setColumnHidden(5, true);
+    };
+    hideKeys();
+    connect(payments, &QAbstractItemModel::modelReset, tvAbOnline, hideKeys);
     for (auto [name, handler] : {std::pair{"cmdUpdateAbOnline", &TfrmMain::cmdUpdateAbOnlineClick},
                                  std::pair{"cmdAplicarAbono", &TfrmMain::cmdAplicarAbonoClick},
                                  std::pair{"cmdCancelar", &TfrmMain::cmdCancelarClick}}) {

@@ -100,14 +100,19 @@ TEST_F(DeliveriesServer, KilledTillsLeaveWholeDeliveries)
     std::uniform_int_distribution<int> savedFirst(0, 2);
     std::uniform_int_distribution<int> delayUs(0, 40000);
     qvtest::ForkedTills tills(QStringLiteral(QV_LAYAWAY_TILL), {QStringLiteral("fork"), QStringLiteral("900000")});
+    // What the tills reported done is committed; how much more a loaded machine
+    // fits in before each kill varies, so the count to reach is the reported one.
+    int reported = 0;
     for (int round = 0; round < 40; ++round) {
         ASSERT_TRUE(tills.start()) << "round " << round << ": " << qPrintable(tills.errors());
         ASSERT_TRUE(tills.awaitDone(savedFirst(random))) << "round " << round << ": " << qPrintable(tills.errors());
         QThread::usleep(delayUs(random));
         ASSERT_TRUE(tills.kill()) << "round " << round;
+        reported += tills.done();
     }
     const int notes = count(QStringLiteral("select count(*) from documents where id_class = 0"));
-    EXPECT_GT(notes, 40) << "the tills delivered too little to prove much";
+    EXPECT_GE(reported, 30) << "the tills delivered too little to prove much";
+    EXPECT_GE(notes, reported);
     EXPECT_EQ(count(QStringLiteral("select count(*) from documents where id_class = 7")), notes);
     EXPECT_EQ(count(QStringLiteral("select count(*) from documents e join documents n on n.id = e.id_comprobante "
                                    "and n.id_class = 0 where e.id_class = 7")),

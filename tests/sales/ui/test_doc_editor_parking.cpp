@@ -71,6 +71,20 @@ protected:
         QTest::keyClicks(box, code);
         QTest::keyClick(box, Qt::Key_Return);
     }
+    // Parks one line with "Guardar"; the record's id.
+    int parkOne(TfrmDocEditor &w)
+    {
+        scan(w, "B10");
+        click(w, "cmdSave");
+        return mainValue("select max(id) from tbl_espera").toInt();
+    }
+    // Reopens the first waiting record from the waiting tab ("¿Desea procesar...?" yes).
+    static void reopenFirst(TfrmDocEditor &w)
+    {
+        find<QTabWidget>(&w, "pcOptions")->setCurrentWidget(find<QWidget>(&w, "tabEspera"));
+        find<QTableView>(&w, "tvTk")->selectRow(0);
+        click(w, "cmdProcesar");
+    }
     QString parkName = "MESA 3";
     int prints = 0;
 };
@@ -132,18 +146,9 @@ TEST_F(EditorParking, ReopenedRecordFinishedAsAnOrderIsLockedAgainAtTheNextReope
 {
     qv::checkout::installCheckout();
     auto w = open();
-    scan(*w, "B10");
-    click(*w, "cmdSave");
-    const int id = mainValue("select max(id) from tbl_espera").toInt();
+    const int id = parkOne(*w);
     ASSERT_GT(id, 0);
-    auto *tabs = find<QTabWidget>(w.get(), "pcOptions");
-    auto *list = find<QTableView>(w.get(), "tvTk");
-    const auto reopen = [&] {
-        tabs->setCurrentWidget(find<QWidget>(w.get(), "tabEspera"));
-        list->selectRow(0);
-        click(*w, "cmdProcesar");
-    };
-    reopen();
+    reopenFirst(*w);
     ASSERT_EQ(w->FIDEspera, id);
     auto *kinds = find<QComboBox>(w.get(), "lucbTipoDocs");
     kinds->setCurrentIndex(kinds->findData(2));
@@ -152,12 +157,37 @@ TEST_F(EditorParking, ReopenedRecordFinishedAsAnOrderIsLockedAgainAtTheNextReope
     ASSERT_EQ(mainValue("select count(*) from documents where id_class = 2").toInt(), 1) << qPrintable(messages->last());
     EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 0);
 
-    reopen();
+    reopenFirst(*w);
     ASSERT_EQ(w->FIDEspera, id);
     EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 1);
     EXPECT_EQ(pk::takeEditLock(dmData->dbQXV2(), id), pk::Lock::Busy);
     w->reject();
     EXPECT_EQ(mainValue("select b_edit_mode from tbl_espera where id = ?", {id}).toInt(), 0);
+}
+
+// A parked sale reopened and charged as a note leaves the waiting list at once:
+// the cashier is not offered, until the next refresh, a record already sold.
+TEST_F(EditorParking, ARecordChargedAsANoteLeavesTheWaitingListAtOnce)
+{
+    qv::checkout::installCheckout();
+    auto w = open();
+    const int id = parkOne(*w);
+    ASSERT_GT(id, 0);
+    auto *list = find<QTableView>(w.get(), "tvTk");
+    reopenFirst(*w);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    ASSERT_EQ(w->FIDEspera, id);
+
+    // The charge window proposes the total in cash; "Solo guardar (F6)".
+    qvtest::answerNextModal([](QWidget *m) {
+        QWidget *box = QApplication::focusWidget();
+        QTest::keyClick(box && m->isAncestorOf(box) ? box : m, Qt::Key_F6);
+    });
+    qvtest::showActive(w.get());
+    QTest::keyClick(w.get(), Qt::Key_F6);
+    ASSERT_EQ(mainValue("select count(*) from documents").toInt(), 1) << qPrintable(messages->last());
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera where id = ?", {id}).toInt(), 0);
+    EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
 // A record shown as being edited elsewhere opens only after the question; a

@@ -705,8 +705,13 @@ void TfrmDocEditor::build()
             focusLine(it->data(Qt::UserRole).toInt());
     });
     connect(cmdFinalizar, &QPushButton::clicked, this, [this] {
-        if (const auto &f = qv::salesSeams().finishDocument)
+        if (const auto &f = qv::salesSeams().finishDocument) {
+            const int fromWaiting = FIDEspera;
             f(*this);
+            // The record just charged leaves the waiting list now, not at its next refresh.
+            if (fromWaiting > 0 && FIDEspera != fromWaiting)
+                select_pedidos();
+        }
     });
     connect(cmdPrevio, &QPushButton::clicked, this, [this] {
         timerPendientes->stop();
