@@ -77,12 +77,13 @@ Fixture &fixture()
     return f;
 }
 
-// The report: the table rebuilt from the six sources, then read back by date and time.
+// The report as the window runs it: the table rebuilt from the six sources, and the rows the grid shows.
 void report()
 {
-    if (!qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), Product, From, To).done)
+    qv::inventory::KardexLoad load = qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), Product, From, To);
+    if (!load.done)
         qFatal("report not rebuilt");
-    if (qv::inventory::readKardex(dmData->dbLocal()).size() != 10000)
+    if (qv::inventory::shownKardex(load, dmData->dbLocal()).size() != 10000)
         qFatal("report rows");
 }
 
