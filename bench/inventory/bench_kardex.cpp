@@ -80,7 +80,8 @@ Fixture &fixture()
 // The report as the window runs it: the table rebuilt from the six sources, and the rows the grid shows.
 void report()
 {
-    qv::inventory::KardexLoad load = qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), Product, From, To);
+    qv::inventory::KardexLoad load =
+        qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), Product, From, To);
     if (!load.done)
         qFatal("report not rebuilt");
     if (qv::inventory::shownKardex(load, dmData->dbLocal()).size() != 10000)

@@ -191,7 +191,8 @@ TEST_F(KardexReport, ShownRowsAreTheTableRows)
     EXPECT_DOUBLE_EQ(std::get<4>(first), -0.125);
     EXPECT_EQ(std::get<6>(first), 101234);
     EXPECT_EQ(std::get<7>(first), 12654);
-    const auto noClient = std::find_if(table.begin(), table.end(), [](const KardexRow &r) { return r.docNo == "1004"; });
+    const auto noClient =
+        std::find_if(table.begin(), table.end(), [](const KardexRow &r) { return r.docNo == "1004"; });
     ASSERT_NE(noClient, table.end());
     EXPECT_TRUE(noClient->clienteProv.isNull());
     EXPECT_EQ(noClient->documento, QStringLiteral("NOTA DE VENTA PAGADO"));

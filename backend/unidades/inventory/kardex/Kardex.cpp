@@ -6,8 +6,8 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -92,8 +92,8 @@ KardexRow returnedRow(const QVariantList &v)
 void appendRows(KardexSource source, const std::vector<QVariantList> &read, std::vector<KardexRow> &rows)
 {
     // Texts that repeat on every row of a source are shared, not built per row.
-    const QString entrada = QStringLiteral("ENTRADA"), salida = QStringLiteral("SALIDA"),
-                  noDoc = QStringLiteral("S/D"), adjustment = QStringLiteral("AJUSTE DIRECTO");
+    const QString entrada = QStringLiteral("ENTRADA"), salida = QStringLiteral("SALIDA"), noDoc = QStringLiteral("S/D"),
+                  adjustment = QStringLiteral("AJUSTE DIRECTO");
     for (const QVariantList &v : read) {
         switch (source) {
         case KardexSource::Entries:
@@ -113,8 +113,8 @@ void appendRows(KardexSource source, const std::vector<QVariantList> &read, std:
             break;
         case KardexSource::Adjustments: {
             const Currency cost = Currency::fromVariant(v[4]);
-            rows.push_back({noDoc, v[0].toDate(), v[1].toTime(), adjustment, v[2].toDouble(), dbText(v[3]), cost,
-                            cost, dbText(v[5]), dbText(v[6])});
+            rows.push_back({noDoc, v[0].toDate(), v[1].toTime(), adjustment, v[2].toDouble(), dbText(v[3]), cost, cost,
+                            dbText(v[5]), dbText(v[6])});
             break;
         }
         case KardexSource::Count:
@@ -150,41 +150,42 @@ void insertRows(const QSqlDatabase &local, const std::vector<KardexRow> &rows)
     if (sqlite3_prepare_v2(h, sql, -1, &raw, nullptr) != SQLITE_OK)
         throw DbError(sqlite3_errmsg(h));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> insert(raw, sqlite3_finalize);
-    const auto text = [&](int i, const QString &s, void (*lifetime)(void *)) {
+    // Every text bound lives until the row's step.
+    const auto text = [&](int i, const QString &s) {
         if (s.isNull())
             return sqlite3_bind_null(raw, i);
-        return sqlite3_bind_text16(raw, i, s.utf16(), int(s.size() * sizeof(char16_t)), lifetime);
+        return sqlite3_bind_text16(raw, i, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_STATIC);
     };
     for (const KardexRow &r : rows) {
         char date[16], time[16];
-        const int dateLength =
-            r.date.isValid() ? std::snprintf(date, sizeof date, "%04d-%02d-%02d", r.date.year(), r.date.month(),
-                                             r.date.day())
-                             : -1;
-        const int timeLength = r.time.isValid()
-                                   ? std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", r.time.hour(),
-                                                   r.time.minute(), r.time.second(), r.time.msec())
-                                   : -1;
+        const int dateLength = r.date.isValid() ? std::snprintf(date, sizeof date, "%04d-%02d-%02d", r.date.year(),
+                                                                r.date.month(), r.date.day())
+                                                : -1;
+        const int timeLength = r.time.isValid() ? std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", r.time.hour(),
+                                                                r.time.minute(), r.time.second(), r.time.msec())
+                                                : -1;
         const QString unitario = r.unitario.toString(4), total = r.total.toString(4);
-        int rc = text(1, r.docNo, SQLITE_STATIC);
+        int rc = text(1, r.docNo);
         if (rc == SQLITE_OK)
-            rc = dateLength < 0 ? sqlite3_bind_null(raw, 2) : sqlite3_bind_text(raw, 2, date, dateLength, SQLITE_TRANSIENT);
+            rc = dateLength < 0 ? sqlite3_bind_null(raw, 2)
+                                : sqlite3_bind_text(raw, 2, date, dateLength, SQLITE_TRANSIENT);
         if (rc == SQLITE_OK)
-            rc = timeLength < 0 ? sqlite3_bind_null(raw, 3) : sqlite3_bind_text(raw, 3, time, timeLength, SQLITE_TRANSIENT);
+            rc = timeLength < 0 ? sqlite3_bind_null(raw, 3)
+                                : sqlite3_bind_text(raw, 3, time, timeLength, SQLITE_TRANSIENT);
         if (rc == SQLITE_OK)
-            rc = text(4, r.documento, SQLITE_STATIC);
+            rc = text(4, r.documento);
         if (rc == SQLITE_OK)
             rc = sqlite3_bind_double(raw, 5, r.qty);
         if (rc == SQLITE_OK)
-            rc = text(6, r.desc, SQLITE_STATIC);
+            rc = text(6, r.desc);
         if (rc == SQLITE_OK)
-            rc = text(7, unitario, SQLITE_STATIC);
+            rc = text(7, unitario);
         if (rc == SQLITE_OK)
-            rc = text(8, total, SQLITE_STATIC);
+            rc = text(8, total);
         if (rc == SQLITE_OK)
-            rc = text(9, r.usuario, SQLITE_STATIC);
+            rc = text(9, r.usuario);
         if (rc == SQLITE_OK)
-            rc = text(10, r.clienteProv, SQLITE_STATIC);
+            rc = text(10, r.clienteProv);
         if (rc == SQLITE_OK)
             rc = sqlite3_step(raw) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
         if (rc != SQLITE_OK) {

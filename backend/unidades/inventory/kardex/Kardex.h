@@ -52,9 +52,9 @@ KardexRange kardexRange(const QDate &from, const QDate &to, const QDate &today);
 
 struct KardexLoad
 {
-    bool done = false;         // the table was rebuilt
-    QString message;           // the user's message (dates missing, sources left out, the local failure)
-    QStringList failedSources; // names of the sources whose query failed
+    bool done = false;           // the table was rebuilt
+    QString message;             // the user's message (dates missing, sources left out, the local failure)
+    QStringList failedSources;   // names of the sources whose query failed
     std::vector<KardexRow> rows; // when done: the table's rows in sqlKardex's order
 };
 
