@@ -2,6 +2,7 @@
 
 #include "core/db/CommittedReads.h"
 #include "core/db/DbValues.h"
+#include "core/db/PreparedStatements.h"
 #include "core/db/Query.h"
 
 #include <QSqlQuery>
@@ -9,79 +10,77 @@
 
 namespace qv::checkout {
 
-namespace {
-
-double number(const QSqlQuery &q, const QString &column) { return q.value(column).toDouble(); }
-
-} // namespace
-
 std::vector<DocumentLine> readWorkingCopy(const QSqlDatabase &local, bool multiTax)
 {
     std::vector<DocumentLine> lines;
     QSqlQuery q = run(local, QStringLiteral("select * from parts order by seq"));
+    // By name through positions read once: the record's own look-up walks every column for every value.
+    const NamedColumns c(q);
+    // The kit and tax reads are prepared once for the whole cart.
+    PreparedStatements parts(local);
     while (q.next()) {
         DocumentLine l;
-        l.seq = integer(q, QStringLiteral("seq"));
-        l.idProd = integer(q, QStringLiteral("id_prod"));
-        l.code = text(q, QStringLiteral("code"));
-        l.codeEx = text(q, QStringLiteral("code_ex"));
-        l.barcode = text(q, QStringLiteral("barcode"));
-        l.claveUnidad = text(q, QStringLiteral("clv_unidad"));
-        l.claveProducto = text(q, QStringLiteral("clv_producto"));
-        l.unid = text(q, QStringLiteral("unid"));
-        l.qty = number(q, QStringLiteral("qty"));
-        l.price = money(q, QStringLiteral("price"));
-        l.total = money(q, QStringLiteral("total"));
-        l.tax = money(q, QStringLiteral("tax"));
-        l.descShort = text(q, QStringLiteral("desc_short"));
-        l.descLong = text(q, QStringLiteral("desc_long"));
-        l.comPerc = number(q, QStringLiteral("com_perc"));
-        l.marca = text(q, QStringLiteral("marca"));
-        l.unitarioNeto = money(q, QStringLiteral("unitario_neto"));
-        l.importeNeto = money(q, QStringLiteral("importe_neto"));
-        l.precioReal = money(q, QStringLiteral("precio_real"));
-        l.precioComparativo = money(q, QStringLiteral("precio_comparativo"));
-        l.montoDesc = money(q, QStringLiteral("monto_desc"));
-        l.descIndividual = money(q, QStringLiteral("cDescIndividual"));
-        l.percDesc = number(q, QStringLiteral("perc_desc"));
-        l.priceEx = money(q, QStringLiteral("price_ex"));
-        l.idMoneda = integer(q, QStringLiteral("id_moneda"));
-        l.cambio = money(q, QStringLiteral("cambio"));
-        l.claveIva = text(q, QStringLiteral("clv_iva"));
-        l.tasaCuotaIva = text(q, QStringLiteral("tasa_cuota_iva"));
-        l.factorIva = text(q, QStringLiteral("factor_iva"));
-        l.talla = integer(q, QStringLiteral("b_talla")) == 1;
-        l.idTalla = integer(q, QStringLiteral("id_talla"));
-        l.obs = text(q, QStringLiteral("obs_"));
-        l.idTypeInv = integer(q, QStringLiteral("id_type_inv"));
-        l.serial = integer(q, QStringLiteral("is_serial")) == 1;
-        l.serials = text(q, QStringLiteral("no_serial"));
-        l.impuestos = text(q, QStringLiteral("impuestos"));
-        l.prestamo = integer(q, QStringLiteral("B_PRESTAMO_P")) == 1;
-        l.idTax = integer(q, QStringLiteral("id_tax"));
-        l.noLote = text(q, QStringLiteral("NO_LOTE"));
-        l.lote = integer(q, QStringLiteral("b_caducidad")) == 1;
-        if (!text(q, QStringLiteral("strdt_caducidad")).trimmed().isEmpty())
-            l.caducidad = q.value(QStringLiteral("dt_caducidad")).toDate();
-        l.idLote = integer(q, QStringLiteral("id_lote"));
-        l.idProveedor = integer(q, QStringLiteral("id_proveedor"));
-        l.idPrecio = integer(q, QStringLiteral("id_precio"));
-        l.strPrecio = text(q, QStringLiteral("str_precio"));
-        l.areaEntrega = text(q, QStringLiteral("AREA_ENTREGA"));
-        l.rentaActiva = integer(q, QStringLiteral("B_TARIFARENTA")) == 1;
-        l.cuentaPredial = integer(q, QStringLiteral("B_CUENTA_PREDIAL")) == 1;
-        l.noCuentaPredial = text(q, QStringLiteral("NO_CUENTA_PREDIAL"));
-        l.isVirtual = integer(q, QStringLiteral("f_virtual")) == 1;
-        const int lineId = integer(q, QStringLiteral("id"));
-        QSqlQuery k = run(local, QStringLiteral("select id_producto, qty, desc_, tipo from parts_parts where seq = ? "
+        l.seq = c.integer("seq");
+        l.idProd = c.integer("id_prod");
+        l.code = c.text("code");
+        l.codeEx = c.text("code_ex");
+        l.barcode = c.text("barcode");
+        l.claveUnidad = c.text("clv_unidad");
+        l.claveProducto = c.text("clv_producto");
+        l.unid = c.text("unid");
+        l.qty = c.number("qty");
+        l.price = c.money("price");
+        l.total = c.money("total");
+        l.tax = c.money("tax");
+        l.descShort = c.text("desc_short");
+        l.descLong = c.text("desc_long");
+        l.comPerc = c.number("com_perc");
+        l.marca = c.text("marca");
+        l.unitarioNeto = c.money("unitario_neto");
+        l.importeNeto = c.money("importe_neto");
+        l.precioReal = c.money("precio_real");
+        l.precioComparativo = c.money("precio_comparativo");
+        l.montoDesc = c.money("monto_desc");
+        l.descIndividual = c.money("cDescIndividual");
+        l.percDesc = c.number("perc_desc");
+        l.priceEx = c.money("price_ex");
+        l.idMoneda = c.integer("id_moneda");
+        l.cambio = c.money("cambio");
+        l.claveIva = c.text("clv_iva");
+        l.tasaCuotaIva = c.text("tasa_cuota_iva");
+        l.factorIva = c.text("factor_iva");
+        l.talla = c.integer("b_talla") == 1;
+        l.idTalla = c.integer("id_talla");
+        l.obs = c.text("obs_");
+        l.idTypeInv = c.integer("id_type_inv");
+        l.serial = c.integer("is_serial") == 1;
+        l.serials = c.text("no_serial");
+        l.impuestos = c.text("impuestos");
+        l.prestamo = c.integer("B_PRESTAMO_P") == 1;
+        l.idTax = c.integer("id_tax");
+        l.noLote = c.text("NO_LOTE");
+        l.lote = c.integer("b_caducidad") == 1;
+        if (!c.text("strdt_caducidad").trimmed().isEmpty())
+            l.caducidad = c.value("dt_caducidad").toDate();
+        l.idLote = c.integer("id_lote");
+        l.idProveedor = c.integer("id_proveedor");
+        l.idPrecio = c.integer("id_precio");
+        l.strPrecio = c.text("str_precio");
+        l.areaEntrega = c.text("AREA_ENTREGA");
+        l.rentaActiva = c.integer("B_TARIFARENTA") == 1;
+        l.cuentaPredial = c.integer("B_CUENTA_PREDIAL") == 1;
+        l.noCuentaPredial = c.text("NO_CUENTA_PREDIAL");
+        l.isVirtual = c.integer("f_virtual") == 1;
+        const int lineId = c.integer("id");
+        QSqlQuery &k = parts.run(QStringLiteral("select id_producto, qty, desc_, tipo from parts_parts where seq = ? "
                                                 "order by tipo, id"),
-                          {l.seq});
+                                 {l.seq});
         while (k.next())
             l.kit.push_back({k.value(0).toInt(), k.value(1).toDouble(), dbText(k.value(2)), k.value(3).toInt()});
         if (multiTax) {
-            QSqlQuery t = run(local, QStringLiteral("select importe, base, tasaocuota, tipofactor, impuesto, order_ "
+            QSqlQuery &t = parts.run(QStringLiteral("select importe, base, tasaocuota, tipofactor, impuesto, order_ "
                                                     "from parts_impuestos where id_parts = ? order by order_ desc"),
-                              {lineId});
+                                     {lineId});
             while (t.next())
                 l.taxes.push_back({Currency::fromVariant(t.value(0)), Currency::fromVariant(t.value(1)),
                                    dbText(t.value(2)), dbText(t.value(3)), dbText(t.value(4)), t.value(5).toInt()});
