@@ -13,65 +13,81 @@ namespace qv::checkout {
 std::vector<DocumentLine> readWorkingCopy(const QSqlDatabase &local, bool multiTax)
 {
     std::vector<DocumentLine> lines;
-    QSqlQuery q = run(local, QStringLiteral("select * from parts order by seq"));
-    // By name through positions read once: the record's own look-up walks every column for every value.
-    const NamedColumns c(q);
+    // The columns a document line takes, read below one after the other in this order: the record's
+    // look-up by name walks every column for every value, and the driver converts every column it fetches.
+    QSqlQuery q = run(local,
+                      QStringLiteral("select seq, id_prod, code, code_ex, barcode, clv_unidad, clv_producto, unid, "
+                                     "qty, price, total, tax, desc_short, desc_long, com_perc, marca, unitario_neto, "
+                                     "importe_neto, precio_real, precio_comparativo, monto_desc, cDescIndividual, "
+                                     "perc_desc, price_ex, id_moneda, cambio, clv_iva, tasa_cuota_iva, factor_iva, "
+                                     "b_talla, id_talla, obs_, id_type_inv, is_serial, no_serial, impuestos, "
+                                     "B_PRESTAMO_P, id_tax, NO_LOTE, b_caducidad, strdt_caducidad, dt_caducidad, "
+                                     "id_lote, id_proveedor, id_precio, str_precio, AREA_ENTREGA, B_TARIFARENTA, "
+                                     "B_CUENTA_PREDIAL, NO_CUENTA_PREDIAL, f_virtual, id from parts order by seq"));
     // The kit and tax reads are prepared once for the whole cart.
     PreparedStatements parts(local);
     while (q.next()) {
+        int at = 0;
+        const auto next = [&q, &at] { return q.value(at++); };
+        const auto text = [&next] { return dbText(next()); };
+        const auto integer = [&next] { return next().toInt(); };
+        const auto number = [&next] { return next().toDouble(); };
+        const auto money = [&next] { return Currency::fromVariant(next()); };
         DocumentLine l;
-        l.seq = c.integer("seq");
-        l.idProd = c.integer("id_prod");
-        l.code = c.text("code");
-        l.codeEx = c.text("code_ex");
-        l.barcode = c.text("barcode");
-        l.claveUnidad = c.text("clv_unidad");
-        l.claveProducto = c.text("clv_producto");
-        l.unid = c.text("unid");
-        l.qty = c.number("qty");
-        l.price = c.money("price");
-        l.total = c.money("total");
-        l.tax = c.money("tax");
-        l.descShort = c.text("desc_short");
-        l.descLong = c.text("desc_long");
-        l.comPerc = c.number("com_perc");
-        l.marca = c.text("marca");
-        l.unitarioNeto = c.money("unitario_neto");
-        l.importeNeto = c.money("importe_neto");
-        l.precioReal = c.money("precio_real");
-        l.precioComparativo = c.money("precio_comparativo");
-        l.montoDesc = c.money("monto_desc");
-        l.descIndividual = c.money("cDescIndividual");
-        l.percDesc = c.number("perc_desc");
-        l.priceEx = c.money("price_ex");
-        l.idMoneda = c.integer("id_moneda");
-        l.cambio = c.money("cambio");
-        l.claveIva = c.text("clv_iva");
-        l.tasaCuotaIva = c.text("tasa_cuota_iva");
-        l.factorIva = c.text("factor_iva");
-        l.talla = c.integer("b_talla") == 1;
-        l.idTalla = c.integer("id_talla");
-        l.obs = c.text("obs_");
-        l.idTypeInv = c.integer("id_type_inv");
-        l.serial = c.integer("is_serial") == 1;
-        l.serials = c.text("no_serial");
-        l.impuestos = c.text("impuestos");
-        l.prestamo = c.integer("B_PRESTAMO_P") == 1;
-        l.idTax = c.integer("id_tax");
-        l.noLote = c.text("NO_LOTE");
-        l.lote = c.integer("b_caducidad") == 1;
-        if (!c.text("strdt_caducidad").trimmed().isEmpty())
-            l.caducidad = c.value("dt_caducidad").toDate();
-        l.idLote = c.integer("id_lote");
-        l.idProveedor = c.integer("id_proveedor");
-        l.idPrecio = c.integer("id_precio");
-        l.strPrecio = c.text("str_precio");
-        l.areaEntrega = c.text("AREA_ENTREGA");
-        l.rentaActiva = c.integer("B_TARIFARENTA") == 1;
-        l.cuentaPredial = c.integer("B_CUENTA_PREDIAL") == 1;
-        l.noCuentaPredial = c.text("NO_CUENTA_PREDIAL");
-        l.isVirtual = c.integer("f_virtual") == 1;
-        const int lineId = c.integer("id");
+        l.seq = integer();
+        l.idProd = integer();
+        l.code = text();
+        l.codeEx = text();
+        l.barcode = text();
+        l.claveUnidad = text();
+        l.claveProducto = text();
+        l.unid = text();
+        l.qty = number();
+        l.price = money();
+        l.total = money();
+        l.tax = money();
+        l.descShort = text();
+        l.descLong = text();
+        l.comPerc = number();
+        l.marca = text();
+        l.unitarioNeto = money();
+        l.importeNeto = money();
+        l.precioReal = money();
+        l.precioComparativo = money();
+        l.montoDesc = money();
+        l.descIndividual = money();
+        l.percDesc = number();
+        l.priceEx = money();
+        l.idMoneda = integer();
+        l.cambio = money();
+        l.claveIva = text();
+        l.tasaCuotaIva = text();
+        l.factorIva = text();
+        l.talla = integer() == 1;
+        l.idTalla = integer();
+        l.obs = text();
+        l.idTypeInv = integer();
+        l.serial = integer() == 1;
+        l.serials = text();
+        l.impuestos = text();
+        l.prestamo = integer() == 1;
+        l.idTax = integer();
+        l.noLote = text();
+        l.lote = integer() == 1;
+        const bool withExpiry = !text().trimmed().isEmpty();
+        const QVariant expiry = next();
+        if (withExpiry)
+            l.caducidad = expiry.toDate();
+        l.idLote = integer();
+        l.idProveedor = integer();
+        l.idPrecio = integer();
+        l.strPrecio = text();
+        l.areaEntrega = text();
+        l.rentaActiva = integer() == 1;
+        l.cuentaPredial = integer() == 1;
+        l.noCuentaPredial = text();
+        l.isVirtual = integer() == 1;
+        const int lineId = integer();
         QSqlQuery &k = parts.run(QStringLiteral("select id_producto, qty, desc_, tipo from parts_parts where seq = ? "
                                                 "order by tipo, id"),
                                  {l.seq});
@@ -93,9 +109,11 @@ std::vector<DocumentLine> readWorkingCopy(const QSqlDatabase &local, bool multiT
 WorkingCopyTotals readWorkingCopyTotals(const QSqlDatabase &local, const QSqlDatabase &main)
 {
     WorkingCopyTotals t;
-    t.totalComparativo =
-        Currency::fromVariant(scalar(local, QStringLiteral("select coalesce(sum(qty * precio_comparativo), 0) from parts")));
-    const int currency = scalarInt(local, QStringLiteral("select coalesce(max(id_moneda), 1) from parts"));
+    QSqlQuery sums = run(local, QStringLiteral("select coalesce(sum(qty * precio_comparativo), 0), "
+                                               "coalesce(max(id_moneda), 1) from parts"));
+    sums.next();
+    t.totalComparativo = Currency::fromVariant(sums.value(0));
+    const int currency = sums.value(1).toInt();
     // The rate is the catalogue's, never changed by the checkout: a read-only look-up forces no write.
     const auto rates = CommittedReads(main).rows(
         QStringLiteral("select cambio from cat_stmoneda where status = 1 and id = ?"), {currency > 0 ? currency : 1});
