@@ -1,8 +1,9 @@
 // A kitchen round of 20 lines (each with a tax row) saved onto an open account
 // of 200 lines through parking::appendRound (edit lock, numbers drawn under it,
-// one transaction), beside the statements it runs executed raw, the two in
-// turns. Every run saves onto an account of its own, so each finds 200 lines.
-// The medians and their ratio are printed after the runs.
+// one transaction), beside the statements a round must run executed raw (each
+// line with the columns a round copies), the two in turns. Every run saves
+// onto an account of its own, so each finds 200 lines. The medians and their
+// ratio are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -12,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -73,22 +75,40 @@ void round(int account)
         qFatal("round not saved: %s", qPrintable(r.error));
 }
 
+// The columns a round copies from each working line, as the stored line has
+// them: from id_prod to id_tax, with the kitchen marks.
+const QString CopiedColumns = QStringLiteral(
+    "id_prod, code, code_ex, barcode, qty, qty_Return, qty_Real, desc_short, desc_long, price, total, tax, "
+    "precio_real, price_ex, com_perc, id_doc, is_kit, unid, typeprod, is_serial, marca, modelo_, id_status, id_prom, "
+    "qty_prom, desc_prom, b_prom, perc_desc, cDescIndividual, b_new, qty_entregado, clv_unidad, clv_producto, "
+    "f_virtual, id_moneda, cambio, moneda, clv_iva, tasa_cuota_iva, factor_iva, unitario_neto, importe_neto, "
+    "monto_desc, b_talla, id_talla, obs_, qty_inv, id_type_inv, peso_individual, peso_total, id_tax, b_print, "
+    "b_estatus_cocina");
+constexpr int CopiedCount = 53;
+
 // The same work as plain statements: read the copy, take the lock, draw the
-// numbers, insert lines and tax rows, commit, release.
+// numbers, insert the lines and their tax rows with every column a round
+// stores, commit, release.
 void rawStatements(int id)
 {
     QSqlDatabase db = dmData->dbQXV2();
     QSqlQuery l(dmData->dbLocal());
-    mustRun(l, "select seq, id, id_prod, qty, desc_short, price, tax, total, precio_real, unitario_neto, "
-               "importe_neto, tasa_cuota_iva from parts order by seq");
+    mustRun(l, QStringLiteral("select id, ") + CopiedColumns + QStringLiteral(" from parts order by seq"));
+    std::vector<int> ids;
     std::vector<QVariantList> lines;
-    while (l.next())
-        lines.push_back({l.value(2), l.value(3), l.value(4), l.value(5), l.value(6), l.value(7), l.value(8),
-                         l.value(9), l.value(10), l.value(11)});
-    mustRun(l, "select id_parts, importe, base from parts_impuestos order by id");
+    while (l.next()) {
+        ids.push_back(l.value(0).toInt());
+        QVariantList v;
+        for (int i = 1; i <= CopiedCount; ++i)
+            v << l.value(i);
+        lines.push_back(std::move(v));
+    }
+    mustRun(l, "select id_parts, importe, tasaocuota, tipofactor, impuesto, base, importe_individual, order_ "
+               "from parts_impuestos order by id");
     std::vector<QVariantList> taxes;
     while (l.next())
-        taxes.push_back({l.value(0), l.value(1), l.value(2)});
+        taxes.push_back({l.value(0), l.value(1), l.value(2), l.value(3), l.value(4), l.value(5), l.value(6),
+                         l.value(7)});
     QSqlQuery q(db);
     db.transaction();
     mustRun(q, "update tbl_espera set b_edit_mode = 1 where id = ? and coalesce(b_edit_mode, 0) = 0", {id});
@@ -100,28 +120,35 @@ void rawStatements(int id)
     const int first = q.value(0).toInt() + 1, round = q.value(1).toInt() + 1;
     const QDateTime now = QDateTime::currentDateTime();
     QSqlQuery ins(db);
-    ins.prepare("insert into tbl_espera_items (id_prod, qty, desc_short, price, tax, total, precio_real, "
-                "unitario_neto, importe_neto, tasa_cuota_iva, id_espera, seq, no_comanda, date_comanda, "
-                "time_comanda) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    QString marks;
+    for (int i = 0; i < CopiedCount + 5; ++i)
+        marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    ins.prepare(QStringLiteral("insert into tbl_espera_items (") + CopiedColumns
+                + QStringLiteral(", id_espera, seq, no_comanda, date_comanda, time_comanda) values (") + marks
+                + QStringLiteral(")"));
+    std::map<int, int> storedSeq;
     int seq = first;
-    for (const QVariantList &v : lines) {
-        for (const QVariant &x : v)
-            ins.addBindValue(x);
-        ins.addBindValue(id);
-        ins.addBindValue(seq++);
-        ins.addBindValue(round);
-        ins.addBindValue(now.date());
-        ins.addBindValue(now.time());
+    for (size_t n = 0; n < lines.size(); ++n) {
+        int i = 0;
+        for (const QVariant &x : lines[n])
+            ins.bindValue(i++, x);
+        storedSeq[ids[n]] = seq;
+        ins.bindValue(i++, id);
+        ins.bindValue(i++, seq++);
+        ins.bindValue(i++, round);
+        ins.bindValue(i++, now.date());
+        ins.bindValue(i++, now.time());
         if (!ins.exec())
             qFatal("%s", qPrintable(ins.lastError().text()));
     }
     QSqlQuery tax(db);
-    tax.prepare("insert into tbl_espera_items_imp (id_master, id_parts, importe, base) values (?, ?, ?, ?)");
+    tax.prepare("insert into tbl_espera_items_imp (id_master, id_parts, importe, tasaocuota, tipofactor, impuesto, "
+                "base, importe_individual, order_) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const QVariantList &t : taxes) {
-        tax.addBindValue(first + t[0].toInt() - 1);
-        tax.addBindValue(id);
-        tax.addBindValue(t[1]);
-        tax.addBindValue(t[2]);
+        tax.bindValue(0, storedSeq[t[0].toInt()]);
+        tax.bindValue(1, id);
+        for (int i = 1; i < t.size(); ++i)
+            tax.bindValue(i + 1, t[i]);
         if (!tax.exec())
             qFatal("%s", qPrintable(tax.lastError().text()));
     }

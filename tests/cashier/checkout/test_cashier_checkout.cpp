@@ -6,6 +6,7 @@
 #include "forced_failure.h"
 
 #include "core/db/Query.h"
+#include "sales/checkout/WorkingCopyDocument.h"
 #include "core/session/FolioLock.h"
 
 #include <QSqlQuery>
@@ -16,6 +17,77 @@ using namespace qvtest;
 namespace cs = qv::cashier;
 
 class CashierCheckout : public CartFixture {};
+
+// Every column of a cart line lands in its own field of the document line, and
+// the kit and tax rows of one line never follow the next line read.
+TEST_F(CashierCheckout, EveryCartColumnReachesItsLine)
+{
+    local(QStringLiteral(
+              "insert into parts (seq, id, id_prod, code, code_ex, barcode, clv_unidad, clv_producto, unid, qty, "
+              "price, total, tax, desc_short, desc_long, com_perc, marca, unitario_neto, importe_neto, precio_real, "
+              "precio_comparativo, monto_desc, cDescIndividual, perc_desc, price_ex, id_moneda, cambio, clv_iva, "
+              "tasa_cuota_iva, factor_iva, b_talla, id_talla, obs_, id_type_inv, is_serial, no_serial, impuestos, "
+              "B_PRESTAMO_P, id_tax, NO_LOTE, b_caducidad, strdt_caducidad, dt_caducidad, id_lote, id_proveedor, "
+              "id_precio, str_precio, AREA_ENTREGA, B_TARIFARENTA, B_CUENTA_PREDIAL, NO_CUENTA_PREDIAL, f_virtual) "
+              "values (7, 31, 11, 'c', 'cx', 'bc', 'H87', '01010101', 'PZA', 3, 10.5, 36.54, 1.68, 'corta', "
+              "'larga', 2.5, 'marca', 10.25, 30.75, 12.18, 13, 0.75, 0.25, 5, 9.5, 2, 17.5, '002', '0.160000', "
+              "'Tasa', 1, 13, 'nota', 37, 1, 'S1|S2', 'imp', 0, 17, 'L-9', 1, '30/06/2027', '2027-06-30', 19, 23, "
+              "29, 'MAYOREO', 'BARRA', 1, 0, 'P-5', 1)"));
+    local(QStringLiteral("insert into parts (seq, id, id_prod, qty, desc_short) values (8, 32, 12, 1, 'sola')"));
+    local(QStringLiteral("insert into parts_parts (id, seq, qty, tipo, desc_, id_producto) "
+                         "values (1, 7, 3, 0, 'PARTE', 21)"));
+    local(QStringLiteral("insert into parts_impuestos (id, id_parts, importe, tasaocuota, tipofactor, impuesto, base, "
+                         "order_) values (1, 31, 4.92, '0.160000', 'Tasa', '002', 30.75, 0)"));
+
+    const std::vector<qv::checkout::DocumentLine> lines = qv::checkout::readWorkingCopy(dmData->dbLocal(), true);
+    ASSERT_EQ(lines.size(), 2u);
+    const qv::checkout::DocumentLine &l = lines[0];
+    EXPECT_EQ(l.seq, 7);
+    EXPECT_EQ(l.idProd, 11);
+    const std::pair<QString, const char *> texts[] = {
+        {l.code, "c"},           {l.codeEx, "cx"},         {l.barcode, "bc"},         {l.claveUnidad, "H87"},
+        {l.claveProducto, "01010101"}, {l.unid, "PZA"},    {l.descShort, "corta"},    {l.descLong, "larga"},
+        {l.marca, "marca"},      {l.claveIva, "002"},      {l.tasaCuotaIva, "0.160000"}, {l.factorIva, "Tasa"},
+        {l.obs, "nota"},         {l.serials, "S1|S2"},     {l.impuestos, "imp"},      {l.noLote, "L-9"},
+        {l.strPrecio, "MAYOREO"}, {l.areaEntrega, "BARRA"}, {l.noCuentaPredial, "P-5"},
+    };
+    for (const auto &[got, want] : texts)
+        EXPECT_EQ(got, QString::fromLatin1(want));
+    const std::pair<Currency, const char *> amounts[] = {
+        {l.price, "10.5"},          {l.total, "36.54"},     {l.tax, "1.68"},           {l.unitarioNeto, "10.25"},
+        {l.importeNeto, "30.75"},   {l.precioReal, "12.18"}, {l.precioComparativo, "13"}, {l.montoDesc, "0.75"},
+        {l.descIndividual, "0.25"}, {l.priceEx, "9.5"},     {l.cambio, "17.5"},
+    };
+    for (const auto &[got, want] : amounts)
+        EXPECT_EQ(got, money(want)) << want;
+    EXPECT_DOUBLE_EQ(l.qty, 3);
+    EXPECT_DOUBLE_EQ(l.comPerc, 2.5);
+    EXPECT_DOUBLE_EQ(l.percDesc, 5);
+    EXPECT_EQ(l.idMoneda, 2);
+    EXPECT_EQ(l.idTalla, 13);
+    EXPECT_EQ(l.idTypeInv, 37);
+    EXPECT_EQ(l.idTax, 17);
+    EXPECT_EQ(l.idLote, 19);
+    EXPECT_EQ(l.idProveedor, 23);
+    EXPECT_EQ(l.idPrecio, 29);
+    EXPECT_TRUE(l.talla && l.serial && l.lote && l.rentaActiva && l.isVirtual);
+    EXPECT_FALSE(l.prestamo || l.cuentaPredial);
+    ASSERT_TRUE(l.caducidad.has_value());
+    EXPECT_EQ(*l.caducidad, QDate(2027, 6, 30));
+    ASSERT_EQ(l.kit.size(), 1u);
+    EXPECT_EQ(l.kit[0].idProducto, 21);
+    EXPECT_DOUBLE_EQ(l.kit[0].qty, 3);
+    ASSERT_EQ(l.taxes.size(), 1u);
+    EXPECT_EQ(l.taxes[0].importe, money("4.92"));
+    EXPECT_EQ(l.taxes[0].base, money("30.75"));
+
+    const qv::checkout::DocumentLine &plain = lines[1];
+    EXPECT_EQ(plain.seq, 8);
+    EXPECT_EQ(plain.descShort, QStringLiteral("sola"));
+    EXPECT_TRUE(plain.kit.empty());
+    EXPECT_TRUE(plain.taxes.empty());
+    EXPECT_FALSE(plain.caducidad.has_value());
+}
 
 // Kit, lot, size and IEPS lines paid with three tenders: every row, the split
 // of each tender by the sale's own taxes, stock, the counter, the order gone.

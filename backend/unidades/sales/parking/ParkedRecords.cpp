@@ -114,19 +114,27 @@ LineNumbers insertWorkingLines(const QSqlDatabase &db, int idEspera, const Worki
                             QStringLiteral("date_comanda"), QStringLiteral("time_comanda")};
     const QString insert = qv::columns::insertSql(QStringLiteral("tbl_espera_items"), WorkingLineToParked, extra);
     int next = renumberFrom;
+    // The working copy's own columns by position, found once: a record's look-up by name walks every column.
+    int seqAt = -1, idAt = -1, roundAt = -1, dateAt = -1, timeAt = -1;
+    if (!wc.lines.empty()) {
+        const QSqlRecord &first = wc.lines.front();
+        seqAt = first.indexOf(QStringLiteral("seq_"));
+        idAt = first.indexOf(QStringLiteral("id_"));
+        roundAt = first.indexOf(QStringLiteral("no_comanda_"));
+        dateAt = first.indexOf(QStringLiteral("date_comanda_"));
+        timeAt = first.indexOf(QStringLiteral("time_comanda_"));
+    }
     for (const QSqlRecord &l : wc.lines) {
-        const int workSeq = l.value(QStringLiteral("seq_")).toInt();
+        const int workSeq = l.value(seqAt).toInt();
         const int stored = renumberFrom > 0 ? next++ : workSeq;
         n.bySeq[workSeq] = stored;
-        n.byId[l.value(QStringLiteral("id_")).toInt()] = stored;
+        n.byId[l.value(idAt).toInt()] = stored;
         QVariantList values = recordValues(l, WorkingLineToParked);
         values << idEspera << stored;
         if (round > 0)
             values << round << when.date() << when.time();
         else
-            values << l.value(QStringLiteral("no_comanda_")).toInt()
-                   << storedDate(l.value(QStringLiteral("date_comanda_")))
-                   << storedTime(l.value(QStringLiteral("time_comanda_")));
+            values << l.value(roundAt).toInt() << storedDate(l.value(dateAt)) << storedTime(l.value(timeAt));
         ps.run(insert, values);
     }
     for (const QSqlRecord &t : wc.taxes) {
@@ -182,9 +190,10 @@ QString tipoOperCaption(int tipoOper)
 WorkingCopy readWorkingCopy(const QSqlDatabase &local)
 {
     WorkingCopy wc;
-    wc.lines = rows(local, QStringLiteral("select ") + qv::columns::selectList(WorkingLineToParked)
-                               + QStringLiteral(", seq as seq_, id as id_, no_comanda as no_comanda_, date_comanda as date_comanda_, "
-                                              "time_comanda as time_comanda_ from parts order by seq"));
+    static const QString linesSql = QStringLiteral("select ") + qv::columns::selectList(WorkingLineToParked)
+        + QStringLiteral(", seq as seq_, id as id_, no_comanda as no_comanda_, date_comanda as date_comanda_, "
+                         "time_comanda as time_comanda_ from parts order by seq");
+    wc.lines = rows(local, linesSql);
     wc.kits = rows(local, QStringLiteral("select id, seq, qty, tipo, desc_, id_producto, unitario, precio, no_frac_unidad, "
                                          "b_print, notas_, no_comanda from parts_parts order by seq, id"));
     wc.taxes = rows(local, QStringLiteral("select id_parts, importe, tasaocuota, tipofactor, impuesto, base, "
