@@ -219,7 +219,9 @@ private:
         s.width = line.naturalTextWidth();
         s.advance = line.horizontalAdvance();
         s.height = line.ascent() + line.descent();
-        s.runs = layout.glyphRuns();
+        // The line's own runs: the layout's would merge them by font first,
+        // which the gathering does anyway.
+        s.runs = line.glyphRuns();
         return &m_shaped->emplace(text, std::move(s)).first->second;
     }
 
