@@ -86,8 +86,8 @@ class TextPainter
 public:
     // On paged devices the glyphs of gathered texts sit on whole device
     // units: the PDF engine writes every glyph's offset from the one before
-    // as a decimal, and whole numbers make the page streams a fifth shorter
-    // to write and compress. At the PDF writer's 1200 dpi a glyph moves by
+    // as a decimal, and whole numbers make the page streams about a third
+    // shorter to write and compress. At the PDF writer's 1200 dpi a glyph moves by
     // at most a hundredth of a millimetre; a screen keeps its fractions.
     explicit TextPainter(bool wholeDeviceUnits = false)
         : m_whole(wholeDeviceUnits)
@@ -266,7 +266,12 @@ private:
         std::unordered_map<quint32, qreal> pairs; // advance of a before b; NaN: not plain
     };
 
-    static bool plainLatin1(QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0xff && c.unicode() != 0xad && (c.unicode() < 0x7f || c.unicode() >= 0xa0); }
+    // Printable Latin-1, without the soft hyphen.
+    static bool plainLatin1(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u <= 0xff && u != 0xad);
+    }
 
     const Letter &letter(const QPainter &p, FontTexts &f, QChar c)
     {
@@ -318,7 +323,8 @@ private:
 
     bool fromPairs(const QPainter &p, FontTexts &f, const QString &text, Shaped &s)
     {
-        if (++f.laidOut <= LaidOutBeforePairs)
+        // Trailing blanks count in the advance and not in the width.
+        if (++f.laidOut <= LaidOutBeforePairs || text.isEmpty() || text.back() == QLatin1Char(' '))
             return false;
         for (const QChar c : text) {
             if (!plainLatin1(c) || letter(p, f, c).state != Letter::Plain)
@@ -343,9 +349,6 @@ private:
                 s.width = x + l.widthOver;
             }
         }
-        // Trailing blanks count in the advance and not in the width.
-        if (text.back() == QLatin1Char(' '))
-            return false;
         s.advance = x;
         s.height = f.height;
         QGlyphRun run;
