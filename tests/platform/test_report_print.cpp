@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace QvReport;
 
 namespace {
@@ -180,6 +182,42 @@ TEST(ReportPrint, SubDetailPrintsTheRowsLinkedToEachMasterRow)
 
 // A long report breaks pages above the footer: every page has its header and
 // "Página n de N", no row is lost or repeated, the summary ends the last page.
+// A column of amounts repeats its values from row to row; each row still
+// prints its own, whatever the row before held.
+TEST(ReportPrint, MaskedFieldsPrintEachRowsOwnValue)
+{
+    Report r;
+    QString error;
+    ASSERT_TRUE(r.setTemplateXml(R"(<report><page size="Letter" margins="10 10 10 10"/>
+      <detail pipeline="Precios" height="6">
+        <field x="0" y="0" w="40" h="6" field="PRICE" format="$#,##0.00" align="right"/>
+        <field x="40" y="0" w="40" h="6" field="QTY" format="#,##0.##"/>
+      </detail>
+    </report>)", &error)) << error.toStdString();
+    const std::vector<std::tuple<QVariant, QVariant, QStringList>> cases = {
+        {QStringLiteral("10"), QStringLiteral("2"), {QStringLiteral("$10.00"), QStringLiteral("2")}},
+        {QStringLiteral("10"), QStringLiteral("2"), {QStringLiteral("$10.00"), QStringLiteral("2")}},
+        {QStringLiteral("12.5"), QStringLiteral("2.5"), {QStringLiteral("$12.50"), QStringLiteral("2.5")}},
+        {QStringLiteral("10"), QStringLiteral("2"), {QStringLiteral("$10.00"), QStringLiteral("2")}},
+        {QVariant(), QStringLiteral("2"), {QStringLiteral("2")}},
+        {QStringLiteral("10"), QVariant(), {QStringLiteral("$10.00")}},
+        {QStringLiteral("abc"), QStringLiteral("1234.567"), {QStringLiteral("abc"), QStringLiteral("1,234.57")}},
+        {QStringLiteral("abc"), QStringLiteral("1234.567"), {QStringLiteral("abc"), QStringLiteral("1,234.57")}},
+        {12.5, 3, {QStringLiteral("$12.50"), QStringLiteral("3")}},
+        {QStringLiteral("1234.5"), QStringLiteral("0"), {QStringLiteral("$1,234.50"), QStringLiteral("0")}},
+    };
+    QList<QVariantMap> rows;
+    QStringList expected;
+    for (const auto &[price, qty, texts] : cases) {
+        rows.append({{"PRICE", price}, {"QTY", qty}});
+        expected << texts;
+    }
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("Precios"), rows));
+    const Document doc = r.layout();
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(doc.texts(0), expected);
+}
+
 TEST(ReportPrint, MultiPageReportRepeatsPageHeaderAndFooter)
 {
     Report r;
