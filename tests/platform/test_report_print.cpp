@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -16,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace QvReport;
 
@@ -177,6 +182,42 @@ TEST(ReportPrint, SubDetailPrintsTheRowsLinkedToEachMasterRow)
 
 // A long report breaks pages above the footer: every page has its header and
 // "Página n de N", no row is lost or repeated, the summary ends the last page.
+// A column of amounts repeats its values from row to row; each row still
+// prints its own, whatever the row before held.
+TEST(ReportPrint, MaskedFieldsPrintEachRowsOwnValue)
+{
+    Report r;
+    QString error;
+    ASSERT_TRUE(r.setTemplateXml(R"(<report><page size="Letter" margins="10 10 10 10"/>
+      <detail pipeline="Precios" height="6">
+        <field x="0" y="0" w="40" h="6" field="PRICE" format="$#,##0.00" align="right"/>
+        <field x="40" y="0" w="40" h="6" field="QTY" format="#,##0.##"/>
+      </detail>
+    </report>)", &error)) << error.toStdString();
+    const std::vector<std::tuple<QVariant, QVariant, QStringList>> cases = {
+        {QStringLiteral("10"), QStringLiteral("2"), {QStringLiteral("$10.00"), QStringLiteral("2")}},
+        {QStringLiteral("10"), QStringLiteral("2"), {QStringLiteral("$10.00"), QStringLiteral("2")}},
+        {QStringLiteral("12.5"), QStringLiteral("2.5"), {QStringLiteral("$12.50"), QStringLiteral("2.5")}},
+        {QStringLiteral("10"), QStringLiteral("2"), {QStringLiteral("$10.00"), QStringLiteral("2")}},
+        {QVariant(), QStringLiteral("2"), {QStringLiteral("2")}},
+        {QStringLiteral("10"), QVariant(), {QStringLiteral("$10.00")}},
+        {QStringLiteral("abc"), QStringLiteral("1234.567"), {QStringLiteral("abc"), QStringLiteral("1,234.57")}},
+        {QStringLiteral("abc"), QStringLiteral("1234.567"), {QStringLiteral("abc"), QStringLiteral("1,234.57")}},
+        {12.5, 3, {QStringLiteral("$12.50"), QStringLiteral("3")}},
+        {QStringLiteral("1234.5"), QStringLiteral("0"), {QStringLiteral("$1,234.50"), QStringLiteral("0")}},
+    };
+    QList<QVariantMap> rows;
+    QStringList expected;
+    for (const auto &[price, qty, texts] : cases) {
+        rows.append({{"PRICE", price}, {"QTY", qty}});
+        expected << texts;
+    }
+    r.addPipeline(Pipeline::fromRows(QStringLiteral("Precios"), rows));
+    const Document doc = r.layout();
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(doc.texts(0), expected);
+}
+
 TEST(ReportPrint, MultiPageReportRepeatsPageHeaderAndFooter)
 {
     Report r;
@@ -414,6 +455,105 @@ TEST(ReportPrint, TextsPaintWhereThePainterDrawsThem)
     EXPECT_FALSE(inked({17.5, 26, 20, 3}));
     EXPECT_TRUE(inked({2, 38, 12.5, 5}));
     EXPECT_FALSE(inked(cover.adjusted(0.5, 0, -0.5, 0)));
+}
+
+// The words of a PDF with their boxes in points, in reading order.
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+std::vector<PdfWord> pdfWords(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<PdfWord> words;
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+// A long report puts its texts together from letters and pairs of letters
+// laid out once; kerned pairs, ligatures, accents and glyphs of other fonts
+// must still land where drawText puts them, to within the PDF's rounding.
+TEST(ReportPrint, ManyTextsInAPdfSitWhereThePainterDrawsThem)
+{
+    const QStringList stems = {
+        QStringLiteral("AVATAR TOYOTA"),        QStringLiteral("office flujo efficient"),
+        QStringLiteral("Wa To Te r. y, LT Yo"), QStringLiteral("Ñandú pequeño ÁÉÍÓÚ"),
+        QStringLiteral("$1,234.50"),            QStringLiteral("CÓDIGO C-12/7"),
+        QStringLiteral("«texto» ¿qué? ¡sí!"),   QStringLiteral("agua fría · 3½ °C"),
+        QStringLiteral("Ωμέγα y ĳ"),            QStringLiteral("a\u0301cento"),
+    };
+    FontSpec regular;
+    regular.size = 9;
+    FontSpec bold = regular;
+    bold.bold = true;
+    constexpr int Rows = 50;
+    Document doc;
+    doc.pageSize = QSizeF(210, 297);
+    for (int i = 0; i < 600; ++i) {
+        if (i % Rows == 0)
+            doc.pages.emplace_back();
+        DrawItem item;
+        item.rect = QRectF(10, 10 + (i % Rows) * 5, 190, 5);
+        item.flags = (i % 3 == 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        item.text = stems[i % stems.size()] + QLatin1Char(' ') + QString::number(i);
+        item.font = i % 4 == 0 ? bold : regular;
+        doc.pages.back().items.push_back(item);
+    }
+
+    QTemporaryDir dir;
+    const QString painted = dir.filePath(QStringLiteral("painted.pdf"));
+    const QString drawn = dir.filePath(QStringLiteral("drawn.pdf"));
+    constexpr double k = 1200 / 25.4;
+    {
+        QPdfWriter writer(painted);
+        writer.setResolution(1200);
+        ASSERT_TRUE(paintDocument(doc, writer, k));
+    }
+    {
+        QPdfWriter writer(drawn);
+        writer.setResolution(1200);
+        const QPageSize size(doc.pageSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        QPainter p(&writer);
+        for (int page = 0; page < doc.pageCount(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            p.setPen(Qt::black);
+            for (const DrawItem &item : doc.pages[page].items) {
+                p.setFont(toQFont(item.font));
+                const QRectF &r = item.rect;
+                p.drawText(QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k), item.flags, item.text);
+            }
+        }
+    }
+    const std::vector<PdfWord> got = pdfWords(painted);
+    const std::vector<PdfWord> want = pdfWords(drawn);
+    ASSERT_GT(want.size(), 600u * 2);
+    ASSERT_EQ(got.size(), want.size());
+    // Whole device units move a glyph by at most half of 1/1200 inch (0.03 pt).
+    constexpr double tolerance = 0.05;
+    int misplaced = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].text, want[i].text);
+        const QRectF &a = got[i].box;
+        const QRectF &b = want[i].box;
+        if (std::abs(a.left() - b.left()) > tolerance || std::abs(a.right() - b.right()) > tolerance
+            || std::abs(a.top() - b.top()) > tolerance || std::abs(a.bottom() - b.bottom()) > tolerance) {
+            if (++misplaced <= 5)
+                ADD_FAILURE() << got[i].text.toStdString() << " at " << a.left() << "-" << a.right() << ", drawn at "
+                              << b.left() << "-" << b.right();
+        }
+    }
+    EXPECT_EQ(misplaced, 0);
 }
 
 // Barcodes and QR codes come out as bars; data a symbology cannot hold is

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <functional>
+#include <unordered_map>
 
 namespace QvReport {
 
@@ -109,12 +110,8 @@ public:
         finishPage(true);
 
         const QString total = QString::number(m_doc.pageCount());
-        for (RenderedPage &p : m_doc.pages) {
-            for (DrawItem &item : p.items) {
-                if (item.kind == DrawItem::Kind::Text && item.text.contains(PagesMark))
-                    item.text.replace(PagesMark, total);
-            }
-        }
+        for (const auto &[page, item] : m_pageTotals)
+            m_doc.pages[page].items[item].text.replace(PagesMark, total);
         m_doc.pageSize = QSizeF(m_page.width, m_page.roll ? m_rollLength : m_page.height);
         m_doc.warnings = QStringList(m_warnings.begin(), m_warnings.end());
         m_doc.warnings.sort();
@@ -168,6 +165,32 @@ private:
         return p ? p->value(currentRow(p), index) : QVariant();
     }
 
+    // A field's text on the current row. Where a field is found and the last
+    // text it formatted are kept per segment: a detail band looks up the same
+    // fields on every row, and a column of amounts repeats its values.
+    QString fieldText(const Segment &s, const Pipeline *bandPipe)
+    {
+        FieldState &state = m_fields[&s];
+        if (!state.resolved || state.bandPipe != bandPipe) {
+            state.pipe = resolve(s.pipeline, s.field, bandPipe, &state.index);
+            state.bandPipe = bandPipe;
+            state.resolved = true;
+            state.lastIn = QString();
+            state.lastOut = QString();
+        }
+        const QVariant v = state.pipe ? state.pipe->value(currentRow(state.pipe), state.index) : QVariant();
+        // Only texts formatted through a mask are kept: what they print
+        // depends on the text and the mask alone.
+        if (s.format.isEmpty() || v.typeId() != QMetaType::QString)
+            return formatValue(v, s.format);
+        const QString text = v.toString();
+        if (!state.lastIn.isNull() && text == state.lastIn)
+            return state.lastOut;
+        state.lastOut = formatValue(v, s.format);
+        state.lastIn = text;
+        return state.lastOut;
+    }
+
     // Rows an aggregate runs over: the current group's rows of the detail
     // pipeline inside a group, all rows otherwise.
     std::pair<int, int> aggregateRange(const Pipeline *p) const
@@ -186,7 +209,10 @@ private:
                 out += s.text;
                 break;
             case Segment::Kind::Field:
-                out += formatValue(fieldValue(s.pipeline, s.field, bandPipe), s.format);
+                out += fieldText(s, bandPipe);
+                break;
+            case Segment::Kind::Pages:
+                out += PagesMark;
                 break;
             case Segment::Kind::Sum: {
                 int index = -1;
@@ -206,9 +232,6 @@ private:
             }
             case Segment::Kind::Page:
                 out += QString::number(m_doc.pageCount());
-                break;
-            case Segment::Kind::Pages:
-                out += PagesMark;
                 break;
             case Segment::Kind::Date:
                 out += m_now.date().toString(s.format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : s.format);
@@ -273,6 +296,8 @@ private:
 
     bool bandShown(const Band &b, const Pipeline *bandPipe)
     {
+        if (m_report.m_bandVisible.isEmpty())
+            return holds(b.visibleIf, bandPipe);
         const QString key = (b.name.isEmpty() && b.kind == Band::Kind::Detail ? QStringLiteral("detail") : b.name).toLower();
         if (!key.isEmpty()) {
             if (auto it = m_report.m_bandVisible.constFind(key); it != m_report.m_bandVisible.constEnd() && !*it)
@@ -370,10 +395,28 @@ private:
         return height;
     }
 
-    void place(std::vector<DrawItem> &items, double y)
+    // Whether a band prints the page count, which is known only at the end.
+    bool printsPages(const Band &b)
+    {
+        auto it = m_printsPages.find(&b);
+        if (it == m_printsPages.end()) {
+            bool pages = false;
+            for (const Element &el : b.elements) {
+                for (const Segment &s : el.content)
+                    pages = pages || s.kind == Segment::Kind::Pages;
+            }
+            it = m_printsPages.emplace(&b, pages).first;
+        }
+        return it->second;
+    }
+
+    void place(const Band &b, std::vector<DrawItem> &items, double y)
     {
         auto &page = m_doc.pages.back().items;
+        const bool pages = printsPages(b);
         for (DrawItem &item : items) {
+            if (pages && item.kind == DrawItem::Kind::Text && item.text.contains(PagesMark))
+                m_pageTotals.emplace_back(m_doc.pages.size() - 1, page.size());
             item.rect.translate(m_page.marginLeft, y);
             page.push_back(std::move(item));
         }
@@ -404,7 +447,7 @@ private:
             finishPage(false);
             startPage();
         }
-        place(items, m_y);
+        place(b, items, m_y);
         items.clear();
         m_y += h;
         m_bodyOnPage = true;
@@ -453,7 +496,7 @@ private:
         if (m_t.pageHeader && bandShown(*m_t.pageHeader, nullptr)) {
             std::vector<DrawItem> items;
             const double h = buildBand(*m_t.pageHeader, nullptr, items);
-            place(items, m_y);
+            place(*m_t.pageHeader, items, m_y);
             m_y += h;
         }
     }
@@ -464,7 +507,7 @@ private:
             std::vector<DrawItem> items;
             const double h = buildBand(*m_t.pageFooter, nullptr, items);
             const double y = m_page.roll ? m_y : m_page.height - m_page.marginBottom - h;
-            place(items, y);
+            place(*m_t.pageFooter, items, y);
             if (m_page.roll)
                 m_y += h;
         }
@@ -564,6 +607,19 @@ private:
     QSet<QString> m_warnings;
     int m_bandsEmitted = 0;
     QHash<QString, QImage> m_images;
+    struct FieldState
+    {
+        bool resolved = false;
+        const Pipeline *bandPipe = nullptr;
+        const Pipeline *pipe = nullptr;
+        int index = -1;
+        QString lastIn;
+        QString lastOut;
+    };
+    std::unordered_map<const Segment *, FieldState> m_fields;
+    // Texts that print the page count (page, item), filled in at the end.
+    std::unordered_map<const Band *, bool> m_printsPages;
+    std::vector<std::pair<size_t, size_t>> m_pageTotals;
     Measurer m_measure;
     std::vector<DrawItem> m_bandItems;
 };

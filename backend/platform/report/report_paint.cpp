@@ -11,6 +11,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <unordered_map>
 
 #if defined(__GLIBC__)
@@ -82,13 +84,26 @@ void paintBarcode(QPainter &p, const DrawItem &item, double k)
 class TextPainter
 {
 public:
+    // On paged devices the glyphs of gathered texts sit on whole device
+    // units: the PDF engine writes every glyph's offset from the one before
+    // as a decimal, and whole numbers make the page streams about a third
+    // shorter to write and compress. At the PDF writer's 1200 dpi a glyph moves by
+    // at most a hundredth of a millimetre; a screen keeps its fractions.
+    explicit TextPainter(bool wholeDeviceUnits = false)
+        : m_whole(wholeDeviceUnits)
+    {
+    }
+
     void setFont(QPainter &p, const FontSpec &font)
     {
         p.setFont(toQFont(font));
         auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const auto &f) { return f->font == font; });
-        if (it == m_fonts.end())
-            it = m_fonts.insert(m_fonts.end(), std::make_unique<FontTexts>(FontTexts{font, {}}));
-        m_shaped = &(*it)->shaped;
+        if (it == m_fonts.end()) {
+            it = m_fonts.insert(m_fonts.end(), std::make_unique<FontTexts>());
+            (*it)->font = font;
+        }
+        m_current = it->get();
+        m_shaped = &m_current->shaped;
     }
 
     void draw(QPainter &p, const QRectF &r, int flags, const QString &text)
@@ -129,8 +144,10 @@ public:
             if (m_glyphs.isEmpty())
                 m_font = run.rawFont();
             m_glyphs.append(run.glyphIndexes());
-            for (const QPointF &at : run.positions())
-                m_positions.append(at + origin);
+            for (const QPointF &at : run.positions()) {
+                const QPointF to = at + origin;
+                m_positions.append(m_whole ? QPointF(std::round(to.x()), std::round(to.y())) : to);
+            }
         }
     }
 
@@ -177,18 +194,10 @@ private:
         return true;
     }
 
-    const Shaped *shaped(const QPainter &p, const QString &text)
+    // As drawText lays out one line: no wrapping width, left aligned, the
+    // painter's direction. False when the text takes more than one line.
+    static bool layOut(const QPainter &p, const QString &text, Shaped &s)
     {
-        auto it = m_shaped->find(text);
-        if (it != m_shaped->end())
-            return &it->second;
-        if (++m_count > MaxShaped) {
-            for (auto &f : m_fonts)
-                f->shaped.clear();
-            m_count = 1;
-        }
-        // As drawText lays out one line: no wrapping width, left aligned, the
-        // painter's direction.
         QTextLayout layout(text, p.font(), p.device());
         QTextOption option = layout.textOption();
         option.setTextDirection(p.layoutDirection());
@@ -201,23 +210,160 @@ private:
         line.setPosition(QPointF(0, 0));
         layout.endLayout();
         if (layout.lineCount() != 1)
-            return nullptr;
-        Shaped s;
+            return false;
         s.width = line.naturalTextWidth();
         s.advance = line.horizontalAdvance();
         s.height = line.ascent() + line.descent();
-        s.runs = layout.glyphRuns();
+        // The line's own runs: the layout's would merge them by font first,
+        // which the gathering does anyway.
+        s.runs = line.glyphRuns();
+        return true;
+    }
+
+    const Shaped *shaped(const QPainter &p, const QString &text)
+    {
+        auto it = m_shaped->find(text);
+        if (it != m_shaped->end())
+            return &it->second;
+        if (++m_count > MaxShaped) {
+            for (auto &f : m_fonts)
+                f->shaped.clear();
+            m_count = 1;
+        }
+        Shaped s;
+        if (!fromPairs(p, *m_current, text, s) && !layOut(p, text, s))
+            return nullptr;
         return &m_shaped->emplace(text, std::move(s)).first->second;
     }
+
+    // Latin-1 texts in a font that has shaped many are put together from
+    // their characters and neighbour pairs, each laid out once: a character
+    // that the font maps to one glyph of its own, and a pair that keeps both
+    // glyphs, place every glyph by the advance of the one before as kerned
+    // against it. Anything else (ligatures, marks, fallback fonts) is laid
+    // out whole.
+    static constexpr int LaidOutBeforePairs = 256;
+
+    struct Letter
+    {
+        enum State : char { Unknown, Plain, Other };
+        State state = Unknown;
+        quint32 glyph = 0;
+        qreal advance = 0;
+        qreal widthOver = 0; // natural width beyond the advance when last
+    };
 
     struct FontTexts
     {
         FontSpec font;
         std::unordered_map<QString, Shaped> shaped;
+        int laidOut = 0;
+        bool plainKnown = false; // raw, y and height are set
+        QRawFont raw;
+        qreal y = 0;
+        qreal height = 0;
+        std::array<Letter, 256> letters{};
+        std::unordered_map<quint32, qreal> pairs; // advance of a before b; NaN: not plain
     };
+
+    // Printable Latin-1, without the soft hyphen.
+    static bool plainLatin1(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u <= 0xff && u != 0xad);
+    }
+
+    const Letter &letter(const QPainter &p, FontTexts &f, QChar c)
+    {
+        Letter &l = f.letters[c.unicode()];
+        if (l.state != Letter::Unknown)
+            return l;
+        l.state = Letter::Other;
+        Shaped s;
+        if (!layOut(p, QString(c), s) || s.runs.size() != 1 || s.runs[0].glyphIndexes().size() != 1)
+            return l;
+        const QGlyphRun &run = s.runs[0];
+        const QPointF at = run.positions().at(0);
+        if (at.x() != 0)
+            return l;
+        if (!f.plainKnown) {
+            f.raw = run.rawFont();
+            f.y = at.y();
+            f.height = s.height;
+            f.plainKnown = true;
+        } else if (!(run.rawFont() == f.raw) || at.y() != f.y || s.height != f.height) {
+            return l;
+        }
+        l.glyph = run.glyphIndexes().at(0);
+        l.advance = s.advance;
+        l.widthOver = s.width - s.advance;
+        l.state = Letter::Plain;
+        return l;
+    }
+
+    qreal pairAdvance(const QPainter &p, FontTexts &f, QChar a, QChar b)
+    {
+        const quint32 key = (quint32(a.unicode()) << 8) | b.unicode();
+        auto it = f.pairs.find(key);
+        if (it != f.pairs.end())
+            return it->second;
+        qreal advance = qQNaN();
+        Shaped s;
+        if (layOut(p, QString(a) + b, s) && s.runs.size() == 1) {
+            const QGlyphRun &run = s.runs[0];
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            if (run.rawFont() == f.raw && glyphs.size() == 2 && glyphs[0] == f.letters[a.unicode()].glyph
+                && glyphs[1] == f.letters[b.unicode()].glyph && at[0] == QPointF(0, f.y) && at[1].y() == f.y
+                && s.height == f.height)
+                advance = at[1].x();
+        }
+        return f.pairs.emplace(key, advance).first->second;
+    }
+
+    bool fromPairs(const QPainter &p, FontTexts &f, const QString &text, Shaped &s)
+    {
+        // Trailing blanks count in the advance and not in the width.
+        if (++f.laidOut <= LaidOutBeforePairs || text.isEmpty() || text.back() == QLatin1Char(' '))
+            return false;
+        for (const QChar c : text) {
+            if (!plainLatin1(c) || letter(p, f, c).state != Letter::Plain)
+                return false;
+        }
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(text.size());
+        positions.reserve(text.size());
+        qreal x = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const Letter &l = f.letters[text[i].unicode()];
+            glyphs.append(l.glyph);
+            positions.append(QPointF(x, f.y));
+            if (i + 1 < text.size()) {
+                const qreal advance = pairAdvance(p, f, text[i], text[i + 1]);
+                if (qIsNaN(advance))
+                    return false;
+                x += advance;
+            } else {
+                x += l.advance;
+                s.width = x + l.widthOver;
+            }
+        }
+        s.advance = x;
+        s.height = f.height;
+        QGlyphRun run;
+        run.setRawFont(f.raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        s.runs = {run};
+        return true;
+    }
+
     std::vector<std::unique_ptr<FontTexts>> m_fonts;
+    FontTexts *m_current = nullptr;
     std::unordered_map<QString, Shaped> *m_shaped = nullptr;
     int m_count = 0;
+    bool m_whole = false;
     QRawFont m_font;
     QList<quint32> m_glyphs;
     QList<QPointF> m_positions;
@@ -308,7 +454,7 @@ bool paintDocument(const Document &document, QPagedPaintDevice &device, double d
         return false;
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
-    TextPainter texts;
+    TextPainter texts(true);
     for (int i = 0; i < document.pageCount(); ++i) {
         if (i > 0)
             device.newPage();
