@@ -86,6 +86,9 @@ function(qv_unit unit)
   if(_ui)
     qv_library(qv_${unit}_ui SOURCES ${_ui} LIBS qv_${unit} Qt6::Widgets ${A_UI_LIBS})
     target_include_directories(qv_${unit}_ui PUBLIC ${_root})
+    # Window sources share most of their headers: compiled a few at a time
+    # they cost a fraction of the build.
+    set_target_properties(qv_${unit}_ui PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
 
