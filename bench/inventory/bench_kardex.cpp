@@ -1,7 +1,8 @@
 // The movement report of a product with 10,000 movements in one year (entries,
 // outputs, sale lines, kit parts, returned goods and direct adjustments),
 // rebuilt into the terminal's table and read back, beside the six main-database
-// queries alone read to their end. The mean of each and their ratio are printed.
+// statements alone read to their end, the two in turns. The medians and their
+// ratio are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -9,6 +10,7 @@
 #include "inventory/kardex/Kardex.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -75,37 +77,45 @@ Fixture &fixture()
     return f;
 }
 
-using qvbench::timed;
-
-void BM_MovementReport(benchmark::State &state)
+// The report as the window runs it: the table rebuilt from the six sources, and the rows the grid shows.
+void report()
 {
-    fixture();
-    timed(state, "report", [&] {
-        if (!qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), Product, From, To).done)
-            qFatal("report not rebuilt");
-        if (qv::inventory::readKardex(dmData->dbLocal()).size() != 10000)
-            qFatal("report rows");
-    });
+    qv::inventory::KardexLoad load =
+        qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), Product, From, To);
+    if (!load.done)
+        qFatal("report not rebuilt");
+    if (qv::inventory::shownKardex(load, dmData->dbLocal()).size() != 10000)
+        qFatal("report rows");
 }
-BENCHMARK(BM_MovementReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_SixQueriesRaw(benchmark::State &state)
+// The raw work the report cannot do without: the six source statements, every
+// value of every row read.
+void raw()
 {
-    fixture();
-    timed(state, "raw", [&] {
-        int rows = 0;
-        for (int source = 0; source < int(qv::inventory::KardexSource::Count); ++source) {
-            QSqlQuery q(dmData->dbQXV2());
-            q.setForwardOnly(true);
-            mustRun(q, qv::inventory::kardexSourceSql(qv::inventory::KardexSource(source)), {Product, From, To});
-            while (q.next())
-                ++rows;
+    int rows = 0;
+    for (int source = 0; source < int(qv::inventory::KardexSource::Count); ++source) {
+        QSqlQuery q(dmData->dbQXV2());
+        q.setForwardOnly(true);
+        mustRun(q, qv::inventory::kardexSourceSql(qv::inventory::KardexSource(source)), {Product, From, To});
+        // The column count is read once: the driver describes the record on every record() call.
+        const int columns = q.record().count();
+        while (q.next()) {
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(q.value(c));
+            ++rows;
         }
-        if (rows != 10000)
-            qFatal("raw rows %d", rows);
-    });
+    }
+    if (rows != 10000)
+        qFatal("raw rows %d", rows);
 }
-BENCHMARK(BM_SixQueriesRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The two in turns, medians kept.
+void BM_MovementReportBesideRaw(benchmark::State &state)
+{
+    fixture();
+    qvbench::inTurns(state, "report", report, "raw", raw);
+}
+BENCHMARK(BM_MovementReportBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "inventory/kardex/Kardex.h"
 #include "inventory_fixture.h"
 
+#include <algorithm>
 #include <tuple>
 
 using namespace qv::inventory;
@@ -121,10 +122,12 @@ TEST_F(KardexReport, RangeSides)
 {
     EXPECT_EQ(rebuilt(QDate(), QDate(2026, 11, 30)).size(), 11u); // the October entry as well
     EXPECT_EQ(rebuilt(QDate(2026, 11, 13), QDate()).size(), 1u);  // only the adjustment, up to today
-    const KardexLoad none = rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), 40, QDate(), QDate());
+    KardexLoad none = rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), 40, QDate(), QDate());
     EXPECT_FALSE(none.done);
     EXPECT_EQ(none.message, QString::fromUtf8(NoCutDates));
     EXPECT_EQ(readKardex(dmData->dbLocal()).size(), 1u);
+    // The grid then shows the table as it stood.
+    EXPECT_EQ(shownKardex(none, dmData->dbLocal()).size(), 1u);
     const std::vector<KardexRow> empty = rebuilt(QDate(2025, 1, 1), QDate(2025, 1, 31));
     EXPECT_TRUE(empty.empty());
     EXPECT_DOUBLE_EQ(kardexNet(empty), 0);
@@ -140,6 +143,59 @@ TEST_F(KardexReport, FailingSourceIsToldOthersLoad)
     EXPECT_EQ(load.failedSources, QStringList{kardexSourceName(KardexSource::Adjustments)});
     EXPECT_TRUE(load.message.startsWith(QString::fromUtf8(KardexSourcesFailed)));
     EXPECT_EQ(readKardex(dmData->dbLocal()).size(), 9u);
+}
+
+// The grid shows the rows the run wrote without reading the table again: they
+// must be the table's rows, value for value, in the display query's order.
+// Texts that need care on the way in (quotes, a backslash, a line break, a
+// character outside the basic plane, an empty counterpart), a fraction of a
+// unit and a price of four decimals.
+TEST_F(KardexReport, ShownRowsAreTheTableRows)
+{
+    const QString notes = QStringLiteral("CAJA \"GRANDE\" C:\\ALMACÉN\nFILA 2 \U0001F529");
+    main(QStringLiteral("insert into depot_out (id, date_movement, date_create, time_create, id_user, notes) "
+                        "values (81, '2026-11-03', '2026-11-03', '07:30:15', 5, ?)"),
+         {notes});
+    main(QStringLiteral("insert into depot_out_items (id_out, id_product, qty, price, tax, total, desc_) "
+                        "values (81, 40, 0.125, 10.1234, 0, 1.2654, 'MARTILLO O''BRIEN')"));
+    main(QStringLiteral("insert into documents (id, id_class, id_status, doc_no, doc_date, doc_time, id_user) "
+                        "values (94, 0, 1, 1004, '2026-11-12', '10:00:00', 5)"));
+    main(QStringLiteral("insert into documents_parts (id, id_doc, seq, id_prod, qty, price, tax, total, desc_short, "
+                        "b_devuelto) values (940, 94, 1, 40, 1, 100, 16, 116, 'MARTILLO', 1)"));
+    KardexLoad load = rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), 40, QDate(2026, 11, 1), QDate(2026, 11, 30));
+    ASSERT_TRUE(load.done) << qPrintable(load.message);
+    const std::vector<KardexRow> shown = shownKardex(load, dmData->dbLocal());
+    const std::vector<KardexRow> table = readKardex(dmData->dbLocal());
+    using Row = std::tuple<QDate, QTime, QString, QString, double, QString, qint64, qint64, QString, QString, bool>;
+    const auto tuples = [](const std::vector<KardexRow> &rows) {
+        std::vector<Row> out;
+        for (const KardexRow &r : rows)
+            out.emplace_back(r.date, r.time, r.docNo, r.documento, r.qty, r.desc, r.unitario.raw(), r.total.raw(),
+                             r.usuario, r.clienteProv, r.clienteProv.isNull());
+        return out;
+    };
+    const std::vector<Row> fromRun = tuples(shown), fromTable = tuples(table);
+    ASSERT_EQ(fromRun.size(), 12u);
+    for (std::size_t i = 1; i < fromRun.size(); ++i)
+        EXPECT_LE(QDateTime(std::get<0>(fromRun[i - 1]), std::get<1>(fromRun[i - 1])),
+                  QDateTime(std::get<0>(fromRun[i]), std::get<1>(fromRun[i])));
+    // Rows of one date and time may come in another order from the table.
+    std::vector<Row> a = fromRun, b = fromTable;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+    const Row &first = fromRun.front();
+    EXPECT_EQ(std::get<0>(first), QDate(2026, 11, 3));
+    EXPECT_EQ(std::get<1>(first), QTime(7, 30, 15));
+    EXPECT_EQ(std::get<9>(first), notes);
+    EXPECT_DOUBLE_EQ(std::get<4>(first), -0.125);
+    EXPECT_EQ(std::get<6>(first), 101234);
+    EXPECT_EQ(std::get<7>(first), 12654);
+    const auto noClient =
+        std::find_if(table.begin(), table.end(), [](const KardexRow &r) { return r.docNo == "1004"; });
+    ASSERT_NE(noClient, table.end());
+    EXPECT_TRUE(noClient->clienteProv.isNull());
+    EXPECT_EQ(noClient->documento, QStringLiteral("NOTA DE VENTA PAGADO"));
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "inventory/kardex/Kardex.h"
 
+#include "core/db/CommittedReads.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
 
 namespace qv::inventory {
 
@@ -38,25 +43,158 @@ double saleSign(const QVariant &status)
 
 // Sale lines and kit parts share the document's columns: doc_no, date, time,
 // class, class name, status name, status, b_devuelto, qty, desc, unit, total, user, client.
-KardexRow saleRow(const QSqlQuery &q)
+KardexRow saleRow(const QVariantList &v)
 {
     KardexRow r;
-    r.docNo = dbText(q.value(0));
-    r.date = q.value(1).toDate();
-    r.time = q.value(2).toTime();
-    const QVariant returned = q.value(7);
-    const QString kind = documentKind(q.value(3), dbText(q.value(4)), dbText(q.value(5)));
+    r.docNo = dbText(v[0]);
+    r.date = v[1].toDate();
+    r.time = v[2].toTime();
+    const QVariant &returned = v[7];
+    const QString kind = documentKind(v[3], dbText(v[4]), dbText(v[5]));
     if (!returned.isNull() && returned.toInt() == 0)
         r.documento = kind + QStringLiteral(" (NO SE REINTEGRÓ)");
     else if (!returned.isNull() && returned.toInt() == 1)
         r.documento = kind;
-    r.qty = saleSign(q.value(6)) * q.value(8).toDouble();
-    r.desc = dbText(q.value(9));
-    r.unitario = Currency::fromVariant(q.value(10));
-    r.total = Currency::fromVariant(q.value(11));
-    r.usuario = dbText(q.value(12));
-    r.clienteProv = dbText(q.value(13));
+    r.qty = saleSign(v[6]) * v[8].toDouble();
+    r.desc = dbText(v[9]);
+    r.unitario = Currency::fromVariant(v[10]);
+    r.total = Currency::fromVariant(v[11]);
+    r.usuario = dbText(v[12]);
+    r.clienteProv = dbText(v[13]);
     return r;
+}
+
+// A returned-goods row: the cancellation and the rental pick-up put the quantity
+// back on the row's own date; any other return takes it out on its document's.
+KardexRow returnedRow(const QVariantList &v)
+{
+    KardexRow r;
+    r.docNo = dbText(v[0]);
+    const int kind = v[5].isNull() ? -1 : v[5].toInt();
+    r.date = (kind == 0 ? v[1] : v[3]).toDate();
+    r.time = (kind == 0 ? v[2] : v[4]).toTime();
+    if (kind == 1)
+        r.documento = QStringLiteral("SE REINTEGRÓ POR CANCELACIÓN");
+    else if (kind == 2)
+        r.documento = QStringLiteral("SE PASÓ A RECOGER Y SE REINTEGRÓ");
+    else
+        r.documento = documentKind(v[6], dbText(v[7]), dbText(v[8]));
+    r.qty = (kind == 1 || kind == 2 ? 1 : -1) * v[9].toDouble();
+    r.desc = dbText(v[10]);
+    r.unitario = Currency::fromVariant(v[11]);
+    r.total = Currency::fromVariant(v[12]);
+    r.usuario = dbText(v[13]);
+    r.clienteProv = dbText(v[14]);
+    return r;
+}
+
+// Appends the rows one source read.
+void appendRows(KardexSource source, const std::vector<QVariantList> &read, std::vector<KardexRow> &rows)
+{
+    // Texts that repeat on every row of a source are shared, not built per row.
+    const QString entrada = QStringLiteral("ENTRADA"), salida = QStringLiteral("SALIDA"), noDoc = QStringLiteral("S/D"),
+                  adjustment = QStringLiteral("AJUSTE DIRECTO");
+    for (const QVariantList &v : read) {
+        switch (source) {
+        case KardexSource::Entries:
+        case KardexSource::Outputs: {
+            const bool in = source == KardexSource::Entries;
+            rows.push_back({dbText(v[0]), v[1].toDate(), v[2].toTime(), in ? entrada : salida,
+                            (in ? 1 : -1) * v[3].toDouble(), dbText(v[4]), Currency::fromVariant(v[5]),
+                            Currency::fromVariant(v[6]), dbText(v[7]), dbText(v[8])});
+            break;
+        }
+        case KardexSource::Returned:
+            rows.push_back(returnedRow(v));
+            break;
+        case KardexSource::SaleLines:
+        case KardexSource::KitParts:
+            rows.push_back(saleRow(v));
+            break;
+        case KardexSource::Adjustments: {
+            const Currency cost = Currency::fromVariant(v[4]);
+            rows.push_back({noDoc, v[0].toDate(), v[1].toTime(), adjustment, v[2].toDouble(), dbText(v[3]), cost, cost,
+                            dbText(v[5]), dbText(v[6])});
+            break;
+        }
+        case KardexSource::Count:
+            break;
+        }
+    }
+}
+
+// The terminal file's own handle behind its Qt connection.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError("the terminal file is not open");
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!h)
+        throw DbError("the terminal file is not open");
+    return h;
+}
+
+// Writes the rows into tbl_kardex through one statement prepared once and stepped
+// per row, inside the transaction the connection holds. Each value is bound as
+// the Qt driver binds it (texts as they are, the date as yyyy-MM-dd, the time as
+// hh:mm:ss.zzz, money as its exact decimal text, an empty text or date as null),
+// so the table reads back as before; the driver's own binding costs more per
+// value than the row's insert.
+void insertRows(const QSqlDatabase &local, const std::vector<KardexRow> &rows)
+{
+    sqlite3 *h = sqliteHandle(local);
+    sqlite3_stmt *raw = nullptr;
+    const char sql[] = "insert into tbl_kardex (doc_no, doc_date, doc_time, documento, qty, desc_short, unitario, "
+                       "total, usuario, cliente_prov) values (?,?,?,?,?,?,?,?,?,?)";
+    if (sqlite3_prepare_v2(h, sql, -1, &raw, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errmsg(h));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> insert(raw, sqlite3_finalize);
+    // Every text bound lives until the row's step.
+    const auto text = [&](int i, const QString &s) {
+        if (s.isNull())
+            return sqlite3_bind_null(raw, i);
+        return sqlite3_bind_text16(raw, i, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_STATIC);
+    };
+    for (const KardexRow &r : rows) {
+        char date[16], time[16];
+        const int dateLength = r.date.isValid() ? std::snprintf(date, sizeof date, "%04d-%02d-%02d", r.date.year(),
+                                                                r.date.month(), r.date.day())
+                                                : -1;
+        const int timeLength = r.time.isValid() ? std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", r.time.hour(),
+                                                                r.time.minute(), r.time.second(), r.time.msec())
+                                                : -1;
+        const QString unitario = r.unitario.toString(4), total = r.total.toString(4);
+        int rc = text(1, r.docNo);
+        if (rc == SQLITE_OK)
+            rc = dateLength < 0 ? sqlite3_bind_null(raw, 2)
+                                : sqlite3_bind_text(raw, 2, date, dateLength, SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = timeLength < 0 ? sqlite3_bind_null(raw, 3)
+                                : sqlite3_bind_text(raw, 3, time, timeLength, SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = text(4, r.documento);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_double(raw, 5, r.qty);
+        if (rc == SQLITE_OK)
+            rc = text(6, r.desc);
+        if (rc == SQLITE_OK)
+            rc = text(7, unitario);
+        if (rc == SQLITE_OK)
+            rc = text(8, total);
+        if (rc == SQLITE_OK)
+            rc = text(9, r.usuario);
+        if (rc == SQLITE_OK)
+            rc = text(10, r.clienteProv);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(raw) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        if (rc != SQLITE_OK) {
+            const std::string error = sqlite3_errmsg(h);
+            sqlite3_reset(raw);
+            throw DbError(error);
+        }
+        sqlite3_reset(raw);
+    }
 }
 
 } // namespace
@@ -121,61 +259,6 @@ QString kardexSourceSql(KardexSource source)
     return {};
 }
 
-std::vector<KardexRow> kardexRows(const QSqlDatabase &main, KardexSource source, int product, const KardexRange &range)
-{
-    std::vector<KardexRow> rows;
-    QSqlQuery q = qv::run(main, kardexSourceSql(source), {product, range.from, range.to});
-    while (q.next()) {
-        switch (source) {
-        case KardexSource::Entries:
-        case KardexSource::Outputs: {
-            const bool in = source == KardexSource::Entries;
-            rows.push_back({dbText(q.value(0)), q.value(1).toDate(), q.value(2).toTime(),
-                            in ? QStringLiteral("ENTRADA") : QStringLiteral("SALIDA"),
-                            (in ? 1 : -1) * q.value(3).toDouble(), dbText(q.value(4)),
-                            Currency::fromVariant(q.value(5)), Currency::fromVariant(q.value(6)), dbText(q.value(7)),
-                            dbText(q.value(8))});
-            break;
-        }
-        case KardexSource::Returned: {
-            KardexRow r;
-            r.docNo = dbText(q.value(0));
-            const int kind = q.value(5).isNull() ? -1 : q.value(5).toInt();
-            r.date = (kind == 0 ? q.value(1) : q.value(3)).toDate();
-            r.time = (kind == 0 ? q.value(2) : q.value(4)).toTime();
-            if (kind == 1)
-                r.documento = QStringLiteral("SE REINTEGRÓ POR CANCELACIÓN");
-            else if (kind == 2)
-                r.documento = QStringLiteral("SE PASÓ A RECOGER Y SE REINTEGRÓ");
-            else
-                r.documento = documentKind(q.value(6), dbText(q.value(7)), dbText(q.value(8)));
-            r.qty = (kind == 1 || kind == 2 ? 1 : -1) * q.value(9).toDouble();
-            r.desc = dbText(q.value(10));
-            r.unitario = Currency::fromVariant(q.value(11));
-            r.total = Currency::fromVariant(q.value(12));
-            r.usuario = dbText(q.value(13));
-            r.clienteProv = dbText(q.value(14));
-            rows.push_back(r);
-            break;
-        }
-        case KardexSource::SaleLines:
-        case KardexSource::KitParts:
-            rows.push_back(saleRow(q));
-            break;
-        case KardexSource::Adjustments: {
-            const Currency cost = Currency::fromVariant(q.value(4));
-            rows.push_back({QStringLiteral("S/D"), q.value(0).toDate(), q.value(1).toTime(),
-                            QStringLiteral("AJUSTE DIRECTO"), q.value(2).toDouble(), dbText(q.value(3)), cost, cost,
-                            dbText(q.value(5)), dbText(q.value(6))});
-            break;
-        }
-        case KardexSource::Count:
-            break;
-        }
-    }
-    return rows;
-}
-
 KardexLoad rebuildKardex(const QSqlDatabase &main, const QSqlDatabase &local, int product, const QDate &from,
                          const QDate &to)
 {
@@ -185,14 +268,26 @@ KardexLoad rebuildKardex(const QSqlDatabase &main, const QSqlDatabase &local, in
         return load;
     }
     const KardexRange range = kardexRange(from, to, QDate::currentDate());
-    std::vector<KardexRow> rows;
-    for (int s = 0; s < int(KardexSource::Count); ++s) {
-        try {
-            std::vector<KardexRow> part = kardexRows(main, KardexSource(s), product, range);
-            rows.insert(rows.end(), part.begin(), part.end());
-        } catch (const DbError &) {
-            load.failedSources << kardexSourceName(KardexSource(s));
+    // The sources are read in one read-only, read-committed transaction through the
+    // client library: the report writes nothing on the main database.
+    std::vector<QVariantList> read[int(KardexSource::Count)];
+    size_t count = 0;
+    {
+        CommittedReads reads(main);
+        for (int s = 0; s < int(KardexSource::Count); ++s) {
+            try {
+                read[s] = reads.rows(kardexSourceSql(KardexSource(s)), {product, range.from, range.to});
+                count += read[s].size();
+            } catch (const DbError &) {
+                load.failedSources << kardexSourceName(KardexSource(s));
+            }
         }
+    }
+    std::vector<KardexRow> rows;
+    rows.reserve(count);
+    for (int s = 0; s < int(KardexSource::Count); ++s) {
+        appendRows(KardexSource(s), read[s], rows);
+        read[s] = {};
     }
     QSqlDatabase db = local;
     if (!db.transaction()) {
@@ -201,41 +296,7 @@ KardexLoad rebuildKardex(const QSqlDatabase &main, const QSqlDatabase &local, in
     }
     try {
         qv::run(db, QStringLiteral("delete from tbl_kardex"));
-        // Rows go in a block at a time: one statement's run per row would cost more
-        // than the row itself.
-        constexpr int Block = 100;
-        const auto statement = [&db](int count) {
-            QString sql = QStringLiteral("insert into tbl_kardex (doc_no, doc_date, doc_time, documento, qty, "
-                                         "desc_short, unitario, total, usuario, cliente_prov) values ");
-            for (int i = 0; i < count; ++i)
-                sql += i == 0 ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?,?,?,?,?)");
-            QSqlQuery q(db);
-            if (!q.prepare(sql))
-                throw DbError(q.lastError().text().toStdString());
-            return q;
-        };
-        QSqlQuery block = statement(Block);
-        for (size_t first = 0; first < rows.size(); first += Block) {
-            const int count = int(std::min<size_t>(Block, rows.size() - first));
-            QSqlQuery rest = count < Block ? statement(count) : QSqlQuery();
-            QSqlQuery &insert = count < Block ? rest : block;
-            int i = 0;
-            for (size_t n = first; n < first + size_t(count); ++n) {
-                const KardexRow &r = rows[n];
-                insert.bindValue(i++, r.docNo);
-                insert.bindValue(i++, r.date);
-                insert.bindValue(i++, r.time);
-                insert.bindValue(i++, r.documento);
-                insert.bindValue(i++, r.qty);
-                insert.bindValue(i++, r.desc);
-                insert.bindValue(i++, r.unitario.toSql());
-                insert.bindValue(i++, r.total.toSql());
-                insert.bindValue(i++, r.usuario);
-                insert.bindValue(i++, r.clienteProv);
-            }
-            if (!insert.exec())
-                throw DbError(insert.lastError().text().toStdString());
-        }
+        insertRows(db, rows);
         if (!db.commit())
             throw DbError(db.lastError().text().toStdString());
     } catch (const DbError &) {
@@ -243,6 +304,12 @@ KardexLoad rebuildKardex(const QSqlDatabase &main, const QSqlDatabase &local, in
         load.message = QStringLiteral("No se finalizo la operación realize de nuevo");
         return load;
     }
+    // The grid shows what the table now holds in the display query's order (equal
+    // dates and times keep the order they were read in); reading it back would give the same.
+    std::stable_sort(rows.begin(), rows.end(), [](const KardexRow &a, const KardexRow &b) {
+        return a.date != b.date ? a.date < b.date : a.time < b.time;
+    });
+    load.rows = std::move(rows);
     load.done = true;
     if (!load.failedSources.isEmpty())
         load.message =
@@ -261,6 +328,13 @@ std::vector<KardexRow> readKardex(const QSqlDatabase &local)
                         q.value(4).toDouble(), dbText(q.value(5)), Currency::fromVariant(q.value(6)),
                         Currency::fromVariant(q.value(7)), dbText(q.value(8)), dbText(q.value(9))});
     return rows;
+}
+
+std::vector<KardexRow> shownKardex(KardexLoad &load, const QSqlDatabase &local)
+{
+    if (load.done)
+        return std::move(load.rows);
+    return readKardex(local);
 }
 
 double kardexNet(const std::vector<KardexRow> &rows)

@@ -6,7 +6,9 @@
 // kit parts, direct adjustments).
 //
 // The dates are bound; each row goes in through one prepared insert, all in one
-// local transaction, so a name with an apostrophe is just a name. A source
+// local transaction, so a name with an apostrophe is just a name. The rows
+// written are kept in the display's order, so the grid needs no second read of
+// the table. A source
 // whose query fails is left out and named; the others still load. With one
 // date empty the range is open on that side: from the first movement, or up
 // to today. No widget header.
@@ -50,21 +52,23 @@ KardexRange kardexRange(const QDate &from, const QDate &to, const QDate &today);
 
 struct KardexLoad
 {
-    bool done = false;         // the table was rebuilt
-    QString message;           // the user's message (dates missing, sources left out, the local failure)
-    QStringList failedSources; // names of the sources whose query failed
+    bool done = false;           // the table was rebuilt
+    QString message;             // the user's message (dates missing, sources left out, the local failure)
+    QStringList failedSources;   // names of the sources whose query failed
+    std::vector<KardexRow> rows; // when done: the table's rows in sqlKardex's order
 };
 
 // A source's query; it binds the product and the two dates of the range.
 QString kardexSourceSql(KardexSource source);
-// Rows of one source, as they go into the table; throws DbError when its query fails.
-std::vector<KardexRow> kardexRows(const QSqlDatabase &main, KardexSource source, int product, const KardexRange &range);
 
 // "&Filtro": empties tbl_kardex and fills it again. Both dates empty: nothing changes.
 KardexLoad rebuildKardex(const QSqlDatabase &main, const QSqlDatabase &local, int product, const QDate &from,
                          const QDate &to);
 // sqlKardex: the table by date and time.
 std::vector<KardexRow> readKardex(const QSqlDatabase &local);
+// The rows the grid shows after a run: those just written when the table was
+// rebuilt (taken out of `load`), else the table as it stands.
+std::vector<KardexRow> shownKardex(KardexLoad &load, const QSqlDatabase &local);
 // The footer of "Cantidad": the net movement.
 double kardexNet(const std::vector<KardexRow> &rows);
 

@@ -135,12 +135,12 @@ void TfrmViewIOHist::showEvent(QShowEvent *e)
 
 void TfrmViewIOHist::cmdFiltroClick()
 {
-    const inv::KardexLoad load =
+    inv::KardexLoad load =
         inv::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), FPID, inv::ui::dateOf(dtDel), inv::ui::dateOf(dtAl));
     if (!load.message.isEmpty())
         TSpanishDialog::MessageDlg(load.message, load.done ? mtWarning : mtError, mbOK);
     try {
-        sqlKardex->load(inv::readKardex(dmData->dbLocal()));
+        sqlKardex->load(inv::shownKardex(load, dmData->dbLocal()));
     } catch (const qv::DbError &) {
         sqlKardex->load({});
     }
