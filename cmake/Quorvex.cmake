@@ -25,6 +25,13 @@ add_library(qv_pch_widgets STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
 target_link_libraries(qv_pch_widgets PUBLIC Qt6::Core Qt6::Widgets)
 target_precompile_headers(qv_pch_widgets PRIVATE ${QV_PCH_CORE_HEADERS} ${QV_PCH_WIDGET_HEADERS})
 
+# Qt Test without the folder defines its package adds: they name the clone's
+# folders, so no other clone could take those objects from the compiler cache.
+add_library(qv_qttest INTERFACE)
+target_link_libraries(qv_qttest INTERFACE $<LINK_ONLY:Qt6::Test>)
+target_include_directories(qv_qttest INTERFACE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(qv_qttest INTERFACE QT_TESTLIB_LIB)
+
 function(qv_use_pch target)
   get_target_property(_libs ${target} LINK_LIBRARIES)
   if(_libs MATCHES "Qt6::Widgets")
@@ -79,6 +86,9 @@ function(qv_unit unit)
   if(_ui)
     qv_library(qv_${unit}_ui SOURCES ${_ui} LIBS qv_${unit} Qt6::Widgets ${A_UI_LIBS})
     target_include_directories(qv_${unit}_ui PUBLIC ${_root})
+    # Window sources share most of their headers: compiled a few at a time
+    # they cost a fraction of the build.
+    set_target_properties(qv_${unit}_ui PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
 

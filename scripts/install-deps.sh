@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-sqlite
+  build-essential cmake ninja-build ccache pkg-config lld
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-sqlite libsqlite3-dev
   qt6-charts-dev qt6-serialport-dev libqt6opengl6-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   firebird3.0-server firebird3.0-examples

@@ -41,7 +41,7 @@ using qv::ui::named;
 
 namespace {
 
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+using qv::ui::RightAligned;
 
 bool yes(const QString &text)
 {
@@ -119,7 +119,7 @@ TfrmBillModulo::TfrmBillModulo(QWidget *parent) : QDialog(parent)
     left->addLayout(sr);
     sqlProductos = new qv::ui::RowTableModel<SearchRow, ColumnSearch>(
         {{{QStringLiteral("Existencia"), [](const SearchRow &r) { return QVariant(QString::number(r.invQty, 'f', 3)); },
-           Right},
+           RightAligned},
           {QStringLiteral("Descripción"), [](const SearchRow &r) { return QVariant(r.desc + QLatin1Char('\n') + r.descLong); }}}},
         this);
     tvSearchprodBill = grid(sqlProductos, "tvSearchprodBill");
@@ -133,11 +133,11 @@ TfrmBillModulo::TfrmBillModulo(QWidget *parent) : QDialog(parent)
         return [m](const LineaFactura &r) { return QVariant((r.*m).toString(2)); };
     };
     dsLD_Parts = new qv::ui::RowTableModel<LineaFactura, ColumnParts>(
-        {{{QStringLiteral("Cantidad"), [](const LineaFactura &r) { return QVariant(qv::RoundTo(r.qty, -3)); }, Right},
+        {{{QStringLiteral("Cantidad"), [](const LineaFactura &r) { return QVariant(qv::RoundTo(r.qty, -3)); }, RightAligned},
           {QStringLiteral("Descripción"), [](const LineaFactura &r) { return QVariant(r.desc); }},
-          {QStringLiteral("SubTotal"), money(&LineaFactura::price), Right},
-          {QStringLiteral("Impuesto"), money(&LineaFactura::tax), Right},
-          {QStringLiteral("Total"), money(&LineaFactura::total), Right}}},
+          {QStringLiteral("SubTotal"), money(&LineaFactura::price), RightAligned},
+          {QStringLiteral("Impuesto"), money(&LineaFactura::tax), RightAligned},
+          {QStringLiteral("Total"), money(&LineaFactura::total), RightAligned}}},
         this);
     tvPartsAddS = grid(dsLD_Parts, "tvPartsAddS");
     tvPartsAddS->installEventFilter(this);

@@ -25,7 +25,7 @@ using qv::ui::named;
 
 namespace {
 
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+using qv::ui::RightAligned;
 
 void info(const QString &text) { TSpanishDialog::MessageDlg(text, mtInformation, mbOK); }
 
@@ -73,11 +73,11 @@ TfrmListaBills::TfrmListaBills(QWidget *parent) : QDialog(parent)
     root->addLayout(filters);
 
     m_model = new qv::ui::RowTableModel<Row, Column>(
-        {{{QStringLiteral("Folio"), [](const Row &r) { return r.no_folio; }, Right},
+        {{{QStringLiteral("Folio"), [](const Row &r) { return r.no_folio; }, RightAligned},
           {QStringLiteral("Fecha"), [](const Row &r) { return r.date_.toString(QStringLiteral("dd/MM/yyyy")); }},
           {QStringLiteral("UUID"), [](const Row &r) { return r.uid; }},
           {QStringLiteral("Cliente"), [](const Row &r) { return r.name; }},
-          {QStringLiteral("Monto"), [](const Row &r) { return r.amount_total.toString(2); }, Right},
+          {QStringLiteral("Monto"), [](const Row &r) { return r.amount_total.toString(2); }, RightAligned},
           {QStringLiteral("Comprobante"), [](const Row &r) { return r.Tipo_comprobante; }},
           {QStringLiteral("Estatus"), [](const Row &r) { return r.estatus; }}}},
         this);

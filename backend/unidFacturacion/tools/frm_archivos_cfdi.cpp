@@ -26,7 +26,7 @@ using qv::ui::named;
 
 namespace {
 
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+using qv::ui::RightAligned;
 
 QTableView *grid(QAbstractItemModel *model, const char *name)
 {
@@ -94,17 +94,17 @@ TfrmMoveFiles::TfrmMoveFiles(QWidget *parent) : QDialog(parent)
     const auto cliente = [](const Row &r) { return QVariant(r.cliente); };
     memElec = new qv::ui::RowTableModel<Row, ColumnElec>(
         {{selectColumn(),
-          {QStringLiteral("Folio"), folio, Right},
+          {QStringLiteral("Folio"), folio, RightAligned},
           {QStringLiteral("UUID"), uuid},
-          {QStringLiteral("Monto"), monto, Right},
+          {QStringLiteral("Monto"), monto, RightAligned},
           {QStringLiteral("Tipo"), [](const Row &r) { return QVariant(r.tipo); }},
           {QStringLiteral("Cliente"), cliente}}},
         this);
     memComple = new qv::ui::RowTableModel<Row, ColumnComple>(
         {{selectColumn(),
-          {QStringLiteral("Folio"), folio, Right},
+          {QStringLiteral("Folio"), folio, RightAligned},
           {QStringLiteral("UUID"), uuid},
-          {QStringLiteral("Monto"), monto, Right},
+          {QStringLiteral("Monto"), monto, RightAligned},
           {QStringLiteral("Cliente"), cliente}}},
         this);
     pages = named(new QTabWidget, "pages");
@@ -185,7 +185,7 @@ Tfrmconsultasolicitudes::Tfrmconsultasolicitudes(QWidget *parent) : QDialog(pare
     cmdConsultar = button("cmdConsultar", QStringLiteral("Consultar"));
     root->addWidget(cmdConsultar, 0, Qt::AlignLeft);
     memUIDS = new qv::ui::RowTableModel<Row, Column>(
-        {{{QStringLiteral("id"), [](const Row &r) { return QVariant(r.id); }, Right},
+        {{{QStringLiteral("id"), [](const Row &r) { return QVariant(r.id); }, RightAligned},
           {QStringLiteral("uuid"), [](const Row &r) { return QVariant(r.uuid); }}}},
         this);
     tvUUIDS = grid(memUIDS, "tvUUIDS");

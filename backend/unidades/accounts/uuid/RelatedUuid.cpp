@@ -5,7 +5,7 @@
 
 namespace qv::acct {
 
-std::optional<RelatedUuid> relatedUuidFromFile(const QSqlDatabase &db, const QString &path, QString &refusal)
+std::optional<UuidFromFile> relatedUuidFromFile(const QSqlDatabase &db, const QString &path, QString &refusal)
 {
     refusal.clear();
     const cfdi::XmlCfdi x = cfdi::leerXmlCfdi(path);
@@ -20,7 +20,7 @@ std::optional<RelatedUuid> relatedUuidFromFile(const QSqlDatabase &db, const QSt
                                                : QStringLiteral("El complemento de pago no tiene un Monto válido.");
         return std::nullopt;
     }
-    RelatedUuid r;
+    UuidFromFile r;
     r.tipo = x.tipo == QLatin1String("I") ? 0 : 1;
     r.total = *x.total;
     r.uuid = x.uuid;

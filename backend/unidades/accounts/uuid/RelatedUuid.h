@@ -15,7 +15,8 @@
 
 namespace qv::acct {
 
-struct RelatedUuid {
+// What a stamped file gives to relate (its kind, total and path); not a memUuidrel row.
+struct UuidFromFile {
     QString uuid;
     int idBill = 0;  // ELECTRONIC_BILL.ID or ELECTRONIC_COMPLE.ID; -1 when it cannot be related
     int tipo = -1;   // 0 invoice, 1 payment complement
@@ -27,7 +28,7 @@ struct RelatedUuid {
 // change: `refusal` then holds the message to show, or is empty for a file of
 // another kind. The database look-up reports a cancelled document itself
 // (TdmData.id_doc_electronic). Throws qv::DbError.
-std::optional<RelatedUuid> relatedUuidFromFile(const QSqlDatabase &db, const QString &path, QString &refusal);
+std::optional<UuidFromFile> relatedUuidFromFile(const QSqlDatabase &db, const QString &path, QString &refusal);
 
 // TfrmAdduuid "&Ok": the refusal, empty when accepted.
 QString relatedUuidRefusal(const QString &uuid, const QString &ruta);

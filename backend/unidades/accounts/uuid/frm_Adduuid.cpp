@@ -70,7 +70,7 @@ void TfrmAdduuid::cmdXmlClick()
 void TfrmAdduuid::loadXml(const QString &path)
 {
     QString refusal;
-    std::optional<qv::acct::RelatedUuid> read;
+    std::optional<qv::acct::UuidFromFile> read;
     try {
         read = qv::acct::relatedUuidFromFile(dmData->dbQXV2(), path, refusal);
     } catch (const qv::DbError &err) {

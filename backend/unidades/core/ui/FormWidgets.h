@@ -19,6 +19,9 @@
 
 namespace qv::ui {
 
+// How the grids show amounts and counts.
+constexpr Qt::Alignment RightAligned = Qt::AlignRight | Qt::AlignVCenter;
+
 // Selects a box's whole text whenever it takes the focus, so what the user types
 // replaces what it showed; after a click only once the button is up, since the
 // press places the cursor. Owned by the box.

@@ -49,7 +49,7 @@ namespace inv = qv::inventory;
 
 namespace {
 
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+using qv::ui::RightAligned;
 QVariant num(double v, int decimals = 3) { return QString::number(v, 'f', decimals); }
 QVariant cur(Currency c) { return c.toString(2); }
 void error(const QString &text) { TSpanishDialog::MessageDlg(text, mtError, mbOK); }
@@ -60,22 +60,22 @@ TfrmInEditor::Model::Columns itemColumns()
     using L = inv::InItem;
     return {{{QStringLiteral("Entrada físca"), [](const L &l) { return qv::ui::flagText(l.B_RECIBIDO); }},
              {QStringLiteral("Código"), [](const L &l) { return QVariant(l.code); }},
-             {QStringLiteral("Cantidad"), [](const L &l) { return num(l.qty); }, Right},
+             {QStringLiteral("Cantidad"), [](const L &l) { return num(l.qty); }, RightAligned},
              {QStringLiteral("Producto"), [](const L &l) { return QVariant(l.desc_short); }},
-             {QStringLiteral("Precio"), [](const L &l) { return cur(l.price); }, Right},
-             {QStringLiteral("I.V.A"), [](const L &l) { return cur(l.tax); }, Right},
-             {QStringLiteral("Total"), [](const L &l) { return cur(l.total); }, Right},
+             {QStringLiteral("Precio"), [](const L &l) { return cur(l.price); }, RightAligned},
+             {QStringLiteral("I.V.A"), [](const L &l) { return cur(l.tax); }, RightAligned},
+             {QStringLiteral("Total"), [](const L &l) { return cur(l.total); }, RightAligned},
              {QStringLiteral("Código Proveedor"), [](const L &l) { return QVariant(l.code_ex); }},
              {QStringLiteral("Código Barras"), [](const L &l) { return QVariant(l.barcode); }},
-             {QStringLiteral("Cantidad previa"), [](const L &l) { return num(l.qty_previo); }, Right},
-             {QStringLiteral("Cantidad Final"), [](const L &l) { return num(l.qty_last); }, Right},
+             {QStringLiteral("Cantidad previa"), [](const L &l) { return num(l.qty_previo); }, RightAligned},
+             {QStringLiteral("Cantidad Final"), [](const L &l) { return num(l.qty_last); }, RightAligned},
              {QStringLiteral("Caducidad"), [](const L &l) { return qv::ui::flagText(l.b_fechacad); }},
              {QStringLiteral("Cad. Fecha"), [](const L &l) { return QVariant(l.strdt_caducidad); }},
              {QStringLiteral("Num. Lote"), [](const L &l) { return QVariant(l.NO_LOTE); }},
-             {QStringLiteral("id"), [](const L &l) { return QVariant(l.id); }, Right},
+             {QStringLiteral("id"), [](const L &l) { return QVariant(l.id); }, RightAligned},
              {QStringLiteral("Observaciones"), [](const L &l) { return QVariant(l.obs_); }},
-             {QStringLiteral("Costo anterior"), [](const L &l) { return num(l.costo_anteriorNeto, 2); }, Right},
-             {QStringLiteral("Costo promedio"), [](const L &l) { return num(l.costo_nuevo, 2); }, Right},
+             {QStringLiteral("Costo anterior"), [](const L &l) { return num(l.costo_anteriorNeto, 2); }, RightAligned},
+             {QStringLiteral("Costo promedio"), [](const L &l) { return num(l.costo_nuevo, 2); }, RightAligned},
              {QStringLiteral("Ap. Promedio"), [](const L &l) { return qv::ui::flagText(l.b_updatecostprom); }}}};
 }
 
@@ -224,7 +224,7 @@ TfrmInEditor::TfrmInEditor(QWidget *parent) : QDialog(parent)
     tvItems->verticalHeader()->hide();
     lower->addWidget(tvItems, 1);
     using S = SearchRow;
-    m_searchModel = new SearchModel({{{QStringLiteral("Existencia"), [](const S &r) { return num(r.stock); }, Right},
+    m_searchModel = new SearchModel({{{QStringLiteral("Existencia"), [](const S &r) { return num(r.stock); }, RightAligned},
                                       {QStringLiteral("Descripción"), [](const S &r) { return QVariant(r.desc); }},
                                       {QStringLiteral("Codigo"), [](const S &r) { return QVariant(r.barcode); }}}},
                                     this);

@@ -15,7 +15,7 @@
 using qv::ui::button;
 using qv::ui::named;
 namespace inv = qv::inventory;
-using Row = inv::OutputRow;
+using OutputRow = inv::OutputRow;
 
 TfrmOutHist::TfrmOutHist(QWidget *parent)
     : QDialog(parent)
@@ -24,14 +24,14 @@ TfrmOutHist::TfrmOutHist(QWidget *parent)
     setWindowTitle(QStringLiteral("Historial de salidas"));
     const auto date = [](const QDate &d) { return QVariant(d.toString(QStringLiteral("dd/MM/yyyy"))); };
     tblOut = new Model(
-        {{{QStringLiteral("ID"), [](const Row &r) { return QVariant(r.id); }, Qt::AlignRight | Qt::AlignVCenter},
-          {QStringLiteral("Tipo"), [](const Row &r) { return QVariant(r.reason); }},
-          {QStringLiteral("Fecha"), [date](const Row &r) { return date(r.movement); }},
-          {QStringLiteral("Artículos"), [](const Row &r) { return QVariant(r.items); },
+        {{{QStringLiteral("ID"), [](const OutputRow &r) { return QVariant(r.id); }, Qt::AlignRight | Qt::AlignVCenter},
+          {QStringLiteral("Tipo"), [](const OutputRow &r) { return QVariant(r.reason); }},
+          {QStringLiteral("Fecha"), [date](const OutputRow &r) { return date(r.movement); }},
+          {QStringLiteral("Artículos"), [](const OutputRow &r) { return QVariant(r.items); },
            Qt::AlignRight | Qt::AlignVCenter},
-          {QStringLiteral("Notas"), [](const Row &r) { return QVariant(r.notes); }},
-          {QStringLiteral("Usuario"), [](const Row &r) { return QVariant(r.user); }},
-          {QStringLiteral("Fecha captura"), [date](const Row &r) { return date(r.created); }}}},
+          {QStringLiteral("Notas"), [](const OutputRow &r) { return QVariant(r.notes); }},
+          {QStringLiteral("Usuario"), [](const OutputRow &r) { return QVariant(r.user); }},
+          {QStringLiteral("Fecha captura"), [date](const OutputRow &r) { return date(r.created); }}}},
         this);
     auto *root = new QVBoxLayout(this);
     edBuscar = named(new QLineEdit, "edBuscar");

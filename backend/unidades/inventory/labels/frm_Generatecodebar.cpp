@@ -29,7 +29,7 @@ namespace inv = qv::inventory;
 
 namespace {
 
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+using qv::ui::RightAligned;
 void info(const QString &text) { TSpanishDialog::MessageDlg(text, mtInformation, mbOK); }
 QVariant dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
@@ -47,7 +47,7 @@ TfrmGeneratecodebar::TfrmGeneratecodebar(QWidget *parent) : QDialog(parent)
     m_model = new Model({{{QStringLiteral("Código"), [](const L &l) { return QVariant(l.code); }},
                           {QStringLiteral("Código de barras"), [](const L &l) { return QVariant(l.barcode); }},
                           {QStringLiteral("Descripción"), [](const L &l) { return QVariant(l.desc); }},
-                          {QStringLiteral("Precio público"), [](const L &l) { return QVariant(l.price.toString(2)); }, Right},
+                          {QStringLiteral("Precio público"), [](const L &l) { return QVariant(l.price.toString(2)); }, RightAligned},
                           {QStringLiteral("Categoría"), [](const L &l) { return QVariant(l.categoria); }},
                           {QStringLiteral("Grupo1"), [](const L &l) { return QVariant(l.grupo1); }},
                           {QStringLiteral("Grupo2"), [](const L &l) { return QVariant(l.grupo2); }},
@@ -239,7 +239,7 @@ TfrmSearchprodcode::TfrmSearchprodcode(QWidget *parent) : QDialog(parent)
                           {QStringLiteral("Código de barras"), [](const P &p) { return QVariant(p.barcode); }},
                           {QStringLiteral("Descripción"), [](const P &p) { return QVariant(p.desc); }},
                           {QStringLiteral("Clave Sat"), [](const P &p) { return QVariant(p.claveSat); }},
-                          {QStringLiteral("Existencia"), [](const P &p) { return QVariant(QString::number(p.stock, 'f', 3)); }, Right},
+                          {QStringLiteral("Existencia"), [](const P &p) { return QVariant(QString::number(p.stock, 'f', 3)); }, RightAligned},
                           {QStringLiteral("Marca"), [](const P &p) { return QVariant(p.marca); }},
                           {QStringLiteral("Proveedor"), [](const P &p) { return QVariant(p.proveedor); }},
                           {QStringLiteral("Grupo1"), [](const P &p) { return QVariant(p.grupo1); }},

@@ -47,7 +47,7 @@ namespace inv = qv::inventory;
 
 namespace {
 
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+using qv::ui::RightAligned;
 QVariant cur(Currency c) { return c.toString(2); }
 void error(const QString &text) { TSpanishDialog::MessageDlg(text, mtError, mbOK); }
 void information(const QString &text) { TSpanishDialog::MessageDlg(text, mtInformation, mbOK); }
@@ -56,22 +56,22 @@ void plain(const QString &text) { TSpanishDialog::MessageDlg(text, mtCustom, mbO
 TfrmOutEditor::Model::Columns itemColumns()
 {
     using L = inv::InItem;
-    return {{{QStringLiteral("Cantidad"), [](const L &l) { return QVariant(QString::number(l.qty, 'f', 3)); }, Right},
+    return {{{QStringLiteral("Cantidad"), [](const L &l) { return QVariant(QString::number(l.qty, 'f', 3)); }, RightAligned},
              {QStringLiteral("Descripción"), [](const L &l) { return QVariant(l.desc_short); }},
-             {QStringLiteral("Precio"), [](const L &l) { return cur(l.price); }, Right},
-             {QStringLiteral("Iva"), [](const L &l) { return cur(l.tax); }, Right},
-             {QStringLiteral("Total"), [](const L &l) { return cur(l.total); }, Right},
+             {QStringLiteral("Precio"), [](const L &l) { return cur(l.price); }, RightAligned},
+             {QStringLiteral("Iva"), [](const L &l) { return cur(l.tax); }, RightAligned},
+             {QStringLiteral("Total"), [](const L &l) { return cur(l.total); }, RightAligned},
              {QStringLiteral("Código"), [](const L &l) { return QVariant(l.code); }},
              {QStringLiteral("Código Prov"), [](const L &l) { return QVariant(l.code_ex); }},
              {QStringLiteral("Código Barras"), [](const L &l) { return QVariant(l.barcode); }},
-             {QStringLiteral("Unitario"), [](const L &l) { return cur(l.price_orig); }, Right},
+             {QStringLiteral("Unitario"), [](const L &l) { return cur(l.price_orig); }, RightAligned},
              {QStringLiteral("Observaciones"), [](const L &l) { return QVariant(l.obs_); }}}};
 }
 
 TfrmListaventasonline::Model::Columns saleColumns()
 {
     using S = inv::OnlineSale;
-    return {{{QStringLiteral("Folio"), [](const S &s) { return QVariant(s.folio); }, Right},
+    return {{{QStringLiteral("Folio"), [](const S &s) { return QVariant(s.folio); }, RightAligned},
              {QStringLiteral("Cliente"), [](const S &s) { return QVariant(s.client); }},
              {QStringLiteral("Sucursal Origen"), [](const S &s) { return QVariant(s.branchOfSale); }},
              {QStringLiteral("Sucursal a aplicar"), [](const S &s) { return QVariant(s.branchToDiscount); }},
@@ -275,7 +275,7 @@ TfrmOutEditor::TfrmOutEditor(QWidget *parent) : QDialog(parent)
     inv::ui::readOnlyRows(tvItems);
     root->addWidget(tvItems, 1);
     lbTotal = named(new QLabel(money(Currency())), "lbTotal");
-    lbTotal->setAlignment(Right);
+    lbTotal->setAlignment(RightAligned);
     root->addWidget(lbTotal);
 
     cmdGuardar = button("cmdGuardar", QStringLiteral("&Guardar"));

@@ -17,7 +17,7 @@
 using qv::ui::button;
 using qv::ui::named;
 namespace inv = qv::inventory;
-using Line = inv::PickupLine;
+using PickupLine = inv::PickupLine;
 
 namespace {
 
@@ -33,13 +33,13 @@ TfrmFlotante::TfrmFlotante(QWidget *owner)
     setObjectName(QStringLiteral("frmFlotante"));
     setWindowTitle(QStringLiteral("Pendientes para pasar a recoger"));
     memData = new Model(
-        {{{QStringLiteral("# Productos"), [](const Line &l) { return QVariant(l.qty); }, Qt::AlignRight | Qt::AlignTop},
-          {QStringLiteral("Descripción"), [](const Line &l) { return QVariant(l.desc); }, Qt::AlignLeft | Qt::AlignTop},
-          {QStringLiteral("Cliente"), [](const Line &l) { return QVariant(l.client); }, Qt::AlignLeft | Qt::AlignTop},
+        {{{QStringLiteral("# Productos"), [](const PickupLine &l) { return QVariant(l.qty); }, Qt::AlignRight | Qt::AlignTop},
+          {QStringLiteral("Descripción"), [](const PickupLine &l) { return QVariant(l.desc); }, Qt::AlignLeft | Qt::AlignTop},
+          {QStringLiteral("Cliente"), [](const PickupLine &l) { return QVariant(l.client); }, Qt::AlignLeft | Qt::AlignTop},
           {QStringLiteral("Fecha"),
-           [](const Line &l) { return QVariant(l.date.toString(QStringLiteral("dd/MM/yyyy"))); },
+           [](const PickupLine &l) { return QVariant(l.date.toString(QStringLiteral("dd/MM/yyyy"))); },
            Qt::AlignLeft | Qt::AlignTop},
-          {QStringLiteral("Hora"), [](const Line &l) { return QVariant(l.time.toString(QStringLiteral("hh:mm"))); },
+          {QStringLiteral("Hora"), [](const PickupLine &l) { return QVariant(l.time.toString(QStringLiteral("hh:mm"))); },
            Qt::AlignLeft | Qt::AlignTop}}},
         this);
     sqlFechas = new QStandardItemModel(this);

@@ -36,7 +36,7 @@ namespace pui = qv::products::ui;
 
 namespace {
 
-const char *BrandsSql = "select id, name from cat_brands order by id";
+const char *VehicleBrandsSql = "select id, name from cat_brands order by id";
 const char *ColorsSql = "select id, desc_ from cat_color order by id";
 
 QString shortDate(const QDate &d)
@@ -158,7 +158,7 @@ void TfrmVehicleEditor::showEvent(QShowEvent *event)
 void TfrmVehicleEditor::reloadCatalogues()
 {
     const int brand = pui::lookupId(lucbMarca), color = pui::lookupId(lucbColor);
-    pui::fillLookup(lucbMarca, dmData->dbQXV2(), QLatin1String(BrandsSql), {}, brand);
+    pui::fillLookup(lucbMarca, dmData->dbQXV2(), QLatin1String(VehicleBrandsSql), {}, brand);
     pui::fillLookup(lucbColor, dmData->dbQXV2(), QLatin1String(ColorsSql), {}, color);
 }
 
@@ -189,7 +189,7 @@ void TfrmVehicleEditor::addBrand()
         pui::showRefusal(dmData->lastScriptError());
         return;
     }
-    pui::fillLookup(lucbMarca, dmData->dbQXV2(), QLatin1String(BrandsSql), {}, lastId(BrandsSql));
+    pui::fillLookup(lucbMarca, dmData->dbQXV2(), QLatin1String(VehicleBrandsSql), {}, lastId(VehicleBrandsSql));
     loadModels(-1);
 }
 

@@ -23,7 +23,7 @@ namespace co = qv::checkout;
 namespace {
 
 QVariant money(Currency c) { return qv::formatMaskMoney(c); }
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+using qv::ui::RightAligned;
 
 } // namespace
 
@@ -36,11 +36,11 @@ TfrmCorridapagos::TfrmCorridapagos(QWidget *parent) : QDialog(parent)
                            [](const R &r) { return r.seq < 0 ? QVariant(QStringLiteral("ENGANCHE")) : QVariant(r.seq); }},
                           {QStringLiteral("Fecha de cobro"),
                            [](const R &r) { return QVariant(r.date.toString(QStringLiteral("dd/MM/yyyy"))); }},
-                          {QStringLiteral("Monto"), [](const R &r) { return money(r.monto); }, Right},
-                          {QStringLiteral("Penalización"), [](const R &r) { return money(r.penalizacion); }, Right},
-                          {QStringLiteral("% Moratorio"), [](const R &r) { return QVariant(r.percMoratorio); }, Right},
-                          {QStringLiteral("Recargo"), [](const R &r) { return money(r.recargo); }, Right},
-                          {QStringLiteral("Cobrar"), [](const R &r) { return money(r.totalCobrar); }, Right}}},
+                          {QStringLiteral("Monto"), [](const R &r) { return money(r.monto); }, RightAligned},
+                          {QStringLiteral("Penalización"), [](const R &r) { return money(r.penalizacion); }, RightAligned},
+                          {QStringLiteral("% Moratorio"), [](const R &r) { return QVariant(r.percMoratorio); }, RightAligned},
+                          {QStringLiteral("Recargo"), [](const R &r) { return money(r.recargo); }, RightAligned},
+                          {QStringLiteral("Cobrar"), [](const R &r) { return money(r.totalCobrar); }, RightAligned}}},
                         this);
 
     auto *root = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "core/session/frm_confirmcancel.h"
+#include "core/ui/FormWidgets.h"
 #include "core/ui/TouchKeyboard.h"
 #include "core/ui/ViewLayout.h"
 #include "sales/editor/ui/LineDialogsUi.h"
@@ -60,12 +61,7 @@ namespace ed = qv::editor;
 
 namespace {
 
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
+using qv::ui::named;
 
 QPushButton *button(const QString &text, const char *name)
 {

@@ -28,7 +28,7 @@ using qv::ui::named;
 
 namespace {
 
-TfrmSelectProductQty::Model::Columns columnSpecs()
+TfrmSelectProductQty::Model::Columns quantityColumnSpecs()
 {
     using R = StockProductRow;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -64,7 +64,7 @@ TfrmSelectProductQty::TfrmSelectProductQty(QWidget *parent) : QDialog(parent)
     root->addWidget(m_search.panel);
     root->addWidget(m_search.find);
 
-    m_model = new Model(columnSpecs(), this);
+    m_model = new Model(quantityColumnSpecs(), this);
     m_grid = qv::ui::pickerGrid(m_model);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     root->addWidget(m_grid, 1);

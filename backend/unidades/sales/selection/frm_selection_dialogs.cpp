@@ -39,7 +39,7 @@ void info(const QString &text) { TSpanishDialog::MessageDlg(text, mtInformation,
 
 QVariant money(Currency c) { return c.toString(2); }
 QVariant right(double v, int decimals) { return QString::number(v, 'f', decimals); }
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+using qv::ui::RightAligned;
 
 } // namespace
 
@@ -53,9 +53,9 @@ TfrmSelectTallasColores::TfrmSelectTallasColores(QWidget *parent) : QDialog(pare
     m_model = new Model({{{QStringLiteral("Clave"), [](const R &r) { return QVariant(r.clave); }},
                           {QStringLiteral("Color"), [](const R &r) { return QVariant(r.color); }},
                           {QStringLiteral("Talla"), [](const R &r) { return QVariant(r.tallas); }},
-                          {QStringLiteral("Precio Menudeo"), [](const R &r) { return money(r.retail); }, Right},
-                          {QStringLiteral("Precio Mayoreo"), [](const R &r) { return money(r.wholesale); }, Right},
-                          {QStringLiteral("Existencia"), [](const R &r) { return right(r.stock, 2); }, Right}}},
+                          {QStringLiteral("Precio Menudeo"), [](const R &r) { return money(r.retail); }, RightAligned},
+                          {QStringLiteral("Precio Mayoreo"), [](const R &r) { return money(r.wholesale); }, RightAligned},
+                          {QStringLiteral("Existencia"), [](const R &r) { return right(r.stock, 2); }, RightAligned}}},
                         this);
     auto *root = new QVBoxLayout(this);
     tvTallas = gridView(m_model, "tvTallas");
@@ -239,12 +239,12 @@ TfrmSelectdetailDocs::TfrmSelectdetailDocs(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSelectdetailDocs"));
     setWindowTitle(QStringLiteral("Lista de productos NO pagados"));
     using R = sel::UnpaidLine;
-    m_model = new Model({{{QStringLiteral("Cantidad"), [](const R &r) { return right(r.qty, 3); }, Right},
+    m_model = new Model({{{QStringLiteral("Cantidad"), [](const R &r) { return right(r.qty, 3); }, RightAligned},
                           {QStringLiteral("Descripción"), [](const R &r) { return QVariant(r.desc_); }},
-                          {QStringLiteral("Unitario"), [](const R &r) { return money(r.unitario); }, Right},
-                          {QStringLiteral("Pagados"), [](const R &r) { return right(r.qty_payment, 3); }, Right},
-                          {QStringLiteral("Activos"), [](const R &r) { return right(r.qty_activos, 3); }, Right},
-                          {QStringLiteral("Por pagar"), [](const R &r) { return right(r.qty_x_pagar, 3); }, Right}}},
+                          {QStringLiteral("Unitario"), [](const R &r) { return money(r.unitario); }, RightAligned},
+                          {QStringLiteral("Pagados"), [](const R &r) { return right(r.qty_payment, 3); }, RightAligned},
+                          {QStringLiteral("Activos"), [](const R &r) { return right(r.qty_activos, 3); }, RightAligned},
+                          {QStringLiteral("Por pagar"), [](const R &r) { return right(r.qty_x_pagar, 3); }, RightAligned}}},
                         this);
     auto *root = new QVBoxLayout(this);
     auto *head = new QFormLayout;
@@ -337,11 +337,11 @@ Tfrmlistalotesptv::Tfrmlistalotesptv(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmlistalotesptv"));
     setWindowTitle(QStringLiteral("Lista de lotes"));
     using R = sel::LotRow;
-    m_model = new Model({{{QStringLiteral("$ Venta"), [](const R &r) { return money(r.venta); }, Right},
+    m_model = new Model({{{QStringLiteral("$ Venta"), [](const R &r) { return money(r.venta); }, RightAligned},
                           {QStringLiteral("Captura"), [](const R &r) { return QVariant(r.captura.toString(QStringLiteral("dd/MM/yyyy"))); }},
                           {QStringLiteral("Num. Lote"), [](const R &r) { return QVariant(r.noLote); }},
                           {QStringLiteral("Caducidad"), [](const R &r) { return QVariant(r.caducidad.toString(QStringLiteral("dd/MM/yyyy"))); }},
-                          {QStringLiteral("Existencia"), [](const R &r) { return right(r.qty, 5); }, Right},
+                          {QStringLiteral("Existencia"), [](const R &r) { return right(r.qty, 5); }, RightAligned},
                           {QStringLiteral("Proveedor"), [](const R &r) { return QVariant(r.proveedor); }}}},
                         this);
     auto *root = new QVBoxLayout(this);
