@@ -50,9 +50,9 @@ std::string layOutDemo(const QString &demo)
     return {};
 }
 
-// The real qvdesk over `demo`, the driver at its keyboard; `atMain` is what the
-// driver does once the main window shows.
-ProgramRun runProgram(const QString &demo, const QString &log, const QString &runtime, const QString &atMain = {})
+// The real qvdesk over `demo`, the driver at its keyboard; `signalAt` names the
+// window ("login", "main") where the driver sends a stop signal instead of going on.
+ProgramRun runProgram(const QString &demo, const QString &log, const QString &runtime, const QString &signalAt = {})
 {
     const QString bin = qEnvironmentVariable("QV_BINARY_DIR");
     QFile::remove(log);
@@ -65,8 +65,8 @@ ProgramRun runProgram(const QString &demo, const QString &log, const QString &ru
     env.insert("QV_DRIVER_LOG", log);
     env.insert("QV_DRIVER_USER", "admin");
     env.insert("QV_DRIVER_PASSWORD", "una-clave-nueva");
-    if (!atMain.isEmpty())
-        env.insert("QV_DRIVER_AT_MAIN", atMain);
+    if (!signalAt.isEmpty())
+        env.insert("QV_DRIVER_SIGNAL_AT", signalAt);
     QProcess qvdesk;
     qvdesk.setProcessEnvironment(env);
     qvdesk.setWorkingDirectory(demo);
@@ -132,20 +132,24 @@ TEST(WizardRun, FreshDemoFolderStartsTheWizardAndReachesTheMainWindow)
 // The computer shut down with the program open: the stop signal ends it as its
 // own close does (not killed by the signal, nor left running over a database
 // the client closed), and the next start finds it was closed properly.
+// The login runs before the main loop, where a plain quit does nothing.
 TEST(WizardRun, AStopSignalEndsTheProgramAsItsOwnCloseDoes)
 {
-    QTemporaryDir tmp, runtime;
-    ASSERT_TRUE(tmp.isValid() && runtime.isValid());
-    const QString demo = tmp.filePath("demo");
-    ASSERT_EQ(layOutDemo(demo), "");
+    for (const char *at : {"login", "main"}) {
+        SCOPED_TRACE(at);
+        QTemporaryDir tmp, runtime;
+        ASSERT_TRUE(tmp.isValid() && runtime.isValid());
+        const QString demo = tmp.filePath("demo");
+        ASSERT_EQ(layOutDemo(demo), "");
 
-    const ProgramRun stopped = runProgram(demo, tmp.filePath("driver.log"), runtime.path(), "signal");
-    EXPECT_TRUE(stopped.lines.contains("main window")) << stopped.seen;
-    EXPECT_EQ(stopped.status, QProcess::NormalExit) << stopped.seen;
-    EXPECT_EQ(stopped.code, 0) << stopped.seen;
+        const ProgramRun stopped = runProgram(demo, tmp.filePath("driver.log"), runtime.path(), at);
+        EXPECT_TRUE(stopped.lines.contains(at == QLatin1String("main") ? "main window" : "login")) << stopped.seen;
+        EXPECT_EQ(stopped.status, QProcess::NormalExit) << stopped.seen;
+        EXPECT_EQ(stopped.code, 0) << stopped.seen;
 
-    const ProgramRun next = runProgram(demo, tmp.filePath("driver2.log"), runtime.path());
-    EXPECT_TRUE(next.lines.contains("main window")) << next.seen;
-    EXPECT_FALSE(anyMessage(next.lines)) << next.seen;
-    EXPECT_EQ(next.code, 0) << next.seen;
+        const ProgramRun next = runProgram(demo, tmp.filePath("driver2.log"), runtime.path());
+        EXPECT_TRUE(next.lines.contains("main window")) << next.seen;
+        EXPECT_FALSE(anyMessage(next.lines)) << next.seen;
+        EXPECT_EQ(next.code, 0) << next.seen;
+    }
 }

@@ -4,8 +4,8 @@
 // every few milliseconds, as a person looks at the screen, and acts on them by
 // objectName: it walks the set-up wizard as a one-till installation, logs in
 // with the administrator it created, and closes the main window once it shows
-// (or, with QV_DRIVER_AT_MAIN=signal, sends the program a stop signal, as a
-// system shutdown does).
+// (or, with QV_DRIVER_SIGNAL_AT=login or main, sends the program a stop signal
+// there instead, as a system shutdown does).
 // Every page, message and step reached is a line of the log; the test reads it.
 
 #include <QAbstractButton>
@@ -127,6 +127,11 @@ private:
                 ::_exit(4);
             }
             note(QStringLiteral("login"));
+            if (qEnvironmentVariable("QV_DRIVER_SIGNAL_AT") == QLatin1String("login")) {
+                m_timer.stop();
+                ::kill(::getpid(), SIGTERM);
+                return;
+            }
             // The wait window was for the start; the user now has the login to read.
             if (visible("frmSplash"))
                 note(QStringLiteral("wait window beside the login"));
@@ -138,7 +143,7 @@ private:
         if (QWidget *main = visible("frmMain")) {
             note(QStringLiteral("main window"));
             m_timer.stop();
-            if (qEnvironmentVariable("QV_DRIVER_AT_MAIN") == QLatin1String("signal"))
+            if (qEnvironmentVariable("QV_DRIVER_SIGNAL_AT") == QLatin1String("main"))
                 ::kill(::getpid(), SIGTERM);
             else
                 main->close();

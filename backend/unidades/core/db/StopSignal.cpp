@@ -1,6 +1,7 @@
 #include "core/db/StopSignal.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -10,6 +11,22 @@
 namespace {
 
 int g_wake[2] = {-1, -1};
+
+// Notes that a quit reached the application: quit() does nothing until the
+// main loop runs, and the login and the wizard run before it in loops of
+// their own.
+class QuitSeen : public QObject
+{
+public:
+    using QObject::QObject;
+    bool seen = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+            seen = true;
+        return false;
+    }
+};
 
 // Only what is safe in a signal handler: a byte into the pipe.
 void onStopSignal(int)
@@ -37,8 +54,18 @@ void qv::quitOnStopSignal()
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || g_wake[0] >= 0 || ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    auto *quitSeen = new QuitSeen(app);
+    app->installEventFilter(quitSeen);
+    // In the main loop the windows close as the user's close does; before it,
+    // the start's own windows (the login, its messages) end as if refused.
+    const auto stop = [quitSeen] {
+        quitSeen->seen = false;
+        QCoreApplication::quit();
+        if (!quitSeen->seen)
+            QCoreApplication::exit(0);
+    };
     auto *notifier = new QSocketNotifier(g_wake[0], QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [app] {
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [app, stop] {
         char buffer[16];
         while (::read(g_wake[0], buffer, sizeof buffer) > 0) {
         }
@@ -49,10 +76,10 @@ void qv::quitOnStopSignal()
         if (!again) {
             again = new QTimer(app);
             again->setInterval(100);
-            QObject::connect(again, &QTimer::timeout, app, &QCoreApplication::quit);
+            QObject::connect(again, &QTimer::timeout, app, stop);
             again->start();
         }
-        QCoreApplication::quit();
+        stop();
     });
     keepStopSignals();
 }
