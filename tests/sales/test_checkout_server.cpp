@@ -7,6 +7,7 @@
 #include "TestDb.h"
 #include "core/session/FolioLock.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QThread>
@@ -76,6 +77,18 @@ TEST_F(CheckoutServer, KilledTillsLeaveWholeSales)
         ASSERT_TRUE(tills.awaitDone(savedFirst(random))) << "round " << round << ": " << qPrintable(tills.errors());
         QThread::usleep(delayUs(random));
         ASSERT_TRUE(tills.kill()) << "round " << round;
+    }
+    // The last till's commit can still be on its way through the server when
+    // the till is gone: the checks wait until the server has let go of it.
+    const qint64 self = QCoreApplication::applicationPid();
+    for (int i = 0; i < 300; ++i) {
+        if (qvtest::mainValue(QStringLiteral("select count(*) from mon$attachments where mon$system_flag = 0 "
+                                             "and mon$remote_pid is distinct from ?"),
+                              {self})
+                .toInt()
+            == 0)
+            break;
+        QThread::msleep(100);
     }
     int documents = 0;
     expectWholeSales(&documents);
