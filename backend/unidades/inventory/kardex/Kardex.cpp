@@ -41,6 +41,17 @@ double saleSign(const QVariant &status)
     return status.isNull() || status.toInt() < 3 ? -1 : 1;
 }
 
+// The five columns every source but the adjustments ends with, from `first`:
+// description, unit price, total, user, client or supplier.
+void readTail(KardexRow &r, const QVariantList &v, int first)
+{
+    r.desc = dbText(v[first]);
+    r.unitario = Currency::fromVariant(v[first + 1]);
+    r.total = Currency::fromVariant(v[first + 2]);
+    r.usuario = dbText(v[first + 3]);
+    r.clienteProv = dbText(v[first + 4]);
+}
+
 // Sale lines and kit parts share the document's columns: doc_no, date, time,
 // class, class name, status name, status, b_devuelto, qty, desc, unit, total, user, client.
 KardexRow saleRow(const QVariantList &v)
@@ -56,11 +67,7 @@ KardexRow saleRow(const QVariantList &v)
     else if (!returned.isNull() && returned.toInt() == 1)
         r.documento = kind;
     r.qty = saleSign(v[6]) * v[8].toDouble();
-    r.desc = dbText(v[9]);
-    r.unitario = Currency::fromVariant(v[10]);
-    r.total = Currency::fromVariant(v[11]);
-    r.usuario = dbText(v[12]);
-    r.clienteProv = dbText(v[13]);
+    readTail(r, v, 9);
     return r;
 }
 
@@ -80,11 +87,7 @@ KardexRow returnedRow(const QVariantList &v)
     else
         r.documento = documentKind(v[6], dbText(v[7]), dbText(v[8]));
     r.qty = (kind == 1 || kind == 2 ? 1 : -1) * v[9].toDouble();
-    r.desc = dbText(v[10]);
-    r.unitario = Currency::fromVariant(v[11]);
-    r.total = Currency::fromVariant(v[12]);
-    r.usuario = dbText(v[13]);
-    r.clienteProv = dbText(v[14]);
+    readTail(r, v, 10);
     return r;
 }
 
@@ -99,9 +102,14 @@ void appendRows(KardexSource source, const std::vector<QVariantList> &read, std:
         case KardexSource::Entries:
         case KardexSource::Outputs: {
             const bool in = source == KardexSource::Entries;
-            rows.push_back({dbText(v[0]), v[1].toDate(), v[2].toTime(), in ? entrada : salida,
-                            (in ? 1 : -1) * v[3].toDouble(), dbText(v[4]), Currency::fromVariant(v[5]),
-                            Currency::fromVariant(v[6]), dbText(v[7]), dbText(v[8])});
+            KardexRow r;
+            r.docNo = dbText(v[0]);
+            r.date = v[1].toDate();
+            r.time = v[2].toTime();
+            r.documento = in ? entrada : salida;
+            r.qty = (in ? 1 : -1) * v[3].toDouble();
+            readTail(r, v, 4);
+            rows.push_back(std::move(r));
             break;
         }
         case KardexSource::Returned:
