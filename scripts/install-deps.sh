@@ -13,7 +13,7 @@ PACKAGES=(
   libxml2-dev libxml2-utils xsltproc openssl
   nlohmann-json3-dev libzip-dev libxlsxwriter-dev libzint-dev libfreexl-dev
   libcups2-dev cups cups-client cups-bsd
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   socat poppler-utils fonts-dejavu-core qt6-translations-l10n
   xvfb xauth
 )
