@@ -1,5 +1,6 @@
 # make run: install what is missing, build, lay out build/demo and start qvdesk there.
 # make test: install what is missing, build, run every test.
+# make package: the Debian package of the programs, their data and templates (build/*.deb).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
@@ -8,7 +9,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/ccache
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench package clean
 
 all: build
 
@@ -34,6 +35,11 @@ test: build
 bench: build
 	cmake --build $(BUILD) --target bench_all -j $(JOBS)
 	@for b in $$(find $(BUILD)/bench -maxdepth 3 -type f -executable -name 'bench_*'); do echo "== $$b"; $$b; done
+
+# Only the installed programs are built; the package lands in the build folder.
+package: configure
+	cmake --build $(BUILD) --target qvdesk qvinit skemtool -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)
