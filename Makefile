@@ -9,7 +9,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/ccache
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: all deps configure build run test bench package clean
+.PHONY: all deps configure build run test bench package clean cfdi-soak
 
 all: build
 
@@ -40,6 +40,15 @@ bench: build
 package: configure
 	cmake --build $(BUILD) --target qvdesk qvinit skemtool -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
+
+# make cfdi-soak SEEDS=N [SEED=n]: N generated sales per kind of CFDI, each checked
+# against the SAT's schema, chain and seal and the filling guide.
+SEEDS ?= 1000
+cfdi-soak: configure
+	cmake --build $(BUILD) --target test_cfdi_generado -j $(JOBS)
+	@bash scripts/start-services.sh
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen RC_PARAMS="max_success=$(SEEDS) $(if $(SEED),seed=$(SEED))" \
+		tests/facturacion/test_cfdi_generado
 
 clean:
 	rm -rf $(BUILD)

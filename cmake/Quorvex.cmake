@@ -160,7 +160,7 @@ endfunction()
 # qv_test(name SOURCES ... LIBS ...): one GoogleTest binary. Tests whose suite or
 # suite name contains "Server" need the Firebird server and carry the label `server`.
 function(qv_test name)
-  cmake_parse_arguments(A "SERVICES" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SERVICES" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_env.cpp)
   # A test binary of services proves they run without widgets.
   if(A_SERVICES)
@@ -181,11 +181,16 @@ function(qv_test name)
   endif()
   target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
   qv_use_pch(${name})
+  # ENV: variables of the test's environment under CTest (a generated test's fixed seed and budget).
+  set(_env)
+  if(A_ENV)
+    set(_env ENVIRONMENT "${A_ENV}")
+  endif()
   gtest_discover_tests(${name} TEST_FILTER "-*Server*.*"
-    PROPERTIES TIMEOUT 300
+    PROPERTIES TIMEOUT 300 ${_env}
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
   gtest_discover_tests(${name} TEST_FILTER "*Server*.*" TEST_SUFFIX ".server"
-    PROPERTIES LABELS server TIMEOUT 300
+    PROPERTIES LABELS server TIMEOUT 300 ${_env}
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 

@@ -199,6 +199,8 @@ inline void checkComprobante(Checker &k, const QDomElement &root)
         Wide ivaTrasladado = 0, ivaRetenido = 0;
         for (const QDomElement &t : tr) {
             const Num base = k.attr(t, "Base", where);
+            if (base.v <= 0)
+                k.fail(where, QStringLiteral("Traslado con Base ") + show(base.v) + QStringLiteral(": sin nada que gravar es ObjetoImp 01"));
             const QString factor = t.attribute(QStringLiteral("TipoFactor"));
             const TaxKey key{t.attribute(QStringLiteral("Impuesto")), factor, t.attribute(QStringLiteral("TasaOCuota"))};
             Sums &s = traslados[key];

@@ -194,6 +194,9 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                     t.tipoFactor = row.tipoFactor;
                     t.tasa = row.tasa;
                     t.base = lineRound(row.base);
+                    // A tax on nothing is no tax: the schema refuses a base of 0.
+                    if (t.base <= Dec6())
+                        continue;
                     t.exento = isExento(t.tipoFactor);
                     // Each tax is its base times its rate; a rate that does not read keeps the stored amount.
                     bool rateOk = false;
@@ -221,7 +224,8 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                     // The tax of the amount written as its base.
                     t.importe = ok ? (b * rate).roundTo(lineDigit) : Dec6();
                 }
-                addTraslado(t);
+                if (b > Dec6())
+                    addTraslado(t);
             }
             // IVA is withheld only where IVA is transferred at a rate above 0, at most at that rate.
             const Traslado *iva = nullptr;
@@ -236,6 +240,8 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                 }
             }
             for (const RetentionTax &rt : retentionTaxes) {
+                if (retentionBase <= Dec6())
+                    break;
                 Retencion r{retentionBase, rt.impuesto, rt.tipoFactor, rt.tasa, {}};
                 Dec6 rate = rt.rate;
                 if (rt.impuesto == QLatin1String("002")) {
@@ -253,6 +259,9 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                 row.sumaIva += r.importe;
                 k.retenciones.push_back(r);
             }
+            // A courtesy line, or one discounted in full, has nothing to tax.
+            if (k.traslados.empty() && k.retenciones.empty())
+                k.objetoImp = QStringLiteral("01");
         }
         if (line.integer("B_CUENTA_PREDIAL") == 1) {
             k.hasPredial = true;

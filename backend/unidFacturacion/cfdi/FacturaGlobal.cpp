@@ -93,7 +93,9 @@ ResultadoCfdi create_xml_facturaglobal_RGL(const ContextoCfdi &ctx, const Argume
                     Traslado t{r2(tq.value(1).toDouble()), r2(tq.value(0).toDouble()), qv::dbText(tq.value(2)).trimmed(),
                                qv::dbText(tq.value(3)).trimmed(), qv::dbText(tq.value(4)).trimmed(), false};
                     t.exento = isExento(t.factor);
-                    k.traslados.push_back(t);
+                    // A tax on nothing is no tax: the schema refuses a base of 0.
+                    if (t.base > Dec6())
+                        k.traslados.push_back(t);
                 }
             } else {
                 QSqlQuery g = qv::run(ctx.main,
@@ -115,7 +117,8 @@ ResultadoCfdi create_xml_facturaglobal_RGL(const ContextoCfdi &ctx, const Argume
                     const Dec6 base = Dec6::fromDouble(discount > Dec6() ? g.value(4).toDouble() : g.value(0).toDouble());
                     t.base = base.roundTo(-2);
                     t.importe = t.exento || !ok ? Dec6() : (base * rate).roundTo(-2);
-                    k.traslados.push_back(t);
+                    if (t.base > Dec6())
+                        k.traslados.push_back(t);
                 }
             }
             for (const Traslado &t : k.traslados) {

@@ -1,0 +1,276 @@
+// Generated sales made into every kind of CFDI the program makes; each document
+// passes the SAT's schema, its chain stylesheet, the seal check and the filling
+// guide's arithmetic (cfdi_rules.h). CI runs a fixed seed and a small budget;
+// `make cfdi-soak SEEDS=N` runs more.
+#include "documentos_generados.h"
+
+#include "cfdi/FacturaGlobal.h"
+#include "cfdi/NotasFactura.h"
+#include "core/modules/dm_datalocal.h"
+
+#include <QDomDocument>
+#include <QSqlRecord>
+
+using namespace cfditest;
+using namespace cfdigen;
+using qv::Currency;
+
+namespace {
+
+class Generados : public InvoiceFixture {
+protected:
+    void SetUp() override
+    {
+        InvoiceFixture::SetUp();
+        const struct {
+            int id;
+            const char *clave;
+            double perc;
+            int tipo, exento;
+            const char *factor;
+        } taxes[] = {{Iva16, "002", 16, 0, 0, "Tasa"},       {Iva8, "002", 8, 0, 0, "Tasa"},
+                     {Iva0, "002", 0, 0, 0, "Tasa"},         {IvaExento, "002", 0, 0, 1, "Exento"},
+                     {Ieps8, "003", 8, 1, 0, "Tasa"},        {Ieps265, "003", 26.5, 1, 0, "Tasa"},
+                     {Ieps30, "003", 30, 1, 0, "Tasa"},      {Ieps53, "003", 53, 1, 0, "Tasa"},
+                     {RetIva, "002", 10.666667, 0, 0, "Tasa"}, {RetIsr125, "001", 1.25, 0, 0, "Tasa"},
+                     {RetIsr10, "001", 10, 0, 0, "Tasa"}};
+        for (const auto &t : taxes)
+            addTax(t.id, QLatin1String(t.clave), t.perc, t.tipo, t.exento, QLatin1String(t.factor));
+        main(QStringLiteral("insert into cat_clients (id, name, rfc, codepost, id_regimenfiscal, b_main, id_retisr) "
+                            "values (60, 'PUBLICO EN GENERAL', 'XAXX010101000', '42501', 12, 1, 0)"));
+        setConfig(QStringLiteral("B_PROD_PRICE_0"), 1);
+        ASSERT_TRUE(qv::cfdi::generate_data_certificado(dmData->dbQXV2(), dmData->FIDCompany, satCer(), satKey(), cert));
+    }
+    void TearDown() override
+    {
+        for (const auto &[kind, n] : counts())
+            std::cout << "documentos " << kind << ": " << n << std::endl;
+        counts().clear();
+        InvoiceFixture::TearDown();
+    }
+
+    void setMode(bool multi, bool taxIncluded)
+    {
+        setConfig(QStringLiteral("B_MUTIIMPUESTOS"), multi ? 1 : 0);
+        setConfig(QStringLiteral("tax_included"), taxIncluded ? 1 : 0);
+        dmData->LoadConfig();
+    }
+
+    // The sale's lines in an empty working copy, each a product of its own added
+    // as the sale screens add one.
+    bool sell(const Sale &s)
+    {
+        setMode(s.multi, s.taxIncluded);
+        dmData->ClearTempParts();
+        main(QStringLiteral("delete from products_impuestos"));
+        main(QStringLiteral("delete from products_prices"));
+        main(QStringLiteral("delete from products"));
+        int id = 100;
+        for (const DrawnLine &l : s.lines) {
+            ++id;
+            const int iva = IvaTaxes[l.iva], ieps = s.multi ? IepsTaxes[l.ieps] : 0;
+            addProduct({id, QStringLiteral("Producto %1").arg(id), 1000, 0, 0, QStringLiteral("B%1").arg(id), 0, iva});
+            main(QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
+                                "values (?, 1, 'Público', ?, 1)"),
+                 {id, double(l.priceMicros) / 1e6});
+            giveTax(id, iva);
+            if (ieps)
+                giveTax(id, ieps);
+            if (!dmDatalocal->Insertlocal(1, QString::number(id), Currency::fromDouble(l.discountCenti / 100.0),
+                                          l.qtyMilli / 1000.0, s.multi, false))
+                return false;
+        }
+        return true;
+    }
+    Currency lineDiscounts()
+    {
+        return *Currency::fromString(localValue(QStringLiteral("select coalesce(sum(monto_desc), 0) from parts")).toString());
+    }
+
+    // What the schema, the filling guide, the SAT's chain (equal to the one sealed)
+    // and the seal say against the document; empty when it holds.
+    std::string problems(const char *kind, const qv::cfdi::ResultadoCfdi &r)
+    {
+        const QString errors = schemaErrors(r.path, work);
+        if (!errors.isEmpty())
+            return errors.toStdString();
+        const QByteArray chain = satChain(r.path);
+        if (QString::fromUtf8(chain) != r.cadena)
+            return "la cadena del SAT no es la sellada:\n" + chain.toStdString() + "\n" + r.cadena.toStdString();
+        if (!sealVerifies(chain, r.sello, satCer(), work))
+            return "el sello no verifica";
+        ++counts()[kind];
+        return {};
+    }
+    static void holds(const std::string &problem)
+    {
+        if (!problem.empty())
+            RC_FAIL(problem);
+    }
+
+    qv::cfdi::ResultadoCfdi saleInvoice(const Sale &s)
+    {
+        main(QStringLiteral("update cat_clients set id_retisr = ? where id = 50"),
+             {s.retIsr == 0 ? 0 : s.retIsr == 1 ? int(RetIsr125) : int(RetIsr10)});
+        qv::cfdi::ArgumentosCfdi a = invoice(Currency(), lineDiscounts());
+        a.nIDRetIVA = s.retIva ? int(RetIva) : 0;
+        return qv::cfdi::create_xml(*dmData, cert, a);
+    }
+
+    // The working copy stored as note `id` of the public, as a finished sale stores it.
+    void storeNote(int id)
+    {
+        const auto sum = [&](const char *column) {
+            return localValue(QStringLiteral("select coalesce(sum(%1), 0) from parts").arg(QLatin1String(column))).toDouble();
+        };
+        const double sub = sum("importe_neto") - sum("monto_desc"), total = sum("total");
+        main(QStringLiteral("insert into documents (id, id_class, id_client, doc_no, amount_sub, amount_tax, amount_total) "
+                            "values (?, 0, 60, ?, ?, ?, ?)"),
+             {id, QString::number(id), sub, total - sub, total});
+        QSqlQuery q = qv::run(dmData->dbLocal(),
+                              QStringLiteral("select id, seq, id_prod, qty, price, tax, total, unitario_neto, importe_neto, "
+                                             "precio_real, monto_desc, cDescIndividual, clv_iva, tasa_cuota_iva, factor_iva, "
+                                             "code, clv_unidad, clv_producto, unid, desc_short from parts order by seq"));
+        while (q.next()) {
+            const int part = id * 100 + q.value(1).toInt();
+            QVariantList v{part, id};
+            for (int i = 1; i < 20; ++i)
+                v << q.value(i);
+            main(QStringLiteral("insert into documents_parts (id, id_doc, seq, id_prod, qty, price, tax, total, unitario_neto, "
+                                "importe_neto, precio_real, monto_desc, cDescIndividual, clv_iva, tasa_cuota_iva, "
+                                "factor_iva, code, clv_unidad, clv_producto, unid, desc_short) "
+                                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                 v);
+            QSqlQuery t = qv::run(dmData->dbLocal(),
+                                  QStringLiteral("select importe, tasaocuota, tipofactor, impuesto, base, order_ "
+                                                 "from parts_impuestos where id_parts = ? order by order_ desc, id"),
+                                  {q.value(0)});
+            while (t.next())
+                main(QStringLiteral("insert into documents_parts_imp (id_doc, id_parts, importe, tasaocuota, tipofactor, "
+                                    "impuesto, base, order_) values (?,?,?,?,?,?,?,?)"),
+                     {id, part, t.value(0), t.value(1), t.value(2), t.value(3), t.value(4), t.value(5)});
+        }
+    }
+
+    // Each sale a note of the public, in the first one's mode: the notes come from one shop.
+    QList<int> storeNotes(const std::vector<Sale> &sales)
+    {
+        main(QStringLiteral("delete from documents_parts_imp"));
+        main(QStringLiteral("delete from documents_parts"));
+        main(QStringLiteral("delete from documents"));
+        QList<int> notes;
+        for (Sale s : sales) {
+            s.multi = sales.front().multi;
+            s.taxIncluded = sales.front().taxIncluded;
+            if (!sell(s))
+                throw std::runtime_error("no se agregó un producto");
+            const int id = 70 + int(notes.size());
+            storeNote(id);
+            notes << id;
+        }
+        setMode(sales.front().multi, sales.front().taxIncluded);
+        return notes;
+    }
+
+    qv::cfdi::ResultadoCfdi globalInvoice(const QList<int> &notes, bool net)
+    {
+        if (!qv::cfdi::load_facturaglobal_RGL(*dmData, notes, 0))
+            throw std::runtime_error("no se cargaron las notas");
+        qv::cfdi::Periodicidad p;
+        p.FstrP = QStringLiteral("01");
+        p.FstrM = QStringLiteral("12");
+        p.FstrYear_ = QStringLiteral("2026");
+        p.fecha = QDate(2026, 12, 15);
+        p.hora = QTime(18, 5, 0);
+        p.objetoImp = net ? QStringLiteral("03") : QStringLiteral("02");
+        return qv::cfdi::create_xml_facturaglobal_RGL(
+            qv::cfdi::contextoDe(*dmData, cert),
+            {60, QStringLiteral("16"), QStringLiteral("01"), QStringLiteral("S01"), QStringLiteral("PUE")}, p);
+    }
+
+    qv::cfdi::CertificadoEmpresa cert;
+};
+
+} // namespace
+
+// The invoice of a sale, in single- and several-taxes mode, with and without retentions.
+TEST_F(Generados, SaleInvoicesAreValid)
+{
+    const bool held = rc::check("factura de una venta", [this](const Sale &s) {
+        RC_ASSERT(sell(s));
+        holds(problems("factura de venta", saleInvoice(s)));
+    });
+    EXPECT_TRUE(held);
+}
+
+// The global invoice of several notes of the public, each tax object.
+TEST_F(Generados, GlobalInvoicesAreValid)
+{
+    const bool held = rc::check("factura global", [this](const std::vector<Sale> &drawn, bool net) {
+        RC_PRE(!drawn.empty());
+        const QList<int> notes =
+            storeNotes(std::vector<Sale>(drawn.begin(), drawn.begin() + std::min<size_t>(drawn.size(), 4)));
+        // A note of courtesy lines only is no sale to invoice.
+        RC_PRE(mainValue(QStringLiteral("select count(*) from documents_parts where precio_real > 0")).toInt() > 0);
+        holds(problems("factura global", globalInvoice(notes, net)));
+    });
+    EXPECT_TRUE(held);
+}
+
+namespace {
+
+// The ObjetoImp of each concept, and whether it carries taxes: "02+" or "01".
+QStringList objects(const QByteArray &xml)
+{
+    QDomDocument d;
+    d.setContent(xml, true);
+    QStringList out;
+    const QDomNodeList list = d.elementsByTagNameNS(QLatin1String(qv::cfdi::CfdiNamespace), QStringLiteral("Concepto"));
+    for (int i = 0; i < list.count(); ++i) {
+        const QDomElement c = list.at(i).toElement();
+        out << c.attribute(QStringLiteral("ObjetoImp")) +
+                   (rules::child(c, rules::CfdiNs, "Impuestos").isNull() ? QString() : QStringLiteral("+"));
+    }
+    return out;
+}
+
+} // namespace
+
+// Found by the generator: a line with nothing to tax (a courtesy line, a discount
+// of 100 %, a note discounted in full) is no object of tax, with no tax rows.
+TEST_F(Generados, NothingToTaxIsNoObjectOfTax)
+{
+    const DrawnLine full{0, 1, 10000, 1000, 10000}, courtesy{1, 0, 0, 2000, 0}, taxed{0, 2, 12345678, 1500, 1000};
+    struct Case {
+        const char *name;
+        Sale sale;
+        QStringList objects;
+    } cases[] = {
+        {"100 % con ISR", {false, false, 0, 1, {full}}, {"01"}},
+        {"100 %, cortesía y gravada", {false, true, 1, 0, {full, courtesy, taxed}}, {"01", "01", "02+"}},
+        {"varios impuestos, 100 %", {true, false, 1, 2, {taxed, full}}, {"02+", "01"}},
+        {"varios impuestos, cortesía", {true, true, 0, 0, {courtesy, taxed}}, {"01", "02+"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sell(c.sale));
+        const qv::cfdi::ResultadoCfdi r = saleInvoice(c.sale);
+        EXPECT_EQ(problems("factura de venta", r), "");
+        EXPECT_EQ(objects(r.xml), c.objects);
+    }
+    struct Global {
+        const char *name;
+        std::vector<Sale> notes;
+        QStringList objects;
+    } globals[] = {
+        {"nota al 100 %", {{false, false, 0, 0, {{0, 0, 51, 1000, 10000}}}}, {"01"}},
+        {"nota al 100 % y nota gravada", {{false, false, 0, 0, {full}}, {false, false, 0, 0, {taxed}}}, {"01", "02+"}},
+        {"varios impuestos, nota al 100 %", {{true, false, 0, 0, {full}}, {true, false, 0, 0, {taxed}}}, {"01", "02+"}},
+    };
+    for (const Global &g : globals) {
+        SCOPED_TRACE(g.name);
+        const qv::cfdi::ResultadoCfdi r = globalInvoice(storeNotes(g.notes), false);
+        EXPECT_EQ(problems("factura global", r), "");
+        EXPECT_EQ(objects(r.xml), g.objects);
+    }
+}
