@@ -4,6 +4,7 @@
 #include "cloud_fixture.h"
 
 #include "cloud/CloudRequest.h"
+#include "cloud/calls/ListObjects.h"
 
 #include <QCryptographicHash>
 #include <climits>
@@ -81,6 +82,45 @@ TEST(CloudReplies, WholeNumbersOutOfRange)
     const std::vector<int> expected = {0, 0, 0, 0, 2147483647, INT_MIN, 12, 0, 0, 0};
     for (int i = 0; i < int(expected.size()); ++i)
         EXPECT_EQ(memberInt((*rows)[0], i), expected[size_t(i)]) << qPrintable((*rows)[0][i]);
+}
+
+// A reply nested deeper than a list needs is refused before it is parsed: 50,000
+// arrays, alone or inside a member, would exhaust the stack of whoever walks them.
+TEST(CloudReplies, DeeplyNestedRepliesAreRefused)
+{
+    const QByteArray deep = QByteArray(50000, '[') + QByteArray(50000, ']');
+    const QByteArray cases[] = {
+        deep,
+        "[{\"a\":" + deep + "}]",
+        // Brackets after a string ending in an escaped backslash do nest.
+        R"([{"a":"\\","b":[[[[1]]]]}])",
+    };
+    for (const QByteArray &reply : cases) {
+        EXPECT_FALSE(readListReply(reply).has_value()) << reply.left(40).constData();
+        int taken = 0;
+        EXPECT_FALSE(readListObjects(reply, [&taken](const ListValues &) { return ++taken, true; }))
+            << reply.left(40).constData();
+        EXPECT_EQ(taken, 0);
+    }
+    // Brackets inside texts are no nesting, and a member may hold a small array.
+    const QByteArray shallow = R"([{"a":"[[[[[[\"{{{{{{","b":[1,[2]]}])";
+    const auto rows = readListReply(shallow);
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ((*rows)[0], (QStringList{"[[[[[[{{{{{{", "[1,[2]]"}));
+    int taken = 0;
+    EXPECT_TRUE(readListObjects(shallow, [&taken](const ListValues &) { return ++taken, true; }));
+    EXPECT_EQ(taken, 1);
+}
+
+// A whole number of a list object: a number an integer cannot hold is no whole number.
+TEST(CloudReplies, ListIntegersInRange)
+{
+    const struct { const char *json; qint64 value; } rows[] = {
+        {"1e300", 0}, {"-1e300", 0}, {"9.3e18", 0}, {"-9.2e18", -9200000000000000000LL}, {"12.7", 12},
+        {"-12.7", -12}, {"\"15\"", 15}, {"9223372036854775807", INT64_MAX}, {"\"x\"", 0},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(listInt(nlohmann::ordered_json::parse(r.json)), r.value) << r.json;
 }
 
 // Fields travel in the order given, with the browser-like agent, the Accept header

@@ -396,8 +396,8 @@ TEST_F(CatalogueSearch, PricedOfferIsInserted)
     EXPECT_EQ(requests, 1);
 }
 
-// Replies that are not an array give -1; a declined price inserts nothing; too long
-// a key skips the offer; too long a code is never sent.
+// Replies that are not an array, or nest deeper than one, give -1; a declined price
+// inserts nothing; too long a key skips the offer; too long a code is never sent.
 TEST_F(CatalogueSearch, RepliesThatAddNothing)
 {
     struct Case {
@@ -412,6 +412,10 @@ TEST_F(CatalogueSearch, RepliesThatAddNothing)
         {"not json", "3", -1, 1},
         {"[" + offer("X", "C", "H87", "1234567890123456") + "]", "4", 0, 1},
         {"[]", "12345678901234567890123456", -1, 0},
+        // Nested deeper than a list of offers: refused unparsed, on the main thread.
+        {std::string(50000, '[') + std::string(50000, ']'), "6", -1, 1},
+        {"[" + offer("W", "C", "H87", "1").insert(1, "\"deep\":" + std::string(50000, '[') + std::string(50000, ']') + ",") + "]",
+         "7", -1, 1},
     };
     for (const Case &c : cases) {
         reply = c.reply;

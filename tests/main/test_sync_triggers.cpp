@@ -175,6 +175,11 @@ TEST_F(SyncTriggers, OnlinePaymentsReadByPosition)
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].id, 1);
     EXPECT_EQ(kept[1].id, 3);
+    // A document number no integer holds is none; a reply nested 50,000 deep is refused unread.
+    const auto noDoc = readOnlinePayments(R"([{"d":"A","m":5,"f":"","doc":1e300,"c":"","id":4}])");
+    ASSERT_EQ(noDoc.size(), 1u);
+    EXPECT_EQ(noDoc[0].idDoc, 0);
+    EXPECT_TRUE(readOnlinePayments("[{\"d\":" + QByteArray(50000, '[') + QByteArray(50000, ']') + "}]").empty());
 }
 
 // The panel's request, a transport failure, and a payment applied here: it is not

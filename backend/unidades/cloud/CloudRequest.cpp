@@ -3,6 +3,7 @@
 #include "cloud/CloudSettings.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/modules/JsonNesting.h"
 #include "core/modules/dm_data.h"
 
 #include <QCryptographicHash>
@@ -283,6 +284,8 @@ std::optional<std::vector<QStringList>> readListReply(const QByteArray &reply)
     std::vector<QStringList> rows;
     if (reply == "null")
         return rows;
+    if (!jsonNestedWithin(reply, ListReplyDepth))
+        return std::nullopt;
     const auto json = nlohmann::ordered_json::parse(reply.constData(), reply.constData() + reply.size(), nullptr,
                                                     false);
     if (json.is_discarded() || !json.is_array())

@@ -1,6 +1,9 @@
 #include "cloud/calls/ListObjects.h"
 
+#include "core/modules/JsonNesting.h"
+
 #include <QString>
+#include <cmath>
 
 namespace qv::cloud {
 
@@ -8,6 +11,8 @@ bool readListObjects(const QByteArray &reply, const std::function<bool(const Lis
 {
     if (reply.trimmed() == "null")
         return true;
+    if (!jsonNestedWithin(reply, ListReplyDepth))
+        return false;
     bool stopped = false;
     const auto element = [&](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json &parsed) {
         if (stopped)
@@ -36,8 +41,11 @@ qint64 listInt(const nlohmann::ordered_json &value)
 {
     if (value.is_number_integer())
         return value.get<qint64>();
-    if (value.is_number())
-        return qint64(value.get<double>());
+    if (value.is_number()) {
+        // Only a value the integer holds converts; 1e300 or a NaN is no whole number.
+        const double d = value.get<double>();
+        return std::isfinite(d) && d > -9223372036854775808.0 && d < 9223372036854775808.0 ? qint64(d) : 0;
+    }
     return listText(value).trimmed().toLongLong();
 }
 

@@ -1,5 +1,7 @@
 #include "core/modules/PreloadedCatalogue.h"
 
+#include "core/modules/JsonNesting.h"
+
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
@@ -88,6 +90,8 @@ QByteArray postSearch(const ServiceAddress &address, const QString &code)
 
 std::optional<std::vector<Item>> parseReply(const QByteArray &body)
 {
+    if (!jsonNestedWithin(body, ListReplyDepth))
+        return std::nullopt;
     nlohmann::ordered_json j;
     try {
         j = nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size());
