@@ -177,6 +177,50 @@ TEST_F(OnlineOrders, RestaurantAccountLinesReplaced)
     EXPECT_EQ(account(), confirmed);
 }
 
+// An order with a line whose quantity or price is no amount a till holds is
+// refused, logged and left unconfirmed in the service; the round goes on with
+// the next order.
+TEST_F(OnlineOrders, BadLineRefusesItsOrderOnly)
+{
+    cloud->reply("s1", R"([{"id":4401,"cliente":12,"nombre":"Malo","fecha":"2026-12-16","tipodoc":1,"forma":3,)"
+                       R"("notas":"","iduser":77,"usuario":"Mesero"},)"
+                       R"({"id":4402,"cliente":12,"nombre":"Bueno","fecha":"2026-12-16","tipodoc":1,"forma":3,)"
+                       R"("notas":"","iduser":77,"usuario":"Mesero"}])");
+    const struct { const char *name, *qty, *price; } cases[] = {
+        {"quantity nan", R"("nan")", "116"},
+        {"quantity inf", R"("inf")", "116"},
+        {"quantity with an exponent", R"("1e3")", "116"},
+        {"price 1e300 as a number", "1", "1e300"},
+        {"price 1e300 as a text", "1", R"("1e300")"},
+        {"total beyond any till", R"("10000000000000")", "116"},
+        {"price beyond any till", "1", R"("10000000000000000")"},
+    };
+    for (const auto &c : cases) {
+        for (const char *table : {"tbl_espera", "tbl_espera_items", "tbl_espera_items_kit", "tbl_espera_items_imp"})
+            execMain(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        cloud->clear();
+        QFile::remove(TdmData::programFolder() + QStringLiteral("LogEntradas.txt"));
+        const std::string bad = std::string(R"([{"seq":1,"code":"P501","qty":)") + c.qty + R"(,"desc":"Café","unit":)" +
+                                c.price + R"(,"total":0,"obs":"","x":0,"prod":501,"cli":12}])";
+        cloud->on("s8", [bad](const Request &r) {
+            if (r["id"] == "4401")
+                return Reply{200, bad};
+            return Reply{200, R"([{"seq":1,"code":"P501","qty":1,"desc":"Café","unit":116,"total":116,"obs":"",)"
+                              R"("x":0,"prod":501,"cli":12}])"};
+        });
+        ASSERT_TRUE(loadinfopedidos(ctx)) << c.name;
+        EXPECT_EQ(waiting("id_online = 4401"), 0) << c.name;
+        EXPECT_EQ(waiting("id_online = 4402"), 1) << c.name;
+        EXPECT_EQ(count("select count(*) from tbl_espera_items"), 1) << c.name;
+        std::vector<std::string> confirmed;
+        for (const Request &r : cloud->requests("s7"))
+            confirmed.push_back(r["id"]);
+        EXPECT_EQ(confirmed, std::vector<std::string>{"4402"}) << c.name;
+        EXPECT_TRUE(logText().contains(QStringLiteral("El pedido online 4401 trae una cantidad o un precio no válido")))
+            << c.name;
+    }
+}
+
 // An order list that does not parse ends the run; one with a bad folio is passed over.
 TEST_F(OnlineOrders, UnreadableReplies)
 {

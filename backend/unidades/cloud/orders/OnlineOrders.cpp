@@ -4,6 +4,7 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
+#include "core/money/PlainDecimal.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -37,11 +38,14 @@ std::optional<int> wholeNumber(const QString &text)
     return std::nullopt;
 }
 
-std::optional<double> decimalNumber(const QString &text)
+// A line's quantity or price: missing is 0; anything but a plain decimal a till
+// holds (an exponent, "nan", "inf", 1e300) is no amount, nullopt.
+std::optional<double> lineAmount(const QString &text)
 {
-    bool ok = false;
-    const double d = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    const std::optional<Currency> amount = plainDecimal(text);
+    return amount ? std::optional<double>(amount->toDouble()) : std::nullopt;
 }
 
 // The order's date as the service writes it; null when it is none of these.
@@ -92,13 +96,11 @@ QVariant money(double value)
 }
 
 // The statements of one downloaded line (with its kit rows and taxes).
-SqlScript lineStatements(const SyncContext &ctx, int key, const QStringList &line, const Product &p, bool multiTax,
-                         bool costIncludesTax)
+SqlScript pricedLine(const SyncContext &ctx, int key, const QStringList &line, const Product &p, double qty,
+                     double gross, bool multiTax, bool costIncludesTax)
 {
     const QSqlRecord &r = p.row;
     const int seq = wholeNumber(member(line, 0)).value_or(0);
-    const double qty = decimalNumber(member(line, 2)).value_or(0);
-    const double gross = decimalNumber(member(line, 4)).value_or(0);
     const double P = p.perc;
     const Currency unit = Currency::fromDouble(gross / (1.0 + P / 100.0));
     const Currency unitTax = Currency::fromDouble(P / 100.0 * unit.toDouble());
@@ -178,6 +180,23 @@ SqlScript lineStatements(const SyncContext &ctx, int key, const QStringList &lin
         }
     }
     return script;
+}
+
+// The statements of one downloaded line (with its kit rows and taxes); nullopt
+// when its quantity or price is no amount, or its amounts are beyond what a till holds.
+std::optional<SqlScript> lineStatements(const SyncContext &ctx, int key, const QStringList &line, const Product &p,
+                                        bool multiTax, bool costIncludesTax)
+{
+    const std::optional<double> qtyRead = lineAmount(member(line, 2)), grossRead = lineAmount(member(line, 4));
+    if (!qtyRead || !grossRead)
+        return std::nullopt;
+    try {
+        return pricedLine(ctx, key, line, p, *qtyRead, *grossRead, multiTax, costIncludesTax);
+    } catch (const std::overflow_error &) {
+        return std::nullopt;
+    } catch (const std::domain_error &) {
+        return std::nullopt;
+    }
 }
 
 // A record the download created goes whole.
@@ -391,6 +410,7 @@ bool loadinfopedidos(const SyncContext &ctx)
 
         SqlScript script;
         QList<int> seqs;
+        bool refused = false;
         if (lines) {
             for (const QStringList &line : *lines) {
                 const auto productId = wholeNumber(member(line, 8));
@@ -399,9 +419,26 @@ bool loadinfopedidos(const SyncContext &ctx)
                     TdmData::Bitacora(QStringLiteral("El producto no se encontro con ID : ") + member(line, 8));
                     continue;
                 }
-                script.append(lineStatements(ctx, key, line, *found, multiTax, costIncludesTax));
+                const std::optional<SqlScript> statements =
+                    lineStatements(ctx, key, line, *found, multiTax, costIncludesTax);
+                if (!statements) {
+                    // Half an order is no order: it stays in the service, unconfirmed, and the round goes on.
+                    TdmData::Bitacora(QStringLiteral("El pedido online %1 trae una cantidad o un precio no válido "
+                                                     "(cantidad \"%2\", precio \"%3\"); no se descargó.")
+                                          .arg(*onlineId)
+                                          .arg(member(line, 2).left(40), member(line, 4).left(40)));
+                    refused = true;
+                    break;
+                }
+                script.append(*statements);
                 seqs.append(wholeNumber(member(line, 0)).value_or(0));
             }
+        }
+        if (refused) {
+            if (createdHere)
+                removeDownload(ctx, key, *onlineId);
+            ctx.tick();
+            continue;
         }
         if (script.isEmpty()) {
             // Nothing arrived to write: a record made for it goes, an open account stays as it was.
