@@ -223,6 +223,14 @@ TEST_F(TransferXml, MalformedFilesAreRefusedWhole)
         {"ValorUnitario beyond Currency", R"(Cantidad="1" ValorUnitario="1000000000000000")"},
         {"product beyond Currency", R"(Cantidad="900000000" ValorUnitario="900000000")"},
         {"Descuento nan", R"(Cantidad="1" ValorUnitario="5" Descuento="nan")"},
+        // The catalogue values of a transfer concept price its product too.
+        {"ValorTax beyond Currency", R"(Cantidad="1" ValorUnitario="5" ValorTax="1e30")"},
+        {"cost beyond Currency", R"(Cantidad="1" ValorUnitario="900000000000000" ValorTax="900000000000000")"},
+        {"ValorTax abc", R"(Cantidad="1" ValorUnitario="5" ValorTax="abc")"},
+        {"perc_tax -100", R"(Cantidad="1" ValorUnitario="5" perc_tax="-100")"},
+        {"perc_tax nan", R"(Cantidad="1" ValorUnitario="5" perc_tax="nan")"},
+        {"perc_tax 1e9", R"(Cantidad="1" ValorUnitario="5" perc_tax="1000000000")"},
+        {"minimo 1e300", R"(Cantidad="1" ValorUnitario="5" minimo="1e300")"},
     };
     std::vector<std::pair<QString, QByteArray>> all;
     for (const auto &[name, content] : cases)

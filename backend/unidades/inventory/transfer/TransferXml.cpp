@@ -3,6 +3,7 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
+#include "core/money/PlainDecimal.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/seams/UiPort.h"
 #include "core/session/Config.h"
@@ -17,6 +18,8 @@
 #include <QSqlQuery>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cmath>
 
 namespace qv::inventory {
 
@@ -111,21 +114,16 @@ Currency money(const QString &text)
     return Currency::fromString(text.trimmed()).value_or(Currency());
 }
 
-// A quantity or amount of the file: a plain decimal ("12", "-3.50", ".5"), no
-// exponent, "nan" or "inf", within Currency's range; nullopt otherwise.
-std::optional<Currency> plainDecimal(const QString &text)
-{
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    const QString t = text.trimmed();
-    if (!plain.match(t).hasMatch())
-        return std::nullopt;
-    return Currency::fromString(t);
-}
-
+// A flag or id of the file; 0 when it is no number an int holds.
 int whole(const QString &text)
 {
-    return int(std::lround(number(text).value_or(0)));
+    const double v = number(text).value_or(0);
+    return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? int(std::lround(v)) : 0;
 }
+
+// A transfer's tax percentage, read as a whole number; a tax takes nothing below 0
+// and a price divides by 1 + percentage / 100.
+constexpr int MaxTaxPercent = 999;
 
 // The staging values of a concept that do not depend on the product.
 struct ConceptLine {
@@ -144,6 +142,41 @@ ConceptLine priced(const XmlConcept &c)
         taxTotal += l.discount > Currency() ? money(t.tasa) * l.unitValue * qty : money(t.importe);
     l.unitTax = qty.isZero() ? Currency() : taxTotal / qty;
     return l;
+}
+
+// The catalogue values a transfer concept brings besides its line: each one a
+// number that prices the product, or missing (its default). The cost and the
+// prices without tax are computed here so that no concept stops half way.
+bool checkTransferValues(XmlConcept &c, const std::function<void(const char *)> &refuse)
+{
+    const auto optionalAmount = [&c](const char *name) -> std::optional<Currency> {
+        const QString text = c.value(name);
+        return text.trimmed().isEmpty() ? std::optional<Currency>(Currency()) : plainDecimal(text);
+    };
+    const std::optional<Currency> unitTax = optionalAmount("ValorTax");
+    if (!unitTax) {
+        refuse("ValorTax");
+        return false;
+    }
+    const std::optional<Currency> percent = optionalAmount("perc_tax");
+    if (!percent || *percent < Currency() || *percent > Currency::fromUnits(MaxTaxPercent)) {
+        refuse("perc_tax");
+        return false;
+    }
+    for (const char *name : {"minimo", "maximo"})
+        if (!optionalAmount(name)) {
+            refuse(name);
+            return false;
+        }
+    try {
+        c.cost = c.unitValue + *unitTax;
+        c.unitTax = *unitTax;
+    } catch (const std::exception &) {
+        refuse("ValorTax");
+        return false;
+    }
+    c.percTax = int(percent->roundTo(0).raw() / Currency::Scale);
+    return true;
 }
 
 } // namespace
@@ -430,6 +463,8 @@ XmlRead readCfdiFile(const QString &path)
             refuse("Cantidad");
             return result;
         }
+        if (file.isTransfer() && !checkTransferValues(c, refuse))
+            return result;
         file.concepts.push_back(std::move(c));
     }
     result.file = std::move(file);
@@ -467,7 +502,7 @@ int addnewRegxml(TdmData &dm, const XmlFile &file, int key, bool costsIncludeTax
         const int brand = catalogue(NamedTable::Brands, "marca");
         const int group1 = catalogue(NamedTable::Group1, "grupo1");
         const int group2 = catalogue(NamedTable::Group2, "grupo2");
-        const int percent = whole(text("perc_tax"));
+        const int percent = c.percTax;
         int tax = 0, unit = 0, product = 0;
         try {
             tax = id_Tax(main, percent, text("perc_tax_clave"));
@@ -477,8 +512,7 @@ int addnewRegxml(TdmData &dm, const XmlFile &file, int key, bool costsIncludeTax
             continue;
         }
         const Currency unitValue = c.unitValue;
-        const Currency unitTax = money(text("ValorTax"));
-        const Currency cost = costsIncludeTax ? unitValue + unitTax : unitValue;
+        const Currency cost = costsIncludeTax ? c.cost : unitValue;
         const QVariantList catalogueValues = {whole(text("id_class")), brand, category, group1, group2, unit, supplier};
 
         ScriptTransaction tx(dm);

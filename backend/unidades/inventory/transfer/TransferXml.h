@@ -58,6 +58,9 @@ struct XmlConcept {
     QMap<QString, QString> attributes; // every attribute by name
     double qty = 0;
     Currency unitValue;
+    // A transfer file's ValorTax, ValorUnitario + ValorTax and whole perc_tax, checked on reading.
+    Currency unitTax, cost;
+    int percTax = 0;
     QString desc;
     std::vector<XmlTax> taxes;
     bool hasPriceList = false;
