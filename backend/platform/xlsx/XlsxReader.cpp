@@ -112,7 +112,11 @@ QString joinedText(const xmlNode *n)
     return text;
 }
 
-// The column of a reference like "AB12", from 0; -1 when none.
+// The largest sheet the format holds: columns A..XFD, rows 1..1048576.
+constexpr int MaxColumns = 16384;
+constexpr int MaxRows = 1048576;
+
+// The column of a reference like "AB12", from 0; -1 when none, -2 past XFD.
 int columnOf(const QString &ref)
 {
     int column = 0;
@@ -120,10 +124,13 @@ int columnOf(const QString &ref)
     for (QChar ch : ref) {
         if (ch < u'A' || ch > u'Z')
             break;
+        if (++letters > 3)
+            return -2;
         column = column * 26 + (ch.unicode() - u'A' + 1);
-        ++letters;
     }
-    return letters == 0 ? -1 : column - 1;
+    if (letters == 0)
+        return -1;
+    return column > MaxColumns ? -2 : column - 1;
 }
 
 template <typename Visit>
@@ -243,18 +250,35 @@ bool readXlsxSheet(const QString &fileName, const QString &sheet, std::vector<Sh
     const Doc doc = parse(data);
     if (!doc)
         return fail(error, QStringLiteral("La hoja %1 no se pudo leer.").arg(sheet));
+    // A row or cell outside the sheet's limits is a damaged file: nothing of it is taken.
+    QString outside;
     int previous = 0;
     children(child(xmlDocGetRootElement(doc.get()), "sheetData"), "row", [&](const xmlNode *r) {
+        if (!outside.isEmpty())
+            return;
         SheetRow row;
         bool ok = false;
-        row.number = attribute(r, "r").toInt(&ok);
-        if (!ok)
+        const QString number = attribute(r, "r");
+        row.number = number.toInt(&ok);
+        if (number.isEmpty())
             row.number = previous + 1;
+        else if (!ok)
+            row.number = 0;
+        if (row.number < 1 || row.number > MaxRows) {
+            outside = number.isEmpty() ? QString::number(row.number) : number.left(20);
+            return;
+        }
         previous = row.number;
         int next = 0;
         children(r, "c", [&](const xmlNode *c) {
+            if (!outside.isEmpty())
+                return;
             const QString ref = attribute(c, "r");
             const int column = ref.isEmpty() ? next : columnOf(ref);
+            if (column == -2 || column >= MaxColumns) {
+                outside = ref.isEmpty() ? QStringLiteral("columna %1").arg(column + 1) : ref.left(20);
+                return;
+            }
             if (column < 0)
                 return;
             next = column + 1;
@@ -274,6 +298,12 @@ bool readXlsxSheet(const QString &fileName, const QString &sheet, std::vector<Sh
         });
         rows.push_back(row);
     });
+    if (!outside.isEmpty()) {
+        rows.clear();
+        return fail(error, QStringLiteral("La hoja %1 tiene una celda fuera de los límites de una hoja de Excel (%2); "
+                                          "el archivo está dañado.")
+                               .arg(sheet, outside));
+    }
     return true;
 }
 

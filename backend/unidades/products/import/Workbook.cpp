@@ -1,13 +1,24 @@
 #include "products/import/Workbook.h"
 
+#include "products/import/ChildProcess.h"
+
 #include <freexl.h>
 
+#include <QDataStream>
 #include <QFile>
 #include <cmath>
+#include <functional>
+
 
 namespace qv::products {
 
 namespace {
+
+// A sheet is chosen by an unsigned short index.
+constexpr unsigned int MaxSheets = 65535;
+// The largest sheet the binary format holds.
+constexpr unsigned int MaxRows = 65536;
+constexpr unsigned int MaxColumns = 256;
 
 // An open .xls workbook, closed on every way out.
 class XlsBook {
@@ -25,16 +36,23 @@ public:
     XlsBook(const XlsBook &) = delete;
     XlsBook &operator=(const XlsBook &) = delete;
     const void *handle() const { return m_handle; }
+    unsigned int sheetCount() const
+    {
+        unsigned int count = 0;
+        return freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK ? count : 0;
+    }
+    // Empty when the count cannot be read or is more than a sheet index can name.
     QStringList sheetNames() const
     {
         QStringList names;
-        unsigned int count = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        const unsigned int count = sheetCount();
+        if (count > MaxSheets)
             return names;
-        for (unsigned short i = 0; i < count; ++i) {
+        for (unsigned int i = 0; i < count; ++i) {
             const char *name = nullptr;
-            names << (freexl_get_worksheet_name(m_handle, i, &name) == FREEXL_OK && name ? QString::fromUtf8(name)
-                                                                                          : QString());
+            names << (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name) == FREEXL_OK && name
+                          ? QString::fromUtf8(name)
+                          : QString());
         }
         return names;
     }
@@ -62,6 +80,10 @@ QString cellText(const FreeXL_CellValue &v)
 }
 
 const QString Unreadable = QStringLiteral("El libro de Excel no se pudo leer.");
+const QString TooManySheets = QStringLiteral("El libro de Excel dice tener %1 hojas, más de las que se pueden "
+                                             "importar; el archivo está dañado.");
+const QString Damaged = QStringLiteral("El libro de Excel no se pudo leer: el archivo está dañado. "
+                                       "Ábralo en Excel y guárdelo de nuevo (de preferencia como .xlsx).");
 
 bool fail(QString *error, const QString &why)
 {
@@ -76,6 +98,10 @@ bool readXls(const QString &fileName, const QString &sheet, std::vector<qv::Shee
     if (!book.handle())
         return fail(error, Unreadable);
     const QStringList names = book.sheetNames();
+    if (book.sheetCount() > MaxSheets)
+        return fail(error, TooManySheets.arg(book.sheetCount()));
+    if (names.isEmpty())
+        return fail(error, Unreadable);
     const int index = sheet.isEmpty() ? 0 : int(names.indexOf(sheet));
     if (index < 0 || index >= names.size())
         return fail(error, QStringLiteral("El libro no tiene la hoja «%1».").arg(sheet));
@@ -85,6 +111,12 @@ bool readXls(const QString &fileName, const QString &sheet, std::vector<qv::Shee
     unsigned short columnCount = 0;
     if (freexl_worksheet_dimensions(book.handle(), &rowCount, &columnCount) != FREEXL_OK)
         return fail(error, Unreadable);
+    if (rowCount > MaxRows || columnCount > MaxColumns)
+        return fail(error, QStringLiteral("La hoja «%1» dice tener %2 filas y %3 columnas, más de las que caben en un "
+                                          "libro .xls; el archivo está dañado.")
+                               .arg(names.at(index))
+                               .arg(rowCount)
+                               .arg(columnCount));
     for (unsigned int r = 0; r < rowCount; ++r) {
         qv::SheetRow row;
         row.number = int(r) + 1;
@@ -105,6 +137,77 @@ bool readXls(const QString &fileName, const QString &sheet, std::vector<qv::Shee
     return true;
 }
 
+// The reading of an .xls runs in a child process: a crafted file that makes the
+// library read or write out of bounds ends that process, never the program. One
+// that dies, says nothing or takes longer than any real workbook needs is a
+// damaged file.
+constexpr int ChildMilliseconds = 60000;
+
+template <typename Read>
+bool isolated(const std::function<bool(QDataStream &out, QString *error)> &work, Read read, QString *error)
+{
+    QByteArray bytes;
+    const auto child = [&work](QDataStream &out) {
+        QString why;
+        const bool ok = work(out, &why);
+        out << ok << why;
+    };
+    if (!runInChild(child, bytes, ChildMilliseconds))
+        return fail(error, Damaged);
+    // What the work wrote, then its verdict and reason at the end.
+    QDataStream in(bytes);
+    if (!read(in))
+        return fail(error, Damaged);
+    bool ok = false;
+    QString why;
+    in >> ok >> why;
+    if (in.status() != QDataStream::Ok)
+        return fail(error, Damaged);
+    return ok || fail(error, why);
+}
+
+bool xlsSheetNames(const QString &fileName, QStringList &names, QString *error)
+{
+    const auto work = [&fileName](QDataStream &out, QString *why) {
+        XlsBook book(fileName);
+        QStringList found;
+        if (book.handle())
+            found = book.sheetNames();
+        out << found;
+        if (book.handle() && book.sheetCount() > MaxSheets)
+            return fail(why, TooManySheets.arg(book.sheetCount()));
+        return !found.isEmpty() || fail(why, Unreadable);
+    };
+    return isolated(work, [&names](QDataStream &in) {
+        in >> names;
+        return in.status() == QDataStream::Ok;
+    }, error);
+}
+
+bool xlsSheet(const QString &fileName, const QString &sheet, std::vector<qv::SheetRow> &rows, QString *error)
+{
+    const auto work = [&](QDataStream &out, QString *why) {
+        std::vector<qv::SheetRow> read;
+        const bool ok = readXls(fileName, sheet, read, why);
+        out << quint32(read.size());
+        for (const qv::SheetRow &r : read)
+            out << qint32(r.number) << r.cells;
+        return ok;
+    };
+    return isolated(work, [&rows](QDataStream &in) {
+        quint32 count = 0;
+        in >> count;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            qv::SheetRow r;
+            qint32 number = 0;
+            in >> number >> r.cells;
+            r.number = number;
+            rows.push_back(std::move(r));
+        }
+        return in.status() == QDataStream::Ok;
+    }, error);
+}
+
 } // namespace
 
 bool workbookSheetNames(const QString &fileName, QStringList &names, QString *error)
@@ -112,11 +215,7 @@ bool workbookSheetNames(const QString &fileName, QStringList &names, QString *er
     names.clear();
     if (qv::workbookKind(fileName) != qv::WorkbookKind::Xls)
         return qv::xlsxSheetNames(fileName, names, error);
-    XlsBook book(fileName);
-    if (!book.handle())
-        return fail(error, Unreadable);
-    names = book.sheetNames();
-    return true;
+    return xlsSheetNames(fileName, names, error);
 }
 
 bool readWorkbookSheet(const QString &fileName, const QString &sheet, std::vector<qv::SheetRow> &rows,
@@ -124,7 +223,7 @@ bool readWorkbookSheet(const QString &fileName, const QString &sheet, std::vecto
 {
     rows.clear();
     switch (qv::workbookKind(fileName)) {
-    case qv::WorkbookKind::Xls: return readXls(fileName, sheet, rows, error);
+    case qv::WorkbookKind::Xls: return xlsSheet(fileName, sheet, rows, error);
     case qv::WorkbookKind::Xlsx: {
         QString name = sheet;
         if (name.isEmpty()) {
