@@ -177,6 +177,21 @@ TEST(Currency, KeepsTheInt64LimitsWithoutOverflowInProducts)
     EXPECT_FALSE(Currency::fromString(u"99999999999999999999999").has_value());
 }
 
+// Within half a unit of the bound the text rounds past it, as any other amount rounds.
+TEST(Currency, WritesAmountsAtItsBoundsRounded)
+{
+    const struct { int64_t raw; int decimals; const char *text; } rows[] = {
+        {INT64_MAX, 0, "922337203685478"},
+        {INT64_MAX, 2, "922337203685477.58"},
+        {INT64_MAX, 4, "922337203685477.5807"},
+        {INT64_MIN, 0, "-922337203685478"},
+        {INT64_MIN, 3, "-922337203685477.581"},
+        {INT64_MAX - 5807, 0, "922337203685477"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(Currency::fromRaw(r.raw).toString(r.decimals), QString::fromLatin1(r.text)) << r.raw << " " << r.decimals;
+}
+
 TEST(AmountInWords, SpellsNumbersWithTheirBlanks)
 {
     struct Row { int64_t n; const char *words; };
@@ -184,6 +199,8 @@ TEST(AmountInWords, SpellsNumbersWithTheirBlanks)
         {0, "CERO"}, {1, "UN"}, {16, " DIECISEIS"}, {21, " VEINTIUN"}, {45, " CUARENTA Y CINCO"},
         {100, " CIEN "}, {115, "CIENTO QUINCE"}, {250, "DOSCIENTOS  CINCUENTA"}, {1000, " MIL "},
         {2000000, "DOS MILLONES "}, {-5, "MENOS CINCO"}, {20, " VEINTE "},
+        // The lowest int64_t has no positive counterpart; it is still spelled in figures.
+        {INT64_MIN, "MENOS 9223372036854775808"}, {INT64_MAX, "9223372036854775807"},
     };
     for (const Row &r : rows)
         EXPECT_EQ(NumberInWords(r.n), QString::fromLatin1(r.words)) << r.n;

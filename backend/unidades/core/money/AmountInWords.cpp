@@ -36,31 +36,31 @@ QString HundredsInWords(int n)
     return s;
 }
 
-QString NumberInWords(int64_t a)
+QString NumberInWords(int64_t n)
 {
     QString s;
-    if (a == 0)
+    if (n == 0)
         return QStringLiteral("CERO");
-    if (a < 0) {
+    if (n < 0)
         s = QStringLiteral("MENOS ");
-        a = -a;
-    }
+    // The magnitude unsigned: the lowest int64_t has no positive counterpart.
+    const uint64_t a = n < 0 ? uint64_t(0) - uint64_t(n) : uint64_t(n);
     if (a == 1)
         return s + QStringLiteral("UN");
     // The word tables stop at 999 millions; larger amounts are spelled in figures.
     if (a >= 1000000000)
         return s + QString::number(a);
-    const int64_t m = a / 1000000;
+    const uint64_t m = a / 1000000;
     if (m == 1)
         s += QStringLiteral(" UN MILLON ");
     else if (m > 1)
         s += HundredsInWords(int(m)) + QStringLiteral(" MILLONES ");
-    const int64_t k = (a % 1000000) / 1000;
+    const uint64_t k = (a % 1000000) / 1000;
     if (k == 1)
         s += QStringLiteral(" MIL ");
     else if (k > 1)
         s += HundredsInWords(int(k)) + QStringLiteral(" MIL ");
-    const int64_t rest = a % 1000;
+    const uint64_t rest = a % 1000;
     if (rest > 0)
         s += HundredsInWords(int(rest));
     return s;

@@ -218,16 +218,21 @@ QString Currency::toString(int decimals) const
 {
     if (decimals < 0)
         decimals = 0;
-    int64_t v = m_raw;
+    // Rounded wide: within half a unit of the bound the rounded amount lies past it,
+    // and it is still what is written.
+    __int128 v = m_raw;
     int places = 4;
     if (decimals < 4) {
-        v = roundTo(-decimals).m_raw;
+        __int128 unit = 1;
+        for (int k = 0; k < 4 - decimals; ++k)
+            unit *= 10;
+        v = divide128(m_raw, unit) * unit;
     }
     const bool negative = v < 0;
     __int128 a = v;
     if (negative)
         a = -a;
-    const int64_t whole = int64_t(a / Scale);
+    const uint64_t whole = uint64_t(a / Scale);
     int64_t frac = int64_t(a % Scale);
     QString out = negative ? QStringLiteral("-") : QString();
     out += QString::number(whole);
