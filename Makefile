@@ -9,7 +9,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/ccache
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: all deps configure build run test bench package clean cfdi-soak
+.PHONY: all deps configure build run test bench package clean cfdi-soak sanitize
 
 all: build
 
@@ -49,6 +49,18 @@ cfdi-soak: configure
 	@bash scripts/start-services.sh
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen RC_PARAMS="max_success=$(SEEDS) $(if $(SEED),seed=$(SEED))" \
 		tests/facturacion/test_cfdi_generado
+
+# The tests of the readers of outside input (cloud replies, transfer files, workbooks,
+# amounts) under AddressSanitizer and UBSan: only their binaries, in a folder of their own.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_TARGETS ?= test_cloud test_inventory test_products test_core
+SANITIZE_TESTS ?= CloudReplies|CloudRequest|OnlineOrders|TransferXml|WorkbookLimits|SheetImport|Currency|AmountInWords|CatalogueSearch
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_WITH_SKEMTOOL=OFF
+	cmake --build $(SANITIZE_BUILD) --target $(SANITIZE_TARGETS) -j $(JOBS)
+	@bash scripts/start-services.sh
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		QT_QPA_PLATFORM=offscreen ctest -R '$(SANITIZE_TESTS)' --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)
