@@ -61,16 +61,7 @@ void installSalesWiring()
     };
     sales.openCatalogues = coreSeams().openCatalogueManager;
     // The line editor's kit-part quantity and SAT key picker.
-    sales.editKitPartQuantity = [](QWidget *parent, double &qty, int &fraction) {
-        Tfrmeditorpartskits part(parent);
-        part.spnqty->setValue(qty);
-        part.spnFrac->setValue(fraction);
-        if (part.exec() != QDialog::Accepted)
-            return false;
-        qty = part.spnqty->value();
-        fraction = part.spnFrac->value();
-        return true;
-    };
+    sales.editKitPartQuantity = askKitPartQuantity;
     sales.pickSatProductKey = [](QWidget *parent, QString &clave) {
         TfrmSelectclvProd keys(parent);
         if (keys.exec() != QDialog::Accepted)

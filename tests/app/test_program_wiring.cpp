@@ -12,6 +12,8 @@
 #include "core/seams/CoreSeams.h"
 #include "inventory/seams/InventorySeams.h"
 #include "main/seams/MainSeams.h"
+#include "products/editor/frm_product_dialogs.h"
+#include "products/editor/frm_product_editor.h"
 #include "products/seams/ProductsSeams.h"
 #include "sales/checkout/Finish.h"
 #include "sales/checkout/InvoiceStage.h"
@@ -21,6 +23,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
@@ -177,4 +182,40 @@ TEST_F(ProgramWiring, TheWindowBelowAClosedDialogIsActiveAgain)
     QTimer::singleShot(100, &d, [&d] { d.accept(); });
     d.exec();
     EXPECT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }, 2000));
+}
+
+// A kit part opened from the sale's line editor or the product editor keeps the
+// quantity and fraction it was opened with; only "Aplicar" turns the fraction
+// into a quantity.
+TEST_F(ProgramWiring, TheKitPartWindowKeepsThePartsQuantityUntilApplied)
+{
+    struct Case {
+        double qty;
+        int fraction;
+        bool apply;
+        double qtyAfter;
+    };
+    const Case cases[] = {{3, 2, false, 3}, {3, 2, true, 0.5}, {2.5, 12, true, 0.08333}, {7, 0, false, 7}};
+    TfrmProductEditorEx lineEditor;
+    TfrmProductEditor productEditor;
+    const std::vector<std::pair<const char *, std::function<bool(double &, int &)>>> callers = {
+        {"line editor", lineEditor.editPartQuantity}, {"product editor", productEditor.askKitPart}};
+    for (const auto &[caller, open] : callers)
+        for (const Case &c : cases) {
+            QTimer::singleShot(50, [&c] {
+                QWidget *w = QApplication::activeModalWidget();
+                ASSERT_NE(w, nullptr);
+                EXPECT_EQ(w->objectName(), "frmeditorpartskits");
+                if (c.apply)
+                    QTest::mouseClick(w->findChild<QPushButton *>("cmdAplicar"), Qt::LeftButton);
+                QTest::mouseClick(w->findChild<QPushButton *>("cmdOk"), Qt::LeftButton);
+                if (w->isVisible())
+                    static_cast<QDialog *>(w)->reject();
+            });
+            double qty = c.qty;
+            int fraction = c.fraction;
+            EXPECT_TRUE(open(qty, fraction)) << caller;
+            EXPECT_DOUBLE_EQ(qty, c.qtyAfter) << caller << " opened with " << c.qty << " and " << c.fraction;
+            EXPECT_EQ(fraction, c.fraction) << caller;
+        }
 }

@@ -507,10 +507,6 @@ Tfrmeditorpartskits::Tfrmeditorpartskits(QWidget *parent) : QDialog(parent)
     root->addLayout(form);
     connect(qv::ui::okCancelRow(this, root), &QPushButton::clicked, this, &Tfrmeditorpartskits::cmdOkClick);
     connect(apply, &QPushButton::clicked, this, &Tfrmeditorpartskits::cmdAplicarClick);
-    connect(spnFrac, &QSpinBox::valueChanged, this, [this](int v) {
-        if (const auto q = pr::fractionQuantity(v))
-            spnqty->setValue(*q);
-    });
     resize(420, 200);
 }
 
@@ -529,6 +525,20 @@ void Tfrmeditorpartskits::cmdAplicarClick()
         return;
     }
     spnqty->setValue(*q);
+}
+
+// Only "Aplicar" turns the fraction into a quantity: a part opened with its own
+// quantity and fraction keeps both.
+bool askKitPartQuantity(QWidget *parent, double &qty, int &fraction)
+{
+    Tfrmeditorpartskits dlg(parent);
+    dlg.spnFrac->setValue(fraction);
+    dlg.spnqty->setValue(qty);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    qty = dlg.spnqty->value();
+    fraction = dlg.spnFrac->value();
+    return true;
 }
 
 void Tfrmeditorpartskits::cmdOkClick()

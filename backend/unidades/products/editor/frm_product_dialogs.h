@@ -160,6 +160,9 @@ protected:
     void showEvent(QShowEvent *e) override;
 };
 
+// The kit part's quantity and fraction window; false when it was cancelled.
+bool askKitPartQuantity(QWidget *parent, double &qty, int &fraction);
+
 class TfrmqtyReceta : public QDialog {
     Q_OBJECT
 public:

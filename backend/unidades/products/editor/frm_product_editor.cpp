@@ -661,16 +661,7 @@ void TfrmProductEditor::installDialogs()
         rows = dlg.memReceta;
         return true;
     };
-    askKitPart = [this](double &qty, int &fraction) {
-        Tfrmeditorpartskits dlg(this);
-        dlg.spnqty->setValue(qty);
-        dlg.spnFrac->setValue(fraction);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        qty = dlg.spnqty->value();
-        fraction = dlg.spnFrac->value();
-        return true;
-    };
+    askKitPart = [this](double &qty, int &fraction) { return askKitPartQuantity(this, qty, fraction); };
     editVariant = [this](int tag, int &id) {
         TfrmEditorTallasColores dlg(this);
         dlg.Tag = tag;
