@@ -106,6 +106,33 @@ TEST_F(PriceRecalc, PartialRunTakesChangedProducts)
     EXPECT_EQ(value("select b_sendonline from products where id = 2").toInt(), 2);
 }
 
+// A cost another till changes while a partial run goes keeps the product marked,
+// so the next run prices it from the new cost.
+TEST_F(PriceRecalc, CostChangedByAnotherTillDuringAPartialRunKeepsItsMark)
+{
+    definition(1, 30, 1, 1);
+    product(1, 100);
+    product(2, 200);
+    main("update products set f_update_prices = 1 where id in (1, 2)");
+    QSqlDatabase db = dmData->dbQXV2();
+    pr::RecalcProgress progress;
+    progress.start = [](int) {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(dmData->dbQXV2(), "qv_other_till");
+        ASSERT_TRUE(other.open());
+        qvtest::exec(other, "update products set price_cost = 250, f_update_prices = 1 where id = 2");
+        other.close();
+    };
+    EXPECT_EQ(pr::recalculatePrices(db, true, {true, true, false}, progress).processed, 2);
+    QSqlDatabase::removeDatabase("qv_other_till");
+    EXPECT_EQ(value("select f_update_prices from products where id = 1").toInt(), 0);
+    EXPECT_EQ(value("select f_update_prices from products where id = 2").toInt(), 1);
+    EXPECT_EQ(run(true).processed, 1);
+    EXPECT_EQ(value("select f_update_prices from products where id = 2").toInt(), 0);
+    const pr::RecalcSettings s{true, true, false};
+    EXPECT_EQ(Currency::fromVariant(value("select price from products_prices where id_product = 2")),
+              pr::recalcPrice(pr::recalcBase(Currency::fromDouble(250), 16, s), 16, 30, s));
+}
+
 // A partial run that fails keeps the "cost changed" mark of every product whose
 // prices it did not write, and clears it with the prices of those it wrote.
 TEST_F(PriceRecalc, FailedPartialRunKeepsTheMarksOfProductsNotReached)

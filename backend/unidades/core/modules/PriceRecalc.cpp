@@ -158,11 +158,13 @@ RecalcResult recalculatePrices(QSqlDatabase &main, bool onlyChanged, const Recal
                                        l.isMain, bySupplier ? 1 : 0}},
                                      p.id});
         }
-        // The mark goes with the product's own prices: a batch that fails keeps it.
+        // The mark goes with the product's own prices: a batch that fails keeps it,
+        // and so does a cost another till changed after it was read here.
         if (onlyChanged)
             queue.push_back({{QStringLiteral("update products set f_update_prices = 0, b_sendonline = "
-                                             "case when b_sendonline = 1 then 2 else b_sendonline end where id = ?"),
-                              {p.id}},
+                                             "case when b_sendonline = 1 then 2 else b_sendonline end where id = ? "
+                                             "and coalesce(price_cost, 0) = ?"),
+                              {p.id, p.cost.toSql()}},
                              p.id});
         if (int(queue.size()) >= batchSize)
             flush();
