@@ -1,6 +1,7 @@
 #include "ib_parser.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -174,8 +175,83 @@ void TIbParser::Parse()
     for (const PendingRelation &r : m_typeOfRelations)
         if (!Target->Tables().contains(r.name) && !Target->Views().contains(r.name))
             ErrorAt(QStringLiteral("TYPE OF COLUMN: column not defined..."), r.line, r.column);
+    linkViewSources();
     if (!hasErrors())
         Target->finishLoad();
+}
+
+namespace {
+
+// The names a source reads: words and quoted names outside strings and
+// comments, upper-cased unless quoted; a name after "." is a column.
+QStringList namesInSource(const QString &source)
+{
+    QStringList names;
+    const int n = int(source.size());
+    int i = 0;
+    bool afterDot = false;
+    while (i < n) {
+        const QChar c = source.at(i);
+        if (c == QLatin1Char('-') && i + 1 < n && source.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && source.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && source.at(i + 1) == QLatin1Char('*')) {
+            const int close = int(source.indexOf(QLatin1String("*/"), i + 2));
+            i = close < 0 ? n : close + 2;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            QString quoted;
+            ++i;
+            while (i < n) {
+                if (source.at(i) == c) {
+                    if (i + 1 < n && source.at(i + 1) == c) {
+                        quoted += c;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                quoted += source.at(i++);
+            }
+            if (c == QLatin1Char('"') && !afterDot)
+                names << quoted;
+            afterDot = false;
+        } else if (isIdentChar(c)) {
+            const int start = i;
+            while (i < n && isIdentChar(source.at(i)))
+                ++i;
+            if (!afterDot && !c.isDigit())
+                names << source.mid(start, i - start).toUpper();
+            afterDot = false;
+        } else {
+            if (!c.isSpace())
+                afterDot = c == QLatin1Char('.');
+            ++i;
+        }
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+} // namespace
+
+// A script carries no dependency rows: what a view's source reads is found by
+// name, so the compare orders views after the procedures and views they read,
+// as it does for a database.
+void TIbParser::linkViewSources()
+{
+    for (TViwData *view : Target->Views()) {
+        if (!view->Uses.empty())
+            continue;
+        for (const QString &name : namesInSource(view->Source)) {
+            if (TTblData *table = Target->Tables().find(name))
+                TDbObj::link(view, DepView, table, DepTable);
+            else if (TViwData *other = Target->Views().find(name); other && other != view)
+                TDbObj::link(view, DepView, other, DepView);
+            else if (TPrcData *procedure = Target->Procedures().find(TPrcData::listKey(name, false)))
+                TDbObj::link(view, DepView, procedure, DepProcedure);
+        }
+    }
 }
 
 bool TIbParser::SkipComment()
@@ -197,11 +273,57 @@ bool TIbParser::SkipComment()
         }
     }
     if (CurChar == QLatin1Char('-') && PeekChar() == QLatin1Char('-')) {
-        while (!PeekChar().isNull() && PeekChar() != QLatin1Char('\r') && PeekChar() != QLatin1Char('\n'))
+        int end = Pos;
+        while (end < Text.size() && Text.at(end) != QLatin1Char('\r') && Text.at(end) != QLatin1Char('\n'))
+            ++end;
+        // An extract writes its terminator right after a source; after a source
+        // that ends in a comment it lands in the comment, and it ends the
+        // statement when a statement follows.
+        int stop = end;
+        const QStringView rest = QStringView(Text).mid(Pos, end - Pos).trimmed();
+        if (!Terminator.isEmpty() && rest.endsWith(Terminator) && statementFollows(end))
+            stop = int(QStringView(Text).left(end).lastIndexOf(Terminator));
+        while (Pos < stop)
             NextChar();
         return true;
     }
     return false;
+}
+
+bool TIbParser::statementFollows(int from) const
+{
+    static const QSet<QString> starts{
+        QStringLiteral("CREATE"),  QStringLiteral("ALTER"),    QStringLiteral("RECREATE"), QStringLiteral("COMMIT"),
+        QStringLiteral("SET"),     QStringLiteral("GRANT"),    QStringLiteral("REVOKE"),   QStringLiteral("COMMENT"),
+        QStringLiteral("DROP"),    QStringLiteral("DESCRIBE"), QStringLiteral("CONNECT"),
+    };
+    int i = from;
+    const int n = int(Text.size());
+    QStringList words;
+    while (i < n && words.size() < 2) {
+        const QChar c = Text.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && Text.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && Text.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && Text.at(i + 1) == QLatin1Char('*')) {
+            const int close = int(Text.indexOf(QLatin1String("*/"), i + 2));
+            i = close < 0 ? n : close + 2;
+        } else if (isIdentChar(c)) {
+            const int start = i;
+            while (i < n && isIdentChar(Text.at(i)))
+                ++i;
+            words << Text.mid(start, i - start).toUpper();
+        } else {
+            break;
+        }
+    }
+    if (words.isEmpty())
+        return i >= n;
+    if (words.first() == QLatin1String("DECLARE"))
+        return words.size() > 1 && (words[1] == QLatin1String("EXTERNAL") || words[1] == QLatin1String("FILTER"));
+    return starts.contains(words.first());
 }
 
 int TIbParser::KeywordCode(const QString &upperWord) const

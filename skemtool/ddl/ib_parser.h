@@ -80,12 +80,15 @@ private:
     QString readBodyRaw();
     // The next word of the text (blanks skipped) is `word`, in any letter case.
     bool peekWord(const char *word) const;
+    // What stands at `from` (blanks and comments skipped) begins a statement.
+    bool statementFollows(int from) const;
     void skipStatement();
     void endStatement();
     QString nameThenNext();
     QStringList nameList();
 
     void readStatement();
+    void linkViewSources();
     void readSet();
     void readDeclareFunction();
     void readDescribe();

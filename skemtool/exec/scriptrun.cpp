@@ -25,12 +25,14 @@ QString quoted(const QString &name)
 }
 
 // The statement as the server takes it: no terminator after the last token.
+// A text that ends in a "--" comment keeps a line break after it, or the
+// server takes a ";" that ends the comment for the statement's end.
 QString executableText(const TStatement &s)
 {
     QString text = s.text().trimmed();
     while (text.endsWith(QLatin1Char(';')) || text.endsWith(QLatin1Char('^')))
         text.chop(1);
-    return text.trimmed();
+    return model::EndSource(text.trimmed());
 }
 
 void restartTransaction(extract::TDataMod &data)

@@ -1,8 +1,8 @@
 #include "fb_database.h"
 
+#include "fb_charset.h"
 #include "fb_statement.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
 
@@ -34,39 +34,12 @@ Database::~Database()
     }
 }
 
-namespace {
-
-// The text codec of a Firebird character set; empty where Latin-1 is the reading.
-QByteArray codecName(const QString &charset)
-{
-    static const QHash<QString, QByteArray> named{
-        {QStringLiteral("KOI8R"), "KOI8-R"},     {QStringLiteral("KOI8U"), "KOI8-U"},
-        {QStringLiteral("DOS437"), "IBM437"},    {QStringLiteral("DOS850"), "IBM850"},
-        {QStringLiteral("DOS852"), "IBM852"},    {QStringLiteral("DOS857"), "IBM857"},
-        {QStringLiteral("DOS860"), "IBM860"},    {QStringLiteral("DOS861"), "IBM861"},
-        {QStringLiteral("DOS863"), "IBM863"},    {QStringLiteral("DOS865"), "IBM865"},
-        {QStringLiteral("DOS866"), "IBM866"},    {QStringLiteral("SJIS_0208"), "Shift_JIS"},
-        {QStringLiteral("EUCJ_0208"), "EUC-JP"}, {QStringLiteral("GB_2312"), "GB2312"},
-        {QStringLiteral("BIG_5"), "Big5"},       {QStringLiteral("KSC_5601"), "EUC-KR"},
-        {QStringLiteral("GBK"), "GBK"},          {QStringLiteral("GB18030"), "GB18030"},
-        {QStringLiteral("TIS620"), "TIS-620"},   {QStringLiteral("CP943C"), "Shift_JIS"},
-    };
-    if (charset.startsWith(QLatin1String("WIN")))
-        return "windows-" + charset.mid(3).toLatin1();
-    if (charset.startsWith(QLatin1String("ISO8859_")))
-        return "ISO-8859-" + charset.mid(8).toLatin1();
-    return named.value(charset);
-}
-
-} // namespace
-
 void Database::connect()
 {
     if (isConnected())
         return;
     const QString charset = m_params.lcCtype.trimmed().toUpper();
-    m_utf8 = charset.isEmpty() || charset == QLatin1String("UTF8")
-             || charset == QLatin1String("UNICODE_FSS") || charset == QLatin1String("NONE");
+    m_utf8 = isUtf8Charset(charset);
     m_codec = m_utf8 ? QByteArray() : codecName(charset);
 
     QByteArray dpb;

@@ -3,6 +3,7 @@
 #include "skem_dialogs.h"
 #include "skem_hosts.h"
 #include "skem_worker.h"
+#include "script_text.h"
 #include "skemcommon.h"
 #include "sqlhighlighter.h"
 
@@ -313,6 +314,59 @@ void TSKEMForm::buildOptionsTab()
     PageControl->addTab(tab, QStringLiteral("Options"));
 }
 
+QWidget *TSKEMForm::buildLogPage()
+{
+    auto *logPage = new QWidget;
+    LogMemo = memo("LogMemo");
+    cbLogDate = checkBox(QStringLiteral("Date"), "cbLogDate", true);
+    cbLogTime = checkBox(QStringLiteral("Time"), "cbLogTime", true);
+    cbFullLog = checkBox(QStringLiteral("Full Log"), "cbFullLog", true);
+    auto *logBoxes = new QHBoxLayout;
+    logBoxes->addWidget(cbLogDate);
+    logBoxes->addWidget(cbLogTime);
+    logBoxes->addWidget(cbFullLog);
+    logBoxes->addStretch();
+    auto *logLayout = new QVBoxLayout(logPage);
+    logLayout->addLayout(logBoxes);
+    logLayout->addWidget(LogMemo);
+    return logPage;
+}
+
+QWidget *TSKEMForm::buildScriptPage()
+{
+    auto *scriptPage = new QWidget;
+    cbMScript = checkBox(QStringLiteral("Master DB Script:"), "cbMScript");
+    FilenameEditM = new QLineEdit;
+    FilenameEditM->setObjectName(QStringLiteral("FilenameEditM"));
+    auto *browse = button(QStringLiteral("..."), "BtnMScriptFile");
+    browse->setFixedWidth(28);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QString(), FilenameEditM->text(),
+                                                          QStringLiteral("SQL-files (*.sql *.SQL);;All Files(*)"));
+        if (!file.isEmpty()) {
+            FilenameEditM->setText(file);
+            FilenameEditMAfterDialog(file);
+        }
+    });
+    // The set a script was written in when its CREATE DATABASE names none.
+    auto *charsetLabel = new QLabel(QStringLiteral("Character set:"));
+    EditScriptCharset = new QLineEdit;
+    EditScriptCharset->setObjectName(QStringLiteral("EditScriptCharset"));
+    EditScriptCharset->setMaximumWidth(110);
+    charsetLabel->setBuddy(EditScriptCharset);
+    SynMemoM = memo("SynMemoM", true, false);
+    auto *scriptRow = new QHBoxLayout;
+    scriptRow->addWidget(cbMScript);
+    scriptRow->addWidget(FilenameEditM);
+    scriptRow->addWidget(browse);
+    scriptRow->addWidget(charsetLabel);
+    scriptRow->addWidget(EditScriptCharset);
+    auto *scriptLayout = new QVBoxLayout(scriptPage);
+    scriptLayout->addLayout(scriptRow);
+    scriptLayout->addWidget(SynMemoM);
+    return scriptPage;
+}
+
 void TSKEMForm::buildCompareTab()
 {
     auto *tab = new QWidget;
@@ -422,43 +476,8 @@ void TSKEMForm::buildCompareTab()
     // Log and master script pages.
     auto *logPages = new QTabWidget;
     logPages->setObjectName(QStringLiteral("PageControlLog"));
-    auto *logPage = new QWidget;
-    LogMemo = memo("LogMemo");
-    cbLogDate = checkBox(QStringLiteral("Date"), "cbLogDate", true);
-    cbLogTime = checkBox(QStringLiteral("Time"), "cbLogTime", true);
-    cbFullLog = checkBox(QStringLiteral("Full Log"), "cbFullLog", true);
-    auto *logBoxes = new QHBoxLayout;
-    logBoxes->addWidget(cbLogDate);
-    logBoxes->addWidget(cbLogTime);
-    logBoxes->addWidget(cbFullLog);
-    logBoxes->addStretch();
-    auto *logLayout = new QVBoxLayout(logPage);
-    logLayout->addLayout(logBoxes);
-    logLayout->addWidget(LogMemo);
-    logPages->addTab(logPage, QStringLiteral("Log"));
-    auto *scriptPage = new QWidget;
-    cbMScript = checkBox(QStringLiteral("Master DB Script:"), "cbMScript");
-    FilenameEditM = new QLineEdit;
-    FilenameEditM->setObjectName(QStringLiteral("FilenameEditM"));
-    auto *browse = button(QStringLiteral("..."), "BtnMScriptFile");
-    browse->setFixedWidth(28);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), FilenameEditM->text(),
-                                                          QStringLiteral("SQL-files (*.sql *.SQL);;All Files(*)"));
-        if (!file.isEmpty()) {
-            FilenameEditM->setText(file);
-            FilenameEditMAfterDialog(file);
-        }
-    });
-    SynMemoM = memo("SynMemoM", true, false);
-    auto *scriptRow = new QHBoxLayout;
-    scriptRow->addWidget(cbMScript);
-    scriptRow->addWidget(FilenameEditM);
-    scriptRow->addWidget(browse);
-    auto *scriptLayout = new QVBoxLayout(scriptPage);
-    scriptLayout->addLayout(scriptRow);
-    scriptLayout->addWidget(SynMemoM);
-    logPages->addTab(scriptPage, QStringLiteral("Script"));
+    logPages->addTab(buildLogPage(), QStringLiteral("Log"));
+    logPages->addTab(buildScriptPage(), QStringLiteral("Script"));
 
     auto *dbLayout = new QVBoxLayout(dbPage);
     dbLayout->addLayout(grid);
@@ -894,8 +913,12 @@ void TSKEMForm::refillBackupBatchList()
 void TSKEMForm::FilenameEditMAfterDialog(const QString &file)
 {
     QFile f(file);
-    if (f.open(QIODevice::ReadOnly))
-        SynMemoM->setPlainText(QString::fromUtf8(f.readAll()));
+    if (f.open(QIODevice::ReadOnly)) {
+        const ddl::TScriptText script = ddl::ReadScriptText(f.readAll(), EditScriptCharset->text());
+        SynMemoM->setPlainText(script.text);
+        if (!script.ok)
+            showMessage(script.error);
+    }
     PageControl->setCurrentIndex(1);
     PageControlCmp->setCurrentIndex(0);
     if (auto *logs = findChild<QTabWidget *>(QStringLiteral("PageControlLog")))

@@ -151,6 +151,7 @@ public:
     QCheckBox *cbBatch;
     QCheckBox *cbMScript;
     QLineEdit *FilenameEditM;
+    QLineEdit *EditScriptCharset;
     QTabWidget *PageControlOpt;
     QWidget *TabTargets;
     QListWidget *CheckListBoxCompSel;
@@ -225,6 +226,8 @@ private:
 
     void buildOptionsTab();
     void buildCompareTab();
+    QWidget *buildLogPage();
+    QWidget *buildScriptPage();
     void buildScriptPage(QWidget *page);
     void buildBackupTab();
     void buildActions();

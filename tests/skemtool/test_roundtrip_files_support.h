@@ -7,6 +7,7 @@
 #include "extract_metadata.h"
 #include "scriptrun.h"
 #include "fb_statement.h"
+#include "ib_parser.h"
 #include "skem_test_db.h"
 #include "updatescript.h"
 
@@ -167,6 +168,31 @@ inline QStringList serverShape(const QString &path)
             statements << s.trimmed();
     return statements;
 }
+
+// The update script of a master read from a script against a database.
+struct ScriptCompare
+{
+    TObjs master;
+    TObjs target;
+    skem::script::TSQLExec sql;
+    QList<skem::ddl::TParseError> errors;
+
+    ScriptCompare(const QString &script, const QString &targetPath, skem::compare::TCompareOptions options = {})
+    {
+        skem::ddl::TIbParser parser;
+        parser.Load(script, master);
+        errors = parser.Errors;
+        extractSet(targetPath, target, master.isLoaded() ? &master : nullptr);
+        if (!master.isLoaded())
+            return;
+        DialectScope dialect(target.Dialect);
+        skem::compare::TCompareRun run(master, target, sql, MaskAll, options);
+        skem::compare::BuildUpdateScript(run, [](skem::compare::TCompareRun &r) {
+            r.sql.Add(r.target.ConnectLine(), skem::script::StmtConnect);
+        });
+    }
+    QString script() { return sql.scriptText(); }
+};
 
 // Each test starts with the whole compare mask, no stop asked and no log sink,
 // and puts the mask and dialect back to their defaults.

@@ -3,8 +3,6 @@
 
 #include "test_roundtrip_files_support.h"
 
-#include "ib_parser.h"
-
 using namespace roundtrip;
 using namespace skem::model;
 
@@ -102,31 +100,6 @@ TEST_F(UpdateFaults, AProcedureWhoseRestoreFailsGetsItsOwnBodyBack)
 }
 
 namespace {
-
-// The update script of a master read from a script against a database.
-struct ScriptCompare
-{
-    TObjs master;
-    TObjs target;
-    skem::script::TSQLExec sql;
-    QList<skem::ddl::TParseError> errors;
-
-    ScriptCompare(const QString &script, const QString &targetPath, skem::compare::TCompareOptions options = {})
-    {
-        skem::ddl::TIbParser parser;
-        parser.Load(script, master);
-        errors = parser.Errors;
-        extractSet(targetPath, target, master.isLoaded() ? &master : nullptr);
-        if (!master.isLoaded())
-            return;
-        DialectScope dialect(target.Dialect);
-        skem::compare::TCompareRun run(master, target, sql, MaskAll, options);
-        skem::compare::BuildUpdateScript(run, [](skem::compare::TCompareRun &r) {
-            r.sql.Add(r.target.ConnectLine(), skem::script::StmtConnect);
-        });
-    }
-    QString script() { return sql.scriptText(); }
-};
 
 const skem::compare::TCompareOptions kCharSetOptions{true, true};
 
