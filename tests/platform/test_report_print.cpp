@@ -72,7 +72,8 @@ void addSale(Report &r)
     r.addPipeline(Pipeline::fromRows(QStringLiteral("Docs"),
         {{{"DOC_NO", 4711}, {"DOC_DATE", QDate(2024, 5, 17)}, {"DOC_TIME", QTime(13, 45)}, {"USUARIO", "CAJERO 1"},
           {"CLIENTE", "PUBLICO EN GENERAL"}, {"AMOUNT_SUB", "158.6207"}, {"AMOUNT_TAX", "25.3793"}, {"AMOUNT_TOTAL", "184.0000"},
-          {"AMOUNT_WORDS", "CIENTO OCHENTA Y CUATRO PESOS 00/100 M.N."}, {"PAGO_CON", "200.0000"}, {"CAMBIO", "16.0000"}, {"NOTAS_", ""}}}));
+          {"AMOUNT_WORDS", "CIENTO OCHENTA Y CUATRO PESOS 00/100 M.N."}, {"PAGO_CON", "200.0000"}, {"CAMBIO", "16.0000"}, {"NOTAS_", ""},
+          {"CREDITO", ""}, {"AMOUNT_SALDO", "0"}}}));
     QList<QVariantMap> items = {
         {{"SEQ", 1}, {"QTY", 2.0}, {"DESC_SHORT", "Refresco Cola 600 ml"}, {"PRECIO_REAL", "17.4000"}, {"TOTAL", "34.8000"}, {"MONTO_DESC", "0"}, {"NAME_K", ""}},
         {{"SEQ", 2}, {"QTY", 1.0}, {"DESC_SHORT", "Paquete desayuno"}, {"PRECIO_REAL", "120.0000"}, {"TOTAL", "120.0000"}, {"CANTIDAD_K", 2}, {"NAME_K", "Pan dulce"}},

@@ -127,7 +127,8 @@ TEST_F(BackOfficePrints, PaymentReceiptUsesStationCopyOnlyWithItsOwnFormat)
     }
 }
 
-// A payment receipt of the business's template shows the state and balances.
+// A payment receipt of the business's template shows the state the balance
+// left and the balances.
 TEST_F(BackOfficePrints, PaymentRowsCarryStateAndBalances)
 {
     const int doc = printtest::insertNote(904, {{"A", "Abono", 1, "184.0000", "184.0000"}});
@@ -137,7 +138,7 @@ TEST_F(BackOfficePrints, PaymentRowsCarryStateAndBalances)
     const QvReport::Pipeline p = dmDatalocal->sqlPagos(payment);
     ASSERT_EQ(p.rowCount(), 1);
     EXPECT_EQ(field(p, 0, "FOLIO"), "904");
-    EXPECT_EQ(field(p, 0, "ESTATUS"), "Pagado");
+    EXPECT_EQ(field(p, 0, "ESTATUS"), "Con saldo pendiente");
     EXPECT_EQ(field(p, 0, "FORMA_PAGO"), "EFECTIVO");
     EXPECT_EQ(field(p, 0, "SALDO_ACTUAL"), "116");
 }

@@ -113,6 +113,12 @@ QvReport::Pipeline withField(const QvReport::Pipeline &pipeline, const QString &
     return out;
 }
 
+QvReport::Pipeline withPrintedWords(const QvReport::Pipeline &pipeline, const QString &field)
+{
+    return withField(pipeline, field,
+                     [field](const QVariantMap &row) { return QVariant(row.value(field).toString().simplified()); });
+}
+
 std::optional<Currency> priceProfit(const QVariant &price, const QVariant &cost)
 {
     const auto readable = [](const QVariant &v) {

@@ -84,6 +84,11 @@ QvReport::Pipeline queryPipeline(const QSqlDatabase &db, const QString &name, co
 QvReport::Pipeline withField(const QvReport::Pipeline &pipeline, const QString &field,
                              const std::function<QVariant(const QVariantMap &row)> &compute);
 
+// The pipeline with its amount in words as a page reads it: the stored words
+// keep the blanks of their spelling, a printed line has single blanks.
+QvReport::Pipeline withPrintedWords(const QvReport::Pipeline &pipeline,
+                                    const QString &field = QStringLiteral("AMOUNT_WORDS"));
+
 // Profit of one price of the price list: the price less the cost when the price
 // is above 0, none otherwise (an empty field); 0 when a value cannot be read.
 std::optional<Currency> priceProfit(const QVariant &price, const QVariant &cost);

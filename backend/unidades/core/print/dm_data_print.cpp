@@ -336,7 +336,14 @@ QvReport::Pipeline TdmData::dataEmpresaPipeline(int nIDCompany)
         {nIDCompany}, {QStringLiteral("FOTO")});
     const QvReport::Pipeline street = qv::withField(company, QStringLiteral("DIRECCION"),
                                                     [](const QVariantMap &row) { return QVariant(streetLine(row)); });
-    return qv::withField(street, QStringLiteral("LUGAR"), [](const QVariantMap &row) { return QVariant(placeLine(row)); });
+    const QvReport::Pipeline place =
+        qv::withField(street, QStringLiteral("LUGAR"), [](const QVariantMap &row) { return QVariant(placeLine(row)); });
+    // Both on one line, for the letter-size pages.
+    return qv::withField(place, QStringLiteral("DOMICILIO"), [](const QVariantMap &row) {
+        QStringList parts{row.value(QStringLiteral("DIRECCION")).toString(), row.value(QStringLiteral("LUGAR")).toString()};
+        parts.removeAll(QString());
+        return QVariant(parts.join(QStringLiteral(", ")));
+    });
 }
 
 QvReport::Pipeline TdmData::sqlDocs(int nID)
@@ -355,14 +362,14 @@ QvReport::Pipeline TdmData::sqlDocs(int nID)
                        "   as PAGO_CON,"
                        " coalesce((select first 1 p.CAMBIO from DOCUMENTS_CRED_PAYMENT p"
                        "   where p.ID_DOC = d.ID and p.STATUS = 1 and p.ID_FORMAPAGO < 1000 order by p.ID), 0)"
-                       "   as CAMBIO"
+                       "   as CAMBIO,"
+                       // A sale left to pay later (a layaway is written with form 7 and has its own ticket).
+                       " trim(case when d.ID_CLASS in (0, 1) and d.ID_STATUS = 0 and d.ID_PMTMTD <> 7"
+                       "   then 'VENTA A CRÉDITO' else '' end) as CREDITO"
                        " from DOCUMENTS d left join CAT_CLIENTS c on c.ID = d.ID_CLIENT"
                        " left join CAT_EMPLOYEES e on e.ID = d.ID_USER where d.ID = ?"),
         {nID});
-    // The stored words keep the blanks of their spelling; a printed page reads them with single blanks.
-    return qv::withField(docs, QStringLiteral("AMOUNT_WORDS"), [](const QVariantMap &row) {
-        return QVariant(row.value(QStringLiteral("AMOUNT_WORDS")).toString().simplified());
-    });
+    return qv::withPrintedWords(docs);
 }
 
 QvReport::Pipeline TdmData::sqlDocsitems(int nID, bool withKitParts)
@@ -380,8 +387,17 @@ QvReport::Pipeline TdmData::sqlDocsitems(int nID, bool withKitParts)
     else
         sql += QStringLiteral(" from DOCUMENTS_PARTS p where p.ID_DOC = ? order by p.SEQ");
     const QvReport::Pipeline items = qv::queryPipeline(dbQXV2(), QStringLiteral("DocsItems"), sql, {nID});
+    // A return's lines keep their price and tax only: its unit price is the two together.
+    const QvReport::Pipeline unit = qv::withField(items, QStringLiteral("UNITARIO"), [](const QVariantMap &row) {
+        const qv::Currency real = qv::Currency::fromVariant(row.value(QStringLiteral("PRECIO_REAL")));
+        if (real != qv::Currency())
+            return real.toSql();
+        return (qv::Currency::fromVariant(row.value(QStringLiteral("PRICE")))
+                + qv::Currency::fromVariant(row.value(QStringLiteral("TAX"))))
+            .toSql();
+    });
     // MONTO_DESC is the discount before tax; the sale screen shows it with the line's tax, as the totals are.
-    return qv::withField(items, QStringLiteral("DESCUENTO"), [this](const QVariantMap &row) {
+    return qv::withField(unit, QStringLiteral("DESCUENTO"), [this](const QVariantMap &row) {
         const qv::Currency discount = qv::Currency::fromVariant(row.value(QStringLiteral("MONTO_DESC")));
         const qv::Currency price = qv::Currency::fromVariant(row.value(QStringLiteral("PRICE")));
         const qv::Currency tax = qv::Currency::fromVariant(row.value(QStringLiteral("TAX")));

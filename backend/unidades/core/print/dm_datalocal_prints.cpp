@@ -27,7 +27,9 @@ void printTicketTemplate(int nIDReport, bool consultTerminal, std::initializer_l
 const char *kPaymentColumns =
     "select p.ID, d.DOC_NO as FOLIO, p.MONTO as AMOUNT, p.AMOUNT_WORDS, p.FECHA as DATE_, p.HORA as TIME_,"
     " coalesce(m.NAME, '') as FORMA_PAGO, c.NAME as CLIENTE, p.SALDO_ANTERIOR, p.SALDO_INSOLUTO as SALDO_ACTUAL,"
-    " trim(case p.STATUS when 0 then 'Pendiente' when 1 then 'Pagado' when 2 then 'Cancelado' else '' end) as ESTATUS";
+    // The state is the document's after this payment, read from the balance it left.
+    " trim(case when p.STATUS = 2 then 'Cancelado' when p.SALDO_INSOLUTO > 0 then 'Con saldo pendiente'"
+    "   else 'Pagado' end) as ESTATUS";
 
 const char *kPaymentJoins =
     " from DOCUMENTS_CRED_PAYMENT p join DOCUMENTS d on d.ID = p.ID_DOC"
@@ -108,17 +110,17 @@ QvReport::Pipeline TdmDatalocal::sqlOrdServprod(int nID)
 
 QvReport::Pipeline TdmDatalocal::sqlPagos(int nID)
 {
-    return qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("Pagos"),
-        QLatin1String(kPaymentColumns) + QLatin1String(kPaymentJoins) + QStringLiteral(" where p.ID = ?"), {nID});
+    return qv::withPrintedWords(qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("Pagos"),
+        QLatin1String(kPaymentColumns) + QLatin1String(kPaymentJoins) + QStringLiteral(" where p.ID = ?"), {nID}));
 }
 
 QvReport::Pipeline TdmDatalocal::sqlPagosG(int nIDGlobal)
 {
-    return qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("PagosG"),
+    return qv::withPrintedWords(qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("PagosG"),
         QLatin1String(kPaymentColumns) + QStringLiteral(", g.AMOUNT as MONTO_GLOBAL") + QLatin1String(kPaymentJoins)
             + QStringLiteral(" join TBL_PAGOS_GLOBALES g on g.ID = p.ID_PAGO_GLOBAL"
                              " where p.ID_PAGO_GLOBAL = ? and p.STATUS < 2 order by p.ID"),
-        {nIDGlobal});
+        {nIDGlobal}));
 }
 
 QvReport::Pipeline TdmDatalocal::sqlMainOrden(int nID)
