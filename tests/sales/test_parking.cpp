@@ -350,6 +350,44 @@ TEST_F(KitchenPrint, TicketsPerAreaPrintEachLineOnce)
     pk::releaseEditLock(db(), id);
 }
 
+// A round whose kitchen printer refuses the ticket says so, naming the printer,
+// and offers the preview; the other area's ticket still goes out.
+TEST_F(KitchenPrint, ARefusedKitchenTicketIsSaid)
+{
+    auto print = qv::uiPort().printReport;
+    std::vector<QString> previews;
+    qv::uiPort().printReport = [&](const QvReport::Report &r, const QString &printer, int copies, QString *error) {
+        if (printer == QStringLiteral("cocina")) {
+            *error = QStringLiteral("la cola no existe");
+            return false;
+        }
+        return print(r, printer, copies, error);
+    };
+    qv::uiPort().previewReport = [&](const QvReport::Report &, const QString &printer, int, QString *) {
+        previews.push_back(printer);
+        return true;
+    };
+    const int id = header("MESA 7");
+    workLine(1, 10, "Tacos", 1, 20);
+    workLine(2, 11, "Limonada", 1, 15);
+    for (int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer);
+        prints.clear();
+        previews.clear();
+        messages->answers.push_back(answer);
+        const size_t before = messages->asked.size();
+        if (answer == mrNo)
+            ASSERT_EQ(dmDatalocal->save_dataespera(id), id);
+        else
+            EXPECT_TRUE(dmDatalocal->ReprintComada_espera(id, 1, {}));
+        ASSERT_EQ(messages->asked.size(), before + 1);
+        EXPECT_TRUE(messages->last().startsWith("No se pudo imprimir en : cocina")) << qPrintable(messages->last());
+        ASSERT_EQ(prints.size(), 1u);
+        EXPECT_EQ(prints[0].printer, "barra");
+        EXPECT_EQ(previews.size(), answer == mrYes ? 1u : 0u);
+    }
+}
+
 // A round is reprinted at its areas whatever its marks; listed lines need a list.
 TEST_F(KitchenPrint, ReprintOfARoundOrOfListedLines)
 {

@@ -159,6 +159,14 @@ Tfrmmesas::Tfrmmesas(QWidget *parent) : QDialog(parent)
     imgPlano = qv::ui::named(new QLabel(pnlPlano), "imgPlano");
     imgPlano->move(0, 0);
     imgPlano->installEventFilter(this);
+    // Shown while the plan has no tile: a new shop learns where its tables are made.
+    auto *empty = qv::ui::named(new QLabel(pnlPlano), "lbSinMesas");
+    empty->setText(QStringLiteral("Aún no hay mesas.\nSe dan de alta en \"Catálogos\" -> \"Mesas\" "
+                                  "(con \"Activar mesas\" en \"Configuración general\");\n"
+                                  "aparecen aquí en cuanto se guardan."));
+    empty->setWordWrap(true);
+    empty->setGeometry(20, 20, 420, 90);
+    empty->hide();
     sbPlano->setWidget(pnlPlano);
     planColumn->addWidget(sbPlano, 1);
 
@@ -517,7 +525,15 @@ void Tfrmmesas::refresh_cuartos()
         return;
     }
     for (const fl::Table &t : tables) {
-        const auto it = memPanel.find(t.id);
+        auto it = memPanel.find(t.id);
+        if (it == memPanel.end() && m_loaded && !FBOcultarCorquis) {
+            // A table made since the plan was built gets its tile now, beside the others.
+            int left = 10;
+            for (QFrame *tile : std::as_const(ListaSchede))
+                left = std::max(left, tile->geometry().right() + 11);
+            CreateCuarto(QStringLiteral("mesa_%1").arg(t.id), pnlPlano, left, 10, 100, 110);
+            it = memPanel.find(t.id);
+        }
         if (it == memPanel.end() || it->second >= ListaSchedeL1.size())
             continue;
         QLabel *l = ListaSchedeL1[it->second];
@@ -525,6 +541,8 @@ void Tfrmmesas::refresh_cuartos()
         l->setToolTip(t.name);
         change_color_panel(l, t.estatus);
     }
+    if (auto *empty = pnlPlano->findChild<QLabel *>(QStringLiteral("lbSinMesas")))
+        empty->setVisible(ListaSchede.isEmpty() && !FBOcultarCorquis);
 }
 
 void Tfrmmesas::fitPlan()

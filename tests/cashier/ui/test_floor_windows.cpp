@@ -262,6 +262,34 @@ TEST_F(FloorWindows, EscapeLeavesThePlanOpen)
     EXPECT_FALSE(w.userSwitchRefused());
 }
 
+// A fresh shop's plan has no tiles and says where tables are made; a table the
+// catalogue writes while the plan is open gets its tile at the next redraw,
+// beside the others, and the hint goes.
+TEST_F(FloorWindows, EmptyPlanSaysWhereTablesAreMadeAndTakesNewOnes)
+{
+    login(Ana, 1);
+    Tfrmmesas w;
+    w.lbUser->setText(dmData->FStrUser);
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.loaded(), 20000);
+    auto *hint = find<QLabel>(&w, "lbSinMesas");
+    EXPECT_TRUE(w.ListaSchede.isEmpty());
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("\"Catálogos\" -> \"Mesas\""))) << qPrintable(hint->text());
+
+    main("insert into cat_mesas (id, no_mesa, name, estatus) values (1, 1, 'Terraza 1', 0)");
+    main("insert into cat_mesas (id, no_mesa, name, estatus) values (2, 2, 'Barra', 0)");
+    main("insert into cat_mesas (id, no_mesa, name, estatus) values (3, 3, 'Bodega', 5)");
+    QTest::mouseClick(find<QPushButton>(&w, "cxButton1"), Qt::LeftButton);
+    ASSERT_EQ(w.ListaSchede.size(), 2);
+    EXPECT_TRUE(tileLabel(w, 1)->text().contains("Terraza 1"));
+    EXPECT_TRUE(tileLabel(w, 2)->text().contains("Barra"));
+    EXPECT_FALSE(w.ListaSchede[0]->geometry().intersects(w.ListaSchede[1]->geometry()));
+    EXPECT_FALSE(hint->isVisible());
+    QTest::mouseClick(find<QPushButton>(&w, "cxButton1"), Qt::LeftButton);
+    EXPECT_EQ(w.ListaSchede.size(), 2);
+}
+
 // The floor plan saves and loads its layout through its own file only: the
 // program's ini file, whatever it holds, is left as it was.
 TEST_F(FloorWindows, PlanLayoutLeavesTheProgramIniAlone)

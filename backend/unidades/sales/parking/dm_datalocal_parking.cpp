@@ -54,7 +54,8 @@ void qv::parking::printKitchenBatch(int nID, const KitchenBatch &batch, bool kit
             if (!own.trimmed().isEmpty())
                 printer = own;
         }
-        dmData->printOnTarget(*report, {printer, preview}, false);
+        // A kitchen that gets no ticket must hear it from the waiter: the failure is said, as the sale's is.
+        dmData->printOnTarget(*report, {printer, preview}, true);
     }
 }
 
