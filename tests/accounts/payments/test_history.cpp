@@ -17,7 +17,8 @@ namespace {
 
 class History : public PaymentFixture {
 protected:
-    int payNow(int doc, const char *amountText, const qv::cfdi::CertificadoEmpresa *c = nullptr)
+    int payNow(int doc, const char *amountText, const qv::cfdi::CertificadoEmpresa *c = nullptr,
+               std::vector<std::pair<int, double>> lines = {})
     {
         pay::CreditPaymentInput in;
         in.doc = *pay::readCreditDocument(dmData->dbQXV2(), doc);
@@ -28,6 +29,7 @@ protected:
         in.time = QTime(8, 0);
         in.facturar = c != nullptr;
         in.cert = c;
+        in.linesPaid = std::move(lines);
         const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
         EXPECT_TRUE(r.saved()) << qPrintable(r.error) << qPrintable(messages->last());
         return r.paymentIds.empty() ? 0 : r.paymentIds.front();
@@ -74,6 +76,38 @@ TEST_F(History, CancellingReturnsTheAmountOnce)
     EXPECT_EQ(pay::cancelRefusal(&rows[1], 0), QStringLiteral("El pago se encuentra cancelado."));
     EXPECT_EQ(pay::stampRefusal(&rows[1]), QStringLiteral("El pago se encuentra cancelado."));
     EXPECT_EQ(pay::substituteRefusal(&rows[1]), QString());
+}
+
+// Cancelling a payment unpays the lines it paid, chosen by product or settled by
+// it, and no others; no line is ever paid beyond its quantity.
+TEST_F(History, CancellingAPaymentUnpaysOnlyTheLinesItPaid)
+{
+    const auto paid = [this](int part) {
+        return qvtest::mainValue("select qty_pagado from documents_parts where id = ?", {part}).toDouble();
+    };
+    addDoc({1, "100", "16"});
+    const int byProduct = payNow(1, "58", nullptr, {{101, 2}});
+    EXPECT_DOUBLE_EQ(paid(101), 2);
+    EXPECT_DOUBLE_EQ(paid(102), 0);
+    const int settling = payNow(1, "58", nullptr, {{102, 2}});
+    ASSERT_EQ(count("select id_status from documents where id = 1"), 1);
+    EXPECT_DOUBLE_EQ(paid(101), 2);
+    EXPECT_DOUBLE_EQ(paid(102), 2);
+
+    EXPECT_EQ(pay::reversePayments(*dmData, settling, 0), 1);
+    EXPECT_DOUBLE_EQ(paid(101), 2) << "the first payment's line stays paid";
+    EXPECT_DOUBLE_EQ(paid(102), 0);
+    EXPECT_EQ(pay::reversePayments(*dmData, byProduct, 0), 1);
+    EXPECT_DOUBLE_EQ(paid(101), 0);
+    EXPECT_EQ(count("select count(*) from documents_cred_payment_parts"), 0);
+
+    // A plain payment that settles the note, then its cancellation.
+    const int whole = payNow(1, "116");
+    EXPECT_DOUBLE_EQ(paid(101), 2);
+    EXPECT_DOUBLE_EQ(paid(102), 2);
+    EXPECT_EQ(pay::reversePayments(*dmData, whole, 0), 1);
+    EXPECT_DOUBLE_EQ(paid(101), 0);
+    EXPECT_DOUBLE_EQ(paid(102), 0);
 }
 
 // A complement that paid several notes counts more than one payment: refused here.

@@ -51,6 +51,49 @@ TEST_F(SystemReset, EveryOptionRunsOnTheSchema)
     EXPECT_EQ(count("select ID_ELECTRONICBILL from CAT_COMPANY where ID = 1"), 0);
 }
 
+// Removing the sales leaves no row of a sale, a payment or an invoice behind:
+// every table of those records, found in the schema itself, is empty.
+TEST_F(SystemReset, SalesResetLeavesNoRowOfASaleBehind)
+{
+    QStringList tables;
+    {
+        QSqlQuery q = dmData->mainQuery();
+        ASSERT_TRUE(q.exec("select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 and "
+                           "rdb$view_blr is null and (rdb$relation_name starting with 'DOCUMENTS' or "
+                           "rdb$relation_name starting with 'ELECTRONIC' or rdb$relation_name starting with 'TBL_ESPERA')"));
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    ASSERT_GT(tables.size(), 20);
+    // One row in each, its required columns filled.
+    for (const QString &table : tables) {
+        QSqlQuery c = dmData->mainQuery();
+        c.prepare("select trim(f.rdb$field_name), t.rdb$field_type from rdb$relation_fields f join rdb$fields t on "
+                  "t.rdb$field_name = f.rdb$field_source where f.rdb$relation_name = ? and "
+                  "coalesce(f.rdb$null_flag, t.rdb$null_flag, 0) = 1 and t.rdb$computed_blr is null");
+        c.addBindValue(table);
+        ASSERT_TRUE(c.exec());
+        QStringList names, values;
+        while (c.next()) {
+            names << c.value(0).toString();
+            const int type = c.value(1).toInt();
+            values << (type == 12 ? "current_date" : type == 13 ? "current_time" : type == 35 ? "current_timestamp"
+                                                 : (type == 14 || type == 37) ? "'1'" : "1");
+        }
+        const QString sql = names.isEmpty() ? QString("insert into %1 default values").arg(table)
+                                            : QString("insert into %1 (%2) values (%3)")
+                                                  .arg(table, names.join(','), values.join(','));
+        QSqlQuery i = dmData->mainQuery();
+        ASSERT_TRUE(i.exec(sql)) << qPrintable(sql);
+    }
+    qv::reset::Plan plan;
+    qv::reset::addOption(plan, qv::reset::Option::Sales);
+    QString error;
+    ASSERT_TRUE(runResetPlan(plan, &error)) << qPrintable(error);
+    for (const QString &table : tables)
+        EXPECT_EQ(count("select count(*) from " + table), 0) << qPrintable(table);
+}
+
 // After a client reset there is exactly client 1 and the next client gets a free key.
 TEST_F(SystemReset, SeedRowsComeBackAndNewRowsGetFreeKeys)
 {

@@ -233,11 +233,31 @@ Currency restorePlan(const QSqlDatabase &db, int payment, Currency amount, Curre
                     {back.toSql(), r.id});
         }
     }
-    qv::run(db,
-            QStringLiteral("update documents_parts set qty_pagado = 0 where id_doc = ? and exists (select 1 from "
-                           "documents where id = ? and id_status = 1)"),
-            {doc, doc});
     return std::clamp(balanceTaken, Currency(), amount);
+}
+
+// The lines a payment paid are unpaid again by what it added to each; a payment
+// stored without that record unpays every line of the document it had settled.
+void restorePaidQuantities(const QSqlDatabase &db, int payment, int doc)
+{
+    QSqlQuery q = qv::run(db, QStringLiteral("select id_part, qty from documents_cred_payment_parts where id_payment = ?"),
+                          {payment});
+    std::vector<std::pair<int, double>> added;
+    while (q.next())
+        added.emplace_back(q.value(0).toInt(), q.value(1).toDouble());
+    if (added.empty()) {
+        qv::run(db,
+                QStringLiteral("update documents_parts set qty_pagado = 0 where id_doc = ? and exists (select 1 from "
+                               "documents where id = ? and id_status = 1)"),
+                {doc, doc});
+        return;
+    }
+    for (const auto &[part, qty] : added)
+        qv::run(db,
+                QStringLiteral("update documents_parts set qty_pagado = maxvalue(0, coalesce(qty_pagado, 0) - ?) "
+                               "where id = ?"),
+                {qty, part});
+    qv::run(db, QStringLiteral("delete from documents_cred_payment_parts where id_payment = ?"), {payment});
 }
 
 } // namespace
@@ -277,6 +297,7 @@ int reversePayments(TdmData &dm, int idPago, int idComplemento)
                 continue;
             // A pay run's payment took from the balance only its instalments' amounts.
             const Currency back = restorePlan(db, p.id, p.amount, p.balanceTaken);
+            restorePaidQuantities(db, p.id, p.doc);
             qv::run(db,
                     QStringLiteral("update documents set amount_payment = amount_payment - ?, amount_saldo = "
                                    "amount_saldo + ?, b_online = 2, id_status = 0 where id = ?"),

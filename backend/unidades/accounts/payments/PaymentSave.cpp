@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace qv::acct::pay {
@@ -28,6 +29,30 @@ void settle(const QSqlDatabase &db, int idDoc, bool withPlan)
                 {idDoc})
             .numRowsAffected() == 1)
         qv::run(db, QStringLiteral("update documents_parts set qty_pagado = qty where id_doc = ?"), {idDoc});
+}
+
+// Each line's paid quantity, so that a save can record what its payment added.
+std::map<int, double> paidQuantities(const QSqlDatabase &db, int idDoc)
+{
+    std::map<int, double> paid;
+    QSqlQuery q = qv::run(db, QStringLiteral("select id, coalesce(qty_pagado, 0) from documents_parts where id_doc = ?"),
+                          {idDoc});
+    while (q.next())
+        paid[q.value(0).toInt()] = q.value(1).toDouble();
+    return paid;
+}
+
+// What the payment added to each line's paid quantity, which its cancellation takes back.
+void recordPaidQuantities(const QSqlDatabase &db, int payment, int idDoc, const std::map<int, double> &before)
+{
+    for (const auto &[part, now] : paidQuantities(db, idDoc)) {
+        const auto was = before.find(part);
+        const double added = now - (was == before.end() ? 0 : was->second);
+        if (added > 0)
+            qv::run(db,
+                    QStringLiteral("insert into documents_cred_payment_parts (id_payment, id_part, qty) values (?, ?, ?)"),
+                    {payment, part, added});
+    }
 }
 
 // The conditional take of one balance; false when the document no longer owes the
@@ -143,7 +168,10 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
         const QSqlDatabase db = dm.dbQXV2();
         std::vector<PaidDocument> documents = s.documents;
         std::optional<ComplementStamp> complement = s.complement;
+        std::vector<std::map<int, double>> paidBefore;
         try {
+            for (const PaidDocument &d : documents)
+                paidBefore.push_back(paidQuantities(db, d.idDoc));
             for (PaidDocument &d : documents) {
                 if (d.balanceFromSave)
                     readBalance(db, d, complement);
@@ -232,8 +260,8 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
         }
         for (const auto &[part, qty] : s.linesPaid)
             if (qty > 0)
-                script << SqlStatement{QStringLiteral("update documents_parts set qty_pagado = coalesce(qty_pagado, 0) + ? "
-                                                      "where id = ?"),
+                script << SqlStatement{QStringLiteral("update documents_parts set qty_pagado = minvalue(qty, "
+                                                      "coalesce(qty_pagado, 0) + ?) where id = ?"),
                                        {qty, part}};
         const auto writeFailed = [&](const QString &error, SaveStatus status) {
             out.error = error;
@@ -259,6 +287,8 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
             for (const PaidDocument &d : documents)
                 if (d.balanceTake)
                     settle(db, d.idDoc, true);
+            for (size_t i = 0; i < documents.size() && i < out.paymentIds.size(); ++i)
+                recordPaidQuantities(db, out.paymentIds[i], documents[i].idDoc, paidBefore[i]);
         } catch (const DbError &e) {
             return writeFailed(QString::fromUtf8(e.what()), SaveStatus::Failed);
         }

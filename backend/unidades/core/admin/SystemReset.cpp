@@ -41,7 +41,9 @@ void addOption(Plan &p, Option option)
         break;
     case Option::Sales:
         empty(p, "DOCUMENTS_DEVUELTOS", "GEN_DOCUMENTS_DEVUELTOS_ID");
+        empty(p, "documents_corrida_pagos", "gen_documents_corrida_pagos_id");
         empty(p, "documents_corrida", "gen_documents_corrida_id");
+        empty(p, "documents_cred_payment_parts");
         empty(p, "DOCUMENTS_TOTAL_IMP", "GEN_DOCUMENTS_TOTAL_IMP_ID");
         empty(p, "DOCUMENTS_IN_TALLER", "GEN_DOCUMENTS_IN_TALLER_ID");
         empty(p, "documents_out_detail", "gen_documents_out_detail_id");
