@@ -196,7 +196,7 @@ inline void checkComprobante(Checker &k, const QDomElement &root)
                               (taxed ? QStringLiteral(" con impuestos") : QStringLiteral(" sin impuestos")));
         if (!imp.isNull() && !taxed)
             k.fail(where, QStringLiteral("Impuestos vacío"));
-        Wide ivaTrasladado = 0, ivaRetenido = 0;
+        Wide ivaTrasladado = 0, ivaRetenido = 0, ivaRate = 0;
         for (const QDomElement &t : tr) {
             const Num base = k.attr(t, "Base", where);
             if (base.v <= 0)
@@ -213,8 +213,10 @@ inline void checkComprobante(Checker &k, const QDomElement &root)
             const Num rate = k.attr(t, "TasaOCuota", where), amount = k.attr(t, "Importe", where);
             k.taxWithin(where + QStringLiteral(" Traslado"), amount, base, rate);
             s.importe += amount.v;
-            if (std::get<0>(key) == QLatin1String("002"))
+            if (std::get<0>(key) == QLatin1String("002")) {
                 ivaTrasladado += amount.v;
+                ivaRate = rate.v;
+            }
         }
         for (const QDomElement &r : rt) {
             const Num base = k.attr(r, "Base", where), rate = k.attr(r, "TasaOCuota", where),
@@ -223,8 +225,14 @@ inline void checkComprobante(Checker &k, const QDomElement &root)
             Sums &s = retenciones[r.attribute(QStringLiteral("Impuesto"))];
             s.base += base.v;
             s.importe += amount.v;
-            if (r.attribute(QStringLiteral("Impuesto")) == QLatin1String("002"))
+            if (r.attribute(QStringLiteral("Impuesto")) == QLatin1String("002")) {
                 ivaRetenido += amount.v;
+                // Two thirds of the concept's own rate at most, whatever that rate is.
+                const Wide unit = pow10(Places - 6), twoThirds = (ivaRate * 2 + 3 * unit - 1) / (3 * unit) * unit;
+                if (rate.v > twoThirds)
+                    k.fail(where, QStringLiteral("retiene IVA a ") + show(rate.v) + QStringLiteral(", más de dos tercios de ") +
+                                      show(ivaRate));
+            }
         }
         if (ivaRetenido > ivaTrasladado)
             k.fail(where, QStringLiteral("retiene más IVA del que traslada"));
@@ -435,8 +443,10 @@ inline void checkPagos(Checker &k, const QDomElement &pagos)
                              "TotalTrasladosImpuestoIVA16", "TotalTrasladosBaseIVA8", "TotalTrasladosImpuestoIVA8",
                              "TotalTrasladosBaseIVA0", "TotalTrasladosImpuestoIVA0", "TotalTrasladosBaseIVAExento"}) {
         const QString n = QLatin1String(name);
-        const bool expected = totals.count(n) > 0;
-        if (expected != t.hasAttribute(n))
+        // A withholding prorated to nothing leaves its total out.
+        const bool retention = n.startsWith(QLatin1String("TotalRetenciones"));
+        const bool expected = totals.count(n) > 0 && (!retention || totals[n] > 0);
+        if (expected != t.hasAttribute(n) && !(retention && !expected && totals.count(n) && k.attr(t, name, QStringLiteral("Totales"), false).v == 0))
             k.fail(QStringLiteral("Totales"), n + (expected ? QStringLiteral(" falta") : QStringLiteral(" sin impuestos")));
         else if (expected)
             k.sumEquals(QStringLiteral("Totales"), name, k.attr(t, name, QStringLiteral("Totales")), totals[n]);
@@ -498,6 +508,74 @@ inline QString ruleErrors(const QString &xmlPath)
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("no se pudo leer ") + xmlPath;
     return ruleErrorsOf(f.readAll());
+}
+
+} // namespace cfditest
+
+namespace cfditest {
+
+// A payment complement against the invoices it pays (UUID to invoice XML): each
+// document's tax rows, per tax, factor and rate, are the invoice's own (summed over
+// its concepts) times the share paid, within a cent plus half a cent for each
+// concept the invoice rounded. Empty when they agree.
+inline QString complementAgainstInvoices(const QByteArray &complement, const std::map<QString, QByteArray> &invoices)
+{
+    using namespace rules;
+    QDomDocument doc;
+    if (!doc.setContent(complement, true))
+        return QStringLiteral("no se pudo leer el complemento");
+    Checker k;
+    const auto key = [](const QDomElement &e, const char *suffix) {
+        const auto a = [&](const char *n) { return e.attribute(QLatin1String(n) + QLatin1String(suffix)); };
+        return QStringLiteral("%1 %2/%3/%4").arg(e.localName().startsWith(QLatin1String("Retencion")) ? "retención" : "traslado",
+                                                  a("Impuesto"), a("TipoFactor"), a("TasaOCuota"));
+    };
+    const QDomNodeList docs = doc.elementsByTagNameNS(PagosNs, QStringLiteral("DoctoRelacionado"));
+    for (int n = 0; n < docs.count(); ++n) {
+        const QDomElement d = docs.at(n).toElement();
+        const QString uuid = d.attribute(QStringLiteral("IdDocumento"));
+        const auto found = invoices.find(uuid);
+        if (found == invoices.end()) {
+            k.fail(uuid, QStringLiteral("factura desconocida"));
+            continue;
+        }
+        QDomDocument inv;
+        inv.setContent(found->second, true);
+        const QDomElement root = inv.documentElement();
+        const Wide total = num(root.attribute(QStringLiteral("Total"))).v;
+        const Wide paid = num(d.attribute(QStringLiteral("ImpPagado"))).v;
+        std::map<QString, Wide> expected, written;
+        int concepts = 0;
+        for (const QDomElement &c : grandchildren(root, CfdiNs, "Conceptos", "Concepto")) {
+            ++concepts;
+            const QDomElement imp = child(c, CfdiNs, "Impuestos");
+            for (const char *group : {"Traslados", "Retenciones"})
+                for (const QDomElement &g : children(imp, CfdiNs, group))
+                    for (QDomElement t = g.firstChildElement(); !t.isNull(); t = t.nextSiblingElement()) {
+                        const bool exempt = t.attribute(QStringLiteral("TipoFactor")) == QLatin1String("Exento");
+                        expected[key(t, "")] += num(t.attribute(exempt ? QStringLiteral("Base") : QStringLiteral("Importe"))).v;
+                    }
+        }
+        const QDomElement impDr = child(d, PagosNs, "ImpuestosDR");
+        for (const char *group : {"TrasladosDR", "RetencionesDR"})
+            for (const QDomElement &g : children(impDr, PagosNs, group))
+                for (QDomElement t = g.firstChildElement(); !t.isNull(); t = t.nextSiblingElement()) {
+                    const bool exempt = t.attribute(QStringLiteral("TipoFactorDR")) == QLatin1String("Exento");
+                    written[key(t, "DR")] += num(t.attribute(exempt ? QStringLiteral("BaseDR") : QStringLiteral("ImporteDR"))).v;
+                }
+        const Wide cent = pow10(Places - 2), tolerance = cent + concepts * cent / 2;
+        for (const auto &[what, amount] : expected) {
+            const Wide share = total == 0 ? 0 : amount * paid / total;
+            const Wide got = written.count(what) ? written.at(what) : 0;
+            if ((got - share > tolerance || share - got > tolerance) && (amount != 0 || got != 0))
+                k.fail(uuid, what + QStringLiteral(": ") + show(got) + QStringLiteral(" por un pago de ") + show(paid) +
+                                 QStringLiteral(", la factura da ") + show(share));
+        }
+        for (const auto &[what, amount] : written)
+            if (!expected.count(what))
+                k.fail(uuid, what + QStringLiteral(" que la factura no tiene"));
+    }
+    return k.errors.join(QLatin1Char('\n'));
 }
 
 } // namespace cfditest

@@ -116,7 +116,7 @@ TEST_F(CfdiXml, InvoiceWithRatesDiscountAndRetentions)
     EXPECT_EQ(retenciones[0].attribute(QStringLiteral("Impuesto")), QStringLiteral("001"));
     EXPECT_EQ(retenciones[1].attribute(QStringLiteral("Impuesto")), QStringLiteral("002"));
     // ISR on every concept; IVA only where IVA is transferred above 0 %, and on the
-    // 8 % line no more than its IVA.
+    // 8 % line the same two thirds of its own rate.
     const QStringList withheld[] = {{"001", "002"}, {"001", "002"}, {"001"}, {"001"}};
     for (int i = 0; i < 4; ++i) {
         QStringList taxes;
@@ -128,8 +128,8 @@ TEST_F(CfdiXml, InvoiceWithRatesDiscountAndRetentions)
     }
     const QDomElement ivaOf8 = concepts[1].firstChildElement().firstChildElement(QStringLiteral("cfdi:Retenciones"))
                                    .lastChildElement();
-    EXPECT_EQ(ivaOf8.attribute(QStringLiteral("TasaOCuota")), QStringLiteral("0.080000"));
-    EXPECT_EQ(ivaOf8.attribute(QStringLiteral("Importe")), QStringLiteral("4.00"));
+    EXPECT_EQ(ivaOf8.attribute(QStringLiteral("TasaOCuota")), QStringLiteral("0.053333"));
+    EXPECT_EQ(ivaOf8.attribute(QStringLiteral("Importe")), QStringLiteral("2.67"));
     EXPECT_EQ(r.memRetenciones.size(), 2u);
 }
 

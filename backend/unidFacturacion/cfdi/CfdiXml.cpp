@@ -248,15 +248,27 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                     if (!iva)
                         continue;
                     r.base = iva->base;
+                    // The catalogue's rate is the share withheld of 16 %: a concept at a lower
+                    // rate has the same share of its own, never rounded up.
+                    if (const Dec6 full = Dec6::fromRaw(160000); ivaRate < full) {
+                        rate = Dec6::fromRaw(rate.raw() * ivaRate.raw() / full.raw());
+                        r.tasa = rate.toString(6);
+                    }
                     if (ivaRate < rate) {
                         rate = ivaRate;
                         r.tasa = iva->tasa;
                     }
                 }
                 r.importe = (r.base * rate).roundTo(lineDigit);
+                // Nothing withheld is no retention: the document would owe a row of 0.
+                if (r.importe <= Dec6())
+                    continue;
                 FilaImpuesto &row = grupoRetencion(result.memRetenciones, rt.impuesto, rt.tipoFactor, rt.tasa);
                 row.base += r.base;
                 row.sumaIva += r.importe;
+                FilaImpuesto &atRate = grupoImpuesto(result.retencionesPorTasa, rt.impuesto, rt.tipoFactor, r.tasa);
+                atRate.base += r.base;
+                atRate.sumaIva += r.importe;
                 k.retenciones.push_back(r);
             }
             // A courtesy line, or one discounted in full, has nothing to tax.

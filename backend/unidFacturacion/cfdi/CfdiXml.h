@@ -91,6 +91,9 @@ struct ResultadoCfdi {
     QString cadena;              // the original chain that was sealed
     std::vector<FilaImpuesto> memTraslado;
     std::vector<FilaImpuesto> memRetenciones;
+    // The retentions per Impuesto and the rate each concept withheld at: IVA on 8 %
+    // concepts is withheld at a rate of its own, which one row per Impuesto hides.
+    std::vector<FilaImpuesto> retencionesPorTasa;
     QByteArray xml;              // the bytes written
 };
 

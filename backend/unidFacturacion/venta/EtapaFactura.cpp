@@ -109,33 +109,6 @@ ResultadoCfdi construir(TdmData &dm, CertificadoEmpresa &cert, const InvoiceRequ
     }
 }
 
-std::vector<checkout::TaxTotal> totalesImpuesto(const ResultadoCfdi &x)
-{
-    std::vector<checkout::TaxTotal> totals;
-    const auto add = [&](const std::vector<FilaImpuesto> &rows, bool retencion) {
-        for (const FilaImpuesto &f : rows) {
-            const bool exento = f.tasa_cuota == QLatin1String("-1");
-            totals.push_back({f.sumaIva.toCurrency(), f.base.toCurrency(), exento ? QStringLiteral("Exento") : f.tasa_cuota,
-                              f.factor, f.clave, retencion});
-        }
-    };
-    add(x.memTraslado, false);
-    add(x.memRetenciones, true);
-    return totals;
-}
-
-// lectura_totales_impuesto: the totals by tax of a stamped document, as statements.
-SqlScript lectura_totales_impuesto(int nID, const std::vector<checkout::TaxTotal> &totals)
-{
-    SqlScript script;
-    for (const checkout::TaxTotal &t : totals)
-        script.append({QStringLiteral("insert into DOCUMENTS_TOTAL_IMP (ID_DOC, IMPORTE, TASAOCUOTA, TIPOFACTOR, "
-                                      "IMPUESTO, BASE, B_RETENCION) values (?, ?, ?, ?, ?, ?, ?)"),
-                       {nID, t.importe.toSql(), t.tasaOCuota, t.tipoFactor, t.impuesto, t.base.toSql(),
-                        t.retencion ? 1 : 0}});
-    return script;
-}
-
 FacturaElectronica factura(const InvoiceRequest &r, const InvoiceOutcome &o, const QString &folio)
 {
     FacturaElectronica f;
@@ -181,6 +154,33 @@ bool marcarNotas(TdmData &dm, const InvoiceRequest &r, const InvoiceOutcome &o)
 }
 
 } // namespace
+
+std::vector<checkout::TaxTotal> totalesImpuesto(const ResultadoCfdi &x)
+{
+    std::vector<checkout::TaxTotal> totals;
+    const auto add = [&](const std::vector<FilaImpuesto> &rows, bool retencion) {
+        for (const FilaImpuesto &f : rows) {
+            const bool exento = f.tasa_cuota == QLatin1String("-1");
+            totals.push_back({f.sumaIva.toCurrency(), f.base.toCurrency(), exento ? QStringLiteral("Exento") : f.tasa_cuota,
+                              f.factor, f.clave, retencion});
+        }
+    };
+    add(x.memTraslado, false);
+    add(x.retencionesPorTasa, true);
+    return totals;
+}
+
+// lectura_totales_impuesto: the totals by tax of a stamped document, as statements.
+SqlScript lectura_totales_impuesto(int nID, const std::vector<checkout::TaxTotal> &totals)
+{
+    SqlScript script;
+    for (const checkout::TaxTotal &t : totals)
+        script.append({QStringLiteral("insert into DOCUMENTS_TOTAL_IMP (ID_DOC, IMPORTE, TASAOCUOTA, TIPOFACTOR, "
+                                      "IMPUESTO, BASE, B_RETENCION) values (?, ?, ?, ?, ?, ?, ?)"),
+                       {nID, t.importe.toSql(), t.tasaOCuota, t.tipoFactor, t.impuesto, t.base.toSql(),
+                        t.retencion ? 1 : 0}});
+    return script;
+}
 
 ClavesVenta clavesVenta(TdmData &dm, int forma, int metodo, int usoCfdi)
 {

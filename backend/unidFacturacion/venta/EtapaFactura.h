@@ -9,7 +9,9 @@
 // service has returned a UUID nothing is undone: a failure to store the row or
 // the marks is shown and logged with the UUID and the stamped files, and no
 // document or payment is ever marked with bill id 0. Every value is bound.
+#include "cfdi/CfdiXml.h"
 #include "cfdi/FacturaGlobal.h"
+#include "core/db/SqlScript.h"
 #include "sales/checkout/InvoiceStage.h"
 
 #include <QString>
@@ -25,6 +27,12 @@ struct ClavesVenta {
     QString formaPago, metodoPago, usoCfdi;
 };
 ClavesVenta clavesVenta(TdmData &dm, int forma, int metodo, int usoCfdi);
+
+// The tax totals of a built invoice: its transferred groups, then its retentions per
+// tax and rate, so that a payment prorates each at the rate it was withheld at.
+std::vector<checkout::TaxTotal> totalesImpuesto(const ResultadoCfdi &x);
+// lectura_totales_impuesto: the DOCUMENTS_TOTAL_IMP rows of sales document nID, as statements.
+SqlScript lectura_totales_impuesto(int nID, const std::vector<checkout::TaxTotal> &totals);
 
 // Steps of the finish: certificate, folio under the lock, the XML, the stamping,
 // the folio advance and the electronic-document row (with the marks on the notes

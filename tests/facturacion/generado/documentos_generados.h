@@ -50,6 +50,12 @@ struct Sale {
     std::vector<DrawnLine> lines;
 };
 
+// An invoice on credit and the share of its total a payment covers.
+struct Paid {
+    Sale sale;
+    int shareCenti = 10000; // percent x 100; 10000 pays it in full
+};
+
 inline std::ostream &operator<<(std::ostream &os, const DrawnLine &l)
 {
     return os << "{iva " << l.iva << ", ieps " << l.ieps << ", price " << l.priceMicros << "e-6, qty " << l.qtyMilli
@@ -62,6 +68,11 @@ inline std::ostream &operator<<(std::ostream &os, const Sale &s)
     for (const DrawnLine &l : s.lines)
         os << ' ' << l;
     return os << '}';
+}
+
+inline std::ostream &operator<<(std::ostream &os, const Paid &p)
+{
+    return os << "Paid{" << p.sale << ", share " << p.shareCenti << "e-2 %}";
 }
 
 // How many documents of each kind went through the checks, printed at the end.
@@ -108,6 +119,17 @@ struct Arbitrary<cfdigen::Sale> {
             gen::set(&Sale::lines, gen::mapcat(gen::inRange(1, 8), [](int n) {
                          return gen::container<std::vector<cfdigen::DrawnLine>>(n, gen::arbitrary<cfdigen::DrawnLine>());
                      })));
+    }
+};
+
+template <>
+struct Arbitrary<cfdigen::Paid> {
+    static Gen<cfdigen::Paid> arbitrary()
+    {
+        using cfdigen::Paid;
+        return gen::build<Paid>(gen::set(&Paid::sale),
+                                gen::set(&Paid::shareCenti, gen::weightedOneOf<int>({{1, gen::just(10000)},
+                                                                                     {1, gen::inRange(1, 10000)}})));
     }
 };
 

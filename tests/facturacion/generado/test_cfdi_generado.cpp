@@ -4,9 +4,11 @@
 // `make cfdi-soak SEEDS=N` runs more.
 #include "documentos_generados.h"
 
+#include "cfdi/ComplementoPago.h"
 #include "cfdi/FacturaGlobal.h"
 #include "cfdi/NotasFactura.h"
 #include "core/modules/dm_datalocal.h"
+#include "venta/EtapaFactura.h"
 
 #include <QDomDocument>
 #include <QSqlRecord>
@@ -188,6 +190,79 @@ protected:
             {60, QStringLiteral("16"), QStringLiteral("01"), QStringLiteral("S01"), QStringLiteral("PUE")}, p);
     }
 
+    // Each sale invoiced on credit and stored with its tax totals as a finished sale
+    // stores them, then one payment of the drawn share of each: its taxes staged from
+    // the stored totals or from the invoice's XML, and the complement built.
+    struct Payment {
+        qv::cfdi::ResultadoCfdi complement;
+        std::map<QString, QByteArray> invoices; // by UUID
+    };
+    Payment pay(const std::vector<Paid> &paid, bool fromXml)
+    {
+        main(QStringLiteral("delete from documents_total_imp"));
+        qv::cfdi::ArgumentosComplemento a;
+        a.nIDCliente = 50;
+        a.nNoFolio = QStringLiteral("7");
+        a.FormaDePagoP = QStringLiteral("03");
+        a.dtFecha = QDate(2026, 12, 10);
+        a.tmTime = QTime(9, 30);
+        Payment out;
+        std::vector<std::pair<QString, int>> staged; // XML path or sales document, per invoice
+        for (const Paid &p : paid) {
+            const int n = int(a.documentos.size()) + 1;
+            if (!sell(p.sale))
+                throw std::runtime_error("no se agregó un producto");
+            main(QStringLiteral("update cat_clients set id_retisr = ? where id = 50"),
+                 {p.sale.retIsr == 0 ? 0 : p.sale.retIsr == 1 ? int(RetIsr125) : int(RetIsr10)});
+            qv::cfdi::ArgumentosCfdi args = invoice(Currency(), lineDiscounts());
+            args.nIDRetIVA = p.sale.retIva ? int(RetIva) : 0;
+            args.strFormaPago = QStringLiteral("99");
+            args.strMetodopago = QStringLiteral("PPD");
+            const qv::cfdi::ResultadoCfdi r = qv::cfdi::create_xml(*dmData, cert, args);
+            const QString path = work + QStringLiteral("/factura_%1.xml").arg(n);
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(r.xml);
+            f.close();
+            QDomDocument d;
+            d.setContent(r.xml);
+            const Currency total = *Currency::fromString(d.documentElement().attribute(QStringLiteral("Total")));
+            // An invoice of courtesy lines owes nothing to pay.
+            RC_PRE(total > Currency());
+            const int doc = 500 + n;
+            const auto totals = qv::cfdi::totalesImpuesto(r);
+            RC_ASSERT(totals.empty() || dmData->executeScript(qv::cfdi::lectura_totales_impuesto(doc, totals)));
+            Currency share = (total * Currency::fromDouble(p.shareCenti / 10000.0)).roundTo(-2);
+            share = std::clamp(share, Currency::fromDouble(0.01), total);
+            qv::cfdi::DocumentoPagado dp;
+            dp.id = dp.id_doc = n;
+            dp.uid = QStringLiteral("AB12CD34-5678-4EF0-9ABC-DEF0123456%1").arg(n, 2, 10, QLatin1Char('0'));
+            dp.folio = QString::number(100 + n);
+            dp.metodopago = QStringLiteral("PPD");
+            dp.ImpSaldoAnt = total;
+            dp.ImpPagado = share;
+            dp.ImpSaldoInsoluto = total - share;
+            a.cMonto += share;
+            a.documentos.push_back(dp);
+            out.invoices[dp.uid] = r.xml;
+            staged.push_back({path, doc});
+        }
+        qv::cfdi::clearImpuestospagos(dmData->dbLocal());
+        for (size_t i = 0; i < a.documentos.size(); ++i) {
+            const qv::cfdi::DocumentoPagado &dp = a.documentos[i];
+            if (fromXml)
+                qv::cfdi::impuestosDesdeXml(dmData->dbLocal(), staged[i].first, dp.id_doc, dp.ImpPagado, dp.ImpSaldoAnt, -2);
+            else
+                qv::cfdi::refreshimpuetos(dmData->dbQXV2(), dmData->dbLocal(), staged[i].second, dp.ImpPagado,
+                                          dp.ImpSaldoAnt, dp.id_doc);
+        }
+        dmData->ClearTempParts();
+        local(QStringLiteral("insert into parts (seq, id, qty, clv_producto, clv_unidad, unid, desc_short) "
+                             "values (1, 1, 1, '84111506', 'ACT', 'Actividad', 'Pago')"));
+        out.complement = qv::cfdi::create_xml_complemento(qv::cfdi::contextoDe(*dmData, cert), a);
+        return out;
+    }
+
     qv::cfdi::CertificadoEmpresa cert;
 };
 
@@ -213,6 +288,20 @@ TEST_F(Generados, GlobalInvoicesAreValid)
         // A note of courtesy lines only is no sale to invoice.
         RC_PRE(mainValue(QStringLiteral("select count(*) from documents_parts where precio_real > 0")).toInt() > 0);
         holds(problems("factura global", globalInvoice(notes, net)));
+    });
+    EXPECT_TRUE(held);
+}
+
+// The payment complement of one or several invoices, paid in full or in part, its
+// taxes from the stored totals or from the invoices' XML: valid, and each document's
+// taxes the invoice's own times the share paid.
+TEST_F(Generados, PaymentComplementsAreValid)
+{
+    const bool held = rc::check("complemento de pago", [this](const std::vector<Paid> &drawn, bool fromXml) {
+        RC_PRE(!drawn.empty());
+        const Payment p = pay(std::vector<Paid>(drawn.begin(), drawn.begin() + std::min<size_t>(drawn.size(), 3)), fromXml);
+        holds(problems("complemento de pago", p.complement));
+        holds(complementAgainstInvoices(p.complement.xml, p.invoices).toStdString());
     });
     EXPECT_TRUE(held);
 }
@@ -272,5 +361,61 @@ TEST_F(Generados, NothingToTaxIsNoObjectOfTax)
         const qv::cfdi::ResultadoCfdi r = globalInvoice(storeNotes(g.notes), false);
         EXPECT_EQ(problems("factura global", r), "");
         EXPECT_EQ(objects(r.xml), g.objects);
+    }
+}
+
+namespace {
+
+// The Retencion rows of IVA of each concept ("rate importe"), and of the first
+// document of a complement ("rate importe" per RetencionDR).
+QStringList ivaWithheld(const QByteArray &xml, const QString &ns, const char *element, const char *suffix)
+{
+    QDomDocument d;
+    d.setContent(xml, true);
+    QStringList out;
+    const QDomNodeList list = d.elementsByTagNameNS(ns, QLatin1String(element));
+    const QString s = QLatin1String(suffix);
+    for (int i = 0; i < list.count(); ++i) {
+        const QDomElement r = list.at(i).toElement();
+        if (r.attribute(QStringLiteral("Impuesto") + s) == QLatin1String("002") && r.hasAttribute(QStringLiteral("Base") + s))
+            out << r.attribute(QStringLiteral("TasaOCuota") + s) + QLatin1Char(' ') + r.attribute(QStringLiteral("Importe") + s);
+    }
+    return out;
+}
+
+} // namespace
+
+// Found by the generator: IVA withheld on 16 % and 8 % concepts is two thirds of
+// each one's rate, and a payment of the invoice withholds, per rate, the
+// invoice's own share, from the stored totals as from the XML.
+TEST_F(Generados, IvaWithheldAtEachConceptsRate)
+{
+    const Sale sale{false, false, 1, 0, {{0, 0, 100000000, 1000, 0}, {1, 0, 80000000, 2000, 0}}};
+    ASSERT_TRUE(sell(sale));
+    const qv::cfdi::ResultadoCfdi r = saleInvoice(sale);
+    EXPECT_EQ(problems("factura de venta", r), "");
+    EXPECT_EQ(ivaWithheld(r.xml, QLatin1String(qv::cfdi::CfdiNamespace), "Retencion", ""),
+              (QStringList{QStringLiteral("0.106667 10.67"), QStringLiteral("0.053333 8.53")}));
+    struct Case {
+        const char *name;
+        int shareCenti;
+        bool fromXml;
+        QStringList withheld;
+    } cases[] = {
+        {"pago total, totales guardados", 10000, false, {"0.106667 10.67", "0.053333 8.53"}},
+        {"pago total, del XML", 10000, true, {"0.106667 10.67", "0.053333 8.53"}},
+        {"mitad, totales guardados", 5000, false, {"0.106667 5.33", "0.053333 4.27"}},
+        {"mitad, del XML", 5000, true, {"0.106667 5.33", "0.053333 4.27"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Payment p = pay({{sale, c.shareCenti}}, c.fromXml);
+        EXPECT_EQ(problems("complemento de pago", p.complement), "");
+        EXPECT_EQ(complementAgainstInvoices(p.complement.xml, p.invoices).toStdString(), "");
+        QStringList withheld = ivaWithheld(p.complement.xml, QLatin1String(qv::cfdi::PagosNamespace), "RetencionDR", "DR");
+        withheld.sort();
+        QStringList expected = c.withheld;
+        expected.sort();
+        EXPECT_EQ(withheld, expected);
     }
 }
