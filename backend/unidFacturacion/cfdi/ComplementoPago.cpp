@@ -220,6 +220,9 @@ ResultadoCfdi create_xml_complemento(const ContextoCfdi &ctx, const ArgumentosCo
         if (!relacionados.count(f.relacion))
             continue;
         f.base = rounded(q.value(1).toDouble());
+        // A share too small for a cent of base leaves nothing of this tax to pay.
+        if (f.base <= Dec6())
+            continue;
         f.impuesto = qv::dbText(q.value(2)).trimmed();
         f.factor = qv::dbText(q.value(3)).trimmed();
         f.tasa = qv::dbText(q.value(4)).trimmed();

@@ -86,7 +86,8 @@ Attrs retencion(const FilaImpuesto &r) { return {{"Impuesto", r.clave}, {"Import
 
 void ImpuestosDocumento::cadena(CadenaOriginal &c) const
 {
-    if (totalRetenidos > Dec6()) {
+    // Concepts that withhold make the document withhold, even when it adds up to less than a cent.
+    if (!retenciones.empty()) {
         for (const FilaImpuesto &r : retenciones)
             addAll(c, retencion(r));
         c.add(dos(totalRetenidos));
@@ -100,14 +101,14 @@ void ImpuestosDocumento::cadena(CadenaOriginal &c) const
 void ImpuestosDocumento::xml(EscritorCfdi &x) const
 {
     // A document without taxes has no (empty) Impuestos element.
-    if (totalRetenidos <= Dec6() && traslados.empty())
+    if (retenciones.empty() && traslados.empty())
         return;
     x.start("cfdi:Impuestos");
-    if (totalRetenidos > Dec6())
+    if (!retenciones.empty())
         x.attr("TotalImpuestosRetenidos", dos(totalRetenidos));
     if (nonExemptSeen)
         x.attr("TotalImpuestosTrasladados", dos(totalTrasladados));
-    if (totalRetenidos > Dec6()) {
+    if (!retenciones.empty()) {
         x.start("cfdi:Retenciones");
         for (const FilaImpuesto &r : retenciones)
             x.element("cfdi:Retencion", retencion(r));

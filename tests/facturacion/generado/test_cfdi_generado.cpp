@@ -419,3 +419,18 @@ TEST_F(Generados, IvaWithheldAtEachConceptsRate)
         EXPECT_EQ(withheld, expected);
     }
 }
+
+// Found by the generator: amounts below a cent. Six-decimal concepts that withhold
+// less than a cent in all still make the document withhold; a payment too small
+// for a cent of a tax's base leaves that tax out of the document it pays.
+TEST_F(Generados, AmountsBelowACentStayConsistent)
+{
+    const Sale withholdsLittle{true, false, 1, 1, {{0, 0, 10000, 1000, 0}}};
+    ASSERT_TRUE(sell(withholdsLittle));
+    EXPECT_EQ(problems("factura de venta", saleInvoice(withholdsLittle)), "");
+
+    const Sale tiny{true, false, 0, 0, {{0, 1, 10000, 1000, 0}, {0, 0, 1651, 3000, 1}}};
+    const Payment p = pay({{tiny, 1}}, false);
+    EXPECT_EQ(problems("complemento de pago", p.complement), "");
+    EXPECT_EQ(complementAgainstInvoices(p.complement.xml, p.invoices).toStdString(), "");
+}
