@@ -224,3 +224,54 @@ TEST_F(DocumentLines, RepriceSplitsAndDiscounts)
 }
 
 } // namespace
+
+// An editor open on a paid note while another till returns from it, pays or
+// cancels a payment of it: its save is refused in the program's words and the
+// other till's change stands. Each change is written on a connection of its own,
+// as that till writes it.
+TEST_F(DocumentLines, SaveRefusedWhenAnotherTillChangedTheDocument)
+{
+    struct Case {
+        const char *name;
+        const char *change[2];
+    } cases[] = {
+        {"a unit returned for cash",
+         {"update documents_parts set qty = qty - 1, qty_return = 1, total = total - 116 where id_doc = ?",
+          "update documents set amount_total = amount_total - 116 where id = ?"}},
+        {"a payment cancelled",
+         {"update documents_cred_payment set status = 2 where id_doc = ?",
+          "update documents set amount_payment = 0, amount_saldo = amount_total, id_status = 0 where id = ?"}},
+        {"a return document made", {"insert into documents (id_class, id_rel_return, id_status) values (6, ?, 3)", ""}},
+        {"nothing", {"", ""}},
+    };
+    int doc = 700;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++doc;
+        document(doc, Note, 1, 232, 232, 0);
+        line({doc * 10, doc, 1, 2});
+        main(QStringLiteral("insert into documents_cred_payment (id_doc, monto, status) values (?, 232, 1)"), {doc});
+        ledger = {};
+        load(doc);
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(dmData->dbQXV2(), "qv_other_till");
+            ASSERT_TRUE(other.open());
+            for (const char *sql : c.change)
+                if (*sql)
+                    qvtest::exec(other, QString::fromUtf8(sql), {doc});
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("qv_other_till");
+        const double qtyAfterOther = number(QStringLiteral("select sum(qty) from documents_parts where id_doc = ?"), {doc});
+        const SaveResult r = save(doc, Note);
+        if (std::string(c.name) == "nothing") {
+            EXPECT_TRUE(r.saved) << qPrintable(r.error);
+            continue;
+        }
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(r.error, QString::fromUtf8(ChangedMeanwhile));
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("select sum(qty) from documents_parts where id_doc = ?"), {doc}),
+                         qtyAfterOther);
+    }
+}
+

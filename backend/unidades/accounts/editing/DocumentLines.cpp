@@ -290,12 +290,45 @@ std::vector<WorkLine> storedLines(const QSqlDatabase &main, int docId)
     return out;
 }
 
+namespace {
+
+// The stored document as another till's payment, return, delivery or edit
+// would change it.
+QString storedState(const QSqlDatabase &main, int docId)
+{
+    QString state;
+    QSqlQuery h = run(main,
+                      QStringLiteral("select coalesce(amount_total, 0), coalesce(amount_payment, 0), "
+                                     "coalesce(amount_saldo, 0), id_status, id_client, (select count(*) from "
+                                     "documents_cred_payment p where p.id_doc = d.id and coalesce(p.status, 1) <> 2), "
+                                     "(select count(*) from documents r where r.id_rel_return = d.id and r.id_class = 6) "
+                                     "from documents d where d.id = ?"),
+                      {docId});
+    if (h.next())
+        for (int i = 0; i < 7; ++i)
+            state += h.value(i).toString() + QLatin1Char('|');
+    QSqlQuery l = run(main,
+                      QStringLiteral("select id, qty, coalesce(qty_return, 0), coalesce(qty_entregado, 0), "
+                                     "coalesce(qty_pagado, 0), coalesce(qty_sfavor, 0), total from DOCUMENTS_PARTS "
+                                     "where id_doc = ? order by id"),
+                      {docId});
+    while (l.next()) {
+        state += QLatin1Char(';');
+        for (int i = 0; i < 7; ++i)
+            state += l.value(i).toString() + QLatin1Char('|');
+    }
+    return state;
+}
+
+} // namespace
+
 void loadLines(TdmData &dm, int docId, Ledger &ledger)
 {
     QSqlDatabase main = dm.dbQXV2(), local = dm.dbLocal();
     const QString moneda = dbText(scalar(main, QStringLiteral("select desc_ from cat_stmoneda where id = 1")));
     run(local, QStringLiteral("delete from parts"));
     ledger.rows.clear();
+    ledger.stored = storedState(main, docId);
     for (WorkLine &l : storedLines(main, docId)) {
         l.moneda = moneda;
         l.foto = QVariant();
@@ -541,6 +574,18 @@ bool deliveriesKept(const QSqlDatabase &db, int docId, const std::vector<WorkLin
     return true;
 }
 
+// The document is locked for this transaction (a change in flight elsewhere makes
+// the lock fail), then compared with what the editor loaded.
+bool documentKept(const QSqlDatabase &db, int docId, const QString &loaded)
+{
+    try {
+        run(db, QStringLiteral("update DOCUMENTS set id_status = id_status where id = ?"), {docId});
+    } catch (const DbError &) {
+        return false;
+    }
+    return storedState(db, docId) == loaded;
+}
+
 } // namespace
 
 SaveResult saveDocument(TdmData &dm, const SaveInput &in, const Ledger &ledger)
@@ -607,6 +652,10 @@ SaveResult saveDocument(TdmData &dm, const SaveInput &in, const Ledger &ledger)
     try {
         if (!deliveriesKept(dm.dbQXV2(), in.docId, lines)) {
             out.error = QString::fromUtf8(DeliveredMeanwhile);
+            return out;
+        }
+        if (!ledger.stored.isEmpty() && !documentKept(dm.dbQXV2(), in.docId, ledger.stored)) {
+            out.error = QString::fromUtf8(ChangedMeanwhile);
             return out;
         }
     } catch (const std::exception &e) {

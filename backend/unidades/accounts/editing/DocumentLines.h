@@ -96,6 +96,9 @@ public:
     std::vector<StockMove> stockMoves() const;
 
     std::vector<LedgerRow> rows;
+    // What the stored document held when it was loaded (its amounts, state,
+    // payments, returns and each line's counts); the save requires it unchanged.
+    QString stored;
 };
 
 // The header the window shows (sqlDocs).
@@ -169,8 +172,10 @@ struct SaveResult {
     QString error;
 };
 // save_data: one transaction; nothing changes when it fails. Refused with
-// DeliveredMeanwhile when a line's delivered count is no longer what was loaded.
+// DeliveredMeanwhile when a line's delivered count is no longer what was loaded,
+// with ChangedMeanwhile when anything else the editor loaded was changed.
 SaveResult saveDocument(TdmData &dm, const SaveInput &in, const Ledger &ledger);
+inline constexpr char ChangedMeanwhile[] = "Otra terminal modificó este documento; vuelva a abrirlo.";
 inline constexpr char DeliveredMeanwhile[] =
     "Otra terminal entregó productos de este documento mientras se editaba. Cierre el editor y ábralo de nuevo.";
 
