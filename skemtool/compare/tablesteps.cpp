@@ -15,7 +15,7 @@ namespace {
 bool sameColumn(const TFldData &m, const TFldData &t)
 {
     if (m.isComputed() || t.isComputed())
-        return m.ComputedSource == t.ComputedSource;
+        return m.ComputedSource == t.ComputedSource && m.Collation == t.Collation;
     if (m.Collation != t.Collation)
         return false;
     if (m.isDomainBased() && t.isDomainBased())
@@ -23,6 +23,20 @@ bool sameColumn(const TFldData &m, const TFldData &t)
     return m.FieldType == t.FieldType && m.Length == t.Length && m.Nullable == t.Nullable
            && m.Dimensions == t.Dimensions && m.Precision == t.Precision && m.Scale == t.Scale
            && m.Identity == t.Identity;
+}
+
+bool notNullDomain(TObjs &set, const TFldData &f)
+{
+    const TDmnData *domain = f.isDomainBased() ? set.Domains().find(f.DomainName) : nullptr;
+    return domain && !domain->Body->Nullable;
+}
+
+// A column of a NOT NULL domain takes no NULL whatever its own flag says; the
+// server sets the flag for a key made with its table and not for one added
+// later, and a script need not tell which.
+bool onNotNullDomains(const TCompareRun &run, const TFldData &m, const TFldData &t)
+{
+    return notNullDomain(run.master, m) && notNullDomain(run.target, t);
 }
 
 // Integer storage of an exact number (SMALLINT, INTEGER, BIGINT and the NUMERIC
@@ -347,7 +361,8 @@ void AlterTables(TCompareRun &run)
                          + QStringLiteral(" Target: ") + t->DomainName);
                 run.add(alter + QStringLiteral(" TYPE ") + QuoteName(m->DomainName) + QLatin1Char(';'));
                 run.commit();
-            } else if (m->ComputedSource != t->ComputedSource) {
+            } else if (m->ComputedSource != t->ComputedSource
+                       || (m->isComputed() && m->Collation != t->Collation)) {
                 recreateComputed = true;
             } else if (!m->isDomainBased() && !t->isDomainBased() && !m->isComputed() && integerRank(*m) != 0
                        && (m->Precision != t->Precision || m->Scale != t->Scale)) {
@@ -405,7 +420,7 @@ void AlterTables(TCompareRun &run)
                 comment(QStringLiteral("Not changed: the server cannot change the array bounds of ") + mt->Name
                         + QLatin1Char('.') + m->Name);
             }
-            if (m->Nullable != t->Nullable && !m->isComputed()) {
+            if (m->Nullable != t->Nullable && !m->isComputed() && !onNotNullDomains(run, *m, *t)) {
                 run.note(head + QStringLiteral("[Nullable difference] > Master: ") + nullText(m->Nullable)
                          + QStringLiteral(" Target: ") + nullText(t->Nullable));
                 if (!m->Nullable && t->HoldsNulls) {

@@ -1,6 +1,9 @@
 #include "ib_parser.h"
 
+#include "system_domains.h"
+
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -1031,6 +1034,12 @@ bool TIbParser::readType(TFldData &field, TypeContext context)
         }
         const QString name = ReadName();
         const TDmnData *domain = Target->Domains().find(name);
+        if (!domain && name.startsWith(QLatin1String("RDB$"))) {
+            if (const TSystemDomain *system = findSystemDomain(name)) {
+                setSystemDomainType(field, *system);
+                break;
+            }
+        }
         if (!domain) {
             Error(QStringLiteral("? DOMAIN field type. Domain not define..."));
         } else {
@@ -1176,7 +1185,8 @@ void TIbParser::readAttributes(TFldData &field, TypeContext context, TTblData *t
             const int errors = int(Errors.size());
             readDefault();
             if (int(Errors.size()) == errors) {
-                field.DefaultSource = Text.mid(start, TokenPos - start).trimmed();
+                // With the line breaks extraction gives a source.
+                field.DefaultSource = crlfBody(Text.mid(start, TokenPos - start));
                 if (field.DefaultSource.startsWith(QLatin1Char('+')))
                     field.DefaultSource = field.DefaultSource.mid(1).trimmed();
             }
@@ -1413,6 +1423,14 @@ bool TIbParser::readAlterColumn(TTblData *table)
         return false;
     }
     finishField(changed, TypeContext::Column);
+    // isql names a computed column's collation only in the placeholder it
+    // creates the column with: "(CAST(NULL AS ...) COLLATE name)".
+    static const QRegularExpression placeholder(
+        QStringLiteral("^\\(\\s*CAST\\s*\\(\\s*NULL\\s+AS\\s.*\\)\\s*COLLATE\\s+(\\w+)\\s*\\)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch collate = placeholder.match(field->ComputedSource.trimmed());
+    if (changed.isComputed() && changed.Collation.isEmpty() && collate.hasMatch())
+        changed.Collation = collate.captured(1).toUpper();
     const QString name = field->Name;
     const int position = field->Position;
     const bool nullable = field->Nullable;
@@ -1496,6 +1514,7 @@ void TIbParser::readConstraint(const QString &tableName, const QString &constrai
                     Error(QStringLiteral("Missing: DEFAULT/NULL"));
             } else if (Token == KwNo) {
                 NextThenExpect(KwAction);
+                rule = RuleNoAction;
             } else {
                 Error(QStringLiteral("Missing: CASCADE/SET NULL/SET DEFAULT/NO ACTION"));
             }
@@ -1521,6 +1540,29 @@ void TIbParser::readConstraint(const QString &tableName, const QString &constrai
     addConstraint(std::move(c), inCreate);
 }
 
+// A database keeps a parameter of a system domain with the domain's base type;
+// so does the reader, as extraction reads it.
+void TIbParser::setSystemDomainType(TFldData &field, const TSystemDomain &system) const
+{
+    field.SystemType = system.type;
+    field.FieldType = fieldTypeFromSystem(system.type, dialect());
+    field.Scale = -system.scale;
+    field.Precision = system.precision;
+    field.Length = system.length;
+    field.SubType = system.subType;
+    field.SegmentSize = system.segmentLength;
+    field.SetCharSet(system.charSetId, QLatin1String(system.charSet), QLatin1String(system.collation),
+                     system.collationId);
+}
+
+bool TIbParser::notNullDomain(const TFldData &field) const
+{
+    if (!field.isDomainBased())
+        return false;
+    const TDmnData *domain = Target->Domains().find(field.DomainName);
+    return domain && !domain->Body->Nullable;
+}
+
 void TIbParser::addConstraint(std::unique_ptr<TCtrData> c, bool inCreate)
 {
     if (c->ConstraintType == CtrPrimaryKey) {
@@ -1543,13 +1585,15 @@ void TIbParser::addConstraint(std::unique_ptr<TCtrData> c, bool inCreate)
             }
             return;
         }
-        // The server makes the columns of a primary key NOT NULL.
+        // The server makes the columns of a primary key NOT NULL; a column of a
+        // NOT NULL domain keeps what the script says of its own (a key added
+        // later leaves it without), as the server's tool writes it.
         TTblData *table = m_creating && QString::compare(m_creating->Name, c->TableName, Qt::CaseInsensitive) == 0
                               ? m_creating
                               : Target->Tables().find(c->TableName);
         if (table)
             for (const QString &column : std::as_const(c->Columns))
-                if (TFldData *f = table->Fields.find(column))
+                if (TFldData *f = table->Fields.find(column); f && !notNullDomain(*f))
                     f->Nullable = false;
     } else if (c->ConstraintType == CtrForeignKey && Target->Constraints().contains(c->KeyText())) {
         DiffNotes << QStringLiteral("Duplicate Foreign Key:") << c->GetCreateText() << QString();

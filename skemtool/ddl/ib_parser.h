@@ -89,6 +89,8 @@ private:
 
     void readStatement();
     void linkViewSources();
+    bool notNullDomain(const model::TFldData &field) const;
+    void setSystemDomainType(model::TFldData &field, const struct TSystemDomain &system) const;
     void readSet();
     void readDeclareFunction();
     void readDescribe();

@@ -395,7 +395,10 @@ void Extractor::extractTables()
     sql += QStringLiteral("F.Rdb$Field_Scale F_Field_Scale,\n"
                           "(Select C1.Rdb$Collation_Name from Rdb$Collations C1\n"
                           "where C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID\n"
-                          "and C1.Rdb$Collation_ID=R.Rdb$Collation_ID) Rdb$Collation_Name,\n"
+                          "and C1.Rdb$Collation_ID=coalesce(R.Rdb$Collation_ID, iif(F.Rdb$Computed_Source is null, "
+                          "null, F.Rdb$Collation_ID))) Rdb$Collation_Name,\n"
+                          "coalesce(R.Rdb$Collation_ID, iif(F.Rdb$Computed_Source is null, null, "
+                          "F.Rdb$Collation_ID)) F_Collation_ID,\n"
                           "(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2\n"
                           "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Character_Set_Name\n"
                           "from rdb$Relation_Fields R, RDB$FIELDS F\n"
@@ -418,8 +421,9 @@ void Extractor::extractTables()
             field->DefaultSource = StripDefault(q->text(QStringLiteral("RDB$DEFAULT_SOURCE")));
             field->Nullable = q->integer(QStringLiteral("RDB$NULL_FLAG")) == 0;
             field->Identity = hasColumn(*q, "RDB$IDENTITY_TYPE") && !q->isNull(QStringLiteral("RDB$IDENTITY_TYPE"));
+            // A computed column's collation is its expression's, kept on its field source.
             field->SetCharSet(int(q->integer(QStringLiteral("F_CHARACTER_SET_ID"))), name(*q, "RDB$CHARACTER_SET_NAME"),
-                              name(*q, "RDB$COLLATION_NAME"), int(q->integer(QStringLiteral("RDB$COLLATION_ID"))));
+                              name(*q, "RDB$COLLATION_NAME"), int(q->integer(QStringLiteral("F_COLLATION_ID"))));
             const QString validation = crlfBody(q->text(QStringLiteral("F_VALIDATION_SOURCE")));
             field->CheckSource = afterCheck(validation).trimmed();
             field->ComputedSource = crlfBody(q->text(QStringLiteral("RDB$COMPUTED_SOURCE")));
@@ -766,6 +770,8 @@ int ruleCode(const QString &rule)
         return RuleSetDefault;
     if (rule == QLatin1String("SET NULL"))
         return RuleSetNull;
+    if (rule == QLatin1String("NO ACTION"))
+        return RuleNoAction;
     return RuleNone;
 }
 
@@ -1206,7 +1212,8 @@ QString StripDefault(const QString &source)
         text = text.mid(7);
     else if (text.startsWith(QLatin1Char('=')))
         text = text.mid(1);
-    return text.trimmed();
+    // With the line breaks an update statement gives a source.
+    return crlfBody(text);
 }
 
 void ReadDbCharSet(Statement &statement, TObjs &objs)

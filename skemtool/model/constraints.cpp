@@ -20,6 +20,7 @@ QString ruleText(int rule)
     case RuleCascade: return QStringLiteral("CASCADE");
     case RuleSetDefault: return QStringLiteral("SET DEFAULT");
     case RuleSetNull: return QStringLiteral("SET NULL");
+    case RuleNoAction: return QStringLiteral("NO ACTION");
     default: return QString();
     }
 }

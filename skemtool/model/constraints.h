@@ -21,7 +21,9 @@ enum ConstraintTypeCode : int {
     CtrCheck = 3,
 };
 
-enum RefRule : int { RuleNone = 0, RuleCascade = 1, RuleSetDefault = 2, RuleSetNull = 3 };
+// RESTRICT, the server's rule when none is written, is RuleNone; an explicit
+// NO ACTION is kept apart, as the server keeps it.
+enum RefRule : int { RuleNone = 0, RuleCascade = 1, RuleSetDefault = 2, RuleSetNull = 3, RuleNoAction = 4 };
 
 class TCtrData : public TDbObj
 {

@@ -123,7 +123,9 @@ QString TFldData::TypeText() const
         // With the type it has, as the server's tool writes it: the server would
         // derive another width or character set from the expression.
         QString typed;
-        if (FieldType != FtUnknown) {
+        // A typed computed column takes the set's default collation; only the
+        // expression can give it another, as it did where the master has one.
+        if (FieldType != FtUnknown && Collation.isEmpty()) {
             TFldData plain;
             plain.CopyFrom(*this);
             plain.ComputedSource.clear();
@@ -213,7 +215,8 @@ QString TFldData::GetCreateText() const
         text += QStringLiteral(" NOT NULL");
     if (!CheckSource.isEmpty())
         text += QStringLiteral(" CHECK") + EndSource(CheckSource);
-    if (!Collation.isEmpty())
+    // A computed column takes no COLLATE: its expression gives the collation.
+    if (!Collation.isEmpty() && !isComputed())
         text += QStringLiteral(" COLLATE ") + Collation;
     return text;
 }

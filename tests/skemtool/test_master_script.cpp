@@ -30,7 +30,39 @@ struct Schema
     const char *charset = "UTF8";
     // The set the schema was typed in: exception messages keep its bytes.
     const char *typedIn = "UTF8";
+    // Master and target texts of the server's own description that say the
+    // same (pairs, ended by null).
+    const char *const *sameAs = nullptr;
 };
+
+// The server keeps a parameter of a system domain under the domain's name;
+// what it writes is its base type.
+const char *const kSystemDomainTypes[] = {
+    "A_EXC_NAME RDB$EXCEPTION_NAME", "A_EXC_NAME CHAR(31) CHARACTER SET UNICODE_FSS",
+    "A_REL RDB$RELATION_NAME",       "A_REL CHAR(31) CHARACTER SET UNICODE_FSS",
+    "A_DESC RDB$DESCRIPTION",        "A_DESC BLOB CHARACTER SET UNICODE_FSS",
+    "A_SRC RDB$SOURCE",              "A_SRC BLOB CHARACTER SET UNICODE_FSS",
+    "A_FLAG RDB$SYSTEM_FLAG",        "A_FLAG SMALLINT",
+    nullptr,
+};
+
+QList<QPair<QString, QString>> sameAs(const Schema &schema)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (const char *const *p = schema.sameAs; p && *p; p += 2)
+        pairs.append({QString::fromLatin1(p[0]), QString::fromLatin1(p[1])});
+    return pairs;
+}
+
+// The server's description of an updated target with the equivalent texts put
+// back in the master's words.
+QStringList shapeOf(const QString &path, const Schema &schema)
+{
+    QStringList shape = serverShape(path);
+    for (const auto &[masterText, targetText] : sameAs(schema))
+        shape.replaceInStrings(targetText, masterText);
+    return shape;
+}
 
 std::ostream &operator<<(std::ostream &out, const Schema &s)
 {
@@ -47,6 +79,13 @@ const Schema kSchemas[] = {
      "CREATE PROCEDURE P_CHECK (N INTEGER) AS BEGIN /* остаток */ IF (N < 0) THEN EXCEPTION E_STOCK 'Мало'; END^\n"
      "SET TERM ; ^\n",
      "WIN1251", "WIN1251"},
+    {"SystemDomainParameters",
+     "SET TERM ^ ;\n"
+     "CREATE PROCEDURE P_RAISE (A_EXC_NAME RDB$EXCEPTION_NAME, A_REL RDB$RELATION_NAME, A_DESC RDB$DESCRIPTION)\n"
+     "RETURNS (A_SRC RDB$SOURCE, A_FLAG RDB$SYSTEM_FLAG) AS\n"
+     "BEGIN A_FLAG = 0; SUSPEND; END^\n"
+     "SET TERM ; ^\n",
+     "UTF8", "UTF8", kSystemDomainTypes},
     {"TerminatorsInCommentsAndStrings",
      "CREATE TABLE T (ID INTEGER, A VARCHAR(20));\n"
      "SET TERM ^ ;\n"
@@ -62,10 +101,26 @@ const Schema kSchemas[] = {
      "SET TERM ; ^\n"
      "CREATE VIEW V_FIRST (ID) AS SELECT ID FROM P_SOURCE;\n"
      "CREATE VIEW V_SECOND (ID) AS SELECT ID FROM V_FIRST;\n"},
+    {"DefaultsWithLineBreaks",
+     "CREATE DOMAIN D_QTY AS INTEGER DEFAULT\n  0;\n"
+     "CREATE TABLE T (ID INTEGER, Q D_QTY, NOTE VARCHAR(40) DEFAULT 'line one\nline two',\n"
+     "  N INTEGER DEFAULT\n    7);\n"},
     {"NotNullDomainUnderPrimaryKey",
      "CREATE DOMAIN D_ID AS INTEGER NOT NULL;\n"
      "CREATE TABLE T (ID D_ID, NAME VARCHAR(10), CONSTRAINT PK_T PRIMARY KEY (ID));\n"
-     "CREATE TABLE U (ID D_ID PRIMARY KEY, T_ID D_ID);\n"},
+     "CREATE TABLE U (ID D_ID PRIMARY KEY, T_ID D_ID);\n"
+     "CREATE TABLE V (ID D_ID);\n"
+     "ALTER TABLE V ADD CONSTRAINT PK_V PRIMARY KEY (ID);\n"},
+    {"CollatedComputedColumns",
+     "CREATE TABLE T (A VARCHAR(20) COLLATE UNICODE_CI, B VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,\n"
+     "  UA COMPUTED BY (UPPER(A)), UB COMPUTED BY (B), CI COMPUTED BY (B COLLATE WIN1251_UA));\n"},
+    {"ExplicitNoActionRules",
+     "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n"
+     "CREATE TABLE C (ID INTEGER, T1 INTEGER, T2 INTEGER, T3 INTEGER, T4 INTEGER,\n"
+     "  CONSTRAINT FK_1 FOREIGN KEY (T1) REFERENCES T (ID) ON DELETE NO ACTION,\n"
+     "  CONSTRAINT FK_2 FOREIGN KEY (T2) REFERENCES T (ID) ON DELETE CASCADE ON UPDATE NO ACTION,\n"
+     "  CONSTRAINT FK_3 FOREIGN KEY (T3) REFERENCES T (ID) ON UPDATE NO ACTION ON DELETE NO ACTION,\n"
+     "  CONSTRAINT FK_4 FOREIGN KEY (T4) REFERENCES T (ID));\n"},
 };
 
 skemtest::TestDatabaseOptions optionsOf(const Schema &s)
@@ -92,7 +147,7 @@ TEST_P(MasterScript, ReachesTheMasterFromTheDatabaseAndFromItsScript)
     {
         skemtest::TestDatabase target(QString(), optionsOf(schema));
         ASSERT_TRUE(target.ok()) << target.error().toStdString();
-        expectUpdateReachesMaster(master, target);
+        expectUpdateReachesMaster(master, target, sameAs(schema));
         ScriptCompare after(script.text, target.path(), kWindowOptions);
         EXPECT_FALSE(after.sql.HasChanges) << after.script().toStdString();
     }
@@ -113,7 +168,7 @@ TEST_P(MasterScript, ReachesTheMasterFromTheDatabaseAndFromItsScript)
     ScriptCompare second(script.text, target.path(), kWindowOptions);
     EXPECT_FALSE(second.sql.HasChanges) << second.script().toStdString() << "\n--- first script ---\n"
                                         << update.toStdString();
-    EXPECT_EQ(skemtest::shapeDifference(serverShape(target.path()), serverShape(master.path())), std::string())
+    EXPECT_EQ(skemtest::shapeDifference(shapeOf(target.path(), schema), serverShape(master.path())), std::string())
         << "--- script ---\n" << update.toStdString();
     Compare database(master.path(), target.path(), MaskAll, kWindowOptions);
     EXPECT_FALSE(database.sql.HasChanges) << database.script().toStdString();
