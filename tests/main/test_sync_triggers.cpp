@@ -195,7 +195,10 @@ TEST_F(SyncTriggers, AppliedPaymentIsNotOfferedAgain)
     EXPECT_EQ(asked.order, (std::vector<std::string>{"dataCadena", "datatm", "clave", "tipoLista"}));
     EXPECT_TRUE(asked.digestOk);
 
+    EXPECT_FALSE(isApplied(*dmData, 31));
     EXPECT_FALSE(markApplied(*dmData, 31)) << "the service refused the notice";
+    EXPECT_TRUE(isApplied(*dmData, 31)) << "applied here, whatever the service answered";
+    EXPECT_FALSE(isApplied(*dmData, 32));
     cloud->clear();
     reply = fetchOnlinePayments(*dmData);
     ASSERT_EQ(reply.rows.size(), 1u);

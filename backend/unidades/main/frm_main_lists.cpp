@@ -346,6 +346,12 @@ void TfrmMain::cmdAplicarAbonoClick()
         return;
     const qint64 idDoc = memAbonosonline->value(row, QStringLiteral("id_doc")).toLongLong();
     const qint64 id = memAbonosonline->value(row, QStringLiteral("id")).toLongLong();
+    // A payment applied here whose notice the service did not take is still listed by it.
+    if (isApplied(*dmData, id)) {
+        TSpanishDialog::MessageDlg(QString::fromUtf8(AlreadyApplied), mtInformation, mbOK);
+        cmdUpdateAbOnlineClick();
+        return;
+    }
     const PaymentTarget target = paymentTarget(*dmData, idDoc);
     if (!target.refusal.isEmpty()) {
         TSpanishDialog::MessageDlg(target.refusal, mtWarning, mbOK);
@@ -354,12 +360,12 @@ void TfrmMain::cmdAplicarAbonoClick()
     const auto amount = qv::Currency::fromString(memAbonosonline->value(row, QStringLiteral("abono")).toString());
     if (!applyOnlinePayment(this, int(idDoc), target.stamped, !target.uuid.isEmpty(), amount.value_or(qv::Currency())))
         return;
-    if (markApplied(*dmData, id))
-        cmdUpdateAbOnlineClick();
-    else
+    // Applied either way: the list drops it, and the notice is sent again with the next refresh.
+    if (!markApplied(*dmData, id))
         TSpanishDialog::MessageDlg(
             QStringLiteral("Se aplicó el abono, pero no se puedo conectar a la nube para cambiar el estatus."), mtWarning,
             mbOK);
+    cmdUpdateAbOnlineClick();
 }
 
 void TfrmMain::cmdCancelarClick()

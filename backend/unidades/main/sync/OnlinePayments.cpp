@@ -119,6 +119,13 @@ bool markApplied(TdmData &dm, qint64 paymentId)
     return notifyApplied(dm, paymentId);
 }
 
+bool isApplied(TdmData &dm, qint64 paymentId)
+{
+    return qv::scalarInt(dm.dbLocal(), QStringLiteral("select count(*) from tbl_abonosonline_aplicados where id = ?"),
+                         {paymentId})
+           > 0;
+}
+
 bool cancelOnlinePayment(TdmData &dm, qint64 paymentId)
 {
     return qv::cloud::updateestatusonlineNotif(dm, int(paymentId), 2, QStringLiteral("CANCELADO"));

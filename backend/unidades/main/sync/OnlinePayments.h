@@ -53,6 +53,10 @@ PaymentTarget paymentTarget(TdmData &dm, qint64 idDoc);
 // Remembers the payment as applied here and tells the service ("APLICADO"); false
 // when the notice failed (it is retried at the next refresh).
 bool markApplied(TdmData &dm, qint64 paymentId);
+// True when this terminal already applied the payment, whether or not the
+// service took the notice.
+bool isApplied(TdmData &dm, qint64 paymentId);
+inline constexpr char AlreadyApplied[] = "Este abono ya fue aplicado; la lista se actualiza.";
 // Tells the service the payment was cancelled ("CANCELADO"); nothing local changes.
 bool cancelOnlinePayment(TdmData &dm, qint64 paymentId);
 
