@@ -55,7 +55,7 @@ inline Tool runTool(const QString &program, const QStringList &args)
             p.readAllStandardError()};
 }
 
-// xmllint against cfdv40 (and the schemas of the stamp and of Pagos 2.0), then the
+// xmllint against cfdv40 (and the schemas of the stamp, Pagos 2.0 and Carta Porte 3.1), then the
 // filling guide's arithmetic (cfdi_rules.h): empty when both hold, the errors otherwise.
 inline QString schemaErrors(const QString &xmlPath, const QString &workDir)
 {
@@ -68,10 +68,11 @@ inline QString schemaErrors(const QString &xmlPath, const QString &workDir)
                                "<xs:import namespace=\"http://www.sat.gob.mx/cfd/4\" schemaLocation=\"%1\"/>\n"
                                "<xs:import namespace=\"http://www.sat.gob.mx/TimbreFiscalDigital\" schemaLocation=\"%2\"/>\n"
                                "<xs:import namespace=\"http://www.sat.gob.mx/Pagos20\" schemaLocation=\"%3\"/>\n"
+                               "<xs:import namespace=\"http://www.sat.gob.mx/CartaPorte31\" schemaLocation=\"%4\"/>\n"
                                "</xs:schema>\n")
                     .arg(base + QStringLiteral("4/cfdv40.xsd"),
                          base + QStringLiteral("TimbreFiscalDigital/TimbreFiscalDigitalv11.xsd"),
-                         base + QStringLiteral("Pagos/Pagos20.xsd"))
+                         base + QStringLiteral("Pagos/Pagos20.xsd"), base + QStringLiteral("CartaPorte/CartaPorte31.xsd"))
                     .toUtf8());
         w.close();
     }

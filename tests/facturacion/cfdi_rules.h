@@ -471,7 +471,10 @@ inline void checkCartaPorte(Checker &k, const QDomElement &cp)
     Wide peso = 0;
     int count = 0;
     for (const QDomElement &e : children(m, ns, "Mercancia")) {
-        peso += k.attr(e, "PesoEnKg", QStringLiteral("Mercancia")).v;
+        const Num kg = k.attr(e, "PesoEnKg", QStringLiteral("Mercancia"));
+        if (kg.v <= 0)
+            k.fail(QStringLiteral("Mercancia %1").arg(count + 1), QStringLiteral("PesoEnKg ") + show(kg.v));
+        peso += kg.v;
         ++count;
     }
     if (k.attr(m, "PesoBrutoTotal", QStringLiteral("Mercancias")).v != peso)

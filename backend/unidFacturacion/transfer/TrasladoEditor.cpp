@@ -107,12 +107,31 @@ Ubicacion ubicacionCliente(const QSqlDatabase &main, int idCliente)
     return u;
 }
 
+namespace {
+
+// The product's weight for the quantity, at the complement's three decimals; "0"
+// when the product has none, for the user to type.
+QString pesoDe(double pesoIndividual, double qty)
+{
+    const double kg = pesoIndividual * qty;
+    QString s = QString::number(kg, 'f', 3);
+    if (s.toDouble() <= 0)
+        return QStringLiteral("0");
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
 std::vector<Mercancia> mercanciasDocumento(const QSqlDatabase &main, int id, bool porFactura)
 {
     std::vector<Mercancia> out;
     QSqlQuery q = qv::run(main,
                           QStringLiteral("select dp.id_prod, dp.qty, dp.desc_short, dp.total, u.clave, p.clv_productosat, "
-                                         "u.name, s.desc_ from documents_parts dp "
+                                         "u.name, s.desc_, coalesce(p.c_peso_individual, 0) from documents_parts dp "
                                          "left join documents d on d.id = dp.id_doc "
                                          "left join products p on p.id = dp.id_prod "
                                          "left join cat_units u on u.id = p.id_unit "
@@ -130,7 +149,7 @@ std::vector<Mercancia> mercanciasDocumento(const QSqlDatabase &main, int id, boo
         m.BienesTransp = qv::dbText(q.value(5)).trimmed();
         m.Unidad = qv::dbText(q.value(6));
         m.Moneda = qv::dbText(q.value(7)).trimmed();
-        m.PesoEnKg = QStringLiteral("0.0");
+        m.PesoEnKg = pesoDe(q.value(8).toDouble(), q.value(1).toDouble());
         out.push_back(m);
     }
     return out;
@@ -156,7 +175,8 @@ int facturaDeArchivo(const QSqlDatabase &main, const QString &path)
 bool mercanciaProducto(const QSqlDatabase &main, int idProducto, double qty, double price, Mercancia &m)
 {
     QSqlQuery q = qv::run(main,
-                          QStringLiteral("select p.id, m.desc_, p.desc_short, u.clave, u.name, p.clv_productosat "
+                          QStringLiteral("select p.id, m.desc_, p.desc_short, u.clave, u.name, p.clv_productosat, "
+                                         "coalesce(p.c_peso_individual, 0) "
                                          "from products p left join cat_stmoneda m on m.id = p.id_moneda "
                                          "left join cat_units u on u.id = p.id_unit where p.id = ?"),
                           {idProducto});
@@ -170,7 +190,7 @@ bool mercanciaProducto(const QSqlDatabase &main, int idProducto, double qty, dou
     m.BienesTransp = qv::dbText(q.value(5)).trimmed();
     m.Cantidad = cantidadText(qty);
     m.ValorMercancia = Dec6::fromDouble(price * qty, -2).toString(2);
-    m.PesoEnKg = QStringLiteral("1");
+    m.PesoEnKg = pesoDe(q.value(6).toDouble(), qty);
     return true;
 }
 
@@ -240,6 +260,14 @@ namespace {
 // The sealed document of the next transfer folio (set in `d`); empty after its message.
 QString sellarTraslado(TdmData &dm, DocumentoTraslado &d)
 {
+    // Goods loaded from a document never went through the goods dialog: the same checks, row by row.
+    for (size_t i = 0; i < d.mercancias.size(); ++i)
+        if (const QString falta = validarMercancia(d.mercancias[i]); !falta.isEmpty()) {
+            error(QStringLiteral("Mercancía %1 (%2): %3\r\nCorríjala en la lista de mercancías antes de sellar el traslado.")
+                      .arg(i + 1)
+                      .arg(d.mercancias[i].Descripcion.trimmed(), falta));
+            return {};
+        }
     CertificadoEmpresa cert;
     try {
         if (!generate_data_certificado(dm.dbQXV2(), dm.FIDCompany, dm.FRutaFileCertificado, dm.FRutaFileKey, cert))

@@ -30,14 +30,16 @@ QString fechaHoraTraslado(const QDate &d, const QTime &t);
 Ubicacion ubicacionCliente(const QSqlDatabase &main, int idCliente);
 
 // load_mercancia_documento: one row per line of the sales documents of a stamped
-// invoice (`porFactura`, the invoice's id) or of one document; weight "0.0".
+// invoice (`porFactura`, the invoice's id) or of one document; the weight is the
+// product's times the quantity, "0" (to be typed) for a product without one.
 std::vector<Mercancia> mercanciasDocumento(const QSqlDatabase &main, int id, bool porFactura);
 // "Cargar desde archivo": the stored invoice of a stamped CFDI file of kind "I",
 // looked up by its UUID; -1 for a file of another kind, without stamp, unreadable,
 // unknown, or cancelled (after the look-up's message).
 int facturaDeArchivo(const QSqlDatabase &main, const QString &path);
 // The goods dialog's "Buscar": the product's SAT keys, names and currency; the value
-// is `price` x `qty` to cents, the weight 1. False when there is no such product.
+// is `price` x `qty` to cents, the weight the product's times `qty` ("0" without one).
+// False when there is no such product.
 bool mercanciaProducto(const QSqlDatabase &main, int idProducto, double qty, double price, Mercancia &m);
 
 // "Aplicar datos seleccionados": the vehicle's plate, model, configuration, insurance
@@ -53,7 +55,8 @@ bool figuraChofer(const QSqlDatabase &main, int idChofer, FiguraTransporte &f);
 // "Agregar" of the concept: the working copy emptied and the product as its one line.
 bool conceptoTraslado(TdmData &dm, int idProducto);
 
-// "&Ok": certificate, folio (the counter is not advanced) and the sealed document.
+// "&Ok": every goods row checked as the goods dialog checks it (the refusal names the
+// row), then certificate, folio (the counter is not advanced) and the sealed document.
 // The path of the file, empty after the message of a failure.
 QString crearTraslado(TdmData &dm, DocumentoTraslado d);
 // The same document stamped (kind 2, printed through its template 1031), stored with

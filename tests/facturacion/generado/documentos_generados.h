@@ -40,6 +40,7 @@ struct DrawnLine {
     long long priceMicros = 0;  // 0 is a courtesy line
     int qtyMilli = 1000;
     int discountCenti = 0;      // percent x 100
+    int gramsPerUnit = 0;       // the product's weight; 0 when it has none
 };
 
 struct Sale {
@@ -59,7 +60,7 @@ struct Paid {
 inline std::ostream &operator<<(std::ostream &os, const DrawnLine &l)
 {
     return os << "{iva " << l.iva << ", ieps " << l.ieps << ", price " << l.priceMicros << "e-6, qty " << l.qtyMilli
-              << "e-3, desc " << l.discountCenti << "e-2 %}";
+              << "e-3, desc " << l.discountCenti << "e-2 %, " << l.gramsPerUnit << " g}";
 }
 inline std::ostream &operator<<(std::ostream &os, const Sale &s)
 {
@@ -103,7 +104,8 @@ struct Arbitrary<cfdigen::DrawnLine> {
             gen::set(&DrawnLine::discountCenti, gen::weightedOneOf<int>({{4, gen::just(0)},
                                                                     {1, gen::just(10000)},
                                                                     {2, gen::map(gen::inRange(1, 100), [](int p) { return p * 100; })},
-                                                                    {2, gen::inRange(1, 10000)}})));
+                                                                    {2, gen::inRange(1, 10000)}})),
+            gen::set(&DrawnLine::gramsPerUnit, gen::weightedOneOf<int>({{1, gen::just(0)}, {5, gen::inRange(1, 50000)}})));
     }
 };
 

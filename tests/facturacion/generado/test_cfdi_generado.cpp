@@ -7,6 +7,7 @@
 #include "cfdi/ComplementoPago.h"
 #include "cfdi/FacturaGlobal.h"
 #include "cfdi/NotasFactura.h"
+#include "transfer/TrasladoEditor.h"
 #include "core/modules/dm_datalocal.h"
 #include "venta/EtapaFactura.h"
 
@@ -100,6 +101,21 @@ protected:
         if (QString::fromUtf8(chain) != r.cadena)
             return "la cadena del SAT no es la sellada:\n" + chain.toStdString() + "\n" + r.cadena.toStdString();
         if (!sealVerifies(chain, r.sello, satCer(), work))
+            return "el sello no verifica";
+        ++counts()[kind];
+        return {};
+    }
+    // The same for a document known only by its file: the seal over the SAT's chain.
+    std::string fileProblems(const char *kind, const QString &path)
+    {
+        const QString errors = schemaErrors(path, work);
+        if (!errors.isEmpty())
+            return errors.toStdString();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QDomDocument d;
+        d.setContent(&f, true);
+        if (!sealVerifies(satChain(path), d.documentElement().attribute(QStringLiteral("Sello")).toLatin1(), satCer(), work))
             return "el sello no verifica";
         ++counts()[kind];
         return {};
@@ -263,6 +279,53 @@ protected:
         return out;
     }
 
+    // The transfer of a stored note's goods, loaded as "Cargar" loads them, with an
+    // origin, a destination, a driver and a vehicle, and the freight as its concept.
+    QString transfer(int note)
+    {
+        qv::cfdi::DocumentoTraslado d;
+        d.nIDCliente = 50;
+        d.ubicaciones = {
+            {QStringLiteral("Origen"), QStringLiteral("EKU9003173C9"), QStringLiteral("ESCUELA KEMPER URGATE"),
+             QStringLiteral("MEX"), QStringLiteral("HID"), QStringLiteral("048"), QString(), QString(),
+             QStringLiteral("42501"), QString(), QStringLiteral("12"), QStringLiteral("Av. Juárez"), QString(),
+             QStringLiteral("2026-12-16T08:00:00"), QString()},
+            {QStringLiteral("Destino"), QStringLiteral("XIQB891116QE4"), QStringLiteral("CLIENTE DE PRUEBA"),
+             QStringLiteral("MEX"), QStringLiteral("CMX"), QString(), QString(), QString(), QStringLiteral("06600"),
+             QString(), QStringLiteral("45"), QStringLiteral("Reforma"), QString(), QStringLiteral("2026-12-16T11:30:00"),
+             QStringLiteral("95.5")}};
+        d.mercancias = qv::cfdi::mercanciasDocumento(dmData->dbQXV2(), note, false);
+        d.figuras = {{QStringLiteral("JUAN PÉREZ LÓPEZ"), QStringLiteral("LIC0012345"), QStringLiteral("XIQB891116QE4"),
+                      QStringLiteral("01"), QStringLiteral("Operador")}};
+        d.transporte = {QStringLiteral("TPAF01"), QStringLiteral("PERM-7788"), QStringLiteral("C2"),
+                        QStringLiteral("12.5"), QStringLiteral("ABC123"), QStringLiteral("2021"),
+                        QStringLiteral("Seguros del Norte"), QStringLiteral("POL-998")};
+        dmData->ClearTempParts();
+        local(QStringLiteral("insert into parts (seq, id, id_prod, code, qty, desc_short, unid, clv_unidad, clv_producto) "
+                             "values (1, 1, 7, 'FLETE', 1, 'Traslado de mercancía', 'Servicio', 'E48', '78101800')"));
+        return qv::cfdi::crearTraslado(*dmData, d);
+    }
+    // The sale stored as a note, each product with its drawn weight; the first goods
+    // row (from 1) that cannot travel, without a weight or a value, or 0 when all can.
+    int shipment(const Sale &s)
+    {
+        const int note = storeNotes({s}).front();
+        int bad = 0, row = 0;
+        for (const DrawnLine &l : s.lines) {
+            ++row;
+            main(QStringLiteral("update products set c_peso_individual = ? where id = ?"), {l.gramsPerUnit / 1000.0, 100 + row});
+            const double value = mainValue(QStringLiteral("select total from documents_parts where id = ?"),
+                                           {note * 100 + row})
+                                     .toDouble();
+            const long long mg = (long long)l.gramsPerUnit * l.qtyMilli; // the line's weight in milligrams
+            // A weight at three decimals of kg rounds at half a gram: leave that edge to chance, not to the test.
+            RC_PRE(mg != 500);
+            if (!bad && (mg < 500 || qRound64(value * 100) <= 0))
+                bad = row;
+        }
+        return bad;
+    }
+
     qv::cfdi::CertificadoEmpresa cert;
 };
 
@@ -302,6 +365,29 @@ TEST_F(Generados, PaymentComplementsAreValid)
         const Payment p = pay(std::vector<Paid>(drawn.begin(), drawn.begin() + std::min<size_t>(drawn.size(), 3)), fromXml);
         holds(problems("complemento de pago", p.complement));
         holds(complementAgainstInvoices(p.complement.xml, p.invoices).toStdString());
+    });
+    EXPECT_TRUE(held);
+}
+
+// The transfer of a sale's goods: sealed and valid when every row has its weight
+// and value, refused naming the first row that lacks one otherwise.
+TEST_F(Generados, TransfersAreValidOrNameTheRowToMend)
+{
+    const bool held = rc::check("traslado", [this](Sale s) {
+        s.multi = false;
+        // A few rows, so that most trips have every weight and value.
+        s.lines.resize(std::min<size_t>(s.lines.size(), 3));
+        const int bad = shipment(s);
+        messages->asked.clear();
+        const QString path = transfer(70);
+        if (bad) {
+            RC_ASSERT(path.isEmpty());
+            RC_ASSERT(messages->last().startsWith(QStringLiteral("Mercancía %1 ").arg(bad)));
+            ++counts()["traslado rehusado con su renglón"];
+        } else {
+            RC_ASSERT(!path.isEmpty());
+            holds(fileProblems("traslado", path));
+        }
     });
     EXPECT_TRUE(held);
 }
@@ -433,4 +519,21 @@ TEST_F(Generados, AmountsBelowACentStayConsistent)
     const Payment p = pay({{tiny, 1}}, false);
     EXPECT_EQ(problems("complemento de pago", p.complement), "");
     EXPECT_EQ(complementAgainstInvoices(p.complement.xml, p.invoices).toStdString(), "");
+}
+
+// Found by the generator: goods loaded from a sale carry the product's weight times
+// the quantity, and a row without a weight is refused by name before sealing.
+TEST_F(Generados, TransferGoodsCarryTheirWeightOrAreRefused)
+{
+    const DrawnLine weighed{0, 0, 50000000, 2500, 0, 1250}, unweighed{1, 0, 20000000, 1000, 0, 0};
+    ASSERT_EQ(shipment({false, false, 0, 0, {weighed, weighed}}), 0);
+    EXPECT_EQ(qv::cfdi::mercanciasDocumento(dmData->dbQXV2(), 70, false).front().PesoEnKg, QStringLiteral("3.125"));
+    const QString path = transfer(70);
+    ASSERT_FALSE(path.isEmpty()) << qPrintable(messages->last());
+    EXPECT_EQ(fileProblems("traslado", path), "");
+
+    ASSERT_EQ(shipment({false, false, 0, 0, {weighed, unweighed}}), 2);
+    EXPECT_TRUE(transfer(70).isEmpty());
+    EXPECT_EQ(messages->last(), QStringLiteral("Mercancía 2 (Producto 102): El peso del producto es un valor obligatorio.\r\n"
+                                               "Corríjala en la lista de mercancías antes de sellar el traslado."));
 }
