@@ -2,8 +2,10 @@
 // (columns, a primary, unique and foreign key, a check, an index and a trigger
 // per table) and a changed copy of it as the target (columns wider, missing and
 // extra, tables missing and extra, other trigger bodies, indexes dropped). Both
-// files are made once by isql-fb in a temporary folder.
+// files are made once by isql-fb in a temporary folder. Beside the server's own
+// tool writing both as scripts, in turns, the ratio of the two is printed.
 
+#include "BenchTiming.h"
 #include "extract_metadata.h"
 #include "fb_statement.h"
 #include "updatescript.h"
@@ -169,24 +171,48 @@ void BM_BuildUpdateScript(benchmark::State &state)
 }
 BENCHMARK(BM_BuildUpdateScript)->Unit(benchmark::kMillisecond);
 
+void extractAndCompare()
+{
+    TObjs master;
+    TObjs target;
+    extract(files().master, master);
+    extract(files().target, target);
+    skem::script::TSQLExec sql;
+    DialectScope dialect(3);
+    skem::compare::TCompareRun run(master, target, sql, MaskAll, {});
+    skem::compare::BuildUpdateScript(run);
+    benchmark::DoNotOptimize(sql.count());
+}
+
 // What a compare costs end to end: both databases extracted, then the script built.
 void BM_ExtractAndCompare(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state) {
-        TObjs master;
-        TObjs target;
-        extract(files().master, master);
-        extract(files().target, target);
-        skem::script::TSQLExec sql;
-        DialectScope dialect(3);
-        skem::compare::TCompareRun run(master, target, sql, MaskAll, {});
-        skem::compare::BuildUpdateScript(run);
-        benchmark::DoNotOptimize(sql.count());
-    }
+    for (auto _ : state)
+        extractAndCompare();
 }
 BENCHMARK(BM_ExtractAndCompare)->Unit(benchmark::kMillisecond);
+
+void serverScript(const QString &path)
+{
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), path});
+    isql.waitForFinished(600000);
+    benchmark::DoNotOptimize(isql.readAllStandardOutput().size());
+}
+
+// The same compare beside the server's tool writing both databases as scripts.
+void BM_CompareBesideServerScripts(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    qvbench::inTurns(state, "compare", extractAndCompare, "isql", [] {
+        serverScript(files().master);
+        serverScript(files().target);
+    });
+}
+BENCHMARK(BM_CompareBesideServerScripts)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
 
@@ -196,5 +222,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    qvbench::printRatio("extract and compare / two isql-fb -x", "compare", "isql");
     return 0;
 }

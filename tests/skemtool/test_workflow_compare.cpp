@@ -3,6 +3,7 @@
 #include "sqlexec.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QStringEncoder>
 #include <QtGui/QTextBlock>
 #include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
@@ -153,6 +154,47 @@ TEST_F(WorkflowTest, RejectedMasterScriptStopsTheCompare)
         EXPECT_EQ(saved.readAll(), "-- the update script of yesterday\n");
         saved.close();
     }
+}
+
+// A master script whose CREATE DATABASE names no character set is read as
+// UTF-8: one-byte Cyrillic refuses it with the line, and the editor stays
+// empty; with the set typed into "Character set:" the same file reads, and its
+// message equals the database's.
+TEST_F(WorkflowTest, MasterScriptIsReadInTheCharacterSetTypedForIt)
+{
+    TestDatabaseOptions cyrillic;
+    cyrillic.charset = "WIN1251";
+    cyrillic.isqlCharset = "WIN1251";
+    const char *const ddl = "CREATE TABLE T (A INTEGER);\nCREATE EXCEPTION E_STOCK 'Нет товара';\n";
+    TestDatabase target(QString::fromUtf8(ddl), cyrillic);
+    ASSERT_TRUE(target.ok()) << target.error().toStdString();
+    auto form = makeCompareForm(target, target);
+    const QString scriptFile = m_config.filePath("master.sql");
+    QFile script(scriptFile);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    QStringEncoder win1251("windows-1251");
+    script.write(win1251.encode(QString::fromUtf8(ddl)));
+    script.close();
+    form->cbMScript->setChecked(true);
+    form->cbMScriptClick();
+    form->FilenameEditM->setText(scriptFile);
+
+    form->FilenameEditMAfterDialog(scriptFile);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Line 2 of the master script holds bytes that are no UTF-8 text"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(form->SynMemoM->toPlainText().isEmpty());
+
+    messages.clear();
+    QTest::mouseClick(form->EditScriptCharset, Qt::LeftButton);
+    QTest::keyClicks(form->EditScriptCharset, "WIN1251");
+    form->FilenameEditMAfterDialog(scriptFile);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_TRUE(form->SynMemoM->toPlainText().contains(QString::fromUtf8("'Нет товара'")));
+    QTest::mouseClick(form->CompareBtn, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle(*form));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_TRUE(log(*form).contains("Comparing: No differences encountered...")) << form->UpdMemo->toPlainText().toStdString();
 }
 
 // A side whose metadata cannot be read (a comment the database's character set
