@@ -117,6 +117,23 @@ void TIbParser::Load(const QStringList &lines, TObjs &target)
 
 namespace {
 
+// Where a comment that starts at `i` ends; `i` when none starts there.
+int afterComment(const QString &text, int i)
+{
+    const int n = int(text.size());
+    if (i + 1 >= n)
+        return i;
+    if (text.at(i) == QLatin1Char('-') && text.at(i + 1) == QLatin1Char('-')) {
+        const int eol = int(text.indexOf(QLatin1Char('\n'), i));
+        return eol < 0 ? n : eol;
+    }
+    if (text.at(i) == QLatin1Char('/') && text.at(i + 1) == QLatin1Char('*')) {
+        const int close = int(text.indexOf(QLatin1String("*/"), i + 2));
+        return close < 0 ? n : close + 2;
+    }
+    return i;
+}
+
 // The commented-out CREATE DATABASE of an extraction tool stands anywhere before
 // the first statement other than SET (isql writes it after "SET SQL DIALECT 3;").
 // Its comment marks become blanks, so that lines and columns stay as written.
@@ -195,12 +212,8 @@ QStringList namesInSource(const QString &source)
     bool afterDot = false;
     while (i < n) {
         const QChar c = source.at(i);
-        if (c == QLatin1Char('-') && i + 1 < n && source.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && source.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && source.at(i + 1) == QLatin1Char('*')) {
-            const int close = int(source.indexOf(QLatin1String("*/"), i + 2));
-            i = close < 0 ? n : close + 2;
+        if (const int after = afterComment(source, i); after != i) {
+            i = after;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             QString quoted;
             ++i;
@@ -305,14 +318,10 @@ bool TIbParser::statementFollows(int from) const
     QStringList words;
     while (i < n && words.size() < 2) {
         const QChar c = Text.at(i);
-        if (c.isSpace()) {
+        if (const int after = afterComment(Text, i); after != i) {
+            i = after;
+        } else if (c.isSpace()) {
             ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && Text.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && Text.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && Text.at(i + 1) == QLatin1Char('*')) {
-            const int close = int(Text.indexOf(QLatin1String("*/"), i + 2));
-            i = close < 0 ? n : close + 2;
         } else if (isIdentChar(c)) {
             const int start = i;
             while (i < n && isIdentChar(Text.at(i)))
