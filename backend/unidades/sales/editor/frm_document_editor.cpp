@@ -1,4 +1,5 @@
 #include "sales/editor/frm_document_editor.h"
+#include "sales/workingcopy/KeptSale.h"
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -811,6 +812,21 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
     select_pedidos();
     if (Tag == 1)
         dmData->ClearTempParts();
+    // A sale the till left on this cart brings the order it loaded: charged here,
+    // that order closes with the sale instead of staying parked to be charged again.
+    m_fromTill = false;
+    if (Tag != 45)
+        if (const std::optional<qv::sales::KeptSale> kept = qv::sales::takeKeptSale()) {
+            if (kept->order > 0) {
+                FIDEspera = kept->order;
+                FIDMesa = kept->mesa;
+                FIDUserMesa = kept->userMesa;
+                selectCliente(kept->client);
+                m_fromTill = true;
+            } else {
+                qv::sales::keepSale(*kept); // no order: the till's next opening decides on the cart
+            }
+        }
     const bool bills = dmData->FBElectronicBills && FUserbTimbrar;
     gbBillUseCfdi->setVisible(bills);
     cmdLoad->setVisible(bills);
@@ -901,6 +917,14 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
 
 void TfrmDocEditor::done(int r)
 {
+    // Left unsold, the till's sale goes back to the till with its order still held.
+    if (m_fromTill && FIDEspera > 0 && FstrName.trimmed().isEmpty()) {
+        if (dmDatalocal->count_regpartes() > 0)
+            qv::sales::keepSale({FCID, FIDEspera, FIDMesa, FIDUserMesa, false, qv::sales::cartFingerprint()});
+        else
+            dmDatalocal->liberar_edicion(FIDEspera);
+        m_fromTill = false;
+    }
     // The lines of a plain sale stay in the working copy for the next opening.
     if (kind() == ed::FacturarNotas || !FstrName.trimmed().isEmpty())
         dmData->ClearTempParts();

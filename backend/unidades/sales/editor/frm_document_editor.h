@@ -238,6 +238,8 @@ private:
     bool FBRecuperate = false;
     int FSeq = 0;
     bool m_shown = false;
+    // The cart and its parked order came from the till's screen; closing unsold hands them back.
+    bool m_fromTill = false;
     qv::editor::CardSettings m_cards;
     bool m_changing = false;
     bool m_refreshPendiente = false; // the parked-records list refreshes by itself

@@ -15,6 +15,7 @@
 #include "cashier/checkout/frm_formapagocajero.h"
 #include "cashier/orders/OrderCapture.h"
 #include "cashier/till/frm_ModuloCaja.h"
+#include "sales/editor/frm_document_editor.h"
 #include "core/secrets/InstallationSettings.h"
 #include "core/ui/TouchKeyboard.h"
 #include "core/money/MoneyText.h"
@@ -736,6 +737,35 @@ TEST_F(TillScreen, ClosingKeepsTheSaleForTheNextOpening)
     EXPECT_EQ(w.FIDEspera, 0);
     EXPECT_EQ(w.partsModel->rowCount(), 0);
     EXPECT_EQ(editMode(61), 0);
+}
+
+// A sale left on the till with the order it loaded, then the sales editor
+// opened on the same cart: the order goes with the cart, so the editor's charge
+// closes it; closed unsold, the editor hands both back to the till.
+TEST_F(TillScreen, TheSalesEditorTakesTheTillsOrderWithItsCart)
+{
+    {
+        TfrmModuloCaja w;
+        qvtest::showActive(&w);
+        type(QStringLiteral("61#QQ11ZZ"));
+        press(&w, Qt::Key_Return);
+        ASSERT_EQ(w.FIDEspera, 61);
+        press(&w, Qt::Key_Escape);
+    }
+    ASSERT_EQ(editMode(61), 1);
+    {
+        TfrmDocEditor editor;
+        qvtest::showActive(&editor);
+        EXPECT_EQ(editor.FIDEspera, 61) << "the cart's order is the editor's now";
+        EXPECT_DOUBLE_EQ(cartQty(30), 1);
+        editor.reject();
+    }
+    EXPECT_EQ(editMode(61), 1);
+    TfrmModuloCaja w;
+    qvtest::showActive(&w);
+    EXPECT_EQ(w.FIDEspera, 61) << "back on the till with its cart";
+    EXPECT_DOUBLE_EQ(cartQty(30), 1);
+    press(&w, Qt::Key_Escape);
 }
 
 // The till closed with a sale, and the program ended: at the next start the
