@@ -14,6 +14,7 @@
 #include "main/reports/ReportSql.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardItemModel>
 
 using namespace qv::reports;
@@ -42,6 +43,44 @@ QStringList column(const qv::SqlStatement &st, int c = 0)
 const QDate kDay(2026, 3, 10);
 
 } // namespace
+
+// The product list agrees with the stock and cost the ledger holds, with sizes
+// or without: each size row counts its own stock at the product's cost, and a
+// product without sizes shows its stock, price and value in the sizes mode too.
+TEST_F(ReportsTest, ProductListAgreesWithTheLedger)
+{
+    product(1, QStringLiteral("Pan"), 5, 0, "20");    // cost 5
+    product(2, QStringLiteral("Playera"), 7, 0, "90"); // two sizes, 3 and 4
+    main(QStringLiteral("insert into products_tallascolores (id, id_producto, precio_venta, existencia) values "
+                        "(21, 2, 100, 3)"));
+    main(QStringLiteral("insert into products_tallascolores (id, id_producto, precio_venta, existencia) values "
+                        "(22, 2, 110, 4)"));
+    for (const bool boutique : {false, true}) {
+        SCOPED_TRACE(boutique ? "sizes mode" : "plain mode");
+        ProductListChoice c;
+        c.boutique = boutique;
+        c.order = 0;
+        const qv::SqlStatement st = productListSql(c);
+        QSqlQuery q = qv::run(dmData->dbQXV2(), st.sql, st.values);
+        double stock = 0, costValue = 0, saleValue = 0;
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            const QSqlRecord r = q.record();
+            stock += r.value("inv_qty").toDouble();
+            costValue += r.value("precio_final").toDouble();
+            saleValue += r.value("total_price_venta").toDouble();
+            if (r.value("desc_short").toString() == "Pan") {
+                EXPECT_DOUBLE_EQ(r.value("inv_qty").toDouble(), 5);
+                EXPECT_DOUBLE_EQ(r.value("price").toDouble(), 20);
+            }
+        }
+        EXPECT_EQ(rows, boutique ? 3 : 2);
+        EXPECT_DOUBLE_EQ(stock, 12);
+        EXPECT_DOUBLE_EQ(costValue, 12 * 5);
+        EXPECT_DOUBLE_EQ(saleValue, boutique ? 5 * 20 + 3 * 100 + 4 * 110 : 5 * 20 + 7 * 90);
+    }
+}
 
 // The builders' text and values as a table; each statement runs on Firebird and
 // a description with an apostrophe travels as a value.

@@ -120,20 +120,22 @@ QStringList whereLines(const QStringList &conditions)
 
 SqlStatement productListSql(const ProductListChoice &c)
 {
-    const QString price = c.boutique ? QStringLiteral("tc.precio_venta") : QStringLiteral("pp.price");
-    const QString stock = c.boutique ? QStringLiteral("tc.existencia") : QStringLiteral("p.inv_qty");
+    // With sizes a row is a size, priced and counted as one; a product without sizes is its own row.
+    const QString price = c.boutique ? QStringLiteral("coalesce(tc.precio_venta, pp.price)") : QStringLiteral("pp.price");
+    const QString stock = c.boutique ? QStringLiteral("coalesce(tc.existencia, p.inv_qty)") : QStringLiteral("p.inv_qty");
     QStringList select = {
         QStringLiteral("pp.id_product"),
         taxed(price) + QStringLiteral(" price"),
         QStringLiteral("(") + taxed(price) + QStringLiteral(" * ") + stock + QStringLiteral(") total_price_venta"),
         QStringLiteral("pp.price_name cate_precio"), QStringLiteral("p.desc_short"), QStringLiteral("p.inv_min"),
         QStringLiteral("p.inv_max"),
-        c.boutique ? QStringLiteral("tc.existencia inv_qty") : QStringLiteral("p.inv_qty"),
+        stock + QStringLiteral(" inv_qty"),
         QStringLiteral("p.code"), QStringLiteral("p.barcode"), QStringLiteral("p.code_ex"), QStringLiteral("cp.name"),
         QStringLiteral("cc.name class"), QStringLiteral("cb.name brand"), QStringLiteral("cg1.name group1"),
         QStringLiteral("cg2.name group2"),
         taxed(QStringLiteral("p.price_cost")) + QStringLiteral(" precio_individual"),
-        QStringLiteral("(") + taxed(QStringLiteral("p.price_cost")) + QStringLiteral(" * p.inv_qty) precio_final")};
+        QStringLiteral("(") + taxed(QStringLiteral("p.price_cost")) + QStringLiteral(" * ") + stock +
+            QStringLiteral(") precio_final")};
     QStringList lines = {QStringLiteral("SELECT ") + select.join(QLatin1Char(',')), QStringLiteral("FROM products p")};
     if (c.boutique)
         lines << QStringLiteral("left join products_tallascolores tc on tc.id_producto = p.id");
