@@ -363,6 +363,29 @@ TEST_F(CheckoutTransaction, RefusesAnOpenTransaction)
     EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
 }
 
+// A kit whose part is sold by lot: the part's lots give what the kit takes, the
+// one expiring first first, so the lots still add up to the part's stock.
+TEST_F(CheckoutTransaction, KitPartSoldByLotLeavesItsLots)
+{
+    main(QStringLiteral("update products set b_lote = 1, inv_qty = 16 where id = 22"));
+    main(QStringLiteral("insert into PRODUCTS_LOTE (id, id_producto, qty, dt_caducidad) values (310, 22, 6, "
+                        "'2027-03-01')"));
+    main(QStringLiteral("insert into PRODUCTS_LOTE (id, id_producto, qty, dt_caducidad) values (311, 22, 10, "
+                        "'2027-01-15')"));
+    const auto lots = [this] { return row(QStringLiteral("select sum(qty) from products_lote where id_producto = 22")).toDouble(); };
+    struct Case {
+        double kits, lot310, lot311;
+    } cases[] = {{7, 6, 3}, {5, 4, 0}};
+    for (const Case &c : cases) {
+        DocumentInput in = mixedNote();
+        in.lines[1].qty = c.kits; // one of part B per kit
+        ASSERT_TRUE(writeDocument(*dmData, in).ok());
+        EXPECT_DOUBLE_EQ(row(QStringLiteral("select qty from products_lote where id = 310")).toDouble(), c.lot310);
+        EXPECT_DOUBLE_EQ(row(QStringLiteral("select qty from products_lote where id = 311")).toDouble(), c.lot311);
+        EXPECT_DOUBLE_EQ(lots(), stock(22));
+    }
+}
+
 // After the sale: lots it emptied stay at 0 while a document line refers to
 // them, lots at 0 that nothing refers to go, and the client bought today.
 TEST_F(CheckoutTransaction, EmptiedLotsReferencedStay)

@@ -230,6 +230,25 @@ void remember(std::vector<int> &products, int id)
         products.push_back(id);
 }
 
+// A kit part sold by lot leaves its lots as the part's own sale would leave the
+// one chosen: the lot that expires first gives first, so the lots still add up
+// to the product's stock. What the lots do not hold is left to the stock alone.
+void takeFromLots(const QSqlDatabase &db, SqlScript &script, int product, double qty)
+{
+    if (scalarInt(db, QStringLiteral("select coalesce(b_lote, 0) from products where id = ?"), {product}) != 1)
+        return;
+    QSqlQuery q = run(db,
+                      QStringLiteral("select id, qty from products_lote where id_producto = ? and qty > 0 "
+                                     "order by dt_caducidad nulls last, id"),
+                      {product});
+    double left = qty;
+    while (left > 1e-9 && q.next()) {
+        const double take = std::min(left, q.value(1).toDouble());
+        script.append({QStringLiteral("update PRODUCTS_LOTE set qty = qty - ? where id = ?"), {take, q.value(0)}});
+        left -= take;
+    }
+}
+
 // Serials, receipts, stock, kit rows and taxes of one written line; the same
 // few statements for every line, each prepared once for the whole sale.
 void lineMovements(PreparedStatements &ps, const QSqlDatabase &db, const DocumentInput &in, int docId, int lineId,
@@ -259,6 +278,7 @@ void lineMovements(PreparedStatements &ps, const QSqlDatabase &db, const Documen
                 const double qty = k.qty * l.qty;
                 if (k.idProducto > 0 && movesStock(in)) {
                     script.append(productDecrement(k.idProducto, qty));
+                    takeFromLots(db, script, k.idProducto, qty);
                     remember(out.stockProducts, k.idProducto);
                 }
                 script.append({QStringLiteral("insert into documents_kit (id_doc, id_producto, qty, seq, desc_, "
