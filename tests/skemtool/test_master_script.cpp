@@ -243,3 +243,33 @@ TEST(ScriptText, IsReadInTheSetItWasWrittenIn)
             EXPECT_TRUE(read.text.contains(QString::fromUtf8("'Мало'")));
     }
 }
+
+// A terminator that closes a "--" comment ends the statement only where a
+// statement (or nothing) follows; inside a source the comment goes on.
+TEST(ScriptTerminators, InACommentEndTheStatementOnlyBeforeAStatement)
+{
+    const struct
+    {
+        const char *script;
+        const char *view;   // the source of V
+        int views;
+    } cases[] = {
+        {"CREATE VIEW V AS SELECT A -- first;\n  FROM T;\nCOMMIT;\n", "SELECT A -- first;\r\n  FROM T", 1},
+        {"CREATE VIEW V AS SELECT A FROM T -- last;\n/* next */ CREATE VIEW W AS SELECT A FROM V;\n",
+         "SELECT A FROM T -- last", 2},
+        {"CREATE VIEW V AS SELECT A FROM T -- last;;\n\nCOMMIT WORK;\n", "SELECT A FROM T -- last;", 1},
+        {"CREATE VIEW V AS SELECT A FROM T -- at the end;", "SELECT A FROM T -- at the end", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        TObjs set;
+        skem::ddl::TIbParser parser;
+        parser.Load(QStringLiteral("CREATE TABLE T (A INTEGER);\n") + QString::fromUtf8(c.script), set);
+        for (const auto &e : parser.Errors)
+            ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+        ASSERT_TRUE(set.isLoaded());
+        EXPECT_EQ(set.Views().count(), c.views);
+        ASSERT_TRUE(set.Views().find("V"));
+        EXPECT_EQ(set.Views().find("V")->Source, QString::fromUtf8(c.view));
+    }
+}
