@@ -194,13 +194,20 @@ function(qv_test name)
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 
-# qv_bench(name SOURCES ... LIBS ...): one Google Benchmark binary, run by `make bench`.
+# qv_bench(name SOURCES ... LIBS ... [LABELS ...]): one Google Benchmark binary, run
+# in full by `make bench`. Its smoke run (once, on small data) is a test, so a
+# benchmark that no longer runs fails `make test`; it times nothing.
 function(qv_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/core)
   qv_use_pch(${name})
   set_property(GLOBAL APPEND PROPERTY QV_BENCHMARKS ${name})
+  add_test(NAME smoke.${name} COMMAND ${name})
+  set_tests_properties(smoke.${name} PROPERTIES
+    ENVIRONMENT "QV_BENCH_SMOKE=1;QT_QPA_PLATFORM=offscreen;QV_BENCH_TEMPLATE=${PROJECT_BINARY_DIR}/test-template"
+    LABELS "bench_smoke;${A_LABELS}" TIMEOUT 120)
 endfunction()
 
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt.

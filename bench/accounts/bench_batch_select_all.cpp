@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Documents = 2000;
+const int Documents = qvbench::sized(2000, 50);
 
 using qvbench::mustRun;
 using qvbench::timed;
@@ -72,7 +72,7 @@ void BM_SelectAll(benchmark::State &state)
         w.chSelectAllClick();
     });
 }
-BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(5));
 
 // The same work raw: each document's tax totals read and its prorated lines
 // inserted into the terminal's file in one transaction, then emptied.
@@ -117,7 +117,7 @@ void BM_RawQueries(benchmark::State &state)
         local.commit();
     });
 }
-BENCHMARK(BM_RawQueries)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawQueries)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(5));
 
 } // namespace
 
@@ -125,9 +125,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    qvbench::runAll(argc, argv);
     qvbench::printRatio("select all of " + std::to_string(Documents) + " open documents", "window", "raw");
-    return 0;
+    return qvbench::exitCode();
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int Clients = 100000;
+const int Clients = qvbench::sized(100000, 400);
 
 using qvbench::mustRun;
 using qvbench::timed;
@@ -69,7 +69,7 @@ void BM_ClientPicker(benchmark::State &state)
         w.close();
     });
 }
-BENCHMARK(BM_ClientPicker)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ClientPicker)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(10));
 
 // The picker's two statements as it sends them, with the same bound values, and
 // every value of every row read by its index.
@@ -105,7 +105,7 @@ void BM_RawQueries(benchmark::State &state)
         readAll(found);
     });
 }
-BENCHMARK(BM_RawQueries)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RawQueries)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(10));
 
 } // namespace
 
@@ -113,9 +113,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    qvbench::runAll(argc, argv);
     qvbench::printRatio("client picker over " + std::to_string(Clients) + " clients", "picker", "raw", "window");
-    return 0;
+    return qvbench::exitCode();
 }

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int Documents = 100000;
-constexpr int PerMonth = 10000;
+const int Documents = qvbench::sized(100000, 1000);
+const int PerMonth = qvbench::sized(10000, 100);
 const QDate MonthFrom(2026, 6, 1), MonthTo(2026, 6, 30);
 
 using qvbench::mustRun;
@@ -106,7 +106,7 @@ void BM_DocumentListBesideRaw(benchmark::State &state)
     qvbench::inTurns(state, "list", list, "raw", rawMonth);
     w.close();
 }
-BENCHMARK(BM_DocumentListBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_DocumentListBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(9));
 
 } // namespace
 
@@ -114,11 +114,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    qvbench::runAll(argc, argv);
     qvbench::printRatio("document list, a month of " + std::to_string(PerMonth) + " of " + std::to_string(Documents) +
                             " documents",
                         "list", "raw");
-    return 0;
+    return qvbench::exitCode();
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int AccountLines = 200;
+const int AccountLines = qvbench::sized(200, 20);
 constexpr int RoundLines = 20;
 constexpr int Runs = 60;
 
@@ -166,7 +166,7 @@ void BM_RoundBesideRaw(benchmark::State &state)
     qvbench::inTurns(state, "round", [&roundAccount] { round(++roundAccount); }, "raw",
                      [&rawAccount] { rawStatements(++rawAccount); });
 }
-BENCHMARK(BM_RoundBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(Runs);
+BENCHMARK(BM_RoundBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(Runs));
 
 } // namespace
 
@@ -176,5 +176,5 @@ int main(int argc, char **argv)
     qvbench::printRatio("round of " + std::to_string(RoundLines) + " lines onto an account of "
                             + std::to_string(AccountLines),
                         "round", "raw", "appendRound", "raw");
-    return 0;
+    return qvbench::exitCode();
 }

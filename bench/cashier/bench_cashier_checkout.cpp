@@ -175,7 +175,7 @@ void BM_CheckoutBesideRaw(benchmark::State &state)
     const Fixture &f = *fixture();
     qvbench::inTurns(state, "checkout", [&f] { checkout(f); }, "raw", [&f] { raw(f); });
 }
-BENCHMARK(BM_CheckoutBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_CheckoutBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(60));
 
 } // namespace
 
@@ -184,5 +184,5 @@ int main(int argc, char **argv)
     qvbench::runBenchmarks(argc, argv);
     fixture().reset();
     qvbench::printRatio("50-line cashier checkout / raw statements", "checkout", "raw");
-    return 0;
+    return qvbench::exitCode();
 }

@@ -66,7 +66,7 @@ void BM_RefreshTiles(benchmark::State &state)
             qFatal("tiles: %d", shown);
     });
 }
-BENCHMARK(BM_RefreshTiles)->Unit(benchmark::kMillisecond)->Iterations(Runs);
+BENCHMARK(BM_RefreshTiles)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(Runs));
 
 void BM_RawQuery(benchmark::State &state)
 {
@@ -86,7 +86,7 @@ void BM_RawQuery(benchmark::State &state)
             qFatal("rows: %d", rows);
     });
 }
-BENCHMARK(BM_RawQuery)->Unit(benchmark::kMillisecond)->Iterations(Runs);
+BENCHMARK(BM_RawQuery)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(Runs));
 
 // The same query in a read-only transaction, as readTables runs it: what the
 // refresh costs beyond the query itself, with no forced writes on either side.
@@ -107,7 +107,7 @@ void BM_RawQueryReadOnly(benchmark::State &state)
             qFatal("rows: %d", rows);
     });
 }
-BENCHMARK(BM_RawQueryReadOnly)->Unit(benchmark::kMillisecond)->Iterations(Runs);
+BENCHMARK(BM_RawQueryReadOnly)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(Runs));
 
 } // namespace
 
@@ -124,5 +124,5 @@ int main(int argc, char **argv)
     if (s != m.end() && ro != m.end() && ro->second > 0)
         std::printf("refresh of %d tables: readTables / raw in a read-only transaction = %.2f  (%.2f ms / %.2f ms)\n",
                     Tables, s->second / ro->second, s->second / 1000, ro->second / 1000);
-    return 0;
+    return qvbench::exitCode();
 }

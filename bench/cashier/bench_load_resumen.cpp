@@ -1,7 +1,8 @@
 // The cash-cut summary of a day of 5,000 payments (notes paid in two tenders,
 // credit payments, cancellations, tips, cash movements, expenses and refunds)
 // through TdmData::load_resumen, beside the same statements run raw and read
-// row by row. The mean of each and their ratio are printed after the runs.
+// row by row, the two in turns. The medians and their ratio are printed after
+// the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int Payments = 5000;
+const int Payments = qvbench::sized(5000, 100);
 const QDate Day(2026, 3, 5);
 
 using qvbench::mustRun;
@@ -44,22 +45,22 @@ struct Fixture
         const QString block =
             QStringLiteral(
                 "execute block as declare i integer = 0; declare m integer; begin while (i < %1) do begin "
-                "m = iif(mod(i, 2) = 0, 1, 2); "
+                "m = iif(mod(:i, 2) = 0, 1, 2); "
                 "insert into documents (id, id_class, id_status, id_metodopago, id_pmtmtd, amount_total, id_user, "
-                "doc_date, doc_time, doc_no) values (:i + 1, 0, iif(mod(i, 50) = 0, 2, iif(m = 1, 1, 0)), :m, "
-                "mod(i, 3), 100, 7, '2026-03-05', dateadd(mod(i, 600) minute to time '08:00:00'), :i + 1); "
+                "doc_date, doc_time, doc_no) values (:i + 1, 0, iif(mod(:i, 50) = 0, 2, iif(:m = 1, 1, 0)), :m, "
+                "mod(:i, 3), 100, 7, '2026-03-05', dateadd(mod(:i, 600) minute to time '08:00:00'), :i + 1); "
                 "insert into documents_parts (id_doc, seq, qty, total, price_ex, tax, desc_short, id_prod) "
-                "values (:i + 1, 1, 2, 100, 30, 13.79, 'PRODUCTO ' || mod(i, 40), 0); "
+                "values (:i + 1, 1, 2, 100, 30, 13.79, 'PRODUCTO ' || mod(:i, 40), 0); "
                 "insert into documents_cred_payment (id_doc, monto, fecha, hora, id_user, id_formapago, st_pago, "
-                "status) values (:i + 1, 60, '2026-03-05', dateadd(mod(i, 600) minute to time '08:00:00'), 7, "
-                "0, m - 1, iif(mod(i, 50) = 0, 2, 1)); "
+                "status) values (:i + 1, 60, '2026-03-05', dateadd(mod(:i, 600) minute to time '08:00:00'), 7, "
+                "0, :m - 1, iif(mod(:i, 50) = 0, 2, 1)); "
                 "insert into documents_cred_payment (id_doc, monto, fecha, hora, id_user, id_formapago, st_pago, "
-                "status) values (:i + 1, 40, '2026-03-05', dateadd(mod(i, 600) minute to time '08:00:00'), 7, "
-                "1, m - 1, iif(mod(i, 50) = 0, 2, 1)); "
-                "if (mod(i, 25) = 0) then insert into documents_propinas (id_doc, id_pmt, id_user, monto_, "
+                "status) values (:i + 1, 40, '2026-03-05', dateadd(mod(:i, 600) minute to time '08:00:00'), 7, "
+                "1, :m - 1, iif(mod(:i, 50) = 0, 2, 1)); "
+                "if (mod(:i, 25) = 0) then insert into documents_propinas (id_doc, id_pmt, id_user, monto_, "
                 "date_liq, time_liq) values (:i + 1, 1, 7, 5, '2026-03-05', '12:00:00'); "
-                "if (mod(i, 100) = 0) then insert into tbl_fondocaja (id_user, id_payment, date_, time_, amount, "
-                "b_tipo) values (7, 0, '2026-03-05', '09:00:00', 50, mod(i, 200) / 100); "
+                "if (mod(:i, 100) = 0) then insert into tbl_fondocaja (id_user, id_payment, date_, time_, amount, "
+                "b_tipo) values (7, 0, '2026-03-05', '09:00:00', 50, mod(:i, 200) / 100); "
                 "i = i + 1; end end")
                 .arg(Payments / 2);
         if (!q.exec(block))
@@ -86,22 +87,23 @@ qv::cashcut::Filter dayFilter()
     return f;
 }
 
-using qvbench::timed;
-
-void BM_LoadResumen(benchmark::State &state)
-{
-    fixture();
-    const qv::cashcut::Filter f = dayFilter();
-    timed(state, "load_resumen", [&] {
-        dmData->load_resumen(f.start, f.end, 0, false, 0, {});
-        if (dmData->memResumen.rowCount() == 0)
-            qFatal("empty summary");
-    });
-}
-BENCHMARK(BM_LoadResumen)->Unit(benchmark::kMillisecond)->Iterations(10);
-
 // The statements load_resumen runs, read raw: every row, every column, nothing kept.
-void BM_RawQueries(benchmark::State &state)
+void rawQueries(const std::vector<qv::SqlStatement> &statements)
+{
+    for (const qv::SqlStatement &st : statements) {
+        QSqlQuery q(dmData->dbQXV2());
+        q.setForwardOnly(true);
+        mustRun(q, st.sql, st.values);
+        // The record is read once: the driver describes it anew on every call.
+        const int columns = q.record().count();
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(q.value(c));
+    }
+}
+
+// The summary and the raw statements in turns, medians kept.
+void BM_LoadResumenBesideRaw(benchmark::State &state)
 {
     fixture();
     using namespace qv::cashcut;
@@ -113,29 +115,22 @@ void BM_RawQueries(benchmark::State &state)
         prodsGroupsCatsSql(f, true), propinasSql(f)};
     for (const qv::SqlStatement &st : resumenStatements(f, false))
         statements.push_back(st);
-    timed(state, "raw", [&] {
-        for (const qv::SqlStatement &st : statements) {
-            QSqlQuery q(dmData->dbQXV2());
-            q.setForwardOnly(true);
-            mustRun(q, st.sql, st.values);
-            while (q.next())
-                for (int c = 0; c < q.record().count(); ++c)
-                    benchmark::DoNotOptimize(q.value(c));
-        }
-    });
+    qvbench::inTurns(
+        state, "load_resumen",
+        [&] {
+            dmData->load_resumen(f.start, f.end, 0, false, 0, {});
+            if (dmData->memResumen.rowCount() == 0)
+                qFatal("empty summary");
+        },
+        "raw", [&] { rawQueries(statements); });
 }
-BENCHMARK(BM_RawQueries)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoadResumenBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(11));
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
-    const auto &m = qvbench::means();
-    const auto s = m.find("load_resumen");
-    const auto r = m.find("raw");
-    if (s != m.end() && r != m.end() && r->second > 0)
-        std::printf("cash cut of %d payments: load_resumen / raw = %.2f  (%.1f ms / %.1f ms)\n", Payments,
-                    s->second / r->second, s->second / 1000, r->second / 1000);
-    return 0;
+    qvbench::printRatio("cash cut of " + std::to_string(Payments) + " payments", "load_resumen", "raw");
+    return qvbench::exitCode();
 }

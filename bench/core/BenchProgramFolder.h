@@ -10,22 +10,33 @@
 #include "core/seams/SpanishMessageDialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
 namespace qvbench {
 
 // Makes the folders and databases below path and points the program at it;
-// stops the run when a database cannot be made.
+// stops the run when a database cannot be made. With QV_BENCH_TEMPLATE naming a
+// program folder of fresh databases (the smoke runs name the tests' template),
+// the databases are copies of its own, made alike.
 inline void prepareProgramFolder(const QString &path)
 {
     for (const char *sub : {"binPTV/BD", "binPTV/tmp"})
         QDir().mkpath(path + "/" + sub);
     qputenv("QVDESK_HOME", path.toUtf8());
-    QString error;
-    if (!qv::createMainDatabase(path + "/binPTV/BD/QXDATA.FDB", &error)
-        || !qv::createLocalDatabase(path + "/binPTV/BD/local.ABS", &error))
-        qFatal("%s", qPrintable(error));
+    const QString from = qEnvironmentVariable("QV_BENCH_TEMPLATE");
+    if (!from.isEmpty()) {
+        for (const char *f : {"/binPTV/BD/QXDATA.FDB", "/binPTV/BD/local.ABS"})
+            if (!QFile::copy(from + QLatin1String(f), path + QLatin1String(f))
+                || !QFile::setPermissions(path + QLatin1String(f), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                qFatal("no template database %s%s", qPrintable(from), f);
+    } else {
+        QString error;
+        if (!qv::createMainDatabase(path + "/binPTV/BD/QXDATA.FDB", &error)
+            || !qv::createLocalDatabase(path + "/binPTV/BD/local.ABS", &error))
+            qFatal("%s", qPrintable(error));
+    }
     qv::uiPort().message = [](const TMessageRequest &r) {
         qWarning("%s", qPrintable(r.msg));
         return int(mrOk);

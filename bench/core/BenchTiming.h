@@ -2,6 +2,8 @@
 // What the benchmarks share: a statement that must run, and each benchmark's mean
 // time per operation kept by name for the ratios they print at the end.
 
+#include "BenchSmoke.h"
+
 #include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -93,9 +95,7 @@ inline void runBenchmarks(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runAll(argc, argv);
 }
 
 // Prints "what = a / b" of two kept means, with both times in milliseconds.

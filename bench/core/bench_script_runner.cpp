@@ -100,5 +100,5 @@ BENCHMARK(BM_SaleThroughPlainQueries)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
-    return 0;
+    return qvbench::exitCode();
 }

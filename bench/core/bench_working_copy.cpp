@@ -28,8 +28,8 @@
 namespace {
 
 constexpr int Product = 1;
-constexpr int Lines = 500;
-constexpr int Catalogue = 100000;
+const int Lines = qvbench::sized(500, 50);
+const int Catalogue = qvbench::sized(100000, 1000);
 
 using qvbench::means;
 using qvbench::mustRun;
@@ -251,13 +251,15 @@ void BM_AddProductTerminalFileAlone(benchmark::State &state)
 }
 BENCHMARK(BM_AddProductTerminalFileAlone)->Unit(benchmark::kMicrosecond);
 
-const QString kBarcode = QStringLiteral(" bc00054321 ");
+// Product 54,321 of the full catalogue, one past its middle in the small one.
+const int Sought = Catalogue / 2 + 4321 % (Catalogue / 2);
+const QString kBarcode = QStringLiteral(" bc%1 ").arg(Sought, 8, 10, QLatin1Char('0'));
 
 void BM_BarcodeLookupThroughService(benchmark::State &state)
 {
     fixture();
     timed(state, "barcode/service", [&] {
-        if (dmData->function_id_producto(kBarcode, 0) != 54321)
+        if (dmData->function_id_producto(kBarcode, 0) != Sought)
             state.SkipWithError("wrong product");
     });
 }
@@ -278,7 +280,7 @@ void BM_BarcodeLookupPlainSql(benchmark::State &state)
             id = q.value(0).toInt();
             ++found;
         }
-        if (found != 1 || id != 54321)
+        if (found != 1 || id != Sought)
             state.SkipWithError("wrong product");
     });
 }
@@ -308,5 +310,5 @@ int main(int argc, char **argv)
     if (add != means().end())
         std::printf("add      goal: at most 2 ms an add to a %d-line working copy: %s\n", Lines,
                     add->second <= 2000 ? "met" : "NOT MET");
-    return 0;
+    return qvbench::exitCode();
 }

@@ -137,5 +137,5 @@ int main(int argc, char **argv)
     if (in != m.end() && build != m.end() && in->second > 0)
         std::printf("build    XML, chain and seal / seal alone = %.2f  (%.3f ms / %.3f ms)\n", build->second / in->second,
                     build->second / 1000, in->second / 1000);
-    return 0;
+    return qvbench::exitCode();
 }

@@ -18,9 +18,9 @@
 namespace {
 
 using qv::inventory::InItem;
-constexpr int Lines = 500;
-constexpr int Products = 600;
-constexpr int Kit = Products + 1;
+const int Lines = qvbench::sized(500, 20);
+const int Products = qvbench::sized(600, 30);
+const int Kit = Products + 1;
 
 using qvbench::mustRun;
 
@@ -96,7 +96,7 @@ void BM_SaveEntryThroughService(benchmark::State &state)
             qFatal("entry not saved");
     });
 }
-BENCHMARK(BM_SaveEntryThroughService)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_SaveEntryThroughService)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(8));
 
 void BM_SaveEntryRaw(benchmark::State &state)
 {
@@ -156,7 +156,7 @@ void BM_SaveEntryRaw(benchmark::State &state)
         db.commit();
     });
 }
-BENCHMARK(BM_SaveEntryRaw)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_SaveEntryRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(8));
 
 } // namespace
 
@@ -169,5 +169,5 @@ int main(int argc, char **argv)
     if (s != m.end() && r != m.end() && r->second > 0)
         std::printf("entry of %d lines: service / raw = %.2f  (%.1f ms / %.1f ms)\n", Lines, s->second / r->second,
                     s->second / 1000, r->second / 1000);
-    return 0;
+    return qvbench::exitCode();
 }

@@ -115,7 +115,7 @@ void BM_MovementReportBesideRaw(benchmark::State &state)
     fixture();
     qvbench::inTurns(state, "report", report, "raw", raw);
 }
-BENCHMARK(BM_MovementReportBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_MovementReportBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(11));
 
 } // namespace
 
@@ -123,5 +123,5 @@ int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
     qvbench::printRatio("movement report of 10000 movements: report / six queries", "report", "raw");
-    return 0;
+    return qvbench::exitCode();
 }

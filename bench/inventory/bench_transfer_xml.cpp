@@ -1,8 +1,8 @@
 // Reading a 1,000-concept stock-transfer file with the transfer flag (every
 // product brought up to date with its prices, then a staging line per
 // concept) into a database of 100,000 products, beside the same look-ups and
-// writes prepared once and run raw. The mean of each and their ratio are
-// printed after the runs.
+// writes prepared once and run raw in one transaction, the two in turns. The
+// medians and their ratio are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int Products = 100000;
-constexpr int Concepts = 1000;
+const int Products = qvbench::sized(100000, 500);
+const int Concepts = qvbench::sized(1000, 20);
 
 using qvbench::mustRun;
 
@@ -95,89 +95,88 @@ Fixture &fixture()
     return f;
 }
 
-using qvbench::timed;
-
 void clearStaging()
 {
     QSqlQuery q(dmData->dbLocal());
     mustRun(q, "delete from in_items");
 }
 
-void BM_ReadTransferThroughService(benchmark::State &state)
+void readThroughService()
 {
-    Fixture &f = fixture();
-    timed(state, "service", [&] {
-        clearStaging();
-        if (qv::inventory::load_xmlFile(*dmData, f.path, 2, true, {}).appended != Concepts)
-            qFatal("transfer not read");
-    });
+    clearStaging();
+    if (qv::inventory::load_xmlFile(*dmData, fixture().path, 2, true, {}).appended != Concepts)
+        qFatal("transfer not read");
 }
-BENCHMARK(BM_ReadTransferThroughService)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ReadTransferRaw(benchmark::State &state)
+void readRaw()
 {
     Fixture &f = fixture();
     QSqlDatabase db = dmData->dbQXV2();
-    timed(state, "raw", [&] {
-        clearStaging();
-        QFile file(f.path);
-        file.open(QIODevice::ReadOnly);
-        QXmlStreamReader r(&file);
-        QSqlQuery byName(db), tax(db), unit(db), product(db), update(db), remove(db), price(db), line(dmData->dbLocal());
-        byName.prepare("select first 1 p.id from cat_brands p where replace(trim(upper(p.name)), ' ', '') = ?");
-        tax.prepare("select first 1 id from cat_taxes where perc = ? and trim(clave) = ?");
-        unit.prepare("select first 1 id from cat_units where trim(clave) = ?");
-        product.prepare("select first 1 p.id from products p where upper(trim(p.code)) = upper(trim(cast(? as varchar(250))))");
-        update.prepare("update products set desc_short = ?, price_cost = ?, id_tax = ?, id_unit = ?, id_brand = ? where id = ?");
-        remove.prepare("delete from products_prices where id_product = ?");
-        price.prepare("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (?, ?, ?, ?, 0)");
-        line.prepare("insert into in_items (id, id_prod, qty, price, tax, total, price_orig, desc_short) values "
-                     "(?, ?, ?, ?, ?, ?, ?, ?)");
-        const auto exec = [](QSqlQuery &s, const QVariantList &values) {
-            for (int i = 0; i < values.size(); ++i)
-                s.bindValue(i, values[i]);
-            if (!s.exec())
-                qFatal("%s", qPrintable(s.lastError().text()));
-        };
-        int n = 0;
-        while (!r.atEnd()) {
-            r.readNext();
-            if (!r.isStartElement() || r.name() != QLatin1String("Concepto"))
-                continue;
-            const QXmlStreamAttributes a = r.attributes();
-            const QString code = a.value(QLatin1String("Code")).toString();
-            db.transaction();
-            for (int lookup = 0; lookup < 5; ++lookup)
-                exec(byName, {a.value(QLatin1String("marca")).toString().remove(QLatin1Char(' '))});
-            exec(tax, {16, QStringLiteral("002")});
-            exec(unit, {QStringLiteral("H87")});
-            exec(product, {code});
-            const int id = product.next() ? product.value(0).toInt() : 0;
-            exec(update, {a.value(QLatin1String("Descripcion")).toString(), QStringLiteral("12.5"), 1, 0, 0, id});
-            exec(remove, {id});
-            exec(price, {id, 0, QStringLiteral("PRECIO"), QStringLiteral("20")});
-            exec(price, {id, -1, QStringLiteral("PRECIO"), QStringLiteral("18")});
-            db.commit();
-            ++n;
-            exec(line, {n, id, 2, QStringLiteral("12.5"), QStringLiteral("2"), QStringLiteral("29"),
-                        QStringLiteral("14.5"), a.value(QLatin1String("Descripcion")).toString()});
-        }
-        if (n != Concepts)
-            qFatal("transfer not read");
-    });
+    clearStaging();
+    QFile file(f.path);
+    file.open(QIODevice::ReadOnly);
+    QXmlStreamReader r(&file);
+    // One transaction for the whole file, as the service keeps; the statements
+    // are prepared inside it.
+    db.transaction();
+    QSqlQuery byName(db), tax(db), unit(db), product(db), update(db), remove(db), price(db), line(dmData->dbLocal());
+    byName.prepare("select first 1 p.id from cat_brands p where replace(trim(upper(p.name)), ' ', '') = ?");
+    tax.prepare("select first 1 id from cat_taxes where perc = ? and trim(clave) = ?");
+    unit.prepare("select first 1 id from cat_units where trim(clave) = ?");
+    product.prepare("select first 1 p.id from products p where upper(trim(p.code)) = upper(trim(cast(? as varchar(250))))");
+    update.prepare("update products set desc_short = ?, price_cost = ?, id_tax = ?, id_unit = ?, id_brand = ? where id = ?");
+    remove.prepare("delete from products_prices where id_product = ?");
+    price.prepare("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (?, ?, ?, ?, 0)");
+    line.prepare("insert into in_items (id, id_prod, qty, price, tax, total, price_orig, desc_short) values "
+                 "(?, ?, ?, ?, ?, ?, ?, ?)");
+    const auto exec = [](QSqlQuery &s, const QVariantList &values) {
+        for (int i = 0; i < values.size(); ++i)
+            s.bindValue(i, values[i]);
+        if (!s.exec())
+            qFatal("%s", qPrintable(s.lastError().text()));
+    };
+    int n = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement() || r.name() != QLatin1String("Concepto"))
+            continue;
+        const QXmlStreamAttributes a = r.attributes();
+        const QString code = a.value(QLatin1String("Code")).toString();
+        for (int lookup = 0; lookup < 5; ++lookup)
+            exec(byName, {a.value(QLatin1String("marca")).toString().remove(QLatin1Char(' '))});
+        exec(tax, {16, QStringLiteral("002")});
+        exec(unit, {QStringLiteral("H87")});
+        exec(product, {code});
+        const int id = product.next() ? product.value(0).toInt() : 0;
+        exec(update, {a.value(QLatin1String("Descripcion")).toString(), QStringLiteral("12.5"), 1, 0, 0, id});
+        exec(remove, {id});
+        exec(price, {id, 0, QStringLiteral("PRECIO"), QStringLiteral("20")});
+        exec(price, {id, -1, QStringLiteral("PRECIO"), QStringLiteral("18")});
+        ++n;
+        exec(line, {n, id, 2, QStringLiteral("12.5"), QStringLiteral("2"), QStringLiteral("29"),
+                    QStringLiteral("14.5"), a.value(QLatin1String("Descripcion")).toString()});
+    }
+    if (!db.commit())
+        qFatal("%s", qPrintable(db.lastError().text()));
+    if (n != Concepts)
+        qFatal("transfer not read");
 }
-BENCHMARK(BM_ReadTransferRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The service and the raw reading in turns, medians kept.
+void BM_ReadTransferBesideRaw(benchmark::State &state)
+{
+    fixture();
+    qvbench::inTurns(state, "service", readThroughService, "raw", readRaw);
+}
+BENCHMARK(BM_ReadTransferBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(5));
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
-    const auto &m = qvbench::means();
-    const auto s = m.find("service");
-    const auto r = m.find("raw");
-    if (s != m.end() && r != m.end() && r->second > 0)
-        std::printf("transfer file of %d concepts over %d products: service / raw = %.2f  (%.1f ms / %.1f ms)\n",
-                    Concepts, Products, s->second / r->second, s->second / 1000, r->second / 1000);
-    return 0;
+    qvbench::printRatio("transfer file of " + std::to_string(Concepts) + " concepts over " + std::to_string(Products) +
+                            " products",
+                        "service", "raw");
+    return qvbench::exitCode();
 }

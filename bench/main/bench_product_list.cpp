@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int Products = 100000;
+const int Products = qvbench::sized(100000, 500);
 using qvbench::mustRun;
 
 struct Fixture {
@@ -74,7 +74,7 @@ void BM_OpenBesideRaw(benchmark::State &state)
     const qv::mainwin::ProductListQuery list;
     qvbench::inTurns(state, "open", [&] { list.open(*dmData); }, "open raw", [&] { raw(list); });
 }
-BENCHMARK(BM_OpenBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_OpenBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(7));
 
 void BM_SearchBesideRaw(benchmark::State &state)
 {
@@ -82,7 +82,7 @@ void BM_SearchBesideRaw(benchmark::State &state)
     const auto list = qv::mainwin::ProductListQuery::search(true, QStringLiteral("o 123"));
     qvbench::inTurns(state, "search", [&] { list.open(*dmData); }, "search raw", [&] { raw(list); });
 }
-BENCHMARK(BM_SearchBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_SearchBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(9));
 
 } // namespace
 
@@ -92,5 +92,5 @@ int main(int argc, char **argv)
     for (const char *what : {"open", "search"})
         qvbench::printRatio(std::string(what) + " over " + std::to_string(Products) + " products", what,
                             (std::string(what) + " raw").c_str(), "list", "raw");
-    return 0;
+    return qvbench::exitCode();
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int Products = 100000;
+const int Products = qvbench::sized(100000, 500);
 using qvbench::mustRun;
 
 struct Fixture {
@@ -67,7 +67,7 @@ void BM_ProductReportPdfBesideQuery(benchmark::State &state)
     };
     qvbench::inTurns(state, "pdf", report, "query", query);
 }
-BENCHMARK(BM_ProductReportPdfBesideQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProductReportPdfBesideQuery)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(5));
 
 } // namespace
 
@@ -80,5 +80,5 @@ int main(int argc, char **argv)
     if (p != m.end() && q != m.end() && q->second > 0)
         std::printf("report 100 over %d products: pdf / query = %.2f  (%.0f ms / %.0f ms)\n", Products,
                     p->second / q->second, p->second / 1000, q->second / 1000);
-    return 0;
+    return qvbench::exitCode();
 }

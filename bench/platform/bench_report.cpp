@@ -1,3 +1,4 @@
+#include "BenchSmoke.h"
 #include "report.h"
 
 #include <QFile>
@@ -86,8 +87,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    qvbench::runAll(argc, argv);
+    return qvbench::exitCode();
 }

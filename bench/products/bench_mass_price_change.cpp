@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int Products = 100000;
+const int Products = qvbench::sized(100000, 500);
 using qvbench::mustRun;
 
 struct Fixture {
@@ -58,7 +58,7 @@ void BM_MassChangeService(benchmark::State &state)
             qFatal("mass change failed");
     });
 }
-BENCHMARK(BM_MassChangeService)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MassChangeService)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
 
 void BM_MassChangeRaw(benchmark::State &state)
 {
@@ -87,7 +87,7 @@ void BM_MassChangeRaw(benchmark::State &state)
         db.commit();
     });
 }
-BENCHMARK(BM_MassChangeRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MassChangeRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
 
 } // namespace
 
@@ -100,5 +100,5 @@ int main(int argc, char **argv)
     if (s != m.end() && r != m.end() && r->second > 0)
         std::printf("mass change of %d products: service / raw = %.2f  (%.0f ms / %.0f ms)\n", Products,
                     s->second / r->second, s->second / 1000, r->second / 1000);
-    return 0;
+    return qvbench::exitCode();
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int Products = 100000;
+const int Products = qvbench::sized(100000, 500);
 
 using qvbench::mustRun;
 
@@ -99,7 +99,7 @@ void BM_LookupBesideRawPage(benchmark::State &state)
     fixture();
     qvbench::inTurns(state, "lookup", openLookup, "raw", rawPage);
 }
-BENCHMARK(BM_LookupBesideRawPage)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LookupBesideRawPage)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(30));
 
 } // namespace
 
@@ -107,10 +107,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    qvbench::runAll(argc, argv);
     qvbench::printRatio("price look-up over " + std::to_string(Products) + " products", "lookup", "raw", "window",
                         "raw page");
-    return 0;
+    return qvbench::exitCode();
 }

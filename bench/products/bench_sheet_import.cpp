@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int Rows = 10000;
+const int Rows = qvbench::sized(10000, 50);
 using qvbench::mustRun;
 using qvbench::timed;
 
@@ -75,7 +75,7 @@ void BM_ImportSheet(benchmark::State &state)
             qFatal("import failed: %s", qPrintable(error));
     });
 }
-BENCHMARK(BM_ImportSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportSheet)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
 
 void BM_InsertRaw(benchmark::State &state)
 {
@@ -101,7 +101,7 @@ void BM_InsertRaw(benchmark::State &state)
         db.commit();
     });
 }
-BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
 
 } // namespace
 
@@ -113,5 +113,5 @@ int main(int argc, char **argv)
     if (a != m.end() && b != m.end() && b->second > 0)
         std::printf("%d product rows: import / raw inserts = %.2f  (%.1f ms / %.1f ms)\n", Rows, a->second / b->second,
                     a->second / 1000, b->second / 1000);
-    return 0;
+    return qvbench::exitCode();
 }

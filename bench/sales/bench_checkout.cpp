@@ -198,10 +198,10 @@ void BM_SaleEmbeddedTransaction(benchmark::State &s) { service(s, Where::Embedde
 void BM_SaleEmbeddedRaw(benchmark::State &s) { raw(s, Where::Embedded, "embedded raw"); }
 void BM_SaleServerTransaction(benchmark::State &s) { service(s, Where::Server, "server transaction"); }
 void BM_SaleServerRaw(benchmark::State &s) { raw(s, Where::Server, "server raw"); }
-BENCHMARK(BM_SaleEmbeddedTransaction)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_SaleEmbeddedRaw)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_SaleServerTransaction)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_SaleServerRaw)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SaleEmbeddedTransaction)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(30));
+BENCHMARK(BM_SaleEmbeddedRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(30));
+BENCHMARK(BM_SaleServerTransaction)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(30));
+BENCHMARK(BM_SaleServerRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(30));
 
 } // namespace
 
@@ -217,5 +217,5 @@ int main(int argc, char **argv)
             std::printf("%d-line sale, %s: transaction / raw = %.2f  (%.2f ms / %.2f ms)\n", Lines, where,
                         t->second / r->second, t->second / 1000, r->second / 1000);
     }
-    return 0;
+    return qvbench::exitCode();
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int Products = 500;
+const int Products = qvbench::sized(500, 20);
 
 using qvbench::means;
 using qvbench::mustRun;
@@ -98,7 +98,7 @@ void BM_ScanThroughTheEditor(benchmark::State &state)
             qFatal("scan %d not added", i);
     });
 }
-BENCHMARK(BM_ScanThroughTheEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanThroughTheEditor)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
 
 // The statements of one scan, run straight on the two connections.
 void BM_ScanThroughPlainStatements(benchmark::State &state)
@@ -133,7 +133,7 @@ void BM_ScanThroughPlainStatements(benchmark::State &state)
                 {seq, seq, id, net, net * rate, price, net, net, price});
     });
 }
-BENCHMARK(BM_ScanThroughPlainStatements)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanThroughPlainStatements)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
 
 } // namespace
 
@@ -144,5 +144,5 @@ int main(int argc, char **argv)
     if (m.count("editor") && m.count("plain"))
         std::printf("scan: editor %.3f ms, plain statements %.3f ms, ratio %.2f\n", m.at("editor"), m.at("plain"),
                     m.at("editor") / m.at("plain"));
-    return 0;
+    return qvbench::exitCode();
 }

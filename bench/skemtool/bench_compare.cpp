@@ -22,7 +22,7 @@ namespace {
 
 using namespace skem::model;
 
-constexpr int kTables = 500;
+const int kTables = qvbench::sized(500, 20);
 
 QString tableName(int i)
 {
@@ -212,16 +212,14 @@ void BM_CompareBesideServerScripts(benchmark::State &state)
         serverScript(files().target);
     });
 }
-BENCHMARK(BM_CompareBesideServerScripts)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_CompareBesideServerScripts)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(7));
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    qvbench::runAll(argc, argv);
     qvbench::printRatio("extract and compare / two isql-fb -x", "compare", "isql");
-    return 0;
+    return qvbench::exitCode();
 }
