@@ -12,10 +12,17 @@ using namespace skem::script;
 
 namespace {
 
+// The collation of a computed column is known where its type is: a script's
+// untyped expression leaves it to the server.
+bool sameComputedCollation(const TFldData &m, const TFldData &t)
+{
+    return m.FieldType == FtUnknown || t.FieldType == FtUnknown || m.Collation == t.Collation;
+}
+
 bool sameColumn(const TFldData &m, const TFldData &t)
 {
     if (m.isComputed() || t.isComputed())
-        return m.ComputedSource == t.ComputedSource && m.Collation == t.Collation;
+        return m.ComputedSource == t.ComputedSource && sameComputedCollation(m, t);
     if (m.Collation != t.Collation)
         return false;
     if (m.isDomainBased() && t.isDomainBased())
@@ -362,7 +369,7 @@ void AlterTables(TCompareRun &run)
                 run.add(alter + QStringLiteral(" TYPE ") + QuoteName(m->DomainName) + QLatin1Char(';'));
                 run.commit();
             } else if (m->ComputedSource != t->ComputedSource
-                       || (m->isComputed() && m->Collation != t->Collation)) {
+                       || (m->isComputed() && !sameComputedCollation(*m, *t))) {
                 recreateComputed = true;
             } else if (!m->isDomainBased() && !t->isDomainBased() && !m->isComputed() && integerRank(*m) != 0
                        && (m->Precision != t->Precision || m->Scale != t->Scale)) {

@@ -273,3 +273,17 @@ TEST(ScriptTerminators, InACommentEndTheStatementOnlyBeforeAStatement)
         EXPECT_EQ(set.Views().find("V")->Source, QString::fromUtf8(c.view));
     }
 }
+
+// A script typed by hand leaves a computed column untyped: the server derives
+// its collation, and the compare takes the column as it stands.
+TEST_F(RoundTripTest, AnUntypedComputedColumnOfAScriptLeavesTheCollationToTheServer)
+{
+    const QString ddl = QStringLiteral("CREATE TABLE T (A VARCHAR(20) COLLATE UNICODE_CI, UA COMPUTED BY (UPPER(A)));\n");
+    skemtest::TestDatabase db(ddl);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ScriptCompare compare(QStringLiteral("CREATE DATABASE 'x.fdb' DEFAULT CHARACTER SET UTF8;\n") + ddl, db.path(),
+                          kWindowOptions);
+    EXPECT_TRUE(compare.errors.isEmpty());
+    EXPECT_EQ(compare.target.Tables().find("T")->Fields.find("UA")->Collation, "UNICODE_CI");
+    EXPECT_FALSE(compare.sql.HasChanges) << compare.script().toStdString();
+}
