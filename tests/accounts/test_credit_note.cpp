@@ -423,8 +423,7 @@ TEST_F(CreditNotes, SeveralTaxesPerProductFollowEveryChange)
 
 // The concepts of a related invoice: each sale line at the unit price it was
 // charged (tax included even where list prices are not), its discount taken
-// off the gross price and split again, at the product's tax; a line whose
-// product is gone keeps its own tax.
+// off the gross price and split again, at the tax the sale line was charged.
 TEST_F(CreditNotes, InvoiceLinesRecomputeTheirDiscounts)
 {
     for (int taxIncludedSetting : {1, 0}) {

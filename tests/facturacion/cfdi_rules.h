@@ -582,3 +582,58 @@ inline QString complementAgainstInvoices(const QByteArray &complement, const std
 }
 
 } // namespace cfditest
+
+namespace cfditest {
+
+// A credit note of a whole invoice against that invoice: concept by concept the same
+// transferred taxes (tax, factor, rate) on the same base and amount, and the same
+// Total, each within a cent. Empty when they agree.
+inline QString creditAgainstInvoice(const QByteArray &credit, const QByteArray &invoice)
+{
+    using namespace rules;
+    QDomDocument c, i;
+    if (!c.setContent(credit, true) || !i.setContent(invoice, true))
+        return QStringLiteral("no se pudo leer la nota o la factura");
+    Checker k;
+    const Wide cent = pow10(Places - 2);
+    const auto near = [&](const QString &where, const char *name, const QString &a, const QString &b) {
+        const Wide d = num(a).v - num(b).v;
+        if (d > cent || -d > cent)
+            k.fail(where, QLatin1String(name) + QStringLiteral(" ") + a + QStringLiteral(" en la nota, ") + b +
+                              QStringLiteral(" en la factura"));
+    };
+    near(QStringLiteral("Comprobante"), "Total", c.documentElement().attribute(QStringLiteral("Total")),
+         i.documentElement().attribute(QStringLiteral("Total")));
+    const auto credited = grandchildren(c.documentElement(), CfdiNs, "Conceptos", "Concepto");
+    const auto sold = grandchildren(i.documentElement(), CfdiNs, "Conceptos", "Concepto");
+    if (credited.size() != sold.size())
+        return QStringLiteral("la nota tiene %1 conceptos y la factura %2").arg(credited.size()).arg(sold.size());
+    for (size_t n = 0; n < sold.size(); ++n) {
+        const QString where = QStringLiteral("Concepto %1").arg(n + 1);
+        const auto rows = [](const QDomElement &line) {
+            std::map<QString, QDomElement> out;
+            for (const QDomElement &t : grandchildren(child(line, CfdiNs, "Impuestos"), CfdiNs, "Traslados", "Traslado"))
+                out[t.attribute(QStringLiteral("Impuesto")) + QLatin1Char('/') + t.attribute(QStringLiteral("TipoFactor")) +
+                    QLatin1Char('/') + t.attribute(QStringLiteral("TasaOCuota"))] = t;
+            return out;
+        };
+        const auto a = rows(credited[n]), b = rows(sold[n]);
+        for (const auto &[key, t] : b) {
+            const auto found = a.find(key);
+            if (found == a.end()) {
+                k.fail(where, QStringLiteral("la nota no revierte el traslado ") + key);
+                continue;
+            }
+            near(where + QLatin1Char(' ') + key, "Base", found->second.attribute(QStringLiteral("Base")),
+                 t.attribute(QStringLiteral("Base")));
+            near(where + QLatin1Char(' ') + key, "Importe", found->second.attribute(QStringLiteral("Importe"), QStringLiteral("0")),
+                 t.attribute(QStringLiteral("Importe"), QStringLiteral("0")));
+        }
+        for (const auto &[key, t] : a)
+            if (!b.count(key))
+                k.fail(where, QStringLiteral("la nota traslada ") + key + QStringLiteral(", que la factura no cobró"));
+    }
+    return k.errors.join(QLatin1Char('\n'));
+}
+
+} // namespace cfditest

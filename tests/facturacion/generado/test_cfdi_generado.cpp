@@ -4,6 +4,7 @@
 // `make cfdi-soak SEEDS=N` runs more.
 #include "documentos_generados.h"
 
+#include "accounts/creditnote/CreditNote.h"
 #include "cfdi/ComplementoPago.h"
 #include "cfdi/FacturaGlobal.h"
 #include "cfdi/NotasFactura.h"
@@ -148,16 +149,17 @@ protected:
         QSqlQuery q = qv::run(dmData->dbLocal(),
                               QStringLiteral("select id, seq, id_prod, qty, price, tax, total, unitario_neto, importe_neto, "
                                              "precio_real, monto_desc, cDescIndividual, clv_iva, tasa_cuota_iva, factor_iva, "
-                                             "code, clv_unidad, clv_producto, unid, desc_short from parts order by seq"));
+                                             "code, clv_unidad, clv_producto, unid, desc_short, perc_desc, id_tax, id_moneda "
+                                             "from parts order by seq"));
         while (q.next()) {
             const int part = id * 100 + q.value(1).toInt();
             QVariantList v{part, id};
-            for (int i = 1; i < 20; ++i)
+            for (int i = 1; i < 23; ++i)
                 v << q.value(i);
             main(QStringLiteral("insert into documents_parts (id, id_doc, seq, id_prod, qty, price, tax, total, unitario_neto, "
                                 "importe_neto, precio_real, monto_desc, cDescIndividual, clv_iva, tasa_cuota_iva, "
-                                "factor_iva, code, clv_unidad, clv_producto, unid, desc_short) "
-                                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                "factor_iva, code, clv_unidad, clv_producto, unid, desc_short, perc_desc, id_tax, id_moneda) "
+                                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                  v);
             QSqlQuery t = qv::run(dmData->dbLocal(),
                                   QStringLiteral("select importe, tasaocuota, tipofactor, impuesto, base, order_ "
@@ -326,6 +328,43 @@ protected:
         return bad;
     }
 
+    // The sale stored as note 70 of an invoice to the client and the invoice built;
+    // then each product drawn for it takes another IVA, and the credit note of the
+    // whole invoice is built from its lines as the credit-note editor loads them.
+    struct Credit {
+        qv::cfdi::ResultadoCfdi invoice, note;
+    };
+    Credit credit(Sale s, const std::vector<bool> &retaxed)
+    {
+        s.retIva = s.retIsr = 0;
+        const int note = storeNotes({s}).front();
+        main(QStringLiteral("update documents set id_client = 50, id_bill = 30, b_timbrado = 1 where id = ?"), {note});
+        main(QStringLiteral("delete from electronic_bill"));
+        main(QStringLiteral("insert into electronic_bill (id, uid, status_factura, id_cliente, id_tipocomprobante) "
+                            "values (30, ?, 1, 50, 1)"),
+             {QStringLiteral("AB12CD34-5678-4EF0-9ABC-DEF012345699")});
+        Credit out;
+        out.invoice = saleInvoice(s);
+        for (size_t i = 0; i < s.lines.size() && i < retaxed.size(); ++i)
+            if (retaxed[i]) {
+                const int product = 101 + int(i), tax = IvaTaxes[(s.lines[i].iva + 1) % 4];
+                main(QStringLiteral("update products set id_tax = ? where id = ?"), {tax, product});
+                main(QStringLiteral("delete from products_impuestos where id_producto = ?"), {product});
+                giveTax(product, tax);
+            }
+        dmData->ClearTempParts();
+        if (qv::acct::addInvoiceConcepts(dmData->dbQXV2(), dmData->dbLocal(), 30, s.multi, dmData->FNO_DIGITS) !=
+            int(s.lines.size()))
+            throw std::runtime_error("no se cargaron las líneas de la factura");
+        qv::cfdi::ArgumentosCfdi a = invoice(Currency(), lineDiscounts());
+        a.strClaveUsoCDFI = QStringLiteral("G02");
+        a.strTipoDocumento = QStringLiteral("E");
+        a.claveRelacion = QStringLiteral("01");
+        a.strUuidRelacionados = {QStringLiteral("AB12CD34-5678-4EF0-9ABC-DEF012345699")};
+        out.note = qv::cfdi::create_xml(*dmData, cert, a);
+        return out;
+    }
+
     qv::cfdi::CertificadoEmpresa cert;
 };
 
@@ -388,6 +427,22 @@ TEST_F(Generados, TransfersAreValidOrNameTheRowToMend)
             RC_ASSERT(!path.isEmpty());
             holds(fileProblems("traslado", path));
         }
+    });
+    EXPECT_TRUE(held);
+}
+
+// The credit note of a whole invoice, after some of its products changed their
+// tax: valid, and it reverses the taxes the invoice charged, concept by concept.
+TEST_F(Generados, CreditNotesReverseTheTaxesCharged)
+{
+    const bool held = rc::check("nota de crédito", [this](const Sale &s, const std::vector<bool> &retaxed) {
+        const Credit c = credit(s, retaxed);
+        QDomDocument d;
+        d.setContent(c.invoice.xml);
+        // An invoice of courtesy lines has nothing to credit.
+        RC_PRE(d.documentElement().attribute(QStringLiteral("Total")).toDouble() > 0);
+        holds(problems("nota de crédito", c.note));
+        holds(creditAgainstInvoice(c.note.xml, c.invoice.xml).toStdString());
     });
     EXPECT_TRUE(held);
 }
@@ -536,4 +591,26 @@ TEST_F(Generados, TransferGoodsCarryTheirWeightOrAreRefused)
     EXPECT_TRUE(transfer(70).isEmpty());
     EXPECT_EQ(messages->last(), QStringLiteral("Mercancía 2 (Producto 102): El peso del producto es un valor obligatorio.\r\n"
                                                "Corríjala en la lista de mercancías antes de sellar el traslado."));
+}
+
+// Found by the generator: a credit note reverses the tax the sale charged, not the
+// product's tax of today, and takes the unit discount unrounded as the sale did.
+TEST_F(Generados, CreditNoteTakesTheTaxAndDiscountOfTheSale)
+{
+    struct Case {
+        const char *name;
+        Sale sale;
+        std::vector<bool> retaxed;
+    } cases[] = {
+        {"16 % que hoy es 8 %", {false, false, 0, 0, {{0, 0, 10000, 1000, 0}}}, {true}},
+        {"exento que hoy es 16 %", {false, true, 0, 0, {{3, 0, 250000000, 3000, 0}, {0, 0, 80000000, 1000, 0}}}, {true, false}},
+        {"varios impuestos, IVA cambiado", {true, false, 0, 0, {{0, 1, 125500000, 2000, 1500}}}, {true}},
+        {"descuento unitario de más de dos decimales", {false, false, 0, 0, {{0, 0, 99990000, 33000, 700}}}, {false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Credit credited = credit(c.sale, c.retaxed);
+        EXPECT_EQ(problems("nota de crédito", credited.note), "");
+        EXPECT_EQ(creditAgainstInvoice(credited.note.xml, credited.invoice.xml).toStdString(), "");
+    }
 }

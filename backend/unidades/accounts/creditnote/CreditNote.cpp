@@ -353,12 +353,11 @@ int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill,
                   "b.name, dp.id_moneda, coalesce(m.cambio, 0), coalesce(p.f_virtual, 0), coalesce(p.f_is_kit, 0), "
                   "dp.id_type_inv, coalesce(p.c_peso_individual, 0), dp.b_lote, dp.dt_caducidad, dp.no_lote, "
                   "dp.id_lote, dp.b_talla, dp.id_talla, case when dp.id_talla > 0 then (select t.existencia from "
-                  "products_tallascolores t where t.id = dp.id_talla) else p.inv_qty end, t.clave, t.valor_tasa, "
-                  "t.factor, p.id_tax "
+                  "products_tallascolores t where t.id = dp.id_talla) else p.inv_qty end, "
+                  "dp.id, dp.price, dp.tax, dp.unitario_neto, dp.cdescindividual "
                   "from documents_parts dp join documents d on d.id = dp.id_doc "
                   "left join products p on p.id = dp.id_prod left join cat_units u on u.id = p.id_unit "
                   "left join cat_brands b on b.id = p.id_brand left join cat_stmoneda m on m.id = dp.id_moneda "
-                  "left join cat_taxes t on t.id = p.id_tax "
                   "where d.id_bill = ? order by d.id, dp.seq"),
         {idBill});
     int added = 0;
@@ -399,18 +398,18 @@ int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill,
         p.sizes = next().toInt() == 1;
         const int idTalla = next().toInt();
         const double stock = next().toDouble();
-        if (p.id > 0) {
-            // The product's tax of today, as the rest of the note is taxed.
-            const QString clave = dbText(next()).trimmed(), tasa = dbText(next()).trimmed(),
-                          factor = dbText(next()).trimmed();
-            p.idTax = next().toInt();
-            p.claveTax = clave;
-            p.valorTasa = tasa.isEmpty() ? QStringLiteral("0.000000") : tasa;
-            p.factor = factor;
-        }
-        const double rate = dmData->GetTaxPerc(p.idTax);
+        const QVariant soldLine = next();
+        const sales::UnitPrice sold{Currency::fromVariant(next()), Currency::fromVariant(next())};
+        const Currency soldNeto = Currency::fromVariant(next()), soldDiscount = Currency::fromVariant(next());
+        // What is credited is what was charged: the sale line's own tax, whatever the
+        // product's is today, so the tax charged is the tax reversed.
+        const bool exempt = p.factor.compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0;
+        if (p.valorTasa.isEmpty() && !exempt)
+            p.valorTasa = QStringLiteral("0.000000");
+        const double rate = exempt ? 0 : p.valorTasa.toDouble() * 100;
         // The charged unit price holds its taxes (price + tax of the sale line).
-        const sales::UnitPrice gross = sales::splitPrice(p.id, charged, true, multiTax, rate);
+        const sales::UnitPrice gross = multiTax ? sales::UnitPrice{soldNeto, charged - soldNeto}
+                                                : sales::splitPrice(p.id, charged, true, multiTax, rate);
         sales::NewLine l;
         l.product = &p;
         l.id = dmDatalocal->id_partslocal();
@@ -419,12 +418,15 @@ int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill,
         l.descShort = p.descShort;
         l.descLong = p.descLong;
         l.marca = marca;
-        l.unit = sales::discountedPrice(p.id, gross, percent, multiTax, rate);
-        l.unitarioNeto = gross.price * cambio;
+        // Several taxes: the line as sold, its cascade of that day stored beside it.
+        l.unit = multiTax ? sold : sales::discountedPrice(p.id, gross, percent, multiTax, rate);
+        l.unitarioNeto = multiTax ? soldNeto : gross.price * cambio;
         l.precioReal = gross.price + gross.tax;
         l.percDesc = percent;
-        l.descIndividual = percent > 0 ? (gross.price * Currency::fromDouble(percent / 100.0)).roundTo(digit)
-                                       : Currency();
+        // Unrounded, as the sale took it: rounding the unit discount moves the credit by cents.
+        l.descIndividual = multiTax          ? soldDiscount
+                           : percent > 0 ? gross.price * Currency::fromDouble(percent / 100.0)
+                                         : Currency();
         l.priceEx = priceEx;
         l.ratePercent = rate;
         l.idMoneda = idMoneda;
@@ -441,8 +443,18 @@ int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill,
         l.noDigits = digit;
         sales::appendLine(local, l);
         if (multiTax) {
-            const Currency n = Currency::fromDouble(qty);
-            dmDatalocal->save_localimpuestos(l.id, p.id, qty, (n * l.unitarioNeto - n * l.descIndividual).toDouble());
+            QSqlQuery rows = run(main,
+                                 QStringLiteral("select importe, tasaocuota, tipofactor, impuesto, base, order_ "
+                                                "from documents_parts_imp where id_parts = ? order by order_ desc"),
+                                 {soldLine});
+            while (rows.next()) {
+                const double importe = rows.value(0).toDouble();
+                run(local,
+                    QStringLiteral("insert into parts_impuestos (id, id_parts, importe, tasaocuota, tipofactor, impuesto, "
+                                   "base, importe_individual, order_) values (?,?,?,?,?,?,?,?,?)"),
+                    {dmDatalocal->id_partsimpuestoslocal(), l.id, importe, dbText(rows.value(1)), dbText(rows.value(2)),
+                     dbText(rows.value(3)), rows.value(4).toDouble(), qty != 0 ? importe / qty : 0.0, rows.value(5)});
+            }
         }
         ++added;
     }

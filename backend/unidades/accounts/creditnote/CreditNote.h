@@ -73,8 +73,10 @@ void deleteConcept(int seq);
 bool addProductConcept(int product, double qty, bool multiTax);
 
 // The sale lines of the documents a stamped invoice covers, as concepts at the
-// unit price they were charged, their discount taken again from the gross
-// price; the number added. Throws qv::DbError.
+// unit price they were charged and at the tax they were charged (the line's own,
+// not the product's of today), their discount taken again from the gross price
+// (with several taxes, each line and its tax rows as sold); the number added.
+// Throws qv::DbError.
 int invoiceLineCount(const QSqlDatabase &main, int idBill);
 int addInvoiceConcepts(const QSqlDatabase &main, QSqlDatabase local, int idBill, bool multiTax, int digit);
 
