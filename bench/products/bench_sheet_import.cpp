@@ -1,6 +1,7 @@
 // Importing 10,000 product rows from an .xlsx (read, checked and written in one
 // transaction), beside the same rows inserted raw with bound statements in one
-// transaction. The means and their ratio are printed after the runs.
+// transaction, the two in turns. The medians and their ratio are printed after
+// the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -17,7 +18,6 @@ namespace {
 
 const int Rows = qvbench::sized(10000, 50);
 using qvbench::mustRun;
-using qvbench::timed;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -62,56 +62,53 @@ Fixture &fixture()
     return f;
 }
 
-void BM_ImportSheet(benchmark::State &state)
+void importSheet()
 {
     Fixture &f = fixture();
-    qv::products::ImportOptions o;
-    timed(state, "import", [&] {
-        f.clear();
-        qv::products::ImportSheet sheet;
-        QString error;
-        if (!qv::products::loadImportSheet(f.file, QStringLiteral("Hoja1"), o, sheet, &error)
-            || !qv::products::checkRows(sheet, o).empty() || qv::products::importRows(*dmData, sheet, o).written != Rows)
-            qFatal("import failed: %s", qPrintable(error));
-    });
+    f.clear();
+    const qv::products::ImportOptions o;
+    qv::products::ImportSheet sheet;
+    QString error;
+    if (!qv::products::loadImportSheet(f.file, QStringLiteral("Hoja1"), o, sheet, &error)
+        || !qv::products::checkRows(sheet, o).empty() || qv::products::importRows(*dmData, sheet, o).written != Rows)
+        qFatal("import failed: %s", qPrintable(error));
 }
-BENCHMARK(BM_ImportSheet)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
 
-void BM_InsertRaw(benchmark::State &state)
+void insertRaw()
 {
-    Fixture &f = fixture();
-    timed(state, "raw", [&] {
-        f.clear();
-        QSqlDatabase db = dmData->dbQXV2();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare("insert into products (CODE, BARCODE, DESC_SHORT, PRICE_COST, INV_MIN, INV_MAX, CLV_PRODUCTOSAT, "
-                  "F_CUSTOM_PRICES, B_ACTIVATE) values (?, ?, ?, ?, ?, ?, ?, 0, 1) returning ID");
-        for (int r = 1; r <= Rows; ++r) {
-            q.addBindValue(QStringLiteral("B%1").arg(r));
-            q.addBindValue(QStringLiteral("75%1").arg(r));
-            q.addBindValue(QStringLiteral("PRODUCTO %1").arg(r));
-            q.addBindValue(10.5);
-            q.addBindValue(1.0);
-            q.addBindValue(10.0);
-            q.addBindValue(QStringLiteral("01010101"));
-            if (!q.exec())
-                qFatal("raw insert failed");
-        }
-        db.commit();
-    });
+    fixture().clear();
+    QSqlDatabase db = dmData->dbQXV2();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare("insert into products (CODE, BARCODE, DESC_SHORT, PRICE_COST, INV_MIN, INV_MAX, CLV_PRODUCTOSAT, "
+              "F_CUSTOM_PRICES, B_ACTIVATE) values (?, ?, ?, ?, ?, ?, ?, 0, 1) returning ID");
+    for (int r = 1; r <= Rows; ++r) {
+        q.addBindValue(QStringLiteral("B%1").arg(r));
+        q.addBindValue(QStringLiteral("75%1").arg(r));
+        q.addBindValue(QStringLiteral("PRODUCTO %1").arg(r));
+        q.addBindValue(10.5);
+        q.addBindValue(1.0);
+        q.addBindValue(10.0);
+        q.addBindValue(QStringLiteral("01010101"));
+        if (!q.exec())
+            qFatal("raw insert failed");
+    }
+    db.commit();
 }
-BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
+
+// The import and the raw inserts in turns, medians kept.
+void BM_ImportBesideRawInserts(benchmark::State &state)
+{
+    fixture();
+    qvbench::inTurns(state, "import", importSheet, "raw", insertRaw);
+}
+BENCHMARK(BM_ImportBesideRawInserts)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(5));
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
-    const auto &m = qvbench::means();
-    const auto a = m.find("import"), b = m.find("raw");
-    if (a != m.end() && b != m.end() && b->second > 0)
-        std::printf("%d product rows: import / raw inserts = %.2f  (%.1f ms / %.1f ms)\n", Rows, a->second / b->second,
-                    a->second / 1000, b->second / 1000);
+    qvbench::printRatio(std::to_string(Rows) + " product rows", "import", "raw", "import", "raw inserts");
     return qvbench::exitCode();
 }

@@ -135,6 +135,43 @@ TEST_F(SheetImport, StandardProductsAddOrOverwriteStock)
     EXPECT_EQ(count("select count(*) from products where code = 'P-2'"), 1);
 }
 
+// The chosen code column (code, supplier code, barcode) finds a product whatever the
+// case and blanks of either side, among the products there before and those the same
+// sheet adds: a code's second row adds to the stock of the product its first row made.
+TEST_F(SheetImport, StandardRowsFindProductsByTheChosenCodeColumn)
+{
+    struct Case {
+        int codeKind;
+        const char *column;
+    };
+    for (const Case c : {Case{0, "code"}, Case{1, "code_ex"}, Case{2, "barcode"}}) {
+        SCOPED_TRACE(c.column);
+        const int existing = 9801 + c.codeKind;
+        const QString tag = QString::number(c.codeKind);
+        ASSERT_TRUE(dmData->executeScript(
+            {{QStringLiteral("insert into products (id, %1, desc_short, inv_qty) values (?, ?, 'Uno', 3)").arg(c.column),
+              {existing, QStringLiteral("ab 1%1").arg(tag)}}}));
+        // Every code column of a row holds its code: only the chosen one matches the product there.
+        const auto row = [](const QString &code, double qty) {
+            return Cells{code, code, code, s("Producto"), 10.0, 0.0, s(""), 1.0, 5.0, s(""), s("01010101"), qty};
+        };
+        const QString file = workbook(titles(12), {row(QStringLiteral("AB1%1").arg(tag), 5), row(QStringLiteral("N-%1").arg(tag), 2),
+                                                   row(QStringLiteral(" n - %1 ").arg(tag), 4)});
+        ImportOptions o;
+        o.codeKind = c.codeKind;
+        o.quantity = true;
+        const ImportResult r = importRows(*dmData, load(file, o), o);
+        ASSERT_TRUE(r.ok) << qPrintable(r.error);
+        EXPECT_EQ(r.written, 3);
+        EXPECT_EQ(qvtest::mainValue("select inv_qty from products where id = ?", {existing}).toDouble(), 8);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from products where %1 = ?").arg(c.column), {QStringLiteral("N-") + tag}), 1);
+        EXPECT_EQ(qvtest::mainValue(QStringLiteral("select inv_qty from products where %1 = ?").arg(c.column),
+                                    {QStringLiteral("N-") + tag})
+                      .toDouble(),
+                  6);
+    }
+}
+
 // Ten columns are sizes and colours: two rows of one code make one product with two
 // variants and their sum; importing again adds to the variants, never duplicates them.
 TEST_F(SheetImport, SizesMakeOneProductWithVariants)

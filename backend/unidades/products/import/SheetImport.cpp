@@ -1,6 +1,7 @@
 #include "products/import/SheetImport.h"
 #include "products/import/Workbook.h"
 
+#include "core/db/PreparedStatements.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "inventory/catalogue/CatalogueLookups.h"
@@ -98,10 +99,14 @@ QString productColumn(int codeKind)
     return codeKind == 1 ? QStringLiteral("code_ex") : codeKind == 2 ? QStringLiteral("barcode") : QStringLiteral("code");
 }
 
-// The statements of one row run through these, on the import's transaction.
+// The statements of one row run through these, on the import's transaction. Each
+// text is prepared once for the whole sheet.
 class Writer {
 public:
-    Writer(TdmData &dm, ScriptTransaction &tx, const ImportOptions &o) : m_dm(dm), m_tx(tx), m_o(o) {}
+    Writer(TdmData &dm, ScriptTransaction &tx, const ImportOptions &o)
+        : m_dm(dm), m_tx(tx), m_o(o), m_statements(dm.dbQXV2())
+    {
+    }
 
     bool row(const qv::SheetRow &r, ProductLayout layout)
     {
@@ -122,17 +127,13 @@ public:
 
 private:
     QSqlDatabase db() const { return m_dm.dbQXV2(); }
-    void exec(const QString &sql, const QVariantList &values)
-    {
-        if (!m_tx.exec(qv::SqlStatement{sql, values}))
-            throw qv::DbError(m_tx.error().toStdString());
-    }
+    void exec(const QString &sql, const QVariantList &values) { m_statements.run(sql, values); }
     int insert(const QString &table, const QStringList &columns, const QVariantList &values)
     {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        return m_tx
+        return m_statements
             .insertReturning(QStringLiteral("insert into %1 (%2) values (%3)")
                                  .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                              values, QStringLiteral("ID"))
@@ -140,7 +141,8 @@ private:
     }
     int find(const QString &sql, const QVariantList &values)
     {
-        return qv::scalarInt(db(), sql, values);
+        QSqlQuery &q = m_statements.run(sql, values);
+        return q.next() ? q.value(0).toInt() : 0;
     }
     // A catalogue row found by name within its parents, or created.
     int place(const char *table, const QStringList &parentColumns, const QVariantList &parents, const QString &name)
@@ -175,13 +177,34 @@ private:
     {
         return percent > 0 ? find(QStringLiteral("select first 1 id from cat_taxes where perc = ? order by id"), {percent}) : 0;
     }
+    // The product whose code column, upper-cased without blanks, is the code's,
+    // the first by id. The products' codes are read once: looked up row by row,
+    // every row of the sheet read the whole table.
     int productId(const QString &code)
     {
-        return code.trimmed().isEmpty()
-            ? 0
-            : find(QStringLiteral("select first 1 id from products where %1 order by id")
-                       .arg(matched(productColumn(m_o.codeKind).toLatin1().constData())),
-                   {noBlanks(code)});
+        const QString key = noBlanks(code);
+        if (key.isEmpty())
+            return 0;
+        if (!m_productsRead) {
+            QSqlQuery &q = m_statements.run(
+                QStringLiteral("select id, %1 from products order by id").arg(productColumn(m_o.codeKind)));
+            while (q.next()) {
+                QString stored = q.value(1).toString().toUpper();
+                stored.remove(QLatin1Char(' '));
+                if (!stored.isEmpty() && !m_products.contains(stored))
+                    m_products.insert(stored, q.value(0).toInt());
+            }
+            m_productsRead = true;
+        }
+        return m_products.value(key);
+    }
+    // A product this import added under the code it was looked up by.
+    int added(const QString &code, int id)
+    {
+        const QString key = noBlanks(code);
+        if (!key.isEmpty() && !m_products.contains(key))
+            m_products.insert(key, id);
+        return id;
     }
 
     // Adds the column when its cell is not blank.
@@ -298,7 +321,7 @@ private:
             return false;
         c.add("F_CUSTOM_PRICES", 0);
         c.add("B_ACTIVATE", 1);
-        insert(QStringLiteral("products"), c.names, c.values);
+        added(code, insert(QStringLiteral("products"), c.names, c.values));
         return true;
     }
 
@@ -325,7 +348,7 @@ private:
             c.text("DESC_SHORT", r.cell(2));
             c.num("PRICE_COST", r.cell(4));
             c.add("F_CUSTOM_PRICES", 0);
-            id = insert(QStringLiteral("products"), c.names, c.values);
+            id = added(code, insert(QStringLiteral("products"), c.names, c.values));
         }
         const int variant = find(QStringLiteral("select first 1 id from products_tallascolores where id_producto = ? and %1 "
                                                 "order by id")
@@ -396,7 +419,7 @@ private:
             c.add("F_CUSTOM_PRICES", 1);
             c.add("B_ACTIVATE", 1);
             c.add("ID_MONEDA", 1);
-            id = insert(QStringLiteral("products"), c.names, c.values);
+            id = added(code, insert(QStringLiteral("products"), c.names, c.values));
             exec(QStringLiteral("update products set DATE_MODIFIED = current_date where id = ?"), {id});
         }
         exec(QStringLiteral("delete from products_prices where id_product = ?"), {id});
@@ -413,6 +436,9 @@ private:
     TdmData &m_dm;
     ScriptTransaction &m_tx;
     const ImportOptions &m_o;
+    qv::PreparedStatements m_statements;
+    QHash<QString, int> m_products;
+    bool m_productsRead = false;
 };
 
 } // namespace
