@@ -86,7 +86,7 @@ TEST_F(BillModulo, AddingMergesAndRefusesWithItsMessage)
     const struct {
         int product;
         const char *message;
-    } refused[] = {{77, "El producto no fué encontrado en la base de datos del sistema."},
+    } refused[] = {{77, "El producto no fue encontrado en la base de datos del sistema."},
                    {8, "El producto no cuenta con una clave SAT asignado."},
                    {9, "No se encontró un precio de venta asignado para : "}};
     for (const auto &r : refused) {

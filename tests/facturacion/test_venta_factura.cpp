@@ -281,7 +281,7 @@ TEST_F(VentaFactura, InvoiceChecksStopTheFinish)
          QStringLiteral("El archivo Key no se encontró en : \n\r") + missing + QStringLiteral("a.key")},
         {"no response folder", [&](FinishForm &) { dmData->FRutaFolderResponse = missing; },
          QStringLiteral("La ruta de resguardo para facturas : \n\r") + missing + QStringLiteral(" no existe.")},
-        {"declined", [this](FinishForm &) { messages->answers = {mrNo}; }, QStringLiteral("La operación fué cancelada.")},
+        {"declined", [this](FinishForm &) { messages->answers = {mrNo}; }, QStringLiteral("La operación fue cancelada.")},
     };
     for (const Case &c : cases) {
         const QString key = dmData->FRutaFileKey, response = dmData->FRutaFolderResponse;

@@ -82,7 +82,7 @@ protected:
         out.close();
         return valueInFile(QStringLiteral("QIBASE"), file, sql);
     }
-    bool askedConfirmation() const { return messages->saw(QStringLiteral("¿Desea realizar un respado de la base de datos?")); }
+    bool askedConfirmation() const { return messages->saw(QStringLiteral("¿Desea realizar un respaldo de la base de datos?")); }
 
     qv::mainwin::BackupHooks hooks;
     QString target, proposed, archive;

@@ -129,5 +129,5 @@ TEST_F(GridImport, PreloadedCatalogueRows)
     EXPECT_EQ(r.cells[GcMin] + r.cells[GcMax], QStringLiteral("1100"));
     EXPECT_TRUE(catalogueRow(*dmData, QStringLiteral("0000"), s).refusal.startsWith(QStringLiteral("El código de barra")));
     ASSERT_TRUE(saveGrid(*dmData, {r.cells}, s).ok);
-    EXPECT_EQ(catalogueRow(*dmData, QStringLiteral("8800"), s).refusal, QStringLiteral("El producto ya fué previamente capturado."));
+    EXPECT_EQ(catalogueRow(*dmData, QStringLiteral("8800"), s).refusal, QStringLiteral("El producto ya fue previamente capturado."));
 }

@@ -73,7 +73,7 @@ TEST_F(ShopBackup, BackupAtClosingThenEverythingIsStillThere)
     messages->answers = {mrYes};
     EXPECT_TRUE(mainWindow->close());
     EXPECT_EQ(asked, QStringLiteral("QFileDialog"));
-    ASSERT_TRUE(messages->saw(QStringLiteral("¿Desea realizar un respado de la base de datos?")));
+    ASSERT_TRUE(messages->saw(QStringLiteral("¿Desea realizar un respaldo de la base de datos?")));
     EXPECT_TRUE(messages->saw(QStringLiteral("Respaldo finalizado."))) << qPrintable(messages->last());
 
     const std::vector<qvtest::ArchiveEntry> entries = qvtest::readArchive(archive);

@@ -73,6 +73,6 @@ TEST_F(ShopDay, ClosingTheServerAsksOnlyForTheBackup)
     QStringList asked;
     for (const TMessageRequest &m : messages->asked)
         asked << m.msg;
-    EXPECT_EQ(asked, QStringList{QStringLiteral("¿Desea realizar un respado de la base de datos?")});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("¿Desea realizar un respaldo de la base de datos?")});
     EXPECT_TRUE(QFileInfo::exists(copy));
 }

@@ -106,7 +106,7 @@ bool Insertlocal(TdmData &dm, int productId, double qty, bool multiImpuesto, int
     QSqlDatabase local = dm.dbLocal();
     const auto found = sales::readSaleProduct(dm.dbQXV2(), QString::number(productId), false);
     if (!found) {
-        info(QStringLiteral("El producto no fué encontrado en la base de datos del sistema."));
+        info(QStringLiteral("El producto no fue encontrado en la base de datos del sistema."));
         return false;
     }
     const sales::SaleProduct &p = *found;

@@ -200,7 +200,7 @@ ResultadoGuardado guardar(TdmData &dm, const CapturaFactura &c, FacturaPendiente
     }
     if (TSpanishDialog::MessageDlg(QStringLiteral("¿Está seguro de la información que desea facturar?"), mtConfirmation,
                                    mbYes | mbNo, 0) != mrYes) {
-        TSpanishDialog::MessageDlg(QStringLiteral("La operación fué cancelada."), mtInformation, mbOK, 0);
+        TSpanishDialog::MessageDlg(QStringLiteral("La operación fue cancelada."), mtInformation, mbOK, 0);
         return r;
     }
 

@@ -243,7 +243,7 @@ Tfrmmesas::Tfrmmesas(QWidget *parent) : QDialog(parent)
     auto *listButtons = new QVBoxLayout;
     cmdCobrar = button("cmdCobrar", QStringLiteral("Abrir cuenta\npara comedor"));
     cxButton12 = button("cxButton12", QStringLiteral("Capturar cuenta\npara domicilio"));
-    cmdComent = button("cmdComent", QStringLiteral("Agregar/Editar\nCometarios"));
+    cmdComent = button("cmdComent", QStringLiteral("Agregar/Editar\nComentarios"));
     cmdOpciones = button("cmdOpciones", QStringLiteral("Ver opciones\npara la cuenta"));
     for (QPushButton *b : {cmdCobrar, cxButton12, cmdComent, cmdOpciones}) {
         b->setMinimumSize(110, 56);
@@ -669,7 +669,7 @@ bool Tfrmmesas::runAccountMenu(const fl::AccountRef &a, const QString &shown, in
     }
     case TfrmEditorplaca::Imprimir:
         if (a.tipoOper == 3
-            && TSpanishDialog::MessageDlg(QStringLiteral("El registro ya fué enviado ¿Desea imprimir nuevamente?"),
+            && TSpanishDialog::MessageDlg(QStringLiteral("El registro ya fue enviado ¿Desea imprimir nuevamente?"),
                                           mtConfirmation, mbYes | mbNo)
                    != mrYes)
             break;

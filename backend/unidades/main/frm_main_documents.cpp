@@ -899,7 +899,7 @@ void TfrmMain::cmPaymentStClick()
         break;
     }
     reopenDocumentList(sqlQryDocs);
-    say(QStringLiteral("El registro fué marcado como pagado."));
+    say(QStringLiteral("El registro fue marcado como pagado."));
 }
 
 void TfrmMain::tvDocsFOLIO_TMPPropertiesButtonClick()

@@ -73,7 +73,7 @@ const Captions &productCaptions()
         {"CODE_EX", "Código prov"}, {"BARCODE", "Código de barras"}, {"UNIDAD", "Unidad"}, {"MARCA", "Marca"},
         {"CATEGORIA", "Categoría"}, {"GRUPO1", "Grupo 1"}, {"GRUPO2", "Grupo 2"}, {"PROVEEDOR", "Proveedor"},
         {"PRICE_COST", "Costo"}, {"INV_MIN", "Mínimo"}, {"INV_MAX", "Máximo"}, {"EXISTENCIA", "Existencia"},
-        {"F_VIRTUAL", "Virtual"}, {"F_IS_KIT", "Kit"}, {"EXPIRATION", "Caducidad"}, {"EXEDENTE", "Exedente"},
+        {"F_VIRTUAL", "Virtual"}, {"F_IS_KIT", "Kit"}, {"EXPIRATION", "Caducidad"}, {"EXEDENTE", "Excedente"},
         {"MINIMO", "Estatus"}, {"APARTADOS", "Apartados"}, {"IMPUESTO", "IVA"}, {"CLAVESAT", "Clave SAT"},
         {"B_ONLINE", "Sinc. Online"}, {"COMPRA_SUGERIDA", "Compra sugerida"}, {"CADUCIDAD", "Prox. Caducidad"},
         {"HOY", "Hoy"}};
@@ -101,7 +101,7 @@ const std::vector<ListLayout> &listLayouts()
     static const std::vector<ListLayout> layouts = {
         {"gridClients", "tvClients", RecordList::Clients,
          {{"ID", "Id"}, {"CLASE", "Clase"}, {"NAME", "Nombre"}, {"RFC", "RFC"}, {"CURP", "CURP"}, {"CIUDAD", "Ciudad"}, {"ESTADO", "Estado"}, {"PAIS", "País"}, {"ADDRESS", "Dirección"},
-          {"PHONE_1", "Teléfono"}, {"EMAIL", "Correo"}, {"FAX", "Fax"}, {"CODEPOST", "C. P"}, {"COLONIA", "Colónia"},
+          {"PHONE_1", "Teléfono"}, {"EMAIL", "Correo"}, {"FAX", "Fax"}, {"CODEPOST", "C. P"}, {"COLONIA", "Colonia"},
           {"NO_INT", "No. Int"}, {"NO_EXT", "No. Ext"}, {"LIMIT_CREDITO", "Limite Crédito"},
           {"NO_CLIENTE", "No. Cliente"}, {"B_RETISR", "I.S.R"}, {"PHONE_2", "Celular"}},
          {"NAME_CONTACT_POSITION", "NAME_CONTACT", "PHONE_2", "B_MAIN", "B_ONLINE", "B_SEND"}},

@@ -219,7 +219,7 @@ TEST_F(DocumentListWindow, CancellationsKeepStockAndBalancesRight)
         focus(w, id);
         w.cmdCancelClick();
         EXPECT_EQ(mainValue(QStringLiteral("select id_status from documents where id = ?"), {id}).toInt(), 2) << id;
-        EXPECT_EQ(messages->last(), QStringLiteral("El documento fué cancelado.")) << id;
+        EXPECT_EQ(messages->last(), QStringLiteral("El documento fue cancelado.")) << id;
     }
     EXPECT_DOUBLE_EQ(stock(20), 0);
     EXPECT_DOUBLE_EQ(stock(21), 5 + 2);

@@ -306,7 +306,7 @@ TEST_F(MainWindow, CloseOffersTheBackupOnTheServer)
     EXPECT_TRUE(w->elementShown(QStringLiteral("cmdRespaldar")));
     messages->answers.push_back(mrNo);
     EXPECT_TRUE(w->close());
-    EXPECT_TRUE(messages->saw(QStringLiteral("¿Desea realizar un respado de la base de datos?")));
+    EXPECT_TRUE(messages->saw(QStringLiteral("¿Desea realizar un respaldo de la base de datos?")));
     EXPECT_FALSE(w->isVisible());
 }
 

@@ -234,7 +234,7 @@ TEST_F(WorkshopWindows, HistoryExitAndLines)
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].contains(QStringLiteral("ACEITE 5W30"))) << qPrintable(printed[0]);
     w.cmdSalidaClick();
-    EXPECT_EQ(messages->last(), QStringLiteral("El registro ya fué finalizado previamente."));
+    EXPECT_EQ(messages->last(), QStringLiteral("El registro ya fue finalizado previamente."));
 
     w.cmdImprimirClick();
     ASSERT_EQ(printed.size(), 2);

@@ -85,7 +85,7 @@ TfrmClientEditor::TfrmClientEditor(QWidget *parent) : QDialog(parent)
     edName = edit("edName", 500);
     edCURP = edit("edCURP", 20);
     lucbRazonSocial = combo("lucbRazonSocial");
-    lucbRazonSocial->addItem(QStringLiteral("Persona físca"), 0);
+    lucbRazonSocial->addItem(QStringLiteral("Persona física"), 0);
     lucbRazonSocial->addItem(QStringLiteral("Persona moral"), 1);
     lucbRegimen = combo("lucbRegimen");
     lucbUsoCfdi = combo("lucbUsoCfdi");
@@ -94,7 +94,7 @@ TfrmClientEditor::TfrmClientEditor(QWidget *parent) : QDialog(parent)
     gf->addRow(QStringLiteral("&R.F.C."), edRFC);
     gf->addRow(QStringLiteral("* &Nombre"), edName);
     gf->addRow(QStringLiteral("&C.U.R.P."), edCURP);
-    gf->addRow(QStringLiteral("* Tipo de regimén"), lucbRazonSocial);
+    gf->addRow(QStringLiteral("* Tipo de régimen"), lucbRazonSocial);
     gf->addRow(QStringLiteral("Régimen fiscal"), lucbRegimen);
     gf->addRow(QStringLiteral("Uso de CFDI"), lucbUsoCfdi);
     gf->addRow(chRetIsr, lucbRetIsr);
@@ -122,7 +122,7 @@ TfrmClientEditor::TfrmClientEditor(QWidget *parent) : QDialog(parent)
     numbers->addWidget(new QLabel(QStringLiteral("No. Int")));
     numbers->addWidget(edNoInt);
     af->addRow(QString(), numbers);
-    af->addRow(QStringLiteral("Colónia"), edColonia);
+    af->addRow(QStringLiteral("Colonia"), edColonia);
     af->addRow(QStringLiteral("Clave colonia"), edClaveColonia);
     af->addRow(QStringLiteral("C.P"), edCP);
     af->addRow(QStringLiteral("País"), lucbCountry);

@@ -36,7 +36,7 @@ constexpr CardField personal[] = {
 };
 constexpr CardField contact[] = {
     {"&Domicilio", "ADDRESS"}, {"T&eléfono", "PHONE_1"}, {"Celular", "PHONE_2"},   {"Email", "EMAIL"},
-    {"Fax", "FAX"},            {"C.P", "CODEPOST"},      {"Colónia", "COLONIA"},   {"No. Ext", "NO_EXT"},
+    {"Fax", "FAX"},            {"C.P", "CODEPOST"},      {"Colonia", "COLONIA"},   {"No. Ext", "NO_EXT"},
     {"No. Int", "NO_INT"},     {"No.Cuenta", "NO_CUENTA"},
 };
 

@@ -105,7 +105,7 @@ InvoiceChoice invoiceFromXml(const QSqlDatabase &main, const QString &path)
     if (c.FMetodoPago == QLatin1String("PUE"))
         return cleared(c, NotDeferred);
     if (c.saldoAnterior <= Currency())
-        return cleared(c, QStringLiteral("La factura ya fué saldada."));
+        return cleared(c, QStringLiteral("La factura ya fue saldada."));
     return c;
 }
 

@@ -402,7 +402,7 @@ void TfrmListDocs::cancelDocument()
     const bool ok = seams.cancelSalesDocument(id, c, focused("FOLIO").toString(), restock);
     reload(tvDocsConvert, m_docs, m_docsQuery, id);
     if (ok)
-        say(QStringLiteral("El documento fué cancelado."), mtInformation);
+        say(QStringLiteral("El documento fue cancelado."), mtInformation);
     else
         say(QStringLiteral("No se pudo cancelar el documento."), mtError);
 }
@@ -445,7 +445,7 @@ void TfrmListDocs::cancelInvoice()
         reload(tvDocsConvert, m_docs, m_docsQuery, focused("ID").toInt());
     wait.reset();
     if (cancelled)
-        say(QStringLiteral("El documento fué cancelado."), mtInformation);
+        say(QStringLiteral("El documento fue cancelado."), mtInformation);
 }
 
 void TfrmListDocs::cmdDevolucionClick()

@@ -36,7 +36,7 @@ TfrmEditoroutapartado::TfrmEditoroutapartado(QWidget *parent) : QDialog(parent)
            [](const ExitRow &r) { return QVariant(r.exit.date.toString(QStringLiteral("dd/MM/yyyy"))); }},
           {QStringLiteral("Total"), [](const ExitRow &r) { return QVariant(qv::acct::ui::moneyText(r.exit.total)); },
            right},
-          {QStringLiteral("Selecionar"), [](const ExitRow &) { return QVariant(); }, Qt::AlignCenter,
+          {QStringLiteral("Seleccionar"), [](const ExitRow &) { return QVariant(); }, Qt::AlignCenter,
            [this](ExitRow &r, const QVariant &v) { return ticked(r, v.toBool()); },
            [](const ExitRow &r) { return r.checked; }}}},
         this);
@@ -112,7 +112,7 @@ bool TfrmEditoroutapartado::ticked(ExitRow &row, bool on)
 
 void TfrmEditoroutapartado::tickExit(int row, bool on)
 {
-    m_exits->setData(m_exits->index(row, int(Column::Selecionar)), on ? Qt::Checked : Qt::Unchecked,
+    m_exits->setData(m_exits->index(row, int(Column::Seleccionar)), on ? Qt::Checked : Qt::Unchecked,
                      Qt::CheckStateRole);
 }
 

@@ -39,7 +39,7 @@ public:
         qv::acct::layaway::PendingExit exit;
         bool checked = false;
     };
-    enum class Column { Folio, Fecha, Total, Selecionar, Count };
+    enum class Column { Folio, Fecha, Total, Seleccionar, Count };
     using ExitModel = qv::ui::RowTableModel<ExitRow, Column>;
 
     QTableView *tvSalidas, *tvParts;

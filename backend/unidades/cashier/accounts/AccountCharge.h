@@ -1,5 +1,5 @@
 #pragma once
-// Rules of Tfrmcobrar, "Modulo de cobros": an open account copied into the
+// Rules of Tfrmcobrar, "Módulo de cobros": an open account copied into the
 // terminal's working copy under the account's edit lock, its lines removed or
 // repriced there, and the copy written back ("Guardar los cambios") or charged.
 //

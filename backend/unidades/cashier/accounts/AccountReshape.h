@@ -124,9 +124,9 @@ struct OpenAccount {
 // Open accounts (kinds 0 to 1000) other than `except`, of users between the two ids.
 std::vector<OpenAccount> openAccounts(const QSqlDatabase &db, int except, int userFrom, int userTo);
 
-inline constexpr char DivididaProductos[] = "La cuenta fué dividida por productos.";
-inline constexpr char DivididaIguales[] = "La cuenta fué dividida en partes iguales.";
-inline constexpr char Combinada[] = "La cuenta fué combinada.";
+inline constexpr char DivididaProductos[] = "La cuenta fue dividida por productos.";
+inline constexpr char DivididaIguales[] = "La cuenta fue dividida en partes iguales.";
+inline constexpr char Combinada[] = "La cuenta fue combinada.";
 inline constexpr char Transferidos[] = "Los productos fueron transferidos.";
 inline constexpr char SinCuentasEliminar[] = "No se encontraron cuentas para eliminar.";
 inline constexpr char TransfieraAntes[] = "Transfiera los productos antes de eliminar la cuenta.";

@@ -61,7 +61,7 @@ Tfrmcobrar::Tfrmcobrar(QWidget *parent) : QDialog(parent)
     using qv::ui::button;
     using qv::ui::named;
     setObjectName(QStringLiteral("frmcobrar"));
-    setWindowTitle(QStringLiteral("Modulo de cobros"));
+    setWindowTitle(QStringLiteral("Módulo de cobros"));
     resize(1000, 700);
     auto *outer = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;

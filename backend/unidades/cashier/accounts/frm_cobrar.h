@@ -1,5 +1,5 @@
 #pragma once
-// Tfrmcobrar, "Modulo de cobros": an open account in the terminal's working
+// Tfrmcobrar, "Módulo de cobros": an open account in the terminal's working
 // copy, held under the account's edit lock from the moment it opens until it
 // closes. Its lines can be removed or repriced, written back ("Guardar los
 // cambios") or charged as a note ("Cobrar"). Tag says who opened it (see

@@ -177,7 +177,8 @@ void TfrmEditorFondoCaja::cmdCancelClick()
 {
     edMonto->setText(QStringLiteral("0"));
     memComentario->clear();
-    TSpanishDialog::MessageDlg(QStringLiteral("Operación cancelada."), mtError, mbOK);
+    // The user chose to cancel: that is news, not a fault, and Enter closes it.
+    TSpanishDialog::MessageDlg(QStringLiteral("Operación cancelada."), mtInformation, mbOK);
 }
 
 void TfrmEditorFondoCaja::cmdDeleteClick()

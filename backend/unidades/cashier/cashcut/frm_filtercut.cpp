@@ -34,7 +34,7 @@ Tfrmfiltercut::Tfrmfiltercut(QWidget *parent)
     }
     f->addRow(QStringLiteral("Del"), dtStart);
     f->addRow(QStringLiteral("Al"), dtEnd);
-    chTm = named(new QCheckBox(QStringLiteral("Fitrar por hora")), "chTm");
+    chTm = named(new QCheckBox(QStringLiteral("Filtrar por hora")), "chTm");
     f->addRow(chTm);
     pnTime = named(new QWidget, "pnTime");
     auto *t = new QHBoxLayout(pnTime);

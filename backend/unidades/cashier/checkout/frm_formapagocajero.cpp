@@ -7,6 +7,7 @@
 #include "sales/charge/frm_sale_widgets.h"
 
 #include <QCheckBox>
+#include <QShortcut>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -130,6 +131,10 @@ Tfrmformapagocajero::Tfrmformapagocajero(QWidget *parent) : QDialog(parent)
     qv::ui::bindKey(this, Qt::Key_F6, onlyPay);
     qv::ui::bindKey(this, Qt::Key_F7, m_cmdCharge);
     qv::ui::bindKey(this, Qt::Key_F8, cancel);
+    // The caption promises F5: a cashier at the keyboard switches mixed payment with it.
+    auto *mixedKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    mixedKey->setContext(Qt::WindowShortcut);
+    connect(mixedKey, &QShortcut::activated, m_chMixto, &QCheckBox::click);
     m_chMixto->setText(QStringLiteral("Pago Mixto F5  No"));
     m_baseWidth = 520;
     setFixedWidth(m_baseWidth);

@@ -37,7 +37,7 @@ const std::vector<GeneralSwitch> &generalSwitches()
         {"B_REG_1_X_1", "chViewPos", "No agrupar productos", K::Check, G::PuntoVenta},
         {"TIME_REFRESH_DOC_ESPERA", "spnespera", "Actualizar documentos de espera cada", K::Number, G::General},
         {"B_PRINT_ESPERA_CATE", "chPrintEsperacate", "Modo restaurante", K::Check, G::Restaurante},
-        {"B_PREVIEW_PRINT_CATE", "chPreviewPrintCate", "Vista previa de para comadas", K::Check, G::Restaurante},
+        {"B_PREVIEW_PRINT_CATE", "chPreviewPrintCate", "Vista previa de para comandas", K::Check, G::Restaurante},
         {"B_SAVE_TMP_VENTARAPIDA", "chVentasR", "Guardar ventas rápidas en espera", K::Check, G::Restaurante},
         {"B_EDIT_DATEDOC", "chFondoCajaG", "Editar fecha en documento (Permiso)", K::Check, G::PuntoVenta},
         {"B_USE_NO_SERIES", "chSerie", "Usar número de serie", K::Check, G::Producto},

@@ -151,9 +151,9 @@ TfrmCompanyEditor::TfrmCompanyEditor(QWidget *parent) : QDialog(parent)
     m_clave->setMaxLength(50);
     bl->addRow(QStringLiteral("* Clave del archivo .KEY"), m_clave);
     auto *kind = new QHBoxLayout;
-    kind->addWidget(m_fisica = named(new QRadioButton(QStringLiteral("Persona físca")), "rbFisica"));
+    kind->addWidget(m_fisica = named(new QRadioButton(QStringLiteral("Persona física")), "rbFisica"));
     kind->addWidget(m_moral = named(new QRadioButton(QStringLiteral("Persona moral")), "rbMoral"));
-    bl->addRow(QStringLiteral("* Tipo de regimén"), kind);
+    bl->addRow(QStringLiteral("* Tipo de régimen"), kind);
     bl->addRow(QStringLiteral("* Regimen"), m_regimen = named(new QComboBox, "lucbRegimen"));
     bl->addRow(QStringLiteral("Serie de documentos CFDI"), m_serie = named(new QLineEdit, "edSerie"));
     m_serie->setMaxLength(25);

@@ -118,10 +118,10 @@ TfrmConfigG::TfrmConfigG(QWidget *parent) : QDialog(parent)
     m_prices = makeGrid(precios, QStringLiteral("grdPrices"));
     using qv::config::PriceDefinitionRow;
     m_priceModel = new PriceModel(
-        {{{QStringLiteral("NAME"), [](const PriceDefinitionRow &p) { return QVariant(p.name); }},
+        {{{QStringLiteral("Nombre"), [](const PriceDefinitionRow &p) { return QVariant(p.name); }},
           {QStringLiteral("%"), [](const PriceDefinitionRow &p) { return QVariant(p.percent); }},
-          {QStringLiteral("IS_MAIN"), [](const PriceDefinitionRow &p) { return QVariant(p.isMain); }},
-          {QStringLiteral("F_AUTOCREATE"), [](const PriceDefinitionRow &p) { return QVariant(p.fAutocreate); }},
+          {QStringLiteral("Principal"), [](const PriceDefinitionRow &p) { return QVariant(p.isMain); }},
+          {QStringLiteral("Crear automáticamente"), [](const PriceDefinitionRow &p) { return QVariant(p.fAutocreate); }},
           {QStringLiteral("Comparativo"), [](const PriceDefinitionRow &p) { return QVariant(p.bComparativo); }}}},
         this);
     m_prices->setModel(m_priceModel);

@@ -147,7 +147,7 @@ TfrmConfig::TfrmConfig(QWidget *parent) : QDialog(parent)
     m_formats = grid("grdFormatos", m_formatRows);
     fl->addWidget(m_formats);
     auto *fb = new QHBoxLayout;
-    auto *download = button("cmdDescargar", QStringLiteral("Decargar plantilla"));
+    auto *download = button("cmdDescargar", QStringLiteral("Descargar plantilla"));
     auto *editTpl = button("cmdEditarPlantilla", QStringLiteral("Editar plantilla"));
     connect(download, &QPushButton::clicked, this, &TfrmConfig::cmdDescargarClick);
     connect(editTpl, &QPushButton::clicked, this, &TfrmConfig::cmdEditarPlantillaClick);

@@ -236,7 +236,7 @@ TfrmEditorRespaldo::TfrmEditorRespaldo(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmEditorRespaldo"));
     setWindowTitle(QStringLiteral("Editor de respaldos"));
     auto *l = new QVBoxLayout(this);
-    auto *group = new QGroupBox(QStringLiteral("Selecionar forma de respaldo"));
+    auto *group = new QGroupBox(QStringLiteral("Seleccionar forma de respaldo"));
     auto *gl = new QVBoxLayout(group);
     m_kind = named(new QComboBox, "cbRespaldo");
     m_kind->addItems({QStringLiteral("Respaldo en unidad local de su Computadora."),

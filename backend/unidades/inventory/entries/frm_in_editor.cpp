@@ -58,7 +58,7 @@ void information(const QString &text) { TSpanishDialog::MessageDlg(text, mtInfor
 TfrmInEditor::Model::Columns itemColumns()
 {
     using L = inv::InItem;
-    return {{{QStringLiteral("Entrada físca"), [](const L &l) { return qv::ui::flagText(l.B_RECIBIDO); }},
+    return {{{QStringLiteral("Entrada física"), [](const L &l) { return qv::ui::flagText(l.B_RECIBIDO); }},
              {QStringLiteral("Código"), [](const L &l) { return QVariant(l.code); }},
              {QStringLiteral("Cantidad"), [](const L &l) { return num(l.qty); }, RightAligned},
              {QStringLiteral("Producto"), [](const L &l) { return QVariant(l.desc_short); }},

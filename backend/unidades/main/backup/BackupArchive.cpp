@@ -183,7 +183,7 @@ BackupResult cmdRespaldar(TdmData &dm, TdmDatalocal &dl, const BackupHooks &hook
              mtWarning);
         return BackupResult::NotRun;
     }
-    if (TSpanishDialog::MessageDlg(QStringLiteral("¿Desea realizar un respado de la base de datos?"), mtConfirmation,
+    if (TSpanishDialog::MessageDlg(QStringLiteral("¿Desea realizar un respaldo de la base de datos?"), mtConfirmation,
                                    mbYes | mbNo) != mrYes)
         return BackupResult::NotRun;
 
@@ -268,13 +268,13 @@ BackupResult cmdRespaldar(TdmData &dm, TdmDatalocal &dl, const BackupHooks &hook
     }
     wait(QString());
     if (!ok) {
-        tell(QStringLiteral("El respaldo no se pudo finalizar.\n\rLa ruta física del respado es : \n\r") +
+        tell(QStringLiteral("El respaldo no se pudo finalizar.\n\rLa ruta física del respaldo es : \n\r") +
              QDir::toNativeSeparators(archive));
         return BackupResult::UploadFailed;
     }
     dl.insert_historial(QStringLiteral("Se respaldo la información"), 1);
     if (cloud && branchKey.isEmpty())
-        tell(QStringLiteral("Respaldo finalizado.\n\rLa ruta física del respado es : \n\r") +
+        tell(QStringLiteral("Respaldo finalizado.\n\rLa ruta física del respaldo es : \n\r") +
              QDir::toNativeSeparators(archive));
     else
         tell(QStringLiteral("Respaldo finalizado."));

@@ -89,7 +89,7 @@ TfrmFilterDocIn::TfrmFilterDocIn(QWidget *parent)
                          {2, "&Pedido"},
                          {3, "&Cotización"},
                          {5, "Apartados"},
-                         {6, "Devoluciónes"},
+                         {6, "Devoluciones"},
                          {7, "Salidas de apartado"},
                          {99, "Notas no timbradas"},
                          {100, "&Todos"}},

@@ -63,7 +63,7 @@ TfrmEmpEditor::TfrmEmpEditor(QWidget *parent) : QDialog(parent)
     m_password = qv::ui::named(new QLineEdit, "edPassword");
     m_password->setEchoMode(QLineEdit::Password);
     loginForm->addRow(QStringLiteral("Usuario"), m_user);
-    loginForm->addRow(QStringLiteral("Password"), m_password);
+    loginForm->addRow(QStringLiteral("Contraseña"), m_password);
     form->addRow(login);
     dataRow->addLayout(form, 1);
     auto *photoBox = new QVBoxLayout;

@@ -335,7 +335,7 @@ PreloadedRow catalogueRow(TdmData &dm, const QString &barcode, const GridSetting
     }
     const QString code = qv::dbText(q.value(0)).trimmed();
     if (existing(dm, code, code, settings) > 0) {
-        r.refusal = QStringLiteral("El producto ya fué previamente capturado.");
+        r.refusal = QStringLiteral("El producto ya fue previamente capturado.");
         return r;
     }
     r.cells = QStringList(GcCount, QString());

@@ -38,7 +38,7 @@ const QList<std::pair<const char *, const char *>> Captions = {
     {"CLASE", "Clase"},          {"MARCA", "Marca"},              {"CATEGORIA", "Categoría"},
     {"GRUPO1", "Grupo1"},        {"GRUPO2", "Grupo2"},            {"UNIDAD", "Unidad"},
     {"PRICE_COST", "Costo"},     {"F_VIRTUAL", "Virtual"},        {"F_IS_WEIGHTED", "Pesado"},
-    {"F_IS_KIT", "Kit"},         {"B_ACTIVATE", "Activo"},        {"EXEDENTE", "Exedente"},
+    {"F_IS_KIT", "Kit"},         {"B_ACTIVATE", "Activo"},        {"EXEDENTE", "Excedente"},
     {"IVA", "IVA"},              {"CLV_PRODUCTOSAT", "Clave SAT"}};
 
 const QString NoProducts = QStringLiteral("No hay productos registrados en la base de datos.");

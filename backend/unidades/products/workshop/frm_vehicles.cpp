@@ -452,7 +452,7 @@ void Tfrmhistvehiculos::cmdSalidaClick()
     if (!s)
         return;
     if (s->estatus == 1) {
-        pui::say(QStringLiteral("El registro ya fué finalizado previamente."));
+        pui::say(QStringLiteral("El registro ya fue finalizado previamente."));
         return;
     }
     Tfrmoutvehiculo exitWindow(this);

@@ -272,7 +272,7 @@ bool prepare(const FinishForm &f, const FinishDialogs &d, Working &w, FinishOutc
             w.workshop = choice;
     }
     if (f.billVisible && f.billChecked && !confirm(QStringLiteral("¿Está seguro de la información que desea facturar?"))) {
-        info(QStringLiteral("La operación fué cancelada."));
+        info(QStringLiteral("La operación fue cancelada."));
         return false;
     }
     // Serial numbers typed again for every finish.

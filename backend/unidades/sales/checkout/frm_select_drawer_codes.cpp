@@ -20,7 +20,7 @@ TfrmSelectDrawerCodes::TfrmSelectDrawerCodes(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Códigos de cajón de dinero"));
     using R = SerialRow;
     m_model = new Model({{{QStringLiteral("No. Serie"), [](const R &r) { return QVariant(r.series); }},
-                          {QStringLiteral("Selecionar"), [](const R &) { return QVariant(); },
+                          {QStringLiteral("Seleccionar"), [](const R &) { return QVariant(); },
                            Qt::AlignCenter, [](R &r, const QVariant &v) { r.b_activate = v.toBool(); return true; },
                            [](const R &r) { return r.b_activate; }}}},
                         this);

@@ -447,7 +447,7 @@ void TfrmDocEditor::cmdPrinttmpClick()
     if (!r)
         return;
     timerPendientes->stop();
-    if (r->tipoOper == pk::Enviado && !yes(QStringLiteral("El registro ya fué enviado ¿Desea imprimir nuevamente?"))) {
+    if (r->tipoOper == pk::Enviado && !yes(QStringLiteral("El registro ya fue enviado ¿Desea imprimir nuevamente?"))) {
         restartTimer();
         return;
     }
@@ -498,7 +498,7 @@ void TfrmDocEditor::cmdEstatusClick()
         }
         break;
     case pk::Enviado:
-        TSpanishDialog::MessageDlg(QStringLiteral("El pedido ya fué enviado?"), mtConfirmation, mbYes | mbNo);
+        TSpanishDialog::MessageDlg(QStringLiteral("El pedido ya fue enviado?"), mtConfirmation, mbYes | mbNo);
         break;
     case pk::VentaRapida:
         if (yes(QStringLiteral("¿Desea marcar el registro ") + label

@@ -25,7 +25,7 @@ SizeChoice chooseSize(const SizeRow &row, bool wholesale, bool isService, bool s
     SizeChoice c;
     const double stock = RoundTo(row.stock, 0);
     if (!skipStockCheck && stock < 1 && !isService) {
-        c.refusal = QStringLiteral("El producto seleccionado no tiene exitencias.");
+        c.refusal = QStringLiteral("El producto seleccionado no tiene existencias.");
         return c;
     }
     c.FQty = stock;

@@ -126,6 +126,28 @@ TEST_F(CheckoutWindows, TypedCashReplacesTheProposedAmount)
     EXPECT_EQ(f.FChange, money("10"));
 }
 
+// F5 switches mixed payment as its caption says, at the keyboard alone: on,
+// F2 opens the debit box beside the cash, off again leaves one tender.
+TEST_F(CheckoutWindows, F5SwitchesMixedPayment)
+{
+    Tfrmformapagocajero f;
+    f.FTotal = money("100");
+    showActive(&f);
+    auto *mixed = find<QCheckBox>(&f, "chMixto");
+    key(&f, Qt::Key_F5);
+    ASSERT_TRUE(mixed->isChecked());
+    EXPECT_EQ(mixed->text(), QStringLiteral("Pago Mixto F5  Si "));
+    key(&f, Qt::Key_F2);
+    auto *debit = find<QLineEdit>(&f, "edTarjetaD");
+    EXPECT_TRUE(debit->isEnabled());
+    EXPECT_TRUE(find<QLineEdit>(&f, "edEfectivo")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), debit);
+    key(&f, Qt::Key_F5);
+    EXPECT_FALSE(mixed->isChecked());
+    EXPECT_FALSE(find<QLineEdit>(&f, "edEfectivo")->isEnabled());
+    EXPECT_EQ(debit->text(), QStringLiteral("100.00"));
+}
+
 // "Tec. F9" shows the keypad beside the form and the terminal keeps the choice
 // for the next charge; a terminal file that refuses it changes nothing.
 TEST_F(CheckoutWindows, KeypadRememberedByTheTerminal)
