@@ -30,6 +30,38 @@ TEST_F(ProductLookup, BarcodeNamesExactlyOneSellableProduct)
     EXPECT_FALSE(dmData->Locate_prods(5));
 }
 
+// A code that no barcode carries is looked for in the products' own codes, then in
+// their supplier codes, each only while its switch leaves it on; a barcode comes first.
+TEST_F(ProductLookup, CodesFollowTheirSwitchesAfterTheBarcode)
+{
+    main("insert into products (id, code, code_ex, barcode, desc_short) values (11, 'C-11', 'S-11', 'B-11', 'Once')");
+    main("insert into products (id, code, code_ex, barcode, desc_short) values (12, 'B-11', 'C-11', 'B-12', 'Doce')");
+    struct Row {
+        int notCode, notCodeProv;
+        const char *typed;
+        int id;
+    };
+    const Row rows[] = {
+        {0, 0, "b-11", 11}, // the barcode before another product's code
+        {0, 0, "c-11", 11}, // the own code before another product's supplier code
+        {0, 0, " s-11 ", 11},
+        {1, 0, "c-11", 12}, // own codes off: the supplier code
+        {1, 0, "b-11", 11},
+        {0, 1, "s-11", 0},
+        {1, 1, "c-11", 0},
+        {1, 1, "b-12", 12},
+    };
+    for (const Row &r : rows) {
+        main("update config set not_use_code = ?, not_use_code_prov = ?", {r.notCode, r.notCodeProv});
+        EXPECT_EQ(dmData->function_id_producto(QString::fromLatin1(r.typed), 0), r.id)
+            << r.typed << " with switches " << r.notCode << r.notCodeProv;
+    }
+    // A database without its settings row looks in every column.
+    main("delete from config");
+    EXPECT_EQ(dmData->function_id_producto(QStringLiteral("s-11"), 0), 11);
+    EXPECT_EQ(dmData->function_id_producto(QStringLiteral("b-12"), 0), 12);
+}
+
 // The product block carries the product's row, commission as a fraction.
 TEST_F(ProductLookup, LocateProductFillsTheBlock)
 {

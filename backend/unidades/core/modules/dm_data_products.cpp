@@ -85,10 +85,29 @@ int TdmData::function_id_producto(const QString &strCodeBar, int TypeSearch)
     const QString code = strCodeBar.trimmed().toUpper();
     if (code.isEmpty())
         return 0;
-    QStringList columns{QStringLiteral("p.barcode")};
-    if (!not_use_code())
+    // The barcode is looked for in the statement that reads the two switches: a scan
+    // that a barcode ends takes one statement.
+    QSqlQuery first = qv::run(dbQXV2(),
+                              QStringLiteral("select s.not_code, s.not_code_prov, p.id from (select first 1 "
+                                             "coalesce(not_use_code, 0) not_code, coalesce(not_use_code_prov, 0) "
+                                             "not_code_prov from config) s left join (")
+                                  + sellable + QStringLiteral("upper(trim(p.barcode)) = ?) p on 1 = 1"),
+                              {code});
+    QStringList columns;
+    bool useCode = true, useCodeProv = true;
+    if (first.next()) {
+        useCode = first.value(0).toInt() != 1;
+        useCodeProv = first.value(1).toInt() != 1;
+        if (!first.value(2).isNull()) {
+            const int id = first.value(2).toInt();
+            return first.next() ? 0 : id;
+        }
+    } else {
+        columns << QStringLiteral("p.barcode");
+    }
+    if (useCode)
         columns << QStringLiteral("p.code");
-    if (!not_use_codeprov())
+    if (useCodeProv)
         columns << QStringLiteral("p.code_ex");
     for (const QString &column : columns) {
         const int id = only(QStringLiteral("upper(trim(%1)) = ?").arg(column), code);
