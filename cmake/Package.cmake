@@ -37,9 +37,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the binaries do not link but run or load: the database tool that creates
-# the files, the embedded engine and Qt's database plugins.
+# the files, the embedded engine, Qt's database plugins and Spanish texts, and
+# the font the templates print with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "firebird3.0-utils, firebird3.0-server-core, libqt6sql6-ibase, libqt6sql6-sqlite")
+  "firebird3.0-utils, firebird3.0-server-core, libqt6sql6-ibase, libqt6sql6-sqlite, qt6-translations-l10n, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server, cups")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -94,13 +94,18 @@ TEST_F(EntryLinesTest, GroupingRules)
     EXPECT_EQ(entryTotal(dmData->dbLocal()), money("1276"));
 }
 
-// A refused maximum adds nothing; a line's average follows stock and cost.
+// A refused maximum adds nothing, a maximum of 0 is none set; a line's average
+// follows stock and cost.
 TEST_F(EntryLinesTest, MaximumAndAverage)
 {
     addTax16();
     product(10, 10, "116");
-    main(QStringLiteral("update products set inv_max = 15 where id = 10"));
+    product(11, 10, "116");
+    main(QStringLiteral("update products set inv_max = 0 where id = 11"));
     confirm = false;
+    EXPECT_EQ(add(11, 500, "116"), AddOutcome::Added);
+    local(QStringLiteral("delete from in_items"));
+    main(QStringLiteral("update products set inv_max = 15 where id = 10"));
     EXPECT_EQ(add(10, 10, "232"), AddOutcome::RefusedMaximum);
     EXPECT_TRUE(readLines(dmData->dbLocal()).empty());
     confirm = true;

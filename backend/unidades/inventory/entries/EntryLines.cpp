@@ -184,7 +184,9 @@ bool exceedsMaximum(const QSqlDatabase &main, int product, double qty)
                       {product});
     if (!q.next())
         return false;
-    return q.value(0).toDouble() + qty > q.value(2).toDouble();
+    // A maximum of 0 is one never set: new products carry it, and every entry would warn.
+    const double maximum = q.value(2).toDouble();
+    return maximum > 0 && q.value(0).toDouble() + qty > maximum;
 }
 
 AddOutcome addProductLine(const QSqlDatabase &main, const QSqlDatabase &local, const EntryProduct &product,
