@@ -9,7 +9,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/ccache
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: all deps configure build run test bench package clean cfdi-soak sanitize
+.PHONY: all deps configure build run test bench package clean cfdi-soak sanitize simulate
 
 all: build
 
@@ -49,6 +49,15 @@ cfdi-soak: configure
 	@bash scripts/start-services.sh
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen RC_PARAMS="max_success=$(SEEDS) $(if $(SEED),seed=$(SEED))" \
 		tests/facturacion/test_cfdi_generado
+
+# make simulate SEEDS=N STEPS=M [SEED=n]: N random shop days of up to M steps each,
+# the ledger checked after every step.
+STEPS ?= 300
+simulate: configure
+	cmake --build $(BUILD) --target test_simulation -j $(JOBS)
+	@bash scripts/start-services.sh
+	cd $(BUILD) && RC_PARAMS="max_success=$(SEEDS) max_size=$(STEPS) $(if $(SEED),seed=$(SEED))" \
+		tests/simulation/test_simulation
 
 # The tests of the readers of outside input (cloud replies, transfer files, workbooks,
 # amounts) under AddressSanitizer and UBSan: only their binaries, in a folder of their own.

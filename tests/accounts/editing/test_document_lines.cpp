@@ -251,6 +251,7 @@ TEST_F(DocumentLines, SaveRefusedWhenAnotherTillChangedTheDocument)
         document(doc, Note, 1, 232, 232, 0);
         line({doc * 10, doc, 1, 2});
         main(QStringLiteral("insert into documents_cred_payment (id_doc, monto, status) values (?, 232, 1)"), {doc});
+        main(QStringLiteral("update documents_parts set qty_pagado = qty where id_doc = ?"), {doc});
         ledger = {};
         load(doc);
         {
@@ -266,6 +267,8 @@ TEST_F(DocumentLines, SaveRefusedWhenAnotherTillChangedTheDocument)
         const SaveResult r = save(doc, Note);
         if (std::string(c.name) == "nothing") {
             EXPECT_TRUE(r.saved) << qPrintable(r.error);
+            EXPECT_DOUBLE_EQ(number(QStringLiteral("select qty_pagado from documents_parts where id_doc = ?"), {doc}), 2)
+                << "the paid note's line is still paid after its edit";
             continue;
         }
         EXPECT_FALSE(r.saved);

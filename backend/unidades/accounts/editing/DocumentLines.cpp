@@ -586,6 +586,21 @@ bool documentKept(const QSqlDatabase &db, int docId, const QString &loaded)
     return storedState(db, docId) == loaded;
 }
 
+// A kept line goes back under its key with what the working copy does not
+// carry: what was paid of it (no more than it now holds), the balance in favour
+// it gave, its lot and its shift.
+void keepWhatTheEditorDoesNotCarry(const QSqlDatabase &db, int docId, SqlScript &script)
+{
+    QSqlQuery q = run(db,
+                      QStringLiteral("select id, coalesce(qty_pagado, 0), coalesce(qty_sfavor, 0), b_lote, id_lote, "
+                                     "no_lote, dt_caducidad, id_turno from DOCUMENTS_PARTS where id_doc = ?"),
+                      {docId});
+    while (q.next())
+        script.append({QStringLiteral("update DOCUMENTS_PARTS set qty_pagado = minvalue(qty, ?), qty_sfavor = ?, "
+                                      "b_lote = ?, id_lote = ?, no_lote = ?, dt_caducidad = ?, id_turno = ? where id = ?"),
+                       {q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7), q.value(0)}});
+}
+
 } // namespace
 
 SaveResult saveDocument(TdmData &dm, const SaveInput &in, const Ledger &ledger)
@@ -658,6 +673,7 @@ SaveResult saveDocument(TdmData &dm, const SaveInput &in, const Ledger &ledger)
             out.error = QString::fromUtf8(ChangedMeanwhile);
             return out;
         }
+        keepWhatTheEditorDoesNotCarry(dm.dbQXV2(), in.docId, script);
     } catch (const std::exception &e) {
         out.error = QString::fromUtf8(e.what());
         return out;

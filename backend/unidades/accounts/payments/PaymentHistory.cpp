@@ -236,8 +236,8 @@ Currency restorePlan(const QSqlDatabase &db, int payment, Currency amount, Curre
     return std::clamp(balanceTaken, Currency(), amount);
 }
 
-// The lines a payment paid are unpaid again by what it added to each; a payment
-// stored without that record unpays every line of the document it had settled.
+// The lines a payment paid are unpaid again by what it added to each. A payment
+// made with the sale has no such record: it paid every line of the note it settled.
 void restorePaidQuantities(const QSqlDatabase &db, int payment, int doc)
 {
     QSqlQuery q = qv::run(db, QStringLiteral("select id_part, qty from documents_cred_payment_parts where id_payment = ?"),
@@ -248,8 +248,9 @@ void restorePaidQuantities(const QSqlDatabase &db, int payment, int doc)
     if (added.empty()) {
         qv::run(db,
                 QStringLiteral("update documents_parts set qty_pagado = 0 where id_doc = ? and exists (select 1 from "
-                               "documents where id = ? and id_status = 1)"),
-                {doc, doc});
+                               "documents where id = ? and id_status = 1) and exists (select 1 from "
+                               "documents_cred_payment where id = ? and coalesce(st_pago, 0) = 0)"),
+                {doc, doc, payment});
         return;
     }
     for (const auto &[part, qty] : added)
