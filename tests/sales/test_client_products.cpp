@@ -37,6 +37,7 @@ TEST_F(ClientProducts, AgreedPricesAppendAfterTheLines)
     addLine({2, 51, 1});
     listRow(1, 10, 116, 3);
     listRow(2, 12, 58, 1);
+    main("update cat_taxes set valor_tasa = null, name2 = ' IVA ' where id = 1");
     ASSERT_TRUE(dmDatalocal->validate_productos_from_clientes(9));
     dmDatalocal->load_productos_clientes(9, 0);
     EXPECT_DOUBLE_EQ(line("price", 3), 100);
@@ -48,6 +49,8 @@ TEST_F(ClientProducts, AgreedPricesAppendAfterTheLines)
     EXPECT_DOUBLE_EQ(line("price_ex", 3), 7);
     EXPECT_DOUBLE_EQ(line("precio_comparativo", 3), 0);
     EXPECT_EQ(localValue("select str_precio from parts where seq = 3").toString(), "PERSONALIZADO");
+    // The label keeps its blanks: a tax with no rate is its name as stored.
+    EXPECT_EQ(localValue("select impuestos from parts where seq = 3").toString(), " IVA ");
     EXPECT_DOUBLE_EQ(line("total", 4), 58);
 }
 

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QDoubleSpinBox>
 #include <QTableView>
+#include <QTabWidget>
 
 using qv::Currency;
 using qvtest::find;
@@ -318,6 +319,53 @@ TEST_F(DocEditorWindow, CardsBranchesStoredLayoutAndNotice)
     const QRect area = w->screen()->availableGeometry();
     EXPECT_EQ(notice->x(), area.right() + 1 - 210);
     EXPECT_EQ(notice->geometry().bottom() + 1, area.bottom() + 1 - 90);
+}
+
+// A client with an agreed list: the list loads behind the wait window, which is
+// up while a lot is chosen for one of its products and gone once it is loaded.
+TEST_F(DocEditorWindow, AClientsListLoadsBehindTheWaitWindow)
+{
+    setConfig("B_CATS_PRODS_CLIENTE", 1);
+    main("insert into cat_clients (id, name) values (9, 'Abarrotes')");
+    priced(11, "Frijol", 30);
+    setProduct(11, "b_lote", 1);
+    main("insert into cat_clients_prods (id_cliente, id_producto, id_unidad, seq, precio_neto, precio_costo, "
+         "qty_sugerido, b_activate) values (9, 11, 1, 1, 30, 7, 2, 1)");
+    qv::salesSeams().pickClient = [](QWidget *, int &client) {
+        client = 9;
+        return true;
+    };
+    const auto waitShown = [] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == "frmSplash" && t->isVisible())
+                return true;
+        return false;
+    };
+    auto w = open();
+    // After the opening, which installs the editor's own lot window.
+    bool waitedForTheLot = false;
+    qv::sales::lineDialogs().pickLot = [&](qv::sales::LotChoice &) {
+        waitedForTheLot = waitShown();
+        return false;
+    };
+    QTest::mouseClick(find<QPushButton>(w.get(), "cmdCliente"), Qt::LeftButton);
+    EXPECT_TRUE(waitedForTheLot);
+    EXPECT_FALSE(waitShown());
+}
+
+// "Rentas" of "Búsqueda rápida" is there only with the rental calendar that keeps stock.
+TEST_F(DocEditorWindow, RentalsShowOnlyWithTheRentalCalendar)
+{
+    main("update cat_employees set b_search_desc = 1 where id = 5");
+    for (const int calendar : {0, 1}) {
+        SCOPED_TRACE(calendar);
+        setConfig("B_CALENDARIO_RENTA", calendar);
+        auto w = open();
+        auto *tabs = find<QTabWidget>(w.get(), "pcOptions");
+        tabs->setCurrentWidget(find<QWidget>(w.get(), "tabBusqueda"));
+        EXPECT_EQ(find<QPushButton>(w.get(), "cmdRentas")->isVisible(), calendar == 1);
+        w->reject();
+    }
 }
 
 } // namespace

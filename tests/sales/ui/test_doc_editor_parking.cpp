@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 using qvtest::find;
 namespace pk = qv::parking;
@@ -166,17 +167,21 @@ TEST_F(EditorParking, ReopenedRecordFinishedAsAnOrderIsLockedAgainAtTheNextReope
 }
 
 // A parked sale reopened and charged as a note leaves the waiting list at once:
-// the cashier is not offered, until the next refresh, a record already sold.
+// the cashier is not offered, until the next refresh, a record already sold, and
+// the refresh that lists new orders runs again.
 TEST_F(EditorParking, ARecordChargedAsANoteLeavesTheWaitingListAtOnce)
 {
     qv::checkout::installCheckout();
+    setConfig("TIME_REFRESH_DOC_ESPERA", 30);
     auto w = open();
     const int id = parkOne(*w);
     ASSERT_GT(id, 0);
     auto *list = find<QTableView>(w.get(), "tvTk");
+    auto *refresh = w->findChild<QTimer *>("timerPendientes");
     reopenFirst(*w);
     ASSERT_EQ(list->model()->rowCount(), 1);
     ASSERT_EQ(w->FIDEspera, id);
+    EXPECT_FALSE(refresh->isActive());
 
     // The charge window proposes the total in cash; "Solo guardar (F6)".
     qvtest::answerNextModal([](QWidget *m) {
@@ -188,6 +193,8 @@ TEST_F(EditorParking, ARecordChargedAsANoteLeavesTheWaitingListAtOnce)
     ASSERT_EQ(mainValue("select count(*) from documents").toInt(), 1) << qPrintable(messages->last());
     EXPECT_EQ(mainValue("select count(*) from tbl_espera where id = ?", {id}).toInt(), 0);
     EXPECT_EQ(list->model()->rowCount(), 0);
+    // New orders are listed again: the refresh runs once the record is charged.
+    EXPECT_TRUE(refresh->isActive());
 }
 
 // A record shown as being edited elsewhere opens only after the question; a
@@ -262,6 +269,20 @@ TEST_F(EditorParking, OptionsMenuCashEntry)
     qv::salesSeams().openOptionsMenu = [](QWidget *) { return -1; };
     click(*w, "cmdOpciones");
     EXPECT_EQ(mainValue("select count(*) from tbl_fondocaja").toInt(), 1);
+}
+
+// "Catálogos adicionales": a category added in the catalogues is a card as soon
+// as they close, without reopening the editor.
+TEST_F(EditorParking, ACategoryAddedInTheCataloguesIsACardAtOnce)
+{
+    qv::salesSeams().openOptionsMenu = [](QWidget *) { return 13; };
+    qv::salesSeams().openCatalogues = [this](QWidget *) { main("insert into cat_cats (id, name, b_show) values (77, 'Postres', 1)"); };
+    auto w = open();
+    auto *cards = find<QListWidget>(w.get(), "cardCategoria");
+    const int before = cards->count();
+    click(*w, "cmdOpciones");
+    ASSERT_EQ(cards->count(), before + 1);
+    EXPECT_FALSE(cards->findItems("Postres", Qt::MatchExactly).isEmpty());
 }
 
 // "Cuenta" after the print dialog asks which extra printers take the account

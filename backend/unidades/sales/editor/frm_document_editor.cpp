@@ -1,5 +1,6 @@
 #include "sales/editor/frm_document_editor.h"
 #include "sales/workingcopy/KeptSale.h"
+#include "core/ui/frm_splash.h"
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -704,10 +705,13 @@ void TfrmDocEditor::build()
     connect(cmdFinalizar, &QPushButton::clicked, this, [this] {
         if (const auto &f = qv::salesSeams().finishDocument) {
             const int fromWaiting = FIDEspera;
+            timerPendientes->stop();
             f(*this);
             // The record just charged leaves the waiting list now, not at its next refresh.
             if (fromWaiting > 0 && FIDEspera != fromWaiting)
                 select_pedidos();
+            // Whatever the outcome: a charged record no longer holds the refresh off.
+            restartTimer();
         }
     });
     connect(cmdPrevio, &QPushButton::clicked, this, [this] {
@@ -730,10 +734,15 @@ void TfrmDocEditor::build()
     connect(cmdPedidos, &QPushButton::clicked, this, &TfrmDocEditor::cmdPedidosClick);
     connect(cmdSearch, &QPushButton::clicked, this, &TfrmDocEditor::cmdSearchClick);
     connect(pcOptions, &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == pcOptions->indexOf(m_tabEspera))
+        if (page == pcOptions->indexOf(m_tabEspera)) {
             tabESperaShow();
-        else
-            timerPendientes->stop();
+            return;
+        }
+        timerPendientes->stop();
+        if (page == pcOptions->indexOf(m_tabSearch)) {
+            cmdRentas->setVisible(FBCalendarioInv);
+            edSearch->setFocus();
+        }
     });
     connect(cmdClose, &QPushButton::clicked, this, [this] {
         if (dmData->FBPTV)
@@ -788,6 +797,8 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
     cxImage2->setVisible(!logo.isNull());
     m_viewNotes = dmdataPermisos->viewnotes_prods();
     FBCalendarioInv = dmData->calendario_rentasInv();
+    // Rentals are looked up only where the calendar keeps their stock.
+    cmdRentas->setVisible(FBCalendarioInv);
     lbEmpresa->setText(qv::dbText(qv::scalar(dmData->dbQXV2(), QStringLiteral("select nombre from CAT_COMPANY where id = ?"),
                                              {dmData->FIDCompany})));
     FSumRentencion = FSumRentencionISR = Currency();
@@ -883,11 +894,7 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
     // Category cards.
     m_cards = ed::cardSettings();
     applyCardSettings();
-    cardCategoria->clear();
-    for (const auto &c : ed::cardCategories()) {
-        auto *it = new QListWidgetItem(c.name, cardCategoria);
-        it->setData(Qt::UserRole, c.id);
-    }
+    fillCategoryCards();
     if (Tag == 45) {
         m_captureRow->show();
         pcOptions->setTabVisible(pcOptions->indexOf(m_tabCards), false);
@@ -1258,7 +1265,10 @@ void TfrmDocEditor::cmdClienteClick()
                                       "La lista de venta no se encuentrá vacía, por lo que se eliminará y se actualizará\n\r"
                                       "con los productos asociados del cliente. ¿Desea continuar?")))) {
             dmData->ClearTempParts();
+            TfrmSplash wait(this);
+            wait.show();
             dmDatalocal->load_productos_clientes(FCID, kind());
+            wait.hide();
             refreshLines();
             calcular_totales();
         }
@@ -1770,6 +1780,15 @@ void TfrmDocEditor::refreshCards()
     const QModelIndex current = tvParts->currentIndex();
     if (current.isValid() && current.row() < tvPartsC->count())
         tvPartsC->setCurrentRow(current.row());
+}
+
+void TfrmDocEditor::fillCategoryCards()
+{
+    cardCategoria->clear();
+    for (const auto &c : ed::cardCategories()) {
+        auto *it = new QListWidgetItem(c.name, cardCategoria);
+        it->setData(Qt::UserRole, c.id);
+    }
 }
 
 void TfrmDocEditor::showCategory(int idCat, const QString &name)

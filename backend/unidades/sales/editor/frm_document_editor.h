@@ -207,6 +207,7 @@ private:
     void cmdClienteClick();
     void spnBusquedaClick();
     void searchFocusedChanged();
+    void fillCategoryCards();
     void showCategory(int idCat, const QString &name);
     void applyCardSettings();
     void saveLayout();

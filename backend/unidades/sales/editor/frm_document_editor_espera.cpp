@@ -652,6 +652,8 @@ void TfrmDocEditor::ejecutar_opcion(int code)
     case 13:
         if (s.openCatalogues)
             s.openCatalogues(this);
+        // A category added there is a card at once.
+        fillCategoryCards();
         break;
     case 15: {
         Currency rate = pk::dollarRate(dmData->dbQXV2());

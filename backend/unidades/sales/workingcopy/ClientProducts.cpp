@@ -103,7 +103,7 @@ void TdmDatalocal::load_productos_clientes(int nIDC, int nTipoDoc)
         line.qtyInv = p.invQty;
         line.lot = p.lot;
         line.strPrecio = QStringLiteral("PERSONALIZADO");
-        line.impuestos = qv::sales::taxLabel(p);
+        line.impuestos = qv::sales::untrimmedTaxLabel(p);
         line.noDigits = dmData->FNO_DIGITS;
         qv::sales::appendLine(local, line);
         // No comparison price on these lines.

@@ -95,7 +95,7 @@ std::optional<SaleProduct> readSaleProduct(const QSqlDatabase &main, const QStri
     return p;
 }
 
-QString taxLabel(const SaleProduct &p)
+QString untrimmedTaxLabel(const SaleProduct &p)
 {
     const bool rate = !p.valorTasa.trimmed().isEmpty();
     QString s;
@@ -104,7 +104,12 @@ QString taxLabel(const SaleProduct &p)
     s += p.name2;
     if (rate)
         s += QLatin1Char(' ') + p.valorTasa;
-    return s.trimmed();
+    return s;
+}
+
+QString taxLabel(const SaleProduct &p)
+{
+    return untrimmedTaxLabel(p).trimmed();
 }
 
 UnitPrice splitPrice(int productId, Currency price, bool taxIncluded, bool multiTax, double ratePercent)

@@ -57,6 +57,8 @@ std::optional<SaleProduct> readSaleProduct(const QSqlDatabase &main, const QStri
 
 // The tax label of a line: "clave name2 rate", each piece only when there is a rate.
 QString taxLabel(const SaleProduct &p);
+// The same label as it is built, blanks kept (the client lists store it so).
+QString untrimmedTaxLabel(const SaleProduct &p);
 
 // Unit price without tax and unit tax of a price. `taxIncluded`: the price holds
 // its taxes. Several taxes go through the product's cascade, one tax through
