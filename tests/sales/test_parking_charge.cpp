@@ -105,6 +105,8 @@ TEST_F(ChargeAccount, ChargedAccountBecomesANote)
     EXPECT_EQ(count("select id_status from documents where id = ?", {r.idDoc}), 1);
     EXPECT_EQ(count("select id_mesa from documents where id = ?", {r.idDoc}), 3);
     EXPECT_EQ(count("select id_user_comanda from documents where id = ?", {r.idDoc}), 2);
+    // An account's note is no terminal's: the finish's fixed terminal 1 is not written.
+    EXPECT_EQ(count("select id_terminal from documents where id = ?", {r.idDoc}), 0);
     EXPECT_EQ(count("select count(*) from documents_parts where id_doc = ?", {r.idDoc}), 3);
     EXPECT_EQ(count("select count(*) from documents_kit where id_doc = ?", {r.idDoc}), 1);
     EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc = ?", {r.idDoc}), 2);
@@ -240,6 +242,7 @@ TEST_F(ChargeAccount, ParkedRecordConvertedIntoANote)
     ASSERT_TRUE(r.ok()) << qPrintable(r.error);
     EXPECT_EQ(mainValue("select amount from documents where id = ?", {r.idDoc}).toDouble(), 134.56);
     EXPECT_EQ(mainValue("select amount_sub from documents where id = ?", {r.idDoc}).toDouble(), 116);
+    EXPECT_EQ(mainValue("select id_terminal from documents where id = ?", {r.idDoc}).toInt(), 0);
     EXPECT_EQ(mainValue("select recibido from documents_cred_payment where id_doc = ?", {r.idDoc}).toDouble(), 134.56);
     EXPECT_EQ(mainValue("select cambio from documents_cred_payment where id_doc = ?", {r.idDoc}).toDouble(), 0);
     EXPECT_EQ(count("select count(*) from documents_kit where id_doc = ?", {r.idDoc}), 1);

@@ -82,10 +82,10 @@ int insertHeader(ScriptTransaction &tx, const DocumentInput &in, int company, in
         "id_online, date_online, B_TIPO, B_WITHTARIFA, TOTAL_COMPARATIVO, AMOUNT_COMISION, C_PERC_COMISION, "
         "B_DESCONTADO, ID_MESA, ID_USER_COMANDA, ID_TURNO, ID_CHOFER, B_TRAZABILIDAD, B_RECOGER, ID_USER_ONLINE, "
         "NO_ORDER, ID_COMPROBANTE");
-    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, ?, ?, ?, '', 0, ?, ?, ?, ?, "
+    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1, ?, ?, ?, ?, ?, ?, '', 0, ?, ?, ?, ?, "
                                    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?")
                         .arg(in.captureDate ? QStringLiteral("?") : QStringLiteral("current_date"));
-    QVariantList v{company,       in.kind, in.client, in.status, in.pmtForm, in.user, in.seller > 0 ? in.seller : 0,
+    QVariantList v{company,       in.kind, in.client, in.status, in.pmtForm, in.user, in.seller > 0 ? in.seller : 0, in.terminal,
                    in.total.toSql(), in.sub.toSql(), in.tax.toSql(), in.total.toSql(),
                    (paidAtOnce ? Currency() : in.total).toSql(), (paidAtOnce ? in.total : Currency()).toSql()};
     if (in.captureDate)

@@ -110,6 +110,7 @@ struct DocumentInput {
     int company = 0; // 0: TdmData::FIDCompany
     int kind = 0;    // id_class: 0 note, 2 order, 3 quotation, 5 layaway, 7 layaway delivery
     int client = 0;
+    int terminal = 1; // id_terminal: the fixed TermID; a charged or converted parked record writes 0
     int status = 0;
     int pmtForm = 0;       // id_pmtmtd
     int paymentMethod = 1; // 1 paid at once, 2 deferred

@@ -135,6 +135,7 @@ NoteResult writeAccountNote(TdmData &dm, const AccountCharge &c)
 {
     NoteResult result;
     checkout::DocumentInput in;
+    in.terminal = 0;
     try {
         in.lines = checkout::readWorkingCopy(dm.dbLocal(), c.multiTax);
         const checkout::WorkingCopyTotals totals = checkout::readWorkingCopyTotals(dm.dbLocal(), dm.dbQXV2());
@@ -264,6 +265,7 @@ NoteResult convertParkedToNote(TdmData &dm, int idEspera, bool multiTax)
 {
     NoteResult result;
     checkout::DocumentInput in;
+    in.terminal = 0;
     try {
         const QSqlDatabase main = dm.dbQXV2();
         QSqlQuery h = qv::run(main, QStringLiteral("select id_online, date_, notas_, id_formapago, id_cliente, id_user "
