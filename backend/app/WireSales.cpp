@@ -46,9 +46,13 @@ void installSalesWiring()
         lots.exec();
     };
     // "Actualizar" of the waiting tab: the main window's cloud run for today, not waited for.
+    // The tables start mode has no main window: the run starts alone, with no
+    // status bar to show it and no timer to hold off.
     sales.syncTodayOnline = [] {
         if (frmMain)
             frmMain->updateDataOnline(QDate::currentDate(), QDate::currentDate());
+        else
+            qv::mainwin::startSyncRun(*dmData, *dmdataremote, QDate::currentDate(), QDate::currentDate(), {});
     };
     // Codes 4, 11 and 13 of the options menu.
     sales.openPendingPayments = [](QWidget *parent) {
