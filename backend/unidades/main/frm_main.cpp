@@ -1204,11 +1204,15 @@ static bool transferBetweenDatabases(QWidget *parent, int tag, bool &pricesChang
 
 void TfrmMain::cmdajustarBDClick()
 {
-    bool pricesChanged = false;
-    if (!transferBetweenDatabases(this, 0, pricesChanged))
+    bool onlyNew = false;
+    if (!transferBetweenDatabases(this, 0, onlyNew))
         return;
-    if (pricesChanged)
-        dmdataPermisos->recalcular_precios(false, true, recalcProgress(barSinc));
+    // The products that came over first, then the shop's own recalculation as its
+    // button runs it. With none flagged the first pass would be that same full one,
+    // asked twice.
+    if (onlyNew)
+        dmdataPermisos->recalcular_precios(true, true, recalcProgress(barSinc));
+    lblInvRecalcClick();
     reloadProducts();
 }
 

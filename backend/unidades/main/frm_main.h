@@ -287,6 +287,8 @@ private:
     void buildLists();
     QList<qv::mainwin::ProductRow> selectedProducts() const;
     bool productsEmpty() const;
+    // The focused product's row of sqlProdView; the first shown one when the focus is on none.
+    int focusedProductRow() const;
     void focusProduct(int id);
     // A list export: only the columns the grid shows.
     void exportShownColumns(const QTableView *view);

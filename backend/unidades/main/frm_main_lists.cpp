@@ -431,9 +431,26 @@ void TfrmMain::focusProduct(int id)
     reloadProducts();
 }
 
+// Empty as the user sees it: rows the find panel hides are not there to act on.
 bool TfrmMain::productsEmpty() const
 {
-    return dmData->sqlProdView.rowCount() == 0;
+    if (dmData->sqlProdView.rowCount() == 0)
+        return true;
+    return focusedProductRow() < 0;
+}
+
+int TfrmMain::focusedProductRow() const
+{
+    const auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
+    if (!view || !view->model())
+        return -1;
+    const QModelIndex current = view->currentIndex();
+    if (current.isValid() && !view->isRowHidden(current.row()))
+        return m_productList->mapToSource(current).row();
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        if (!view->isRowHidden(r))
+            return m_productList->mapToSource(view->model()->index(r, 0)).row();
+    return -1;
 }
 
 QList<ProductRow> TfrmMain::selectedProducts() const
@@ -976,8 +993,7 @@ void TfrmMain::cmdImagenesClick()
         error(NoProducts);
         return;
     }
-    const auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
-    const int row = view->currentIndex().isValid() ? m_productList->mapToSource(view->currentIndex()).row() : 0;
+    const int row = focusedProductRow();
     const int id = dmData->sqlProdView.value(row, QStringLiteral("ID")).toInt();
     bool accepted = false;
     {
@@ -1018,8 +1034,7 @@ void TfrmMain::cmdLotesClick()
         error(NoProducts);
         return;
     }
-    const auto *view = findChild<QTableView *>(QStringLiteral("tvProducts"));
-    const int row = view->currentIndex().isValid() ? m_productList->mapToSource(view->currentIndex()).row() : 0;
+    const int row = focusedProductRow();
     const qv::MemoryTable &t = dmData->sqlProdView;
     if (t.value(row, QStringLiteral("B_LOTE")).toInt() != 1) {
         error(QStringLiteral("El producto no esta configurado para lotes."));

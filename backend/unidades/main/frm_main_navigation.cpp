@@ -231,11 +231,15 @@ void TfrmMain::cmdRentalargeClick()
 {
     const QList<ProductRow> rows = selectedProducts();
     if (productsEmpty() || rows.isEmpty()) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No hay productos en la base de datos."), mtError, mbOK);
+        TSpanishDialog::MessageDlg(QStringLiteral("No existen datos en la lista."), mtInformation, mbOK);
         return;
     }
-    if (const auto &calendar = qv::salesSeams().showRentalCalendar)
-        calendar(this, rows.front().id, rows.front().desc);
+    const auto &calendar = qv::salesSeams().showRentalCalendar;
+    if (!calendar)
+        return;
+    calendar(this, rows.front().id, rows.front().desc);
+    // The rentals booked there change what the list shows.
+    focusProduct(rows.front().id);
 }
 
 // Buttons whose window comes from a unit that installs it: off until it does.
@@ -332,7 +336,9 @@ void TfrmMain::cmdSetupClick()
                    {"modo de cuadrícula",
                     [&] {
                         dm.FBModoGrid = dmDatalocal->modogrid();
+                        // One search row or the other, as at start-up.
                         pnSearch->setVisible(dm.FBModoGrid);
+                        pnFindPanel->setVisible(!dm.FBModoGrid);
                         return true;
                     }},
                    {"bitácora", [&] {

@@ -14,6 +14,8 @@
 #include "main_window_fixture.h"
 #include "accounts/clients/frm_ClientEditor.h"
 #include "products/workshop/frm_vehicles.h"
+#include "sales/selection/frm_selection_dialogs.h"
+#include "sales/seams/SalesSeams.h"
 
 #include <QSettings>
 
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -155,6 +158,30 @@ TEST_F(MainWindow, CashierButtonOpensTheTill)
     EXPECT_EQ(focused, "edCodebar");
     EXPECT_EQ(lines, 1) << qPrintable(messages->last());
     EXPECT_FALSE(programEnded());
+}
+
+// "Listas en modo cliente-servidor" changed in "Configuración terminal": the
+// product list swaps its search row at once, no restart needed.
+TEST_F(MainWindow, TheListsModeSwapsTheSearchRowAtOnce)
+{
+    auto w = open(1);
+    QWidget *findRow = w->findChild<QWidget *>(QStringLiteral("pnFindPanel"));
+    QWidget *gridRow = w->findChild<QWidget *>(QStringLiteral("pnSearch"));
+    ASSERT_TRUE(findRow && gridRow);
+    ASSERT_FALSE(findRow->isHidden());
+    for (const bool grid : {true, false}) {
+        SCOPED_TRACE(grid);
+        qvtest::answerActiveModal([](QWidget *m) {
+            auto *box = m->findChild<QCheckBox *>(QStringLiteral("chModoGrid"));
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+            QTest::mouseClick(m->findChild<QAbstractButton *>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        });
+        QTest::mouseClick(ribbonButton(*w, "cmdSetup"), Qt::LeftButton);
+        EXPECT_EQ(gridRow->isHidden(), !grid);
+        EXPECT_EQ(findRow->isHidden(), grid);
+    }
 }
 
 // "Módulo de Mesas" left by Esc and then by its window frame comes back to the
@@ -364,6 +391,52 @@ TEST_F(MainWindow, ProductListSearchesColoursAndRefusesKitParts)
     EXPECT_EQ(model->rowCount(), 7);
     EXPECT_TRUE(search->text().isEmpty());
     w->close();
+}
+
+// With the find panel hiding every product, the product buttons act on nothing:
+// each says the list is empty instead of opening its window on a hidden row.
+// With the focus on a shown product they open on that one.
+TEST_F(MainWindow, ProductButtonsActOnlyOnShownRows)
+{
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products (id, code, desc_short, inv_qty, b_activate, b_lote) "
+                                                  "values (9101, 'P1', 'Pala', 5, 1, 1)"));
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products (id, code, desc_short, inv_qty, b_activate, b_lote) "
+                                                  "values (9102, 'P2', 'Rastrillo', 5, 1, 1)"));
+    // The rental calendar's window is another unit's; here it only says it was asked for.
+    qv::salesSeams().showRentalCalendar = [](QWidget *, int, const QString &) { ADD_FAILURE() << "calendar opened"; };
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update config set b_calendario_renta = 1"));
+    auto w = open(1);
+    w->findChild<QTabWidget *>(QStringLiteral("dxRibbon"))->setCurrentIndex(5);
+    auto *find = w->findChild<QLineEdit *>(QStringLiteral("edFindPanel"));
+    ASSERT_NE(find, nullptr);
+    find->setFocus();
+    QTest::keyClicks(find, QStringLiteral("ninguno"));
+    const struct {
+        const char *button;
+        const char *empty;
+    } cases[] = {{"lblProdEdit", "No hay productos"},
+                 {"cmdImagenes", "No hay productos"},
+                 {"cmdLotes", "No hay productos"},
+                 {"cmdRentalarge", "No existen datos en la lista."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        const size_t before = messages->asked.size();
+        ASSERT_TRUE(w->action(QLatin1String(c.button))->isEnabled());
+        expectNoWindow([&] { w->action(QLatin1String(c.button))->trigger(); });
+        ASSERT_GT(messages->asked.size(), before);
+        EXPECT_TRUE(messages->last().startsWith(QLatin1String(c.empty))) << qPrintable(messages->last());
+    }
+    find->clear();
+    QTest::keyClicks(find, QStringLiteral("rastri"));
+    int lotsOf = 0;
+    qvtest::onNextModal([&lotsOf](QWidget *m) {
+        if (auto *lots = dynamic_cast<Tfrmlistalotesptv *>(m))
+            lotsOf = lots->FIDProducto;
+        m->close();
+    });
+    w->action(QStringLiteral("cmdLotes"))->trigger();
+    EXPECT_EQ(lotsOf, 9102);
+    qv::salesSeams().showRentalCalendar = nullptr;
 }
 
 // The client and vehicle buttons refuse an empty list and open their windows on the focused row.

@@ -18,9 +18,12 @@
 #include "main/reports/frm_histories.h"
 #include "main/reports/frm_reports_panel.h"
 #include "report_view.h"
+#include "core/seams/UiPort.h"
+#include <xlsx/XlsxReader.h>
 
 #include <QApplication>
 #include <QChartView>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,6 +129,83 @@ TEST_F(ReportsWindow, ProductListRunsIntoTheViewer)
     for (int n : open4)
         EXPECT_TRUE(n == 10 || n == 50 || n == 900 || n == 1011) << n;
     EXPECT_TRUE(open4.contains(10));
+}
+
+// Report 1019 on the export page offers "Exportar a  plantilla": the file chosen
+// gets the size-and-colour template of the rows the report read; any other
+// report hides the button.
+TEST_F(ReportsWindow, SizeAndColourReportExportsItsTemplate)
+{
+    products(2);
+    qvtest::execMain(QStringLiteral("insert into products_tallascolores (id, id_producto, clv_color, desc_, tallas, "
+                                    "precio_venta, precio_mayoreo, existencia) values (1, 2, '007', 'Rojo', 'M', 99, 80, 4)"));
+    ASSERT_GT(idOf(1019), 0);
+    auto w = open(1);
+    TfrmReportsPanel *p = panel(*w);
+    ASSERT_NE(p, nullptr);
+    auto *pages = p->findChild<QTabWidget *>(QStringLiteral("pageRep"));
+    auto *button = p->findChild<QPushButton *>(QStringLiteral("cmdExportPlantilla"));
+    ASSERT_TRUE(pages && button);
+    focusId(p, idOf(100));
+    pages->setCurrentIndex(1);
+    EXPECT_FALSE(button->isVisible());
+
+    focusId(p, idOf(1019));
+    pages->setCurrentIndex(0);
+    qvtest::answerNextModal([](QWidget *dlg) { dlg->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click(); });
+    p->cmdGenReportClick();
+    pages->setCurrentIndex(1);
+    ASSERT_TRUE(button->isVisible());
+    const QString file = qvtest::outputFolder() + QStringLiteral("/tallas.xlsx");
+    QFile::remove(file);
+    qv::uiPort().fileName = [&file](const qv::FileRequest &) { return file; };
+    QTest::mouseClick(button, Qt::LeftButton);
+    qv::uiPort().fileName = nullptr;
+    std::vector<qv::SheetRow> rows;
+    QString error;
+    ASSERT_TRUE(qv::readXlsxSheet(file, QStringLiteral("captura de productos"), rows, &error)) << qPrintable(error);
+    // Titles, then one row per product, the coloured one with its colour; the rows
+    // below only carry the text format of their columns.
+    ASSERT_GE(rows.size(), 3u);
+    for (size_t r = 3; r < rows.size(); ++r)
+        EXPECT_TRUE(rows[r].cell(0).isEmpty()) << r;
+    EXPECT_EQ(rows[0].cell(0), QStringLiteral("CODIGO_PRODUCTO"));
+    EXPECT_EQ(rows[2].cell(0), QStringLiteral("C002"));
+    EXPECT_EQ(rows[2].cell(1), QStringLiteral("007"));
+    EXPECT_EQ(rows[2].cell(3), QStringLiteral("Rojo"));
+    EXPECT_EQ(rows[2].cell(7), QStringLiteral("0101010101"));
+    EXPECT_EQ(rows[2].cell(9), QStringLiteral("M"));
+    EXPECT_TRUE(messages->saw(QStringLiteral("Se ha finalizado la creación del archivo.")));
+}
+
+// The product history and the document detail keep their grid's layout: a
+// column widened is as wide at the next opening, also after "&Filtro" refilled it.
+TEST_F(ReportsWindow, HistoriesKeepTheirGridLayouts)
+{
+    struct Case {
+        const char *grid;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const Case cases[] = {{"tvHProductos", [] { return std::make_unique<TfrmhistProductos>(); }},
+                          {"tvDetailD", [] { return std::make_unique<Tfrmlistdetailpartsdoc>(); }}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.grid);
+        {
+            auto w = c.make();
+            w->show();
+            auto *grid = w->findChild<QTableView *>(QLatin1String(c.grid));
+            ASSERT_NE(grid, nullptr);
+            ASSERT_GT(grid->model()->columnCount(), 2);
+            grid->horizontalHeader()->resizeSection(2, 222);
+            if (auto *filtro = w->findChild<QPushButton *>(QStringLiteral("cmdFiltro")))
+                QTest::mouseClick(filtro, Qt::LeftButton);
+            EXPECT_EQ(grid->columnWidth(2), 222);
+            w->reject();
+        }
+        auto again = c.make();
+        again->show();
+        EXPECT_EQ(again->findChild<QTableView *>(QLatin1String(c.grid))->columnWidth(2), 222);
+    }
 }
 
 // Two templates of one name each run their own report: the list row keeps

@@ -5,6 +5,8 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/seams/UiPort.h"
 
+#include "report_pipeline.h"
+
 #include <QSqlQuery>
 
 namespace qv::mainwin {
@@ -61,7 +63,7 @@ qv::TitledSheet supplierTemplate()
     return s;
 }
 
-qv::TitledSheet sizeColourTemplate(QSqlQuery &rows)
+qv::TitledSheet sizeColourTemplate(const QvReport::Pipeline &rows)
 {
     qv::TitledSheet s;
     s.name = QStringLiteral("captura de productos");
@@ -72,10 +74,13 @@ qv::TitledSheet sizeColourTemplate(QSqlQuery &rows)
     s.textColumns = {0, 1, 7};
     s.textFormatColumns = {1, 7};
     const auto money = [](const QVariant &v) { return v.toDouble(); };
-    while (rows.next())
-        s.rows.push_back({qv::dbText(rows.value(0)), qv::dbText(rows.value(1)), qv::dbText(rows.value(2)),
-                          qv::dbText(rows.value(3)), money(rows.value(4)), money(rows.value(5)), money(rows.value(6)),
-                          QStringLiteral("0101010101"), rows.value(7).toDouble(), qv::dbText(rows.value(8))});
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const auto text = [&](const char *field) { return qv::dbText(rows.value(r, QLatin1String(field))); };
+        const auto number = [&](const char *field) { return money(rows.value(r, QLatin1String(field))); };
+        s.rows.push_back({text("code"), text("clv_color"), text("desc_short"), text("desc_"), number("price_cost"),
+                          number("minorista"), number("mayorita"), QStringLiteral("0101010101"), number("existencia"),
+                          text("tallas")});
+    }
     return s;
 }
 

@@ -7,7 +7,9 @@
 
 #include <QStringList>
 
-class QSqlQuery;
+namespace QvReport {
+class Pipeline;
+}
 
 namespace qv::mainwin {
 
@@ -17,9 +19,9 @@ enum class SheetTemplate { Products, Clients, Suppliers };
 const QStringList &productTemplateTitles();
 qv::TitledSheet clientTemplate();
 qv::TitledSheet supplierTemplate();
-// The size-and-colour stock template over the rows of the report's query
-// (code, clv_color, desc_short, desc_, price_cost, minorista, mayorita, existencia, tallas).
-qv::TitledSheet sizeColourTemplate(QSqlQuery &rows);
+// The size-and-colour stock template over the rows the report read (its fields
+// code, clv_color, desc_short, desc_, price_cost, minorista, mayorita, existencia, tallas).
+qv::TitledSheet sizeColourTemplate(const QvReport::Pipeline &rows);
 
 // Asks for the file and writes the template; the completion message on success,
 // the reason on failure; nothing on Cancel. True when a file was written.

@@ -8,6 +8,7 @@
 #include "main/reports/Analytics.h"
 #include "main/reports/ui/BarChart.h"
 #include "main/reports/ui/ReportWidgets.h"
+#include "products/ui/GridLayouts.h"
 #include "report_format.h"
 
 #include <QChartView>
@@ -29,6 +30,8 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <functional>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -54,8 +57,75 @@ QTableView *grid(const char *name, QWidget *parent)
 QString money(const QVariant &v) { return QvReport::formatValue(v, QStringLiteral("$#,##0.00")); }
 
 
-// Prints the chart as an image on a landscape letter page, through the preview.
-void printChart(QWidget *owner, QChartView *chart, const QString &caption)
+// Fills a grid keeping its layout: the one the user left it in, else the stored one.
+template<class Fill>
+void keepingLayout(QTableView *view, const QString &name, Fill fill)
+{
+    const QString layout = view->model() && view->model()->columnCount() > 0 ? qv::ui::viewLayoutText(view) : QString();
+    fill();
+    if (layout.isEmpty())
+        qv::products::ui::restoreGrid(view, name);
+    else
+        qv::ui::restoreViewLayout(view, layout);
+}
+
+void storeLayoutOnClose(QDialog *window, QTableView *view, const QString &name)
+{
+    QObject::connect(window, &QDialog::finished, view, [view, name] { qv::products::ui::storeGrid(view, name); });
+}
+
+// The grid's shown columns and rows from `top`, at their screen widths scaled to
+// the page, continued on new pages; where the painter stands after the last row.
+int paintGrid(QPainter &painter, QPrinter &printer, const QTableView *grid, int top)
+{
+    const QAbstractItemModel *m = grid->model();
+    const QRect page = painter.viewport();
+    QList<int> columns;
+    int total = 0;
+    for (int c = 0; m && c < m->columnCount(); ++c)
+        if (!grid->isColumnHidden(c)) {
+            columns << c;
+            total += std::max(grid->columnWidth(c), 1);
+        }
+    if (columns.isEmpty())
+        return top;
+    const int line = painter.fontMetrics().height() + 4;
+    const auto paintRow = [&](int y, const std::function<QString(int)> &text) {
+        int x = 0;
+        for (int c : std::as_const(columns)) {
+            const int w = page.width() * std::max(grid->columnWidth(c), 1) / total;
+            painter.drawText(QRect(x, y, w - 2, line), Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(text(c), Qt::ElideRight, w - 2));
+            x += w;
+        }
+    };
+    const auto header = [&](int y) {
+        QFont bold = painter.font();
+        bold.setBold(true);
+        painter.save();
+        painter.setFont(bold);
+        paintRow(y, [m](int c) { return m->headerData(c, Qt::Horizontal).toString(); });
+        painter.restore();
+        painter.drawLine(0, y + line, page.width(), y + line);
+        return y + line + 2;
+    };
+    int y = header(top);
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (grid->isRowHidden(r))
+            continue;
+        if (y + line > page.height()) {
+            printer.newPage();
+            y = header(0);
+        }
+        paintRow(y, [m, r](int c) { return m->index(r, c).data().toString(); });
+        y += line;
+    }
+    return y;
+}
+
+// Prints the chart as an image on a landscape letter page, through the preview;
+// with a grid, the grid's rows come first and the image after them.
+void printChart(QWidget *owner, QChartView *chart, const QString &caption, const QTableView *grid = nullptr)
 {
     const QString file = dmData->PATH_TMP + QStringLiteral("Foto_Rep1.bmp");
     const QPixmap picture = chart->grab();
@@ -69,8 +139,13 @@ void printChart(QWidget *owner, QChartView *chart, const QString &caption)
         QPainter painter(p);
         painter.drawText(QPointF(0, 20), caption);
         const QRect page = painter.viewport();
-        const QPixmap scaled = picture.scaled(page.width(), page.height() - 40, Qt::KeepAspectRatio);
-        painter.drawPixmap(0, 40, scaled);
+        if (grid) {
+            paintGrid(painter, *p, grid, 40);
+            p->newPage();
+        }
+        const int top = grid ? 0 : 40;
+        const QPixmap scaled = picture.scaled(page.width(), page.height() - top, Qt::KeepAspectRatio);
+        painter.drawPixmap(0, top, scaled);
     });
     preview.exec();
 }
@@ -129,6 +204,7 @@ TfrmhistProductos::TfrmhistProductos(QWidget *parent) : QDialog(parent)
     connect(filtro, &QPushButton::clicked, this, &TfrmhistProductos::cmdFiltroClick);
     connect(aplicar, &QPushButton::clicked, this, &TfrmhistProductos::cmdAplicarClick);
     connect(imprimir, &QPushButton::clicked, this, &TfrmhistProductos::cmdImprimirClick);
+    storeLayoutOnClose(this, tvHProductos, QStringLiteral("hproductos.view"));
     resize(1000, 700);
 }
 
@@ -153,13 +229,15 @@ void TfrmhistProductos::cmdFiltroClick()
         lbCodigoProv->setText(product.value(0, QStringLiteral("CODE_EX")).toString());
         lbBarcode->setText(product.value(0, QStringLiteral("BARCODE")).toString());
     }
-    showPipeline(tvHProductos, fetch(productLinesSql(FIDP, dtIni->date(), dtFin->date())),
-                 {QStringLiteral("Folio"), QStringLiteral("Fecha"), QStringLiteral("Hora"), QStringLiteral("Documento"),
-                  QStringLiteral("Estatus"), QStringLiteral("Código"), QStringLiteral("Código proveedor"),
-                  QStringLiteral("Código de barras"), QStringLiteral("Cantidad"), QStringLiteral("Descripción"),
-                  QStringLiteral("Precio"), QStringLiteral("Iva"), QStringLiteral("Total"), QStringLiteral("Descuento"),
-                  QStringLiteral("Usuario"), QStringLiteral("Cliente"), QStringLiteral("Costo")});
-    tvHProductos->hideColumn(17);
+    keepingLayout(tvHProductos, QStringLiteral("hproductos.view"), [this] {
+        showPipeline(tvHProductos, fetch(productLinesSql(FIDP, dtIni->date(), dtFin->date())),
+                     {QStringLiteral("Folio"), QStringLiteral("Fecha"), QStringLiteral("Hora"), QStringLiteral("Documento"),
+                      QStringLiteral("Estatus"), QStringLiteral("Código"), QStringLiteral("Código proveedor"),
+                      QStringLiteral("Código de barras"), QStringLiteral("Cantidad"), QStringLiteral("Descripción"),
+                      QStringLiteral("Precio"), QStringLiteral("Iva"), QStringLiteral("Total"), QStringLiteral("Descuento"),
+                      QStringLiteral("Usuario"), QStringLiteral("Cliente"), QStringLiteral("Costo")});
+        tvHProductos->hideColumn(17);
+    });
     cmdAplicarClick();
 }
 
@@ -182,7 +260,7 @@ void TfrmhistProductos::cmdAplicarClick()
              QString(), labels, quantities, quantityAxisTop(quantities), false);
 }
 
-void TfrmhistProductos::cmdImprimirClick() { printChart(this, chGrafico, QStringLiteral("Historial ")); }
+void TfrmhistProductos::cmdImprimirClick() { printChart(this, chGrafico, QStringLiteral("Historial "), tvHProductos); }
 
 // ---- TfrmHistorialClienteProds -----------------------------------------------------------------
 
@@ -357,6 +435,7 @@ Tfrmlistdetailpartsdoc::Tfrmlistdetailpartsdoc(QWidget *parent) : QDialog(parent
     layout->addWidget(box);
     tvDetailD = grid("tvDetailD", this);
     layout->addWidget(tvDetailD, 1);
+    storeLayoutOnClose(this, tvDetailD, QStringLiteral("selectDetailD.View"));
     resize(960, 600);
 }
 
@@ -377,12 +456,14 @@ void Tfrmlistdetailpartsdoc::showEvent(QShowEvent *event)
                                 QStringLiteral("CODE_EX"), QStringLiteral("BARCODE"), QStringLiteral("PRECIO_UNITARIO"),
                                 QStringLiteral("TOTAL"), QStringLiteral("GANANCIA"), QStringLiteral("MONTO_DESCUENTO"),
                                 QStringLiteral("MONEDA"), QStringLiteral("CAMBIO")};
-    showPipeline(tvDetailD, fetch(documentLinesSql(FID)),
-                 {QStringLiteral("Cantidad"), QStringLiteral("Código"), QStringLiteral("Descripción"),
-                  QStringLiteral("Código proveedor"), QStringLiteral("Código de barras"),
-                  QStringLiteral("Precio unitario"), QStringLiteral("Total"), QStringLiteral("Ganancia"),
-                  QStringLiteral("Descuento"), QStringLiteral("Moneda"), QStringLiteral("Cambio")},
-                 fields);
+    keepingLayout(tvDetailD, QStringLiteral("selectDetailD.View"), [&] {
+        showPipeline(tvDetailD, fetch(documentLinesSql(FID)),
+                     {QStringLiteral("Cantidad"), QStringLiteral("Código"), QStringLiteral("Descripción"),
+                      QStringLiteral("Código proveedor"), QStringLiteral("Código de barras"),
+                      QStringLiteral("Precio unitario"), QStringLiteral("Total"), QStringLiteral("Ganancia"),
+                      QStringLiteral("Descuento"), QStringLiteral("Moneda"), QStringLiteral("Cambio")},
+                     fields);
+    });
 }
 
 // ---- TfrmListaAjustes --------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "main/reports/frm_reports_panel.h"
+#include "main/export/Templates.h"
 
 #include "cashier/cashcut/CashCut.h"
 #include "cashier/cashcut/frm_filtercut.h"
@@ -127,7 +128,6 @@ TfrmReportsPanel::TfrmReportsPanel(qv::MemoryTable *memReporte, QWidget *parent)
     auto *eb = new QHBoxLayout;
     cmdExportT = button("cmdExportT", QStringLiteral("Exportar"), exportPage);
     cmdExportPlantilla = button("cmdExportPlantilla", QStringLiteral("Exportar a  plantilla"), exportPage);
-    cmdExportPlantilla->setEnabled(false); // the spreadsheet templates come with the list exports
     cmdExportPlantilla->hide();
     eb->addWidget(cmdExportT);
     eb->addWidget(cmdExportPlantilla);
@@ -151,6 +151,9 @@ TfrmReportsPanel::TfrmReportsPanel(qv::MemoryTable *memReporte, QWidget *parent)
     connect(b3, &QPushButton::clicked, this, &TfrmReportsPanel::cxButton3Click);
     connect(b4, &QPushButton::clicked, this, &TfrmReportsPanel::cxButton4Click);
     connect(cmdExportT, &QPushButton::clicked, this, [this] { dmData->Export_gird(exportView, this); });
+    connect(cmdExportPlantilla, &QPushButton::clicked, this, [this] {
+        qv::mainwin::saveSheet(qv::mainwin::sizeColourTemplate(m_data.pipeline(QStringLiteral("ReportsTallas"))));
+    });
     connect(pageRep, &QTabWidget::currentChanged, this, &TfrmReportsPanel::tvReportesFocusedRecordChanged);
     connect(m_list, &QAbstractItemModel::modelReset, this, [this] {
         tvReportes->hideColumn(0);
