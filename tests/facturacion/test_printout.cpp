@@ -7,7 +7,10 @@
 #include "printout/CfdiPrintout.h"
 #include "report.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 using namespace cfditest;
 using namespace qv::cfdi;
@@ -210,4 +213,19 @@ TEST_F(Printout, RegeneratedPdfTakesTheStoredVerificationText)
     for (const auto &c : cases)
         EXPECT_EQ(textoQrGuardado(dmData->dbQXV2(), c.tipo, c.id, sample("cfdi40-valid.xml")), c.expected) << c.tipo << c.id;
     EXPECT_EQ(textoQrGuardado(dmData->dbQXV2(), 1, 1, dir.path() + QStringLiteral("/no-existe.xml")), QString());
+
+    // A receiver whose RFC holds "&" and "Ñ": both escaped, the address keeps its five values.
+    QFile in(sample("cfdi40-valid.xml"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(in.readAll());
+    ASSERT_TRUE(xml.contains(QStringLiteral("\"MCI7306249Y1\"")));
+    xml.replace(QStringLiteral("\"MCI7306249Y1\""), QStringLiteral("\"&amp;ÑA7306249Y1\""));
+    const QString odd = dir.path() + QStringLiteral("/rfc-raro.xml");
+    QFile out(odd);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(xml.toUtf8());
+    out.close();
+    const QString escaped = textoQrGuardado(dmData->dbQXV2(), 1, 1, odd);
+    EXPECT_TRUE(escaped.contains(QStringLiteral("&rr=%26%C3%91A7306249Y1&tt="))) << qPrintable(escaped);
+    EXPECT_EQ(QUrlQuery(QUrl(escaped)).queryItemValue(QStringLiteral("rr"), QUrl::FullyDecoded), QStringLiteral("&ÑA7306249Y1"));
 }

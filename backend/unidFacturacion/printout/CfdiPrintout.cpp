@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 
 namespace qv::cfdi {
 
@@ -562,10 +563,13 @@ QString textoQrGuardado(const QSqlDatabase &main, int nTipo, int id, const QStri
     if (uuid.isEmpty())
         return {};
     const QString sello = root.attribute(QStringLiteral("Sello"));
+    // An RFC may hold "&" or "Ñ": escaped, it stays one value of the address.
+    const auto rfc = [&](const char *party) {
+        return QString::fromLatin1(
+            QUrl::toPercentEncoding(first(QLatin1String(CfdiNamespace), party).attribute(QStringLiteral("Rfc"))));
+    };
     return QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=%1&re=%2&rr=%3&tt=%4&fe=%5")
-        .arg(uuid, first(QLatin1String(CfdiNamespace), "Emisor").attribute(QStringLiteral("Rfc")),
-             first(QLatin1String(CfdiNamespace), "Receptor").attribute(QStringLiteral("Rfc")),
-             root.attribute(QStringLiteral("Total")), sello.right(8));
+        .arg(uuid, rfc("Emisor"), rfc("Receptor"), root.attribute(QStringLiteral("Total")), sello.right(8));
 }
 
 } // namespace qv::cfdi
