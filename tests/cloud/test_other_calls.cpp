@@ -73,8 +73,8 @@ TEST_F(OtherCalls, RemoteBranchSales)
     EXPECT_EQ(count("select count(*) from tbl_ventaremotamaster where folio = 78"), 0);
 }
 
-// The backup upload names its key clave32, sends the archive as a file part and
-// counts only a positive number as success.
+// The backup upload names its key clave32, sends the archive as a file part
+// without the browser's User-Agent, and counts only a positive number as success.
 TEST_F(OtherCalls, BackupUpload)
 {
     QTemporaryDir dir;
@@ -99,6 +99,8 @@ TEST_F(OtherCalls, BackupUpload)
     EXPECT_EQ(r.fileNames.at("fileImg"), "261216120000.zip");
     EXPECT_EQ(r.contentTypes.at("fileImg"), "application/zip");
     EXPECT_EQ(r["fileImg"], std::string("PK\x03\x04 respaldo"));
+    // The browser's User-Agent of every other cloud request is not sent with the backup.
+    EXPECT_EQ(r.userAgent.find("Mozilla"), std::string::npos) << r.userAgent;
     EXPECT_FALSE(send_httpfile(key, zip, QStringLiteral("http://127.0.0.1:1/x")));
 }
 

@@ -9,14 +9,19 @@ namespace qv::cloud {
 bool send_httpfile(const QString &keyDigest, const QString &file, const QString &url)
 {
     const Envelope e = envelope(keyDigest);
-    const FormFields fields = {{"dataCadena", e.digest.toLatin1()},
-                               {"datatm", e.time.toLatin1()},
-                               {"clave32", keyDigest.toLatin1()}};
+    CloudForm form;
+    form.field("dataCadena", e.digest.toLatin1());
+    form.field("datatm", e.time.toLatin1());
+    form.field("clave32", keyDigest.toLatin1());
+    form.file("fileImg", file, "application/zip");
     QByteArray reply;
-    QString error;
-    if (!postForm(url, fields, {"fileImg", file, "application/zip"}, reply, &error)) {
-        TdmData::Bitacora(QStringLiteral("Envío de respaldo\n\r%1").arg(error));
-        TSpanishDialog::MessageDlg(error, mtError, mbOK);
+    Failure why;
+    // The one request that goes without the browser's User-Agent.
+    PostOptions options;
+    options.browserAgent = false;
+    if (!httpRemote().post(url, form, reply, &why, options)) {
+        TdmData::Bitacora(QStringLiteral("Envío de respaldo\n\r%1").arg(why.message));
+        TSpanishDialog::MessageDlg(why.message, mtError, mbOK);
         return false;
     }
     bool ok = false;

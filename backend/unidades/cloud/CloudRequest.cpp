@@ -222,13 +222,11 @@ void CloudClient::deleteCookies()
 }
 
 namespace {
-bool postFields(const QString &url, const FormFields &fields, const FilePart *file, QByteArray &reply, QString *error)
+bool postFields(const QString &url, const FormFields &fields, QByteArray &reply, QString *error)
 {
     CloudForm form;
     for (const auto &[name, value] : fields)
         form.field(name.constData(), value);
-    if (file)
-        form.file(file->name.constData(), file->path, file->contentType);
     Failure why;
     if (httpRemote().post(url, form, reply, &why))
         return true;
@@ -240,12 +238,7 @@ bool postFields(const QString &url, const FormFields &fields, const FilePart *fi
 
 bool postForm(const QString &url, const FormFields &fields, QByteArray &reply, QString *error)
 {
-    return postFields(url, fields, nullptr, reply, error);
-}
-
-bool postForm(const QString &url, const FormFields &fields, const FilePart &file, QByteArray &reply, QString *error)
-{
-    return postFields(url, fields, &file, reply, error);
+    return postFields(url, fields, reply, error);
 }
 
 CloudClient &httpRemote()

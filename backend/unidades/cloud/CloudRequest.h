@@ -145,17 +145,9 @@ private:
     void *m_curl = nullptr;
 };
 
-// Older callers: the fields (after the envelope they carry themselves) and an optional
-// file part, posted on IdHTTP1.
+// Older callers: the fields (after the envelope they carry themselves), posted on IdHTTP1.
 using FormFields = QList<QPair<QByteArray, QByteArray>>;
-struct FilePart {
-    QByteArray name;
-    QString path;
-    QByteArray contentType;
-};
 bool postForm(const QString &url, const FormFields &fields, QByteArray &reply, QString *error = nullptr);
-bool postForm(const QString &url, const FormFields &fields, const FilePart &file, QByteArray &reply,
-              QString *error = nullptr);
 
 // The two process-wide clients: IdHTTP1 (tables, orders, products, clients, cash
 // movements, the key check, backups) and IdHTTP_ext (sales, expenses, entries,
