@@ -167,14 +167,18 @@ TEST_F(PendingGoods, ReceivesOnlyMarkedLineByItsRow)
     EXPECT_DOUBLE_EQ(supply[0].qty, 9);
 }
 
-// "Entrada" stays between 1 and what is pending; a line another till received
-// meanwhile fails the whole reception.
+// "Entrada" stays between 1 and what is pending, and a fraction left pending is
+// received as it is; a line another till received meanwhile fails the whole reception.
 TEST_F(PendingGoods, QuantityBoundsAndStaleLines)
 {
-    PendingLine l;
-    l.pending = 5;
-    for (const auto &[typed, taken] : {std::pair{0.0, 1.0}, std::pair{3.0, 3.0}, std::pair{9.0, 5.0}})
-        EXPECT_DOUBLE_EQ(receivableQty(l, typed), taken) << typed;
+    const struct {
+        double pending, typed, taken;
+    } cases[] = {{5, 0, 1}, {5, 3, 3}, {5, 9, 5}, {0.4, 0, 0.4}, {0.4, 1, 0.4}, {1.5, 0.2, 1}, {0, 1, 0}};
+    for (const auto &c : cases) {
+        PendingLine l;
+        l.pending = c.pending;
+        EXPECT_DOUBLE_EQ(receivableQty(l, c.typed), c.taken) << c.pending << " " << c.typed;
+    }
 
     std::vector<PendingLine> lines = pendingLines(dmData->dbQXV2(), 60);
     for (PendingLine &p : lines)

@@ -42,9 +42,16 @@ std::vector<PendingLine> pendingLines(const QSqlDatabase &main, int entry)
     return lines;
 }
 
+ReceivableBounds receivableBounds(const PendingLine &line)
+{
+    const double pending = std::max(0.0, line.pending);
+    return {std::min(1.0, pending), pending};
+}
+
 double receivableQty(const PendingLine &line, double typed)
 {
-    return std::clamp(typed, 1.0, std::max(1.0, line.pending));
+    const ReceivableBounds b = receivableBounds(line);
+    return std::clamp(typed, b.min, b.max);
 }
 
 ReceiveResult receivePendingGoods(TdmData &dm, const std::vector<PendingLine> &lines)

@@ -48,7 +48,12 @@ struct PendingLine
 // The lines not yet received or with a quantity still pending; "Entrada" starts at the pending quantity.
 std::vector<PendingLine> pendingLines(const QSqlDatabase &main, int entry);
 
-// "Entrada" is kept between 1 and the pending quantity.
+// "Entrada" is kept between 1 and the pending quantity; a pending fraction of a
+// unit (weighed goods) is received whole, or it would stay pending for ever.
+struct ReceivableBounds {
+    double min = 0, max = 0;
+};
+ReceivableBounds receivableBounds(const PendingLine &line);
 double receivableQty(const PendingLine &line, double typed);
 
 struct ReceiveResult

@@ -34,9 +34,9 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         auto *spin = new QDoubleSpinBox(parent);
-        spin->setDecimals(2);
-        spin->setMinimum(1);
-        spin->setMaximum(std::max(1.0, m_model->row(index.row()).pending));
+        const inv::ReceivableBounds b = inv::receivableBounds(m_model->row(index.row()));
+        spin->setDecimals(3);
+        spin->setRange(b.min, b.max);
         return spin;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
