@@ -1,4 +1,5 @@
 #include "accounts/creditnote/frm_editorNotecredito.h"
+#include "core/ui/frm_splash.h"
 
 #include "accounts/ui/AccountWidgets.h"
 #include "accounts/ui/AccountsWindows.h"
@@ -436,6 +437,9 @@ void TfrmeditorNotecredito::cmdOkClick()
     } else {
         if (!confirmUnrelated() || !request(r))
             return;
+        // Sealing and the stamping service take their time: the user sees it is working.
+        TfrmSplash wait(this);
+        wait.show();
         m_stamped = stampCreditNote(*dmData, r);
     }
     if (!m_stamped.stored())
