@@ -1,6 +1,7 @@
 // The entry editor driven as a user would: scans, grouping, a lot, a size,
 // deleted rows and the save; then the labels of an entry printed to PDF.
 
+#include "inventory/seams/InventorySeams.h"
 #include "../../sales/ui/sale_dialog_helpers.h"
 #include "../inventory_fixture.h"
 #include "inventory/entries/EntrySave.h"
@@ -176,6 +177,26 @@ TEST_F(EntryWindows, CashPurchaseSaves)
                       .toInt(),
                   1);
     }
+}
+
+// "Proveedores" lists a supplier added there and keeps the one chosen, so the
+// purchase is saved without choosing it again.
+TEST_F(EntryWindows, SupplierChosenSurvivesTheSupplierWindow)
+{
+    main(QStringLiteral("insert into cat_provs (id, name, rfc) values (7, 'Aceros del Norte', 'ANO010101AAA')"));
+    qv::inventorySeams().openSupplierAdmin = [this](QWidget *) {
+        main(QStringLiteral("insert into cat_provs (id, name, rfc) values (8, 'Zinc del Sur', 'ZSU010101AAA')"));
+    };
+    main(QStringLiteral("insert into cat_in_desc (id, name, b_entrada) values (2, 'COMPRA', 1)"));
+    TfrmInEditor w;
+    qvtest::showActive(&w);
+    QTest::keyClicks(w.lucbType, QStringLiteral("COMPRA"));
+    QTest::keyClicks(w.lucbProvider, QStringLiteral("Aceros"));
+    ASSERT_EQ(w.lucbProvider->currentData().toInt(), 7);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdProds")), Qt::LeftButton);
+    qv::inventorySeams().openSupplierAdmin = nullptr;
+    EXPECT_EQ(w.lucbProvider->currentData().toInt(), 7);
+    EXPECT_GE(w.lucbProvider->findData(8), 0);
 }
 
 // The search pane finds by description; its pick asks quantity and cost, tax taken off the net cost.

@@ -263,8 +263,13 @@ TfrmInEditor::TfrmInEditor(QWidget *parent) : QDialog(parent)
             b->setToolTip(QStringLiteral("Disponible cuando se instale el módulo de productos."));
         connect(b, &QPushButton::clicked, this, [this, open, refreshProviders] {
             open(this);
-            if (refreshProviders)
+            if (refreshProviders) {
+                // The list is read again for a supplier added there; the one chosen stays chosen.
+                const int chosen = inv::ui::lookupId(lucbProvider);
                 inv::ui::fillLookup(lucbProvider, QStringLiteral("select id, name from cat_provs order by name"));
+                if (chosen > 0)
+                    inv::ui::selectLookup(lucbProvider, chosen);
+            }
         });
     };
     seamButton(cmdProds, seams.openSupplierAdmin, true);
