@@ -89,6 +89,22 @@ TEST_F(CloudWindows, BoardMovesRecordsForward)
     EXPECT_EQ(status(12), 5);
     EXPECT_EQ(board.cards(BoardColumn::Entregado)->count(), 1);
     EXPECT_TRUE(messages->saw(QStringLiteral("¿Está seguro de marcar como entregado el registro?")));
+    // A double click charges the delivered order as its button does, and the board shows it gone.
+    int charged = 0;
+    cloudSeams().chargeWaitingRecord = [&charged](QWidget *, int id, int) {
+        charged = id;
+        execMain(QStringLiteral("delete from tbl_espera_items where id_espera = ?"), {id});
+        execMain(QStringLiteral("delete from tbl_espera where id = ?"), {id});
+    };
+    QListWidget *delivered = board.cards(BoardColumn::Entregado);
+    board.board()->ensureWidgetVisible(delivered);
+    delivered->setCurrentRow(0);
+    const QPoint card = delivered->visualItemRect(delivered->item(0)).center();
+    QTest::mouseClick(delivered->viewport(), Qt::LeftButton, {}, card);
+    QTest::mouseDClick(delivered->viewport(), Qt::LeftButton, {}, card);
+    cloudSeams().chargeWaitingRecord = nullptr;
+    EXPECT_EQ(charged, 12);
+    EXPECT_EQ(board.cards(BoardColumn::Entregado)->count(), 0);
 
     // Sideways navigation enables by position.
     QScrollBar *bar = board.board()->horizontalScrollBar();

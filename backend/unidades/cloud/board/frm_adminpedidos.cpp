@@ -135,7 +135,11 @@ QWidget *Tfrmadminpedidos::makeColumn(BoardColumn column)
         };
         addButton(box, "btnFacturar", QStringLiteral("Facturar/Cobrar"), column, charge,
                   [] { return bool(cloudSeams().chargeWaitingRecord); });
-        connect(list, &QListWidget::itemDoubleClicked, this, charge);
+        // As the button does: the charged order leaves the column.
+        connect(list, &QListWidget::itemDoubleClicked, this, [this, charge] {
+            charge();
+            refresh_datos();
+        });
         break;
     }
     case C::Facturado: {
@@ -147,7 +151,10 @@ QWidget *Tfrmadminpedidos::makeColumn(BoardColumn column)
         };
         addButton(box, "btnCobrar", QStringLiteral("Cobrar registro"), column, pay,
                   [] { return bool(cloudSeams().payDocument); });
-        connect(list, &QListWidget::itemDoubleClicked, this, pay);
+        connect(list, &QListWidget::itemDoubleClicked, this, [this, pay] {
+            pay();
+            refresh_datos();
+        });
         break;
     }
     case C::Cobrado: {
