@@ -23,6 +23,18 @@ void installCashierWiring()
         editor->FID = 0;
         return editor->exec() == QDialog::Accepted;
     };
+    // A delivery account's client, with the comment typed under the list.
+    cashier.pickDeliveryClient = [](QWidget *parent, int &client, QString &name, QString &comment) {
+        TfrmClientAdmin picker(parent);
+        picker.Tag = 3;
+        picker.pncomentarios->setProperty("Tag", 100);
+        if (picker.exec() != QDialog::Accepted)
+            return false;
+        client = picker.FIDCliente;
+        name = picker.FstrName;
+        comment = picker.FstrComentario;
+        return true;
+    };
 }
 
 } // namespace qv::app

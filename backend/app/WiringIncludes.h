@@ -27,6 +27,7 @@
 #include "cashier/orders/frm_AddTmpPedidos.h"
 #include "cashier/menu/frm_MenuPtv.h"
 #include "cashier/seams/CashierSeams.h"
+#include "accounts/clients/frm_ClientAdmin.h"
 #include "cashier/containers/frm_envases.h"
 #include "cloud/CloudRequest.h"
 #include "cloud/calls/OtherCalls.h"

@@ -116,6 +116,7 @@ std::vector<Member> globalMembers()
         QV_MEMBER(accounts, creditPayment),
 
         QV_MEMBER(cashier, uploadSwitches), QV_MEMBER(cashier, uploadCashMove), QV_MEMBER(cashier, selectDriver),
+        QV_MEMBER(cashier, pickDeliveryClient),
 
         QV_MEMBER(checkout, cloudPush), QV_MEMBER(checkout, askPickup), QV_MEMBER(checkout, workshop),
         QV_MEMBER(checkout, downPayment), QV_MEMBER(checkout, askDriver), QV_MEMBER(checkout, stageRemoteSales),

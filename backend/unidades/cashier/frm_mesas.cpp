@@ -27,6 +27,7 @@
 #include "sales/editor/frm_document_editor.h"
 #include "sales/lineeditor/frm_Notasparteskit.h"
 #include "sales/seams/SalesSeams.h"
+#include "cashier/seams/CashierSeams.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -769,16 +770,11 @@ void Tfrmmesas::cmdCobrarClick()
 void Tfrmmesas::cxButton12Click()
 {
     TimerPause pause(*this);
-    const auto &pick = qv::salesSeams().pickClient;
+    const auto &pick = qv::cashierSeams().pickDeliveryClient;
     int client = 0;
-    if (!pick || !pick(this, client) || client <= 0)
-        return;
     fl::NewAccount a;
-    try {
-        a.name = qv::dbText(qv::scalar(dmData->dbQXV2(), QStringLiteral("select name from cat_clients where id = ?"),
-                                       {client}));
-    } catch (const qv::DbError &) {
-    }
+    if (!pick || !pick(this, client, a.name, a.notas) || client <= 0)
+        return;
     a.idCliente = client;
     a.tipoOper = 2;
     const int id = fl::saveAccount(a);

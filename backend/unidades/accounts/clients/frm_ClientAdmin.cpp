@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -93,6 +94,16 @@ TfrmClientAdmin::TfrmClientAdmin(QWidget *parent) : QDialog(parent)
     tvClients->setColumnWidth(int(Column::Nombre), 280);
     root->addWidget(tvClients, 1);
 
+    pncomentarios = named(new QWidget, "pncomentarios");
+    auto *comments = new QVBoxLayout(pncomentarios);
+    comments->setContentsMargins(0, 0, 0, 0);
+    comments->addWidget(new QLabel(QStringLiteral("Comentarios")));
+    memComentar = named(new QPlainTextEdit, "memComentar");
+    memComentar->setMaximumHeight(80);
+    comments->addWidget(memComentar);
+    pncomentarios->hide();
+    root->addWidget(pncomentarios);
+
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     cmdSelect = button("cmdSelect", QStringLiteral("Seleccionar F4"));
@@ -129,6 +140,7 @@ void TfrmClientAdmin::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
+    pncomentarios->setVisible(pncomentarios->property("Tag").toInt() == 100);
     cmdAdd->setVisible(dmData->VerifyAccess(qv::acct::AccessAdd));
     cmdEdit->setVisible(dmData->VerifyAccess(qv::acct::AccessModify));
     cmdDelete->setVisible(dmData->VerifyAccess(qv::acct::AccessDelete));
@@ -238,6 +250,7 @@ void TfrmClientAdmin::cmdSelectClick()
     }
     FstrName = r->name.trimmed();
     FIDCliente = r->id;
+    FstrComentario = pncomentarios->isHidden() ? QString() : memComentar->toPlainText();
     accept();
 }
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
@@ -30,6 +31,11 @@ public:
     int Tag = 0;
     int FIDCliente = 0;
     QString FstrName;
+    // The comments panel below the list, shown when its caller sets its Tag to 100;
+    // FstrComentario is its memo's text after OK.
+    QWidget *pncomentarios;
+    QPlainTextEdit *memComentar;
+    QString FstrComentario;
 
     QLineEdit *edSearch;
     QPushButton *cmdBuscar, *cmdAdd, *cmdEdit, *cmdDelete, *cmdRelacionados, *cmdSaldos, *cmdSelect, *cmdCancel,

@@ -30,6 +30,10 @@ struct CashierSeams
     // Tag 0) for a new mechanic; true when one was saved. Installed by products.
     // Unset: the button is disabled.
     std::function<bool(QWidget *parent)> addMechanic;
+    // Tfrmmesas "Capturar cuenta para domicilio": the client picker with its
+    // comments panel; the client, its name and the comment typed. Installed by
+    // accounts. Unset: no delivery account is opened.
+    std::function<bool(QWidget *parent, int &client, QString &name, QString &comment)> pickDeliveryClient;
 };
 
 // The seams of this process (main thread).
