@@ -9,6 +9,7 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/money/MoneyText.h"
 #include "core/ui/FormWidgets.h"
+#include "inventory/seams/InventorySeams.h"
 #include "sales/editor/DocEditor.h"
 #include "sales/lineeditor/frm_Notasparteskit.h"
 #include "sales/lineeditor/frm_product_editor_ex.h"
@@ -108,6 +109,23 @@ QListView *cardView(const char *name, QAbstractItemModel *model, QSize grid)
     v->setUniformItemSizes(true);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return v;
+}
+
+void applyCardLines(QListView *products, QListView *categories, const CardLook &look)
+{
+    const int line = products->fontMetrics().lineSpacing();
+    const int picture = look.showPicture ? look.pictureLines * line : 0;
+    const int text = (look.descLines + (look.showCode ? look.codeLines : 0)) * line;
+    if (picture + text > 0) {
+        const int width = products->gridSize().width();
+        products->setIconSize(QSize(width - 20, std::max(picture, 1)));
+        products->setGridSize(QSize(width, picture + text + 12));
+    }
+    if (look.categoryLines > 0) {
+        const int height = look.categoryLines * line + 12;
+        categories->setGridSize(QSize(categories->gridSize().width(), height));
+        categories->setFixedHeight(height + 20);
+    }
 }
 
 } // namespace qv::accounts::ui
@@ -252,6 +270,11 @@ TfrmAddServicios::TfrmAddServicios(QWidget *parent) : QDialog(parent)
 
     connect(cardCategoria, &QListView::clicked, this,
             [this](const QModelIndex &i) { select_prod_x_categoria(sqlCate->idAt(i.row())); });
+    connect(cmdProducto, &QPushButton::clicked, this, [this] {
+        const auto &create = qv::inventorySeams().createProduct;
+        if (create && create(this, {}) > 0)
+            select_prod_x_categoria(sqlCate->idAt(std::max(currentRow(cardCategoria), 0)));
+    });
     connect(cmdCatPr, &QPushButton::clicked, this, [this] { stepCategory(-1); });
     connect(cmdCatNext, &QPushButton::clicked, this, [this] { stepCategory(1); });
     connect(cardSpeedproductos, &QListView::clicked, this,
@@ -280,12 +303,13 @@ void TfrmAddServicios::showEvent(QShowEvent *event)
     dmData->FBDescCNEG = dmData->b_permitirdescuento_NEG();
     cmdEdit->setVisible(dmData->VerifyAccess(4194304));
     SpeedButton1->setVisible(dmData->VerifyAccess(1) && Tag != acc::QuickSaleMain);
-    // New products are made in the product editor; this window only captures.
-    cmdProducto->setVisible(false);
+    cmdProducto->setVisible(dmData->VerifyAccess(128) && Tag != acc::QuickSaleMain);
+    cmdProducto->setEnabled(bool(qv::inventorySeams().createProduct));
     Ffolio = 0;
     dmData->ClearTempParts();
     FMultiImpuesto = dmData->multi_impuesto_activado();
     m_look = acc::cardLook(dmData->dbQXV2());
+    acc::ui::applyCardLines(cardSpeedproductos, cardCategoria, m_look);
     try {
         sqlCate->setCategories(acc::categoryCards(dmData->dbQXV2(), false));
     } catch (const qv::DbError &e) {
@@ -530,6 +554,7 @@ void TfrmAddServiciosTouch::showEvent(QShowEvent *event)
     dmData->FBDescCNEG = dmData->b_permitirdescuento_NEG();
     FMultiImpuesto = dmData->multi_impuesto_activado();
     m_look = acc::cardLook(dmData->dbQXV2());
+    acc::ui::applyCardLines(cardSpeedproductos, cardCategoria, m_look);
     FTopPedidos = m_look.topSellers;
     try {
         memCate->setCategories(acc::categoryCards(dmData->dbQXV2(), true));

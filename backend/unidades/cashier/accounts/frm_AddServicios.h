@@ -46,6 +46,8 @@ private:
 
 // A card view in icon mode.
 QListView *cardView(const char *name, QAbstractItemModel *model, QSize grid);
+// The cards as many text lines high as the settings say; counts of 0 keep the built sizes.
+void applyCardLines(QListView *products, QListView *categories, const CardLook &look);
 
 } // namespace qv::accounts::ui
 
