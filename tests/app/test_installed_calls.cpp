@@ -1,0 +1,243 @@
+// Each upward call as qvdesk installs it, made as its caller makes it: the
+// window that opens is the one its caller expects (object name and caption),
+// and what the user chooses there comes back to the caller (a value set, a
+// row written). A call wired to another window, or a value read from the
+// wrong box, fails here although it is not empty.
+
+#include "../core/ui/test_frm_helpers.h"
+#include "../sales/ui/sale_dialog_helpers.h"
+#include "TestDb.h"
+#include "TestEnv.h"
+#include "app/ProgramWiring.h"
+#include "cashier/seams/CashierSeams.h"
+#include "cloud/board/frm_adminpedidos.h"
+#include "cloud/seams/CloudSeams.h"
+#include "core/modules/dm_data.h"
+#include "core/modules/dm_datalocal.h"
+#include "sales/checkout/Finish.h"
+#include "sales/editor/ui/LineDialogsUi.h"
+#include "sales/editor/frm_document_editor.h"
+#include "sales/seams/SalesSeams.h"
+#include "sales/workingcopy/LineDialogs.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using qvtest::execMain;
+using qvtest::mainValue;
+
+namespace {
+
+// A call, the window its caller must meet, what the user does there, and the
+// caller's side: it makes the call and says whether the user's choice came back.
+struct Call {
+    const char *name;
+    const char *window;  // object name
+    const char *caption; // window title
+    std::function<void(QWidget *)> choose;
+    std::function<::testing::AssertionResult()> call;
+};
+
+QAbstractButton *buttonIn(QWidget *w, const char *name)
+{
+    auto *b = w->findChild<QAbstractButton *>(QLatin1String(name));
+    EXPECT_NE(b, nullptr) << name << " in " << qPrintable(w->objectName());
+    return b;
+}
+
+void clickIn(QWidget *w, const char *name)
+{
+    // A check box takes the click on its box, not on the middle of its text.
+    if (QAbstractButton *b = buttonIn(w, name))
+        QTest::mouseClick(b, Qt::LeftButton, {}, qobject_cast<QCheckBox *>(b) ? QPoint(6, b->height() / 2) : b->rect().center());
+}
+
+// Replaces what a box holds with `text`, typed as the user does.
+void retype(QWidget *w, const char *name, const QString &text)
+{
+    auto *box = w->findChild<QWidget *>(QLatin1String(name));
+    ASSERT_NE(box, nullptr) << name;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
+// The row of a list with that text, ticked with the space bar as the user ticks it.
+void tick(QWidget *w, const char *list, const QString &text)
+{
+    auto *l = w->findChild<QListWidget *>(QLatin1String(list));
+    ASSERT_NE(l, nullptr) << list;
+    const auto found = l->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << qPrintable(text);
+    l->setFocus();
+    l->setCurrentItem(found.first());
+    QTest::keyClick(l->viewport(), Qt::Key_Space);
+    ASSERT_EQ(found.first()->checkState(), Qt::Checked) << qPrintable(text);
+}
+
+::testing::AssertionResult came(bool ok, const QString &what)
+{
+    return ok ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << qPrintable(what);
+}
+
+class InstalledCalls : public qvtest::CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        connectMain();
+        qv::app::installProgramWiring();
+        // The line editor's windows are the sales editor's own, installed with it.
+        qv::sales::installLineDialogs();
+    }
+    // Makes the call with the window answered as `c` says; the window met is checked first.
+    void run(const Call &c)
+    {
+        SCOPED_TRACE(c.name);
+        QString name, caption;
+        qvtest::answerNextModal([&name, &caption, choose = c.choose](QWidget *w) {
+            name = w->objectName();
+            caption = w->windowTitle();
+            choose(w);
+            // A choice that did not close the window leaves it, not the test, waiting.
+            if (w->isVisible())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+        });
+        const ::testing::AssertionResult reached = c.call();
+        EXPECT_EQ(name, QLatin1String(c.window));
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        EXPECT_TRUE(reached);
+    }
+};
+
+} // namespace
+
+// The pickers and editors the sale screens open for a value: each hands back
+// what was chosen in it, into the caller's own variables.
+TEST_F(InstalledCalls, PickersHandBackWhatTheUserChose)
+{
+    execMain("insert into cat_choferes (id, name) values (3, 'Beto Ruiz')");
+    execMain("insert into cat_ingredientes (id, name) values (1, 'Cebolla')");
+    execMain("insert into cat_ingredientes (id, name) values (2, 'Cilantro')");
+    execMain("insert into cat_cats (id, name) values (5, 'Bebidas')");
+    execMain("insert into products (id, code, desc_short, id_cat, inv_qty, b_activate) values (51, 'P51', 'Horchata', 5, 9, 1)");
+    execMain("insert into products (id, code, desc_short, id_cat, inv_qty, b_activate) values (52, 'P52', 'Jamaica', 5, 9, 1)");
+    execMain("insert into cat_clients (id, name) values (21, 'Lucía Peña')");
+    const qv::SalesSeams &sales = qv::salesSeams();
+    const auto &parts = qv::sales::lineDialogs().parts;
+    const Call calls[] = {
+        {"sales.askDeletionReason", "frmmotivocancelregtmp", "Motivo eliminación",
+         [](QWidget *w) {
+             clickIn(w, "chOtro");
+             retype(w, "edMotivo", QStringLiteral("Se cayo al piso"));
+             clickIn(w, "cmdGuardar");
+         },
+         [&] {
+             QString reason;
+             const bool ok = sales.askDeletionReason(nullptr, reason);
+             return came(ok && reason == QStringLiteral("Se cayo al piso"), QStringLiteral("reason: ") + reason);
+         }},
+        {"sales.editKitPartQuantity", "frmeditorpartskits", "Editar partes del kit",
+         [](QWidget *w) {
+             // Five pieces of each base unit: the quantity taken from stock follows.
+             retype(w, "spnFrac", QStringLiteral("5"));
+             clickIn(w, "cmdOk");
+         },
+         [&] {
+             double qty = 0.25;
+             int fraction = 4;
+             const bool ok = sales.editKitPartQuantity(nullptr, qty, fraction);
+             return came(ok && fraction == 5 && qFuzzyCompare(qty, 0.2),
+                         QStringLiteral("fraction %1, quantity %2").arg(fraction).arg(qty));
+         }},
+        {"checkout.askDriver", "frmselectChofer", "Selector de chofer",
+         [](QWidget *w) { clickIn(w, "cmdEnviar"); },
+         [] {
+             int driver = 0;
+             const bool ok = qv::checkout::checkoutSeams().askDriver(nullptr, driver);
+             return came(ok && driver == 3, QStringLiteral("driver %1").arg(driver));
+         }},
+        {"lines.parts.pickIngredients", "frmlistaingredientes", "Ingredientes",
+         [](QWidget *w) {
+             tick(w, "lstIngredientes", QStringLiteral("Cilantro"));
+             clickIn(w, "cmdOk");
+         },
+         [&] {
+             std::vector<qv::sales::PickedItem> chosen;
+             const bool ok = parts.pickIngredients(1, chosen);
+             return came(ok && chosen.size() == 1 && chosen[0].id == 2 && chosen[0].name == QStringLiteral("Cilantro"),
+                         QStringLiteral("%1 chosen").arg(chosen.size()));
+         }},
+        {"lines.parts.pickCategoryProducts", "frmlistaingredientes", "Ingredientes",
+         [](QWidget *w) {
+             tick(w, "lstIngredientes", QStringLiteral("Jamaica"));
+             clickIn(w, "cmdOk");
+         },
+         [&] {
+             std::vector<qv::sales::PickedItem> chosen;
+             const bool ok = parts.pickCategoryProducts(5, 1, chosen);
+             return came(ok && chosen.size() == 1 && chosen[0].id == 52, QStringLiteral("%1 chosen").arg(chosen.size()));
+         }},
+        {"cashier.pickDeliveryClient", "frmClientAdmin", "Administrador de clientes",
+         [](QWidget *w) {
+             auto *comment = w->findChild<QPlainTextEdit *>(QStringLiteral("memComentar"));
+             ASSERT_TRUE(comment && comment->isVisible()) << "the comments panel is not shown";
+             comment->setFocus();
+             QTest::keyClicks(comment, QStringLiteral("Tocar el timbre"));
+             auto *grid = w->findChild<QTableView *>(QStringLiteral("tvClients"));
+             ASSERT_NE(grid, nullptr);
+             for (int r = 0; r < grid->model()->rowCount(); ++r)
+                 for (int col = 0; col < grid->model()->columnCount(); ++col)
+                     if (grid->model()->index(r, col).data().toString() == QStringLiteral("Lucía Peña"))
+                         grid->selectRow(r);
+             clickIn(w, "cmdSelect");
+         },
+         [] {
+             int client = 0;
+             QString name, comment;
+             const bool ok = qv::cashierSeams().pickDeliveryClient(nullptr, client, name, comment);
+             return came(ok && client == 21 && name == QStringLiteral("Lucía Peña") &&
+                             comment == QStringLiteral("Tocar el timbre"),
+                         QStringLiteral("%1 %2 \"%3\"").arg(client).arg(name, comment));
+         }},
+    };
+    for (const Call &c : calls)
+        run(c);
+}
+
+// The order board's "Facturar/Cobrar" with a delivered order on it: the sales
+// editor opens over the board with that order's record and client.
+TEST_F(InstalledCalls, BoardChargesTheDeliveredOrderInTheEditor)
+{
+    execMain("insert into cat_clients (id, name) values (21, 'Lucía Peña')");
+    execMain("insert into tbl_espera (id, name, id_cliente, id_estatus_venta, tipo_oper) values (12, 'Pedido 12', 21, 5, 2)");
+    Tfrmadminpedidos board;
+    board.show();
+    QListWidget *delivered = board.cards(qv::cloud::BoardColumn::Entregado);
+    ASSERT_EQ(delivered->count(), 1);
+    delivered->setCurrentRow(0);
+    int record = 0, client = 0;
+    const Call c{"cloud.chargeWaitingRecord", "frmDocEditor", "Documentos de venta",
+                 [&record, &client](QWidget *w) {
+                     if (auto *editor = qobject_cast<TfrmDocEditor *>(w)) {
+                         record = editor->FIDEspera;
+                         client = editor->FCID;
+                     }
+                     w->close();
+                 },
+                 [&] {
+                     clickIn(&board, "btnFacturar");
+                     return came(record == 12 && client == 21, QStringLiteral("record %1, client %2").arg(record).arg(client));
+                 }};
+    run(c);
+}
