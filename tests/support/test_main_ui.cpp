@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLayout>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -52,6 +54,30 @@ private:
     }
 };
 
+// A test may end the program, as a refused user switch does: the application
+// is told to quit and every event loop started after returns at once, so each
+// later window test would fail. The quit is taken back after the test that
+// asked for it: the application's own loop, entered and left, clears it.
+class ProgramEndReset : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        if (!quitPending())
+            return;
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+private:
+    static bool quitPending()
+    {
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+        return probe.exec() != 1;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,5 +90,6 @@ int main(int argc, char **argv)
     qv::ui::installDecimalKeys(app); // as the program's application does
     WindowSizeWatch watch;
     app.installEventFilter(&watch);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramEndReset);
     return RUN_ALL_TESTS();
 }
