@@ -10,6 +10,8 @@
 #include "TestEnv.h"
 #include "app/ProgramWiring.h"
 #include "cashier/seams/CashierSeams.h"
+#include "accounts/creditnote/frm_editorNotecredito.h"
+#include "accounts/payments/frm_credpayment.h"
 #include "cloud/board/frm_adminpedidos.h"
 #include "cloud/seams/CloudSeams.h"
 #include "core/modules/dm_data.h"
@@ -133,6 +135,9 @@ TEST_F(InstalledCalls, PickersHandBackWhatTheUserChose)
     execMain("insert into products (id, code, desc_short, id_cat, inv_qty, b_activate) values (51, 'P51', 'Horchata', 5, 9, 1)");
     execMain("insert into products (id, code, desc_short, id_cat, inv_qty, b_activate) values (52, 'P52', 'Jamaica', 5, 9, 1)");
     execMain("insert into cat_clients (id, name) values (21, 'Lucía Peña')");
+    // The SAT's product keys may already hold rows: these two are told apart by the search.
+    execMain("insert into sat_cat_clvprod (id, desc_, str_clave, id_clase) values (990001, 'Horchata zz prueba', '50202301', 1)");
+    execMain("insert into sat_cat_clvprod (id, desc_, str_clave, id_clase) values (990002, 'Jamaica zz prueba', '50202302', 1)");
     const qv::SalesSeams &sales = qv::salesSeams();
     const auto &parts = qv::sales::lineDialogs().parts;
     const Call calls[] = {
@@ -149,8 +154,9 @@ TEST_F(InstalledCalls, PickersHandBackWhatTheUserChose)
          }},
         {"sales.editKitPartQuantity", "frmeditorpartskits", "Editar partes del kit",
          [](QWidget *w) {
-             // Five pieces of each base unit: the quantity taken from stock follows.
+             // Five pieces of each base unit, applied: the quantity taken from stock follows.
              retype(w, "spnFrac", QStringLiteral("5"));
+             clickIn(w, "cmdAplicar");
              clickIn(w, "cmdOk");
          },
          [&] {
@@ -159,6 +165,17 @@ TEST_F(InstalledCalls, PickersHandBackWhatTheUserChose)
              const bool ok = sales.editKitPartQuantity(nullptr, qty, fraction);
              return came(ok && fraction == 5 && qFuzzyCompare(qty, 0.2),
                          QStringLiteral("fraction %1, quantity %2").arg(fraction).arg(qty));
+         }},
+        {"sales.pickSatProductKey", "frmSelectclvProd", "Selector clave de productos",
+         [](QWidget *w) {
+             retype(w, "edBuscar", QStringLiteral("jamaica zz"));
+             QTest::keyClick(w->findChild<QWidget *>(QStringLiteral("edBuscar")), Qt::Key_Return);
+             clickIn(w, "cmdSeleccionar");
+         },
+         [&] {
+             QString clave;
+             const bool ok = sales.pickSatProductKey(nullptr, clave);
+             return came(ok && clave == QStringLiteral("50202302"), QStringLiteral("key ") + clave);
          }},
         {"checkout.askDriver", "frmselectChofer", "Selector de chofer",
          [](QWidget *w) { clickIn(w, "cmdEnviar"); },
@@ -240,4 +257,61 @@ TEST_F(InstalledCalls, BoardChargesTheDeliveredOrderInTheEditor)
                      return came(record == 12 && client == 21, QStringLiteral("record %1, client %2").arg(record).arg(client));
                  }};
     run(c);
+}
+
+// "Cobrar registro" with an invoiced order on the board: the credit payment
+// window opens on that document.
+TEST_F(InstalledCalls, BoardPaysTheInvoicedOrder)
+{
+    execMain("insert into cat_clients (id, name) values (21, 'Lucía Peña')");
+    execMain("insert into documents (id, id_class, id_client, id_status, amount_total, amount_saldo, doc_date, "
+             "b_trazabilidad, b_timbrado) values (41, 0, 21, 0, 150, 150, current_date, 1, 0)");
+    Tfrmadminpedidos board;
+    board.show();
+    QListWidget *invoiced = board.cards(qv::cloud::BoardColumn::Facturado);
+    ASSERT_EQ(invoiced->count(), 1);
+    invoiced->setCurrentRow(0);
+    int document = 0;
+    run({"cloud.payDocument", "frmCredpayment", "Pago a crédito",
+         [&document](QWidget *w) {
+             if (auto *pay = qobject_cast<TfrmCredpayment *>(w))
+                 document = pay->FID;
+             w->close();
+         },
+         [&] {
+             clickIn(&board, "btnCobrar");
+             return came(document == 41, QStringLiteral("document %1").arg(document));
+         }});
+}
+
+// The finish's after-steps that a stamped sale with balances in favour and a
+// sale of another branch's stock run: the credit note of the balances opens on
+// the client and amount applied, and the other branch's lines are staged for it.
+TEST_F(InstalledCalls, FinishStagesItsCreditNoteAndRemoteLines)
+{
+    execMain("insert into cat_clients (id, name) values (21, 'Lucía Peña')");
+    int client = 0;
+    qv::Currency amount;
+    run({"checkout.balancesCreditNote", "frmeditorNotecredito", "Generar nota de crédito",
+         [&client, &amount](QWidget *w) {
+             if (auto *note = qobject_cast<TfrmeditorNotecredito *>(w)) {
+                 client = note->FIDCliente;
+                 amount = note->FMonto;
+             }
+             w->close();
+         },
+         [&] {
+             qv::checkout::checkoutSeams().balancesCreditNote(21, qv::Currency::fromDouble(80.5), QStringLiteral("7"),
+                                                              QStringLiteral("UUID-1"));
+             return came(client == 21 && amount == qv::Currency::fromDouble(80.5), QStringLiteral("client %1").arg(client));
+         }});
+
+    QSqlDatabase local = dmData->dbLocal();
+    qvtest::exec(local, "delete from parts");
+    qvtest::exec(local, "insert into parts (seq, code, desc_short, qty, id_sucursal, id_prodonline) values "
+                        "(1, 'A', 'Aceite', 2, 3, 301)");
+    qvtest::exec(local, "insert into parts (seq, code, desc_short, qty, id_sucursal) values (2, 'C', 'Local', 1, 0)");
+    qv::checkout::checkoutSeams().stageRemoteSales(QStringLiteral("Lucía Peña"), 77);
+    EXPECT_EQ(mainValue("select count(*) from tbl_ventaremotamaster where folio = 77 and id_sucursal = 3").toInt(), 1);
+    EXPECT_EQ(mainValue("select count(*) from tbl_ventaremotadetail where folio = 77").toInt(), 1);
 }
