@@ -10,6 +10,7 @@
 #include "inventory/transfer/TransferXml.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -136,16 +137,25 @@ void readRaw()
             qFatal("%s", qPrintable(s.lastError().text()));
     };
     int n = 0;
+    QSet<QString> names;
     while (!r.atEnd()) {
         r.readNext();
         if (!r.isStartElement() || r.name() != QLatin1String("Concepto"))
             continue;
         const QXmlStreamAttributes a = r.attributes();
         const QString code = a.value(QLatin1String("Code")).toString();
-        for (int lookup = 0; lookup < 5; ++lookup)
-            exec(byName, {a.value(QLatin1String("marca")).toString().remove(QLatin1Char(' '))});
-        exec(tax, {16, QStringLiteral("002")});
-        exec(unit, {QStringLiteral("H87")});
+        // Names and keys looked up once a file, as the service does.
+        for (const char *name : {"proveedor", "categoria", "marca", "grupo1", "grupo2"}) {
+            const QString value = a.value(QLatin1String(name)).toString();
+            if (!names.contains(QLatin1String(name) + value)) {
+                names.insert(QLatin1String(name) + value);
+                exec(byName, {QString(value).remove(QLatin1Char(' '))});
+            }
+        }
+        if (n == 0) {
+            exec(tax, {16, QStringLiteral("002")});
+            exec(unit, {QStringLiteral("H87")});
+        }
         exec(product, {code});
         const int id = product.next() ? product.value(0).toInt() : 0;
         exec(update, {a.value(QLatin1String("Descripcion")).toString(), QStringLiteral("12.5"), 1, 0, 0, id});

@@ -1,6 +1,7 @@
 #include "inventory/catalogue/CatalogueLookups.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/PreparedStatements.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/money/Currency.h"
@@ -82,16 +83,33 @@ int id_Tax(const QSqlDatabase &main, int percent, const QString &clave)
                      {percent, clave.trimmed()});
 }
 
-int validate_productos(const QSqlDatabase &main, const QString &value, int key)
+namespace {
+
+// The few products found are sorted after the look-up: ordered by the key itself,
+// the engine walks the whole key index to find the first.
+QString validateProductosSql(int key)
 {
     static const char *const columns[] = {"code_ex", "clv_productosat", "code", "barcode"};
+    return QStringLiteral("select first 1 coalesce(p.id,0) from products p where upper(trim(p.%1)) = "
+                          "upper(trim(cast(? as varchar(250)))) order by p.id + 0")
+        .arg(QLatin1String(columns[key]));
+}
+
+} // namespace
+
+int validate_productos(const QSqlDatabase &main, const QString &value, int key)
+{
     if (key < 0 || key > 3)
         return 0;
-    return scalarInt(main,
-                     QStringLiteral("select first 1 coalesce(p.id,0) from products p where upper(trim(p.%1)) = "
-                                    "upper(trim(cast(? as varchar(250)))) order by p.id")
-                         .arg(QLatin1String(columns[key])),
-                     {value});
+    return scalarInt(main, validateProductosSql(key), {value});
+}
+
+int validate_productos(PreparedStatements &main, const QString &value, int key)
+{
+    if (key < 0 || key > 3)
+        return 0;
+    QSqlQuery &q = main.run(validateProductosSql(key), {value});
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 bool Habilitar_preciocompartivoProd(const QSqlDatabase &main, int product)

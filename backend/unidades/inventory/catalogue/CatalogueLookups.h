@@ -19,6 +19,10 @@
 
 class TdmData;
 
+namespace qv {
+class PreparedStatements;
+}
+
 namespace qv::inventory {
 
 using catalogue::FindOrCreate;
@@ -40,6 +44,8 @@ int id_Tax(const QSqlDatabase &main, int percent, const QString &clave);
 // validate_productos: key 0 code_ex, 1 clv_productosat, 2 code, 3 barcode,
 // compared upper-cased and trimmed; 0 when none or another key.
 int validate_productos(const QSqlDatabase &main, const QString &value, int key);
+// The same through statements prepared once, for a file that looks up many products.
+int validate_productos(PreparedStatements &main, const QString &value, int key);
 
 bool Habilitar_preciocompartivoProd(const QSqlDatabase &main, int product);
 int numero_lotes(const QSqlDatabase &main, int product);

@@ -1,6 +1,7 @@
 #include "inventory/transfer/TransferXml.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/PreparedStatements.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/money/PlainDecimal.h"
@@ -487,15 +488,34 @@ int addnewRegxml(TdmData &dm, const XmlFile &file, int key, bool costsIncludeTax
 {
     const QSqlDatabase main = dm.dbQXV2();
     int written = 0;
+    // The whole file is one transaction; each concept is a part of it that a failure
+    // undoes alone.
+    ScriptTransaction file_(dm);
+    if (!file_.active())
+        return 0;
+    PreparedStatements statements(main);
+    // Names and keys repeat from concept to concept: each found is looked up once a file.
+    QHash<QString, int> found;
+    const auto once = [&found](const QString &what, const auto &lookUp) {
+        if (const auto f = found.constFind(what); f != found.constEnd())
+            return *f;
+        const int id = lookUp();
+        if (id > 0)
+            found.insert(what, id);
+        return id;
+    };
     for (const XmlConcept &c : file.concepts) {
         const auto text = [&c](const char *name, const char *fallback = "") {
             return c.attributes.contains(QLatin1String(name)) ? c.value(name) : QString::fromUtf8(fallback);
         };
         const auto catalogue = [&](NamedTable t, const char *name) {
-            const FindOrCreate r = idByName(main, t, text(name, "S/D"));
-            if (!r.failure.isEmpty() && notify)
-                notify(r.failure);
-            return r.id;
+            const QString value = text(name, "S/D");
+            return once(QStringLiteral("%1:").arg(int(t)) + value, [&] {
+                const FindOrCreate r = idByName(main, t, value);
+                if (!r.failure.isEmpty() && notify)
+                    notify(r.failure);
+                return r.id;
+            });
         };
         const int supplier = catalogue(NamedTable::Suppliers, "proveedor");
         const int category = catalogue(NamedTable::Categories, "categoria");
@@ -505,9 +525,10 @@ int addnewRegxml(TdmData &dm, const XmlFile &file, int key, bool costsIncludeTax
         const int percent = c.percTax;
         int tax = 0, unit = 0, product = 0;
         try {
-            tax = id_Tax(main, percent, text("perc_tax_clave"));
-            unit = id_unidad(main, text("ClaveUnidad"));
-            product = validate_productos(main, keyValue(c, key, true), key);
+            tax = once(QStringLiteral("tax:%1:").arg(percent) + text("perc_tax_clave"),
+                       [&] { return id_Tax(main, percent, text("perc_tax_clave")); });
+            unit = once(QStringLiteral("unit:") + text("ClaveUnidad"), [&] { return id_unidad(main, text("ClaveUnidad")); });
+            product = validate_productos(statements, keyValue(c, key, true), key);
         } catch (const DbError &) {
             continue;
         }
@@ -519,9 +540,8 @@ int addnewRegxml(TdmData &dm, const XmlFile &file, int key, bool costsIncludeTax
         if (!tx.active())
             continue;
         try {
-            bool ok = true;
             if (product > 0) {
-                ok = tx.exec({QStringLiteral(
+                statements.run(QStringLiteral(
                                   "update products set PRICE_COSTO_PREVIO = iif(price_cost <> ?, price_cost, "
                                   "PRICE_COSTO_PREVIO), DATE_UPDATE_COSTO = current_date, id_class = ?, id_brand = ?, "
                                   "id_cat = ?, id_group1 = ?, id_group2 = ?, id_unit = ?, id_prov = ?, code = ?, "
@@ -536,10 +556,10 @@ int addnewRegxml(TdmData &dm, const XmlFile &file, int key, bool costsIncludeTax
                                                number(text("minimo")).value_or(0), number(text("maximo")).value_or(0),
                                                text("NoIdentificacion"), whole(text("b_personalizar")),
                                                whole(text("b_editpriceventa")), tax, text("ClaveProdServ"),
-                                               whole(text("b_online")), whole(text("b_preciofijo")), product}}) &&
-                     tx.exec({QStringLiteral("delete from PRODUCTS_PRICES where ID_PRODUCT = ?"), {product}});
+                                               whole(text("b_online")), whole(text("b_preciofijo")), product});
+                statements.run(QStringLiteral("delete from PRODUCTS_PRICES where ID_PRODUCT = ?"), {product});
             } else {
-                product = tx.insertReturning(
+                product = statements.insertReturning(
                                 QStringLiteral(
                                     "insert into products (id_class, id_brand, id_cat, id_group1, id_group2, id_unit, "
                                     "id_prov, code, barcode, desc_short, price_cost, inv_min, inv_max, f_virtual, "
@@ -558,24 +578,24 @@ int addnewRegxml(TdmData &dm, const XmlFile &file, int key, bool costsIncludeTax
                                 QStringLiteral("ID"))
                               .toInt();
             }
-            for (size_t k = 0; ok && k < c.prices.size(); ++k) {
+            for (size_t k = 0; k < c.prices.size(); ++k) {
                 const XmlPrice &p = c.prices[k];
                 const Currency price =
                     salePricesIncludeTax ? p.precioFinal
                                          : p.precioFinal / (Currency::fromUnits(1) + Currency::fromUnits(percent) /
                                                                                           Currency::fromUnits(100));
-                ok = tx.exec({QStringLiteral("insert into PRODUCTS_PRICES (ID_PRODUCT, ID_PDEF, PRICE_NAME, PERCENT, "
-                                             "PRICE, IS_MAIN, IS_WHOLESALE, ID_CAT, B_PROVEEDOR, B_CONCAT, VALUE_INC, "
-                                             "VALIDATE_QTY, B_COMPARATIVO) values (?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, ?)"),
-                              {product, -int(k), p.name, p.percent, price.toSql(), p.isMain, p.comparativo}});
+                statements.run(QStringLiteral("insert into PRODUCTS_PRICES (ID_PRODUCT, ID_PDEF, PRICE_NAME, PERCENT, "
+                                              "PRICE, IS_MAIN, IS_WHOLESALE, ID_CAT, B_PROVEEDOR, B_CONCAT, VALUE_INC, "
+                                              "VALIDATE_QTY, B_COMPARATIVO) values (?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, ?)"),
+                               {product, -int(k), p.name, p.percent, price.toSql(), p.isMain, p.comparativo});
             }
-            if (ok && tx.commit())
+            if (tx.commit())
                 ++written;
         } catch (const DbError &) {
             // The concept rolls back alone; the next one goes on.
         }
     }
-    return written;
+    return file_.commit() ? written : 0;
 }
 
 XmlLoad load_xmlFile(TdmData &dm, const QString &path, int key, bool transfer, const SizePicker &pickSize)
@@ -591,6 +611,7 @@ XmlLoad load_xmlFile(TdmData &dm, const QString &path, int key, bool transfer, c
         addnewRegxml(dm, file, key, Config::TaxIncludedCosto(), Config::TaxIncluded(),
                      [](const QString &m) { TSpanishDialog::MessageDlg(m, mtInformation, mbOK); });
     const QSqlDatabase main = dm.dbQXV2(), local = dm.dbLocal();
+    PreparedStatements statements(main);
     const bool transferFile = file.isTransfer();
     for (const XmlConcept &c : file.concepts) {
         const ConceptLine priced_ = priced(c);
@@ -604,10 +625,10 @@ XmlLoad load_xmlFile(TdmData &dm, const QString &path, int key, bool transfer, c
         const QString value = keyValue(c, key, transferFile);
         QString sizeText;
         if (!value.trimmed().isEmpty()) {
-            QSqlQuery q = run(main,
-                              QStringLiteral("select p.id, p.code, p.code_ex, p.barcode, p.inv_qty, p.b_tallas_colores "
-                                             "from products p where p.id = ?"),
-                              {validate_productos(main, value, key)});
+            QSqlQuery &q = statements.run(
+                QStringLiteral("select p.id, p.code, p.code_ex, p.barcode, p.inv_qty, p.b_tallas_colores "
+                               "from products p where p.id = ?"),
+                {validate_productos(statements, value, key)});
             if (q.next()) {
                 l.id_prod = q.value(0).toInt();
                 l.code = dbText(q.value(1));
