@@ -15,6 +15,8 @@
 #include "sales/parking/ParkedRecords.h"
 #include "sales/seams/SalesSeams.h"
 #include "sales/selection/frm_selection_dialogs.h"
+#include "sales/workingcopy/KeptSale.h"
+#include "sales/editor/DocEditor.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -195,6 +197,35 @@ TEST_F(EditorParking, ARecordChargedAsANoteLeavesTheWaitingListAtOnce)
     EXPECT_EQ(list->model()->rowCount(), 0);
     // New orders are listed again: the refresh runs once the record is charged.
     EXPECT_TRUE(refresh->isActive());
+}
+
+// The till left its sale on the cart with the parked record it loaded, and the
+// editor is opened next: charged there as a note, the record goes with the sale
+// instead of staying parked to be charged a second time.
+TEST_F(EditorParking, AParkedRecordTheTillLeftOnTheCartIsChargedOnce)
+{
+    qv::checkout::installCheckout();
+    int id = 0;
+    {
+        auto w = open();
+        id = parkOne(*w);
+        ASSERT_GT(id, 0);
+        w->reject();
+    }
+    dmData->ClearTempParts();
+    ASSERT_TRUE(dmDatalocal->tomar_edicion(id));
+    qv::editor::cargarDataespera(id);
+    qv::sales::keepSale({1, id, 0, 0, false, qv::sales::cartFingerprint()});
+
+    auto w = open();
+    ASSERT_EQ(w->FIDEspera, id) << "the cart's record is the editor's";
+    qvtest::answerNextModal([](QWidget *m) {
+        QWidget *box = QApplication::focusWidget();
+        QTest::keyClick(box && m->isAncestorOf(box) ? box : m, Qt::Key_F6);
+    });
+    QTest::keyClick(w.get(), Qt::Key_F6);
+    ASSERT_EQ(mainValue("select count(*) from documents").toInt(), 1) << qPrintable(messages->last());
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera where id = ?", {id}).toInt(), 0);
 }
 
 // A record shown as being edited elsewhere opens only after the question; a

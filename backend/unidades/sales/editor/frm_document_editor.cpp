@@ -832,6 +832,8 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
                 FIDEspera = kept->order;
                 FIDMesa = kept->mesa;
                 FIDUserMesa = kept->userMesa;
+                FstrName = qv::dbText(qv::scalar(dmData->dbQXV2(),
+                                                 QStringLiteral("select name from tbl_espera where id = ?"), {FIDEspera}));
                 selectCliente(kept->client);
                 m_fromTill = true;
             } else {
@@ -925,13 +927,15 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
 void TfrmDocEditor::done(int r)
 {
     // Left unsold, the till's sale goes back to the till with its order still held.
-    if (m_fromTill && FIDEspera > 0 && FstrName.trimmed().isEmpty()) {
+    if (m_fromTill && FIDEspera > 0) {
         if (dmDatalocal->count_regpartes() > 0)
             qv::sales::keepSale({FCID, FIDEspera, FIDMesa, FIDUserMesa, false, qv::sales::cartFingerprint()});
         else
             dmDatalocal->liberar_edicion(FIDEspera);
-        m_fromTill = false;
+        FIDEspera = 0;
+        FstrName.clear();
     }
+    m_fromTill = false;
     // The lines of a plain sale stay in the working copy for the next opening.
     if (kind() == ed::FacturarNotas || !FstrName.trimmed().isEmpty())
         dmData->ClearTempParts();
