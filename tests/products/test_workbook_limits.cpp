@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
 using namespace qv::products;
 
@@ -149,8 +150,9 @@ TEST(WorkbookLimits, XlsSheetCount)
 TEST(WorkbookLimits, ChildProcessEnds)
 {
     const struct { const char *name; std::function<void(QDataStream &)> work; int ms; } ended[] = {
-        {"segmentation fault", [](QDataStream &) { std::raise(SIGSEGV); }, 10000},
+        {"killed", [](QDataStream &) { std::raise(SIGKILL); }, 10000},
         {"abort", [](QDataStream &out) { out << QStringLiteral("medio"); std::abort(); }, 10000},
+        {"exit with an error", [](QDataStream &) { _exit(3); }, 10000},
         {"never ends", [](QDataStream &) { std::this_thread::sleep_for(std::chrono::hours(1)); }, 300},
     };
     for (const auto &e : ended) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,9 @@ bool runInChild(const std::function<void(QDataStream &out)> &work, QByteArray &r
     }
     if (pid == 0) {
         close(fds[0]);
+        // A file that crashes the child leaves no core behind.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         childMain(work, fds[1]);
     }
     close(fds[1]);
