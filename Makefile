@@ -63,7 +63,7 @@ simulate: configure
 # amounts) under AddressSanitizer and UBSan: only their binaries, in a folder of their own.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_TARGETS ?= test_cloud test_inventory test_products test_core
-SANITIZE_TESTS ?= CloudReplies|CloudRequest|OnlineOrders|TransferXml|WorkbookLimits|SheetImport|Currency|AmountInWords|CatalogueSearch
+SANITIZE_TESTS ?= CloudReplies|CloudRequest|OnlineOrders|CloudTransfers|TransferXml|WorkbookLimits|SheetImport|Currency|AmountInWords|CatalogueSearch
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_WITH_SKEMTOOL=OFF
 	cmake --build $(SANITIZE_BUILD) --target $(SANITIZE_TARGETS) -j $(JOBS)

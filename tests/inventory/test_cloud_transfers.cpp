@@ -146,6 +146,34 @@ TEST_F(CloudTransfers, LinesMatchOrCreateProducts)
     EXPECT_TRUE(down.rows.empty());
 }
 
+// A line with a value no till holds refuses the whole transfer before anything of
+// it is created; its message names the product and the value.
+TEST_F(CloudTransfers, BadLineRefusesTheTransfer)
+{
+    const auto withTax = [](std::string l, const char *percent) {
+        return l.replace(l.find("\"o\":16"), 6, std::string("\"o\":") + percent);
+    };
+    const struct { const char *name; std::string bad; } cases[] = {
+        {"quantity nan", line("MALO", "1", "Malo", "\"nan\"", "116")},
+        {"quantity 1e300", line("MALO", "1", "Malo", "1e300", "116")},
+        {"cost 1e300", line("MALO", "1", "Malo", "2", "1e300")},
+        {"cost abc", line("MALO", "1", "Malo", "2", "\"abc\"")},
+        {"total beyond any till", line("MALO", "1", "Malo", "100000000000", "100000")},
+        {"tax -100", withTax(line("MALO", "1", "Malo", "2", "116"), "-100")},
+        {"tax 1e9", withTax(line("MALO", "1", "Malo", "2", "116"), "1000000000")},
+    };
+    const int products = mainValue(QStringLiteral("select count(*) from products")).toInt();
+    for (const auto &c : cases) {
+        cloud->reply("s9", "[" + line("BUENO-1", "888", "Bueno", "1", "116") + "," + c.bad + "]");
+        const CloudList<TransferLine> got = transferLines(*dmData, 12, 3);
+        EXPECT_TRUE(got.rows.empty()) << c.name;
+        EXPECT_TRUE(got.failure.contains(QStringLiteral("El traspaso 12 trae un valor no válido en el producto MALO")))
+            << c.name << " " << qPrintable(got.failure);
+        EXPECT_EQ(downloadTransferLines(*dmData, got.rows, {}, {}).added, 0) << c.name;
+        EXPECT_EQ(mainValue(QStringLiteral("select count(*) from products")).toInt(), products) << c.name;
+    }
+}
+
 // The finish mark goes only from a save that reached its commit; a refused
 // mark leaves no entry and no stock.
 TEST_F(CloudTransfers, FinishMarkOnlyWithTheCommit)

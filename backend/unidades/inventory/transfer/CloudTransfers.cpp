@@ -5,6 +5,7 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
+#include "core/money/PlainDecimal.h"
 #include "core/session/Config.h"
 #include "inventory/catalogue/CatalogueLookups.h"
 #include "inventory/entries/EntryCosts.h"
@@ -12,6 +13,8 @@
 #include "inventory/outputs/OutputLines.h"
 
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace qv::inventory {
 
@@ -25,9 +28,11 @@ std::optional<std::vector<QStringList>> post(TdmData &dm, const cloud::CloudForm
     return cloudList(dm, fields, failure, QString::fromUtf8(CloudUnreachable));
 }
 
-Currency moneyAt(const QStringList &row, int position)
+// An amount of a line: missing is 0; nullopt when it is no plain decimal a till holds.
+std::optional<Currency> moneyAt(const QStringList &row, int position)
 {
-    return Currency::fromString(member(row, position).trimmed()).value_or(Currency());
+    const QString text = member(row, position);
+    return text.trimmed().isEmpty() ? std::optional<Currency>(Currency()) : plainDecimal(text);
 }
 
 QDate dateOf(const QString &text)
@@ -39,6 +44,55 @@ QDate dateOf(const QString &text)
             return d.date();
     }
     return QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+// A tax takes nothing below 0, and a price divides by 1 + percentage / 100.
+constexpr int MaxTaxPercent = 999;
+
+// The line at `r`, every value it prices with checked; the position of the first
+// value that is none, so that no line stops the download half way.
+std::optional<int> readTransferLine(const QStringList &r, TransferLine &l)
+{
+    const std::optional<double> qty = member(r, 4).trimmed().isEmpty() ? 0.0 : readQuantity(member(r, 4));
+    if (!qty || !std::isfinite(*qty))
+        return 4;
+    l.qty = *qty;
+    const std::pair<int, Currency *> amounts[] = {{5, &l.cost}, {13, &l.publicPrice}, {21, &l.lotCost}, {22, &l.lotSale}};
+    for (const auto &[position, amount] : amounts) {
+        const std::optional<Currency> read = moneyAt(r, position);
+        if (!read)
+            return position;
+        *amount = *read;
+    }
+    const std::optional<Currency> percent = moneyAt(r, 14);
+    if (!percent || *percent < Currency() || *percent > Currency::fromUnits(MaxTaxPercent))
+        return 14;
+    l.taxPercent = int(memberInt(r, 14));
+    try {
+        // The line's total and lot amount, as the entry will compute them.
+        (void)timesQty(l.qty, l.cost + l.cost);
+        (void)timesQty(l.qty, l.lotCost);
+    } catch (const std::exception &) {
+        return 4;
+    }
+    l.code = member(r, 1);
+    l.barcode = member(r, 2);
+    l.desc = member(r, 3);
+    l.brand = member(r, 7);
+    l.category = member(r, 8);
+    l.group1 = member(r, 9);
+    l.group2 = member(r, 10);
+    l.unitKey = member(r, 11);
+    l.satKey = member(r, 12);
+    l.taxKey = member(r, 15);
+    l.hasLot = int(memberInt(r, 16));
+    l.lotNumber = member(r, 18);
+    l.lotExpires = int(memberInt(r, 19));
+    if (l.lotExpires == 1) {
+        l.expiryText = member(r, 17);
+        l.expiry = dateOf(l.expiryText);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -63,29 +117,17 @@ CloudList<TransferLine> transferLines(TdmData &dm, int transfer, int branch)
     if (const auto rows = post(dm, fields, list.failure))
         for (const QStringList &r : *rows) {
             TransferLine l;
-            l.code = member(r, 1);
-            l.barcode = member(r, 2);
-            l.desc = member(r, 3);
-            l.qty = readQuantity(member(r, 4)).value_or(0);
-            l.cost = moneyAt(r, 5);
-            l.brand = member(r, 7);
-            l.category = member(r, 8);
-            l.group1 = member(r, 9);
-            l.group2 = member(r, 10);
-            l.unitKey = member(r, 11);
-            l.satKey = member(r, 12);
-            l.publicPrice = moneyAt(r, 13);
-            l.taxPercent = int(memberInt(r, 14));
-            l.taxKey = member(r, 15);
-            l.hasLot = int(memberInt(r, 16));
-            l.lotNumber = member(r, 18);
-            l.lotExpires = int(memberInt(r, 19));
-            if (l.lotExpires == 1) {
-                l.expiryText = member(r, 17);
-                l.expiry = dateOf(l.expiryText);
+            if (const std::optional<int> bad = readTransferLine(r, l)) {
+                // Half a transfer would leave the stock of both branches wrong: none of it is taken.
+                list.rows.clear();
+                list.failure = QStringLiteral("El traspaso %1 trae un valor no válido en el producto %2 (posición %3: "
+                                              "\"%4\"); no se descargó. Pida a la sucursal de origen que lo revise.")
+                                   .arg(transfer)
+                                   .arg(member(r, 1).left(40))
+                                   .arg(*bad)
+                                   .arg(member(r, *bad).left(40));
+                break;
             }
-            l.lotCost = moneyAt(r, 21);
-            l.lotSale = moneyAt(r, 22);
             list.rows.push_back(l);
         }
     return list;
