@@ -63,12 +63,14 @@ simulate: configure
 # amounts) under AddressSanitizer and UBSan: only their binaries, in a folder of their own.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_TARGETS ?= test_cloud test_inventory test_products test_core
+# Leaks are not what this run looks for, and the leak checker fails on the database engine's threads.
+SANITIZE_ASAN ?= detect_leaks=0
 SANITIZE_TESTS ?= CloudReplies|CloudRequest|OnlineOrders|CloudTransfers|TransferXml|WorkbookLimits|SheetImport|Currency|AmountInWords|CatalogueSearch
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_WITH_SKEMTOOL=OFF
-	cmake --build $(SANITIZE_BUILD) --target $(SANITIZE_TARGETS) -j $(JOBS)
+	ASAN_OPTIONS=$(SANITIZE_ASAN) cmake --build $(SANITIZE_BUILD) --target $(SANITIZE_TARGETS) -j $(JOBS)
 	@bash scripts/start-services.sh
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=$(SANITIZE_ASAN) UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		QT_QPA_PLATFORM=offscreen ctest -R '$(SANITIZE_TESTS)' --output-on-failure -j $(JOBS)
 
 clean:
