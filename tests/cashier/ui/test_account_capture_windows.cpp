@@ -2,6 +2,7 @@
 // lock, a removed line written back, and a round added by category cards that
 // prints one kitchen ticket per print area with only its own lines.
 
+#include "inventory/seams/InventorySeams.h"
 #include "../../sales/ui/sale_dialog_helpers.h"
 #include "../cashier_fixture.h"
 #include "../kitchen_pdf.h"
@@ -72,6 +73,50 @@ protected:
     };
     std::vector<Print> prints;
 };
+
+// "Nuevo producto" is there with the right to add products (not in the main
+// quick sale); a product made there is a card of its category at once. The
+// cards are as many lines high as the settings say.
+TEST_F(AccountCapture, NewProductWithTheRightAndCardsSizedByTheSettings)
+{
+    int made = 0;
+    qv::inventorySeams().createProduct = [this, &made](QWidget *, const qv::InventorySeams::NewProduct &) {
+        addProduct({13, "Tamal", 100, 0, 0, {}, 2, 1});
+        main("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (13, 1, 'P', 20, 1)");
+        ++made;
+        return 13;
+    };
+    main("update config set b_view_img = 0, b_view_code = 0, n_size_desc = 3, n_size_categoria = 2 where id = 1");
+    const struct {
+        int privileges, tag;
+        bool shown;
+    } cases[] = {{2 | 128, 0, true}, {2, 0, false}, {2 | 128, 2000, false}}; // bit 0 would be the administrator
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.privileges);
+        SCOPED_TRACE(c.tag);
+        login(1, c.privileges);
+        TfrmAddServicios w;
+        w.Tag = c.tag;
+        w.FIDEspera = Id;
+        w.FBAddProdCuenta = true;
+        qvtest::showActive(&w);
+        EXPECT_EQ(w.cmdProducto->isVisible(), c.shown);
+        const int line = w.cardSpeedproductos->fontMetrics().lineSpacing();
+        EXPECT_EQ(w.cardSpeedproductos->gridSize().height(), 3 * line + 12);
+        EXPECT_EQ(w.cardCategoria->gridSize().height(), 2 * line + 12);
+        if (!c.shown) {
+            w.reject();
+            continue;
+        }
+        emit w.cardCategoria->clicked(w.sqlCate->index(0)); // Bebidas
+        const int before = w.sqlSearchCate->rowCount();
+        QTest::mouseClick(w.cmdProducto, Qt::LeftButton);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(w.sqlSearchCate->rowCount(), before + 1);
+        w.reject();
+    }
+    qv::inventorySeams().createProduct = nullptr;
+}
 
 // A second round on an account with rounds 1 and 2 and lines up to 7: round 3
 // with lines 8 and 9, and one kitchen ticket per area holding only its new line.
