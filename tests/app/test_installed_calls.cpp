@@ -14,6 +14,7 @@
 #include "accounts/payments/frm_credpayment.h"
 #include "cloud/board/frm_adminpedidos.h"
 #include "cloud/seams/CloudSeams.h"
+#include "main/seams/MainSeams.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "sales/checkout/Finish.h"
@@ -25,6 +26,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QDialog>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -314,4 +316,40 @@ TEST_F(InstalledCalls, FinishStagesItsCreditNoteAndRemoteLines)
     qv::checkout::checkoutSeams().stageRemoteSales(QStringLiteral("Lucía Peña"), 77);
     EXPECT_EQ(mainValue("select count(*) from tbl_ventaremotamaster where folio = 77 and id_sucursal = 3").toInt(), 1);
     EXPECT_EQ(mainValue("select count(*) from tbl_ventaremotadetail where folio = 77").toInt(), 1);
+}
+
+// A payment that reaches the credit payment window with its amount: the sale's
+// down payment (the amount fixed) and the main window's online payment
+// "Aplicar" (the amount the client paid online).
+TEST_F(InstalledCalls, PaymentsOpenOnTheirDocumentWithTheirAmount)
+{
+    execMain("insert into cat_clients (id, name) values (21, 'Lucía Peña')");
+    execMain("insert into documents (id, id_class, id_client, id_status, amount_total, amount_saldo, doc_date) "
+             "values (41, 0, 21, 0, 150, 150, current_date)");
+    const auto paymentOf = [](int &document, double &amount, bool &amountFixed) {
+        return [&document, &amount, &amountFixed](QWidget *w) {
+            if (auto *pay = qobject_cast<TfrmCredpayment *>(w)) {
+                document = pay->FID;
+                amount = pay->edMonto->value();
+                amountFixed = !pay->edMonto->isEnabled() || pay->edMonto->isReadOnly();
+            }
+            w->close();
+        };
+    };
+    int document = 0;
+    double amount = 0;
+    bool fixed = false;
+    run({"checkout.downPayment", "frmCredpayment", "Pago a crédito", paymentOf(document, amount, fixed), [&] {
+             int payment = 0;
+             QDate date;
+             qv::checkout::checkoutSeams().downPayment(41, qv::Currency::fromDouble(45), false, QString(), payment, date);
+             return came(document == 41 && amount == 45 && fixed,
+                         QStringLiteral("document %1, amount %2").arg(document).arg(amount));
+         }});
+    document = 0;
+    amount = 0;
+    run({"documents.cloudPayment", "frmCredpayment", "Pago a crédito [El abono se realizó usando la nube]", paymentOf(document, amount, fixed), [&] {
+             qv::mainwin::documentWindows().cloudPayment(nullptr, 41, false, false, qv::Currency::fromDouble(60.5));
+             return came(document == 41 && amount == 60.5, QStringLiteral("document %1, amount %2").arg(document).arg(amount));
+         }});
 }
