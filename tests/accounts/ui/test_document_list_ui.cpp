@@ -6,6 +6,7 @@
 #include "../../core/ui/test_frm_helpers.h"
 #include "../../sales/ui/sale_dialog_helpers.h"
 #include "accounts/creditnote/frm_editorNotecredito.h"
+#include "core/seams/UiPort.h"
 #include "accounts/documents/frm_ListDocs.h"
 #include "accounts/documents/frm_docEgresosrelacionados.h"
 #include "accounts/documents/frm_filterconvert.h"
@@ -310,6 +311,25 @@ TEST_F(DocumentListWindow, CreditNoteEditorOfAReturnShowsItsOneConcept)
     EXPECT_LE(w.width(), 1024);
     EXPECT_LE(w.height(), 768);
     EXPECT_TRUE(w.grab().save(qvtest::outputFolder() + "/nota_credito.png"));
+
+    // "&Ok" seals and stamps behind the wait window: what the stamping says (here,
+    // that the company has no certificate) comes while it is up, and it is gone after.
+    const auto waitShown = [] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == QLatin1String("frmSplash") && t->isVisible())
+                return true;
+        return false;
+    };
+    auto recorder = qv::uiPort().message;
+    bool saidBehindTheWait = false;
+    qv::uiPort().message = [&](const TMessageRequest &m) {
+        saidBehindTheWait = saidBehindTheWait || waitShown();
+        return recorder(m);
+    };
+    QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+    qv::uiPort().message = recorder;
+    EXPECT_TRUE(saidBehindTheWait) << qPrintable(messages->last());
+    EXPECT_FALSE(waitShown());
 }
 
 } // namespace
