@@ -28,28 +28,42 @@ qv::Currency productPrice(double value, int digit)
     return qv::Currency::fromDouble(TdmData::FnRound(value, digit));
 }
 
+// The time modifier of a product's price, today's and at `time`: `flag` is today's
+// column, or an expression giving it. Today's flag is part of the condition, so
+// another weekday's row covering the same time never hides today's; among today's
+// rows the first key decides.
+QString modifierSql(const QString &flag, const QString &time)
+{
+    return QStringLiteral("select first 1 price_mod from products_prices_mods where id_p = ? and id_pd = ? and "
+                          "time_from <= %2 and time_to >= %2 and %1 = 1 order by id_m")
+        .arg(flag, time);
+}
+
+qv::Currency modifierOf(QSqlQuery &q)
+{
+    return q.next() ? productPrice(q.value(0).toDouble(), -6) : qv::Currency();
+}
+
 } // namespace
 
+// The server's day and time are read in the statement itself (weekday 0 is Sunday).
 qv::Currency TdmData::selectAmountIncremento(int nIDP, int nIDDP)
 {
-    return selectAmountIncremento(nIDP, nIDDP, serverNow());
+    QSqlQuery q = qv::run(dbQXV2(),
+                          modifierSql(QStringLiteral("decode(extract(weekday from current_timestamp), 0, f_sun, 1, "
+                                                     "f_mon, 2, f_tue, 3, f_wed, 4, f_thu, 5, f_fri, f_sat)"),
+                                      QStringLiteral("cast(current_timestamp as time)")),
+                          {nIDP, nIDDP});
+    return modifierOf(q);
 }
 
 qv::Currency TdmData::selectAmountIncremento(int nIDP, int nIDDP, const QDateTime &serverNow)
 {
-    // Today's flag is part of the condition, so another weekday's row covering the
-    // same time never hides today's; among today's rows the first key decides.
     static const char *const dayFlags[] = {"f_sun", "f_mon", "f_tue", "f_wed", "f_thu", "f_fri", "f_sat"};
-    const char *flag = dayFlags[serverNow.date().dayOfWeek() % 7];
     QSqlQuery q = qv::run(dbQXV2(),
-                          QStringLiteral("select first 1 price_mod from products_prices_mods "
-                                         "where id_p = ? and id_pd = ? and time_from <= ? and time_to >= ? "
-                                         "and %1 = 1 order by id_m")
-                              .arg(QLatin1String(flag)),
+                          modifierSql(QLatin1String(dayFlags[serverNow.date().dayOfWeek() % 7]), QStringLiteral("?")),
                           {nIDP, nIDDP, serverNow.time(), serverNow.time()});
-    if (!q.next())
-        return {};
-    return productPrice(q.value(0).toDouble(), -6);
+    return modifierOf(q);
 }
 
 qv::Currency TdmData::noPreciounicoproducto(int nIDP)

@@ -49,21 +49,41 @@ int resolveProduct(AddContext &ctx, bool byId, const QString &code, bool &clearC
         clearCode = true;
         return 0;
     }
-    if (p > 0 && !ctx.noPromotion) {
-        QSqlQuery q = qv::run(dmData->dbQXV2(), QStringLiteral("select b_relation, desc_short from products where id = ?"), {p});
-        if (q.next() && q.value(0).toInt() == 1) {
-            PromoChoice promo{p, qv::dbText(q.value(1)), ctx.qty, 0};
-            if (dlg.promotion && dlg.promotion(promo)) {
-                ctx.qty = promo.qty;
-                p = promo.sold;
-            } else {
-                p = 0;
-            }
-        }
-    }
     if (p <= 0)
         clearCode = true;
     return p;
+}
+
+// A product in a promotion (b_relation 1) offers its window, which names the product
+// sold; 0 when the window is refused. The product's row was read for the line already.
+int promotedProduct(AddContext &ctx, const SaleProduct &p)
+{
+    if (ctx.noPromotion || p.relation != 1)
+        return p.id;
+    const LineDialogs &dlg = lineDialogs();
+    PromoChoice promo{p.id, p.descShort, ctx.qty, 0};
+    if (!dlg.promotion || !dlg.promotion(promo))
+        return 0;
+    ctx.qty = promo.qty;
+    return promo.sold;
+}
+
+// The two switches of CONFIG row 1 that an add asks, in one read: sales below zero
+// stock (B_DESSC_NEG) and one line per scan (b_reg_1_x_1).
+struct AddSwitches {
+    bool belowZero = false;
+    bool separateLines = false;
+};
+
+AddSwitches addSwitches()
+{
+    QSqlQuery q = qv::run(dmData->dbQXV2(), QStringLiteral("select coalesce(b_dessc_neg, 0), b_reg_1_x_1 from config where id = 1"));
+    AddSwitches s;
+    if (q.next()) {
+        s.belowZero = q.value(0).toInt() == 1;
+        s.separateLines = !q.value(1).isNull() && q.value(1).toInt() == 1;
+    }
+    return s;
 }
 
 } // namespace
@@ -75,14 +95,24 @@ AddResult agregarProducto(AddContext &ctx, bool byId, const QString &code, int *
         info(QStringLiteral("No se ha capturado una cantidad valida de producto."));
         return AddResult::NotAdded;
     }
-    dmData->FBDescCNEG = dmData->b_permitirdescuento_NEG();
+    const AddSwitches switches = addSwitches();
+    dmData->FBDescCNEG = switches.belowZero;
     const bool belowZero = dmData->FBDescCNEG;
     bool clear = false;
-    const int pid = resolveProduct(ctx, byId, code, clear);
+    int pid = resolveProduct(ctx, byId, code, clear);
     if (pid <= 0)
         return AddResult::ClearCode;
 
-    const auto found = readSaleProduct(dmData->dbQXV2(), QString::number(pid), false);
+    auto found = readSaleProduct(dmData->dbQXV2(), QString::number(pid), false);
+    if (found) {
+        const int sold = promotedProduct(ctx, *found);
+        if (sold <= 0)
+            return AddResult::ClearCode;
+        if (sold != pid) {
+            pid = sold;
+            found = readSaleProduct(dmData->dbQXV2(), QString::number(pid), false);
+        }
+    }
     double q = ctx.qty;
     // Lot of the line
     LotChoice lot;
@@ -167,7 +197,7 @@ AddResult agregarProducto(AddContext &ctx, bool byId, const QString &code, int *
         seq = dmDatalocal->selectSEQParts(pid, idTalla, typeInv);
     } else {
         double c = dmDatalocal->suma_productos_parts(pid) + dmDatalocal->suma_partes_producto(pid);
-        seq = dmDatalocal->registros_separados() || lotChosen ? kSeparateLine
+        seq = switches.separateLines || lotChosen ? kSeparateLine
                                                                : dmDatalocal->selectSEQParts(pid, 0, typeInv);
         if (p.isKit) {
             if (!quoteOrOrder(ctx.kind) && !dmData->IsKitAvailable(pid, q + c)) {
