@@ -28,6 +28,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QProcess>
+#include <QPrinter>
+#include <QPrintPreviewWidget>
+#include <QPrintPreviewDialog>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QFile>
@@ -206,6 +210,39 @@ TEST_F(ReportsWindow, HistoriesKeepTheirGridLayouts)
         again->show();
         EXPECT_EQ(again->findChild<QTableView *>(QLatin1String(c.grid))->columnWidth(2), 222);
     }
+}
+
+// The product history's "&Imprimir" prints the lines grid, its captions and
+// rows, before the chart.
+TEST_F(ReportsWindow, ProductHistoryPrintsItsGrid)
+{
+    products(1);
+    qvtest::execMain(QStringLiteral("insert into documents (id, id_class, id_status, doc_no, doc_date) values (5, 0, 1, 321, current_date)"));
+    qvtest::execMain(QStringLiteral("insert into documents_parts (id_doc, id_prod, qty, desc_short, price, total) "
+                                    "values (5, 1, 2, 'Taza azul', 10, 20)"));
+    TfrmhistProductos w;
+    w.FIDP = 1;
+    w.show();
+    ASSERT_EQ(w.tvHProductos->model()->rowCount(), 1);
+    const QString pdf = qvtest::outputFolder() + QStringLiteral("/historial_producto.pdf");
+    QFile::remove(pdf);
+    qvtest::answerNextModal([&pdf](QWidget *m) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(m);
+        ASSERT_NE(preview, nullptr) << m->metaObject()->className();
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(pdf);
+        preview->findChild<QPrintPreviewWidget *>()->print();
+        preview->reject();
+    });
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdImprimir")), Qt::LeftButton);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Historial"))) << qPrintable(printed);
+    // Seventeen columns across the page: the longer texts are cut with an ellipsis.
+    for (const char *shown : {"Folio", "Descr", "321", "Taza a", "PAGADO"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown << "\n" << qPrintable(printed);
 }
 
 // Two templates of one name each run their own report: the list row keeps
