@@ -316,3 +316,42 @@ TEST(EditorCards, PictureFit)
 }
 
 } // namespace
+
+namespace {
+
+// A product in a promotion offers its window, which names the product sold and its
+// quantity; a refused window adds nothing, and a product picked from a card or a
+// list (no promotion) is added as it is.
+TEST_F(Editor, PromotionAddsWhatItsWindowSells)
+{
+    priced(21, "Paquete", 50);
+    priced(22, "Refresco", 12);
+    setProduct(21, "b_relation", 1);
+    int offered = 0;
+    qv::sales::lineDialogs().promotion = [&](qv::sales::PromoChoice &c) {
+        offered = c.productId;
+        EXPECT_EQ(c.desc, QStringLiteral("Paquete"));
+        if (c.qty > 5)
+            return false;
+        c.sold = 22;
+        c.qty = 3;
+        return true;
+    };
+    ed::AddContext ctx;
+    EXPECT_EQ(ed::agregarProducto(ctx, true, QStringLiteral("21")), ed::AddResult::Added);
+    EXPECT_EQ(offered, 21);
+    EXPECT_EQ(localValue("select count(*) from parts").toInt(), 1);
+    EXPECT_EQ(localValue("select qty from parts where id_prod = 22").toDouble(), 3);
+    ctx.qty = 6;
+    EXPECT_EQ(ed::agregarProducto(ctx, true, QStringLiteral("21")), ed::AddResult::ClearCode);
+    EXPECT_EQ(localValue("select count(*) from parts").toInt(), 1);
+    offered = 0;
+    ctx.qty = 1;
+    ctx.noPromotion = true;
+    EXPECT_EQ(ed::agregarProducto(ctx, true, QStringLiteral("21")), ed::AddResult::Added);
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(localValue("select qty from parts where id_prod = 21").toDouble(), 1);
+    qv::sales::lineDialogs() = {};
+}
+
+} // namespace
