@@ -1,7 +1,8 @@
 // Random shop days against a real Firebird file: sales for cash and on credit
 // (plain, lot and kit lines), payments of a whole or by product, their
-// cancellations, and a document's line editor opened on one till and saved
-// after another till paid or cancelled on the same document. A model of the shop
+// cancellations, a document's line editor opened on one till and saved after
+// another till paid or cancelled on the same document, and cost changes with
+// partial price runs that another till's cost change meets half way. A model of the shop
 // runs beside the databases and the ledger's invariants are checked after every
 // step; a failure prints the shortest sequence of steps that still breaks one.
 
@@ -9,8 +10,11 @@
 #include "accounts/editing/DocumentLines.h"
 #include "accounts/payments/CreditPayment.h"
 #include "accounts/payments/PaymentHistory.h"
+#include "core/modules/PriceRecalc.h"
+#include "main/reports/ReportSql.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 #include <rapidcheck/state.h>
@@ -27,7 +31,8 @@ namespace ed = qv::acct::editing;
 
 // What a line of a generated sale sells.
 enum class Goods { Plain, Lot, Kit };
-constexpr int PlainProduct = 10, LotProduct = 30, KitProduct = 20, KitPart = 22, Lot = 300;
+constexpr int PlainProduct = 10, LotProduct = 30, KitProduct = 20, KitPart = 22, Lot = 300, PricedProduct = 70;
+const qv::prices::RecalcSettings Pricing{true, true, false};
 
 struct SoldLine {
     Goods goods = Goods::Plain;
@@ -66,6 +71,7 @@ struct Model {
         return d.saldo != editLoaded.saldo || d.paid != editLoaded.paid || activePayments(editing) != editPayments;
     }
     double plainStock = 1000, lotStock = 500, partStock = 600;
+    int costCents = 10000; // the priced product's cost
 };
 
 // The real shop: the ids the databases gave, in the model's order.
@@ -121,6 +127,33 @@ void checkLedger(const Model &m, const Shop &s)
         invariant(number("select coalesce(sum(qty), 0) from products_lote where id_producto = ?", {product}) == stock,
                   "a lot product's lots add up to its stock");
     }
+    // The product list's stock and values are the ledger's, with sizes or without.
+    for (const bool boutique : {false, true}) {
+        qv::reports::ProductListChoice c;
+        c.boutique = boutique;
+        const qv::SqlStatement st = qv::reports::productListSql(c);
+        QSqlQuery r = qv::run(dmData->dbQXV2(), st.sql, st.values);
+        double stock = 0, cost = 0;
+        while (r.next()) {
+            stock += r.record().value("inv_qty").toDouble();
+            cost += r.record().value("precio_final").toDouble();
+        }
+        invariant(std::abs(stock - number("select sum(inv_qty) from products where b_activate = 1")) < 1e-6,
+                  "the product list's stock is the ledger's");
+        invariant(std::abs(cost - number("select sum(round(price_cost, 2) * inv_qty) from products where "
+                                         "b_activate = 1")) < 1e-6,
+                  "the product list's stock cost is the ledger's");
+    }
+    // A product no longer marked as changed is priced from the cost it has.
+    QSqlQuery priced = qv::run(dmData->dbQXV2(),
+                               QStringLiteral("select p.price_cost, pp.price from products p join products_prices pp on "
+                                              "pp.id_product = p.id where p.id = ? and p.f_update_prices = 0"),
+                               {PricedProduct});
+    while (priced.next())
+        invariant(Currency::fromVariant(priced.value(1)) ==
+                      qv::prices::recalcPrice(qv::prices::recalcBase(Currency::fromVariant(priced.value(0)), 0, Pricing),
+                                              0, 30, Pricing),
+                  "a product whose cost-changed mark is clear is priced from its cost");
     for (size_t i = 0; i < m.docs.size(); ++i) {
         const MDoc &d = m.docs[i];
         invariant(amount("select amount_saldo from documents where id = ?", {s.docs[i]}) == d.saldo,
@@ -388,6 +421,60 @@ struct SaveEditor : Command {
     void show(std::ostream &os) const override { os << "SaveEditor"; }
 };
 
+// A cost typed on a till: the product is marked for the next price run.
+struct ChangeCost : Command {
+    int cents = 25 * *rc::gen::inRange(1, 2000);
+    void apply(Model &m) const override { m.costCents = cents; }
+    void run(const Model &m, Shop &s) const override
+    {
+        qvtest::exec(dmData->dbQXV2(), "update products set price_cost = ?, f_update_prices = 1 where id = ?",
+                     {(Currency::fromUnits(cents) / Currency::fromUnits(100)).toSql(), PricedProduct});
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+    }
+    void show(std::ostream &os) const override { os << "ChangeCost(" << cents << "c)"; }
+};
+
+// A partial price run; another till may change the cost after the run read it.
+struct RecalcPrices : Command {
+    int concurrentCents = *rc::gen::weightedOneOf<int>(
+        {{1, rc::gen::just(0)}, {1, rc::gen::map(rc::gen::inRange(1, 2000), [](int n) { return 25 * n; })}});
+    void apply(Model &m) const override
+    {
+        if (concurrentCents > 0)
+            m.costCents = concurrentCents;
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        qv::prices::RecalcProgress progress;
+        const int cents = concurrentCents;
+        progress.start = [cents](int) {
+            if (cents <= 0)
+                return;
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(dmData->dbQXV2(), "qv_simulated_till");
+            if (other.open())
+                qvtest::exec(other, "update products set price_cost = ?, f_update_prices = 1 where id = ?",
+                             {(Currency::fromUnits(cents) / Currency::fromUnits(100)).toSql(), PricedProduct});
+            other.close();
+        };
+        QSqlDatabase db = dmData->dbQXV2();
+        const qv::prices::RecalcResult r = qv::prices::recalculatePrices(db, true, Pricing, progress);
+        QSqlDatabase::removeDatabase("qv_simulated_till");
+        RC_ASSERT(!r.failed);
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "RecalcPrices(" << (concurrentCents > 0 ? "another till sets the cost to " : "alone");
+        if (concurrentCents > 0)
+            os << concurrentCents << "c";
+        os << ")";
+    }
+};
+
 class ShopSimulation : public qvtest::SaleFixture {
 protected:
     void SetUp() override
@@ -398,11 +485,17 @@ protected:
         main("update products set inv_qty = 500, b_lote = 1 where id = ?", {LotProduct});
         main("update products_lote set qty = 500 where id = ?", {Lot});
         main("update products set inv_qty = 600, b_lote = 1 where id = ?", {KitPart});
+        main("update products set inv_qty = 10 where id = 40"); // its one size's stock
         main("insert into products_lote (id, id_producto, qty, dt_caducidad) values (320, ?, 200, '2027-02-01')",
              {KitPart});
         main("insert into products_lote (id, id_producto, qty, dt_caducidad) values (321, ?, 400, '2027-05-01')",
              {KitPart});
         main("insert into cat_clients (id, name) values (50, 'CLIENTE DE CRÉDITO')");
+        // A product priced from its cost, 30 % over it, untaxed.
+        main("insert into price_definitions (id, name, percent, is_main, f_autocreate) values (1, 'PUBLICO', 30, 1, 1)");
+        main("insert into products (id, code, desc_short, price_cost, inv_qty, b_activate, f_custom_prices, "
+             "b_price_venta_fijo, f_price_volatile, f_update_prices) values (?, 'C70', 'CON COSTO', 100, 0, 1, 0, 0, 0, 1)",
+             {PricedProduct});
     }
 };
 
@@ -413,5 +506,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
     Model m;
     Shop s;
     rc::state::check(m, s,
-                     rc::state::gen::execOneOfWithArgs<Sell, Sell, Pay, Pay, CancelPayment, OpenEditor, SaveEditor>());
+                     rc::state::gen::execOneOfWithArgs<Sell, Sell, Pay, Pay, CancelPayment, OpenEditor, SaveEditor,
+                                                                ChangeCost, RecalcPrices>());
 }
