@@ -132,7 +132,10 @@ TEST(LineEditorSave, ChecksInOrder)
         {"description fixed", {false, true, "  ", "10", false, {}}, false, LineEditorCheck::Ok},
         {"negative", {true, true, "x", "-$1,000.500000", false, {}}, false, LineEditorCheck::NegativePrice},
         {"zero", {true, true, "x", "$0.000000", false, {}}, false, LineEditorCheck::ZeroPriceRefused},
-        {"unreadable", {true, true, "x", "abc", false, {}}, false, LineEditorCheck::ZeroPriceRefused},
+        // Letters are no price, not a price of zero.
+        {"unreadable", {true, true, "x", "abc", false, {}}, false, LineEditorCheck::PriceRefused},
+        {"too many decimals", {true, true, "x", "$1,234.567890", false, {}}, false, LineEditorCheck::PriceRefused},
+        {"unread when fixed", {true, false, "x", "abc", false, {}}, false, LineEditorCheck::Ok},
         {"zero allowed", {true, true, "x", "0", false, {}, true}, false, LineEditorCheck::ConfirmZeroPrice},
         {"price fixed", {true, false, "x", "0", false, {}}, false, LineEditorCheck::Ok},
     };
@@ -141,7 +144,8 @@ TEST(LineEditorSave, ChecksInOrder)
         EXPECT_EQ(v.partsMismatch, c.mismatch) << c.name;
         EXPECT_EQ(v.check, c.check) << c.name;
     }
-    EXPECT_EQ(checkLineEditorSave({true, true, "x", "$1,234.567890"}).price, money("1234.5679"));
+    EXPECT_EQ(checkLineEditorSave({true, true, "x", "1.234,5678"}).price, money("1234.5678"));
+    EXPECT_EQ(checkLineEditorSave({true, true, "x", "abc"}).refusal, qv::notANumberMessage());
     EXPECT_EQ(costFromText(costText(money("-1234.5"))), money("-1234.5"));
 }
 

@@ -20,6 +20,7 @@ struct CaptureCase {
     int order;
     const char *code;
     std::optional<double> qty;
+    const char *refusal = "";
 };
 
 TEST(TillCapture, TextsOfTheCodeField)
@@ -30,9 +31,13 @@ TEST(TillCapture, TextsOfTheCodeField)
         {"ABC*2.5", true, 0, "ABC", 2.5},
         {"ABC*2,5", true, 0, "ABC", 2.5}, // a comma-decimal keyboard
         {"ABC*2.5", false, 0, "ABC*2.5", std::nullopt},
-        {"ABC*x", true, 0, "ABC", std::nullopt},
-        {"ABC*0", true, 0, "ABC", std::nullopt},  // no line of nothing
-        {"ABC*-3", true, 0, "ABC", std::nullopt}, // nor a negative one
+        {"ABC*1.234,5", true, 0, "ABC", 1234.5},
+        {"ABC*x", true, 0, "ABC", std::nullopt, "Escriba un número"},
+        // No line of nothing, nor a negative one, nor a quantity cut to fit the box.
+        {"ABC*0", true, 0, "ABC", std::nullopt, "La cantidad debe estar entre 0.001 y 999,999,999.999."},
+        {"ABC*-3", true, 0, "ABC", std::nullopt, "La cantidad debe estar entre 0.001 y 999,999,999.999."},
+        {"ABC*123456789012", true, 0, "ABC", std::nullopt, "La cantidad debe estar entre 0.001 y 999,999,999.999."},
+        {"ABC*1.2345", true, 0, "ABC", std::nullopt, "La cantidad admite a lo más 3 decimales."},
         {"12#K7Q2ZX", false, 12, "", std::nullopt},
         {" 12 # K7Q2ZX ", true, 12, "", std::nullopt},
         {"12#AAAAAA", false, 0, "12", std::nullopt},         // another order's token: the text before "#"
@@ -49,6 +54,8 @@ TEST(TillCapture, TextsOfTheCodeField)
         EXPECT_EQ(got.qty.has_value(), c.qty.has_value());
         if (got.qty && c.qty)
             EXPECT_DOUBLE_EQ(*got.qty, *c.qty);
+        EXPECT_TRUE(got.qtyRefusal.startsWith(QString::fromUtf8(c.refusal))) << qPrintable(got.qtyRefusal);
+        EXPECT_EQ(got.qtyRefusal.isEmpty(), !*c.refusal);
     }
 }
 

@@ -215,6 +215,15 @@ TEST_F(CashierWindows, ACashierRecordsOnlyForThemselves)
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(qv::ui::amountOf(w.edMonto), Currency());
     EXPECT_EQ(mainValue("select count(*) from tbl_fondocaja").toInt(), 0);
+
+    // Enter in the amount saves as "&Ok" does, a decimal comma read as the point.
+    w.edMonto->setFocus();
+    w.edMonto->selectAll();
+    QTest::keyClicks(w.edMonto, QStringLiteral("12,5"));
+    messages->answers = {mrYes};
+    QTest::keyClick(w.edMonto, Qt::Key_Return);
+    EXPECT_EQ(messages->last(), QStringLiteral("Operación finalizada con éxito. "));
+    EXPECT_EQ(Currency::fromVariant(mainValue("select max(amount) from tbl_fondocaja")), *Currency::fromString(u"12.5"));
 }
 
 // The cut's filter: the hour filter proposes 08:00 without a cut mark and the

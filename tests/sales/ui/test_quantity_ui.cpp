@@ -60,16 +60,53 @@ TEST_F(QuantityWindows, QtyRefusesZeroOnSaveAndEnter)
     type(dlg.spnQty, QStringLiteral("0"));
     click(dlg, "cmdOk");
     QTest::keyClick(dlg.spnQty, Qt::Key_Return);
+    EXPECT_EQ(messages->last(), ZeroQuantity);
     type(dlg.spnQty, QStringLiteral("-2"));
     QTest::keyClick(dlg.spnQty, Qt::Key_Enter);
     EXPECT_EQ(messages->asked.size(), 3u);
-    EXPECT_EQ(messages->last(), ZeroQuantity);
+    EXPECT_EQ(messages->last(), QStringLiteral("La cantidad debe estar entre 0 y 999,999,999.9999."));
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_TRUE(dlg.isVisible());
     type(dlg.spnQty, QStringLiteral("2.5"));
     QTest::keyClick(dlg.spnQty, Qt::Key_Return);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(dlg.spnQty->value(), 2.5);
+}
+
+// What the quantity box takes is what was typed, a comma as the decimal mark;
+// beyond its bounds (a discount above 100 %) it refuses naming the limit, keeps
+// the text and does not close.
+TEST_F(QuantityWindows, QtyReadsTheCommaAndRefusesBeyondItsBounds)
+{
+    struct Row { bool percentage; const char *typed; double value; const char *refusal; };
+    const Row rows[] = {
+        {false, "2,5", 2.5, nullptr},
+        {false, "1.234,5", 1234.5, nullptr},
+        {false, "123456789012", 0, "La cantidad debe estar entre 0 y 999,999,999.9999."},
+        {false, "2.5.1", 0, "Escriba un número"},
+        {true, "12,5", 12.5, nullptr},
+        {true, "150", 0, "El descuento debe estar entre 0 y 100."},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.typed);
+        messages->asked.clear();
+        TfrmQty dlg;
+        if (r.percentage)
+            dlg.chDescuento->show();
+        dlg.show();
+        type(dlg.spnQty, QString::fromLatin1(r.typed));
+        QTest::keyClick(dlg.spnQty, Qt::Key_Return);
+        if (!r.refusal) {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_DOUBLE_EQ(dlg.spnQty->value(), r.value);
+            continue;
+        }
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_TRUE(messages->last().startsWith(QString::fromUtf8(r.refusal))) << qPrintable(messages->last());
+        EXPECT_EQ(dlg.spnQty->text(), QString::fromLatin1(r.typed));
+        click(dlg, "cmdOk");
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    }
 }
 
 // Used for a percentage ("% Global" shown), 0 is accepted as no discount.
@@ -139,7 +176,9 @@ TEST_F(QuantityWindows, WeightWindowReadsTheScale)
         << qPrintable(dlg.edPeso->text());
     EXPECT_EQ(pair.received(), "P");
     EXPECT_EQ(dlg.FrestarChar, 2);
-    dlg.cmdOkClick();
+    // Enter takes the weight, as "Ok" does.
+    showActive(dlg);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dlg, Qt::Key_Return);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(dlg.fqty, 1.25);
 }

@@ -105,9 +105,9 @@ std::vector<ClientRow> clientPage(const QSqlDatabase &db, const QString &search,
         const QString like = QLatin1Char('%') + text + QLatin1Char('%');
         // One bound on the key: "c.id > 0 and c.id > ?" made the server walk the
         // key's index twice over for every client.
-        sql += QStringLiteral("where c.id > ? and (upper(trim(c.name)) like ? or upper(trim(c.phone_1)) "
-                              "like ? or upper(trim(c.phone_2)) like ? or upper(trim(c.phone_3)) like ? or "
-                              "upper(trim(c.rfc)) like ?) ");
+        sql += QStringLiteral("where c.id > ? and (upper(trim(c.name)) like cast(? as varchar(8191)) or upper(trim(c.phone_1)) "
+                              "like cast(? as varchar(8191)) or upper(trim(c.phone_2)) like cast(? as varchar(8191)) or upper(trim(c.phone_3)) like cast(? as varchar(8191)) or "
+                              "upper(trim(c.rfc)) like cast(? as varchar(8191))) ");
         values << std::max(afterId, 0) << like << like << like << like << like;
     }
     sql += QStringLiteral("order by c.id");

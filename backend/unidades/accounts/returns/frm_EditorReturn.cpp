@@ -6,6 +6,7 @@
 #include "accounts/ui/AccountWidgets.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datapermisos.h"
+#include "core/db/EngineError.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "core/session/frm_confirmcancel.h"
@@ -171,7 +172,7 @@ void TfrmEditorReturn::showEvent(QShowEvent *e)
             lbCliente->setText(sale->cliente);
         }
     } catch (const qv::DbError &err) {
-        info(QString::fromUtf8(err.what()), mtError);
+        info(qv::engineMessage(err, QStringLiteral("devolución")), mtError);
     }
     reload();
 }
@@ -184,7 +185,7 @@ void TfrmEditorReturn::reload()
         m_sale->load(saleLines(dmData->dbLocal()));
         m_return->load(returnedRows(dmData->dbLocal()));
     } catch (const qv::DbError &err) {
-        info(QString::fromUtf8(err.what()), mtError);
+        info(qv::engineMessage(err, QStringLiteral("devolución")), mtError);
     }
     if (m_sale->rowCount() > 0)
         tvParts->selectRow(qBound(0, saleRow, m_sale->rowCount() - 1));
@@ -198,7 +199,7 @@ void TfrmEditorReturn::calcular()
     try {
         venta = calcular_venta(m_sale->rows(), [](int id) { return dmData->Locate_prods(id); });
     } catch (const qv::DbError &err) {
-        info(QString::fromUtf8(err.what()), mtError);
+        info(qv::engineMessage(err, QStringLiteral("devolución")), mtError);
     }
     devolucion = calcular_devolucion(m_return->rows());
     lbTotales->setText(QStringLiteral("Venta: %1   Devolución: %2")
@@ -261,7 +262,7 @@ void TfrmEditorReturn::cmdSelectClick()
     try {
         moveToReturn(dmData->dbLocal(), l, n, toStock);
     } catch (const qv::DbError &err) {
-        info(QString::fromUtf8(err.what()), mtError);
+        info(qv::engineMessage(err, QStringLiteral("devolución")), mtError);
     }
     reload();
 }
@@ -276,7 +277,7 @@ void TfrmEditorReturn::cmdSelectallClick()
                                               mtConfirmation, mbYes | mbNo) == mrYes;
         });
     } catch (const qv::DbError &err) {
-        info(QString::fromUtf8(err.what()), mtError);
+        info(qv::engineMessage(err, QStringLiteral("devolución")), mtError);
     }
     reload();
 }
@@ -296,7 +297,7 @@ void TfrmEditorReturn::cmdDeleteClick()
     try {
         moveBack(dmData->dbLocal(), r, n);
     } catch (const qv::DbError &err) {
-        info(QString::fromUtf8(err.what()), mtError);
+        info(qv::engineMessage(err, QStringLiteral("devolución")), mtError);
     }
     reload();
 }
@@ -306,7 +307,7 @@ void TfrmEditorReturn::cmdDeleteallClick()
     try {
         moveAllBack(dmData->dbLocal());
     } catch (const qv::DbError &err) {
-        info(QString::fromUtf8(err.what()), mtError);
+        info(qv::engineMessage(err, QStringLiteral("devolución")), mtError);
     }
     reload();
 }
@@ -337,7 +338,7 @@ void TfrmEditorReturn::cmdOkClick()
         sale.uidFactura = lbDbUUID->text();
         in = returnInput(dmData->dbQXV2(), dmData->dbLocal(), sale, dmData->FIDCompany, dmData->FIdUser);
     } catch (const qv::DbError &err) {
-        info(QString::fromUtf8(err.what()), mtError);
+        info(qv::engineMessage(err, QStringLiteral("devolución")), mtError);
         return;
     }
     venta = in.sale;
@@ -354,7 +355,11 @@ void TfrmEditorReturn::cmdOkClick()
     in.note = edNotas->toPlainText().trimmed();
     const ReturnResult r = saveReturn(*dmData, in);
     if (!r.ok()) {
-        TSpanishDialog::ShowError(QString::fromUtf8(r.taken ? ReturnTaken : ReturnFailed));
+        // The engine's text is in the log already; a conflict is another till's save, worth trying again.
+        TSpanishDialog::ShowError(r.taken ? QString::fromUtf8(ReturnTaken)
+                                  : qv::engineFault(r.error) == qv::EngineFault::Conflict
+                                      ? qv::ConflictMessage
+                                      : QString::fromUtf8(ReturnFailed));
         return;
     }
     FIDReturn = r.id;

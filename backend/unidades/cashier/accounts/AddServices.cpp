@@ -38,8 +38,8 @@ std::vector<ProductCard> productCards(const QSqlDatabase &main, int category, co
         q = run(main,
                 QStringLiteral("select ") + columns
                     + QStringLiteral(", 0 from products p left join cat_cats c on c.id = p.id_cat where p.b_activate = 1 "
-                                     "and coalesce(c.b_notventa, 0) <> 1 and (upper(trim(p.desc_short)) like ? "
-                                     "or upper(trim(p.barcode)) like ?) order by upper(p.desc_short)"),
+                                     "and coalesce(c.b_notventa, 0) <> 1 and (upper(trim(p.desc_short)) like cast(? as varchar(8191)) "
+                                     "or upper(trim(p.barcode)) like cast(? as varchar(8191))) order by upper(p.desc_short)"),
                 {text, text});
     } else {
         q = run(main,

@@ -113,6 +113,8 @@ void TfrmEditorsaveTmp::showEvent(QShowEvent *event)
 
 void TfrmEditorsaveTmp::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const QString error = qv::accounts::parkDescriptionError(edDesc->text());
     if (!error.isEmpty()) {
         TSpanishDialog::MessageDlg(error, mtError, mbOK);

@@ -103,6 +103,7 @@ TfrmEditorFondoCaja::TfrmEditorFondoCaja(QWidget *parent)
     l->addLayout(list, 5);
 
     connect(cmdOk, &QPushButton::clicked, this, &TfrmEditorFondoCaja::cmdOkClick);
+    cmdOk->setDefault(true); // Enter saves, as "Ok" does
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmEditorFondoCaja::cmdCancelClick);
     connect(cmdFilter, &QPushButton::clicked, this, &TfrmEditorFondoCaja::cmdFilterClick);
     connect(cmdDelete, &QPushButton::clicked, this, &TfrmEditorFondoCaja::cmdDeleteClick);
@@ -148,6 +149,8 @@ void TfrmEditorFondoCaja::cmdFilterClick()
 
 void TfrmEditorFondoCaja::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     qv::cash::Move move;
     move.idUser = lucbEmps->currentData().toInt();
     move.idUserChange = dmData->FIdUser;

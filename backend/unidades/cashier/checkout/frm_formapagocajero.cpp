@@ -216,6 +216,8 @@ void Tfrmformapagocajero::chooseTender(int tender)
 
 void Tfrmformapagocajero::finalizar(bool print)
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const CashierPaymentForm::Finish r = m_form.finish(print);
     if (!r.accepted) {
         if (!r.message.isEmpty())

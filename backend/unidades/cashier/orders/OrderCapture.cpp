@@ -29,9 +29,9 @@ std::vector<OrderProduct> searchProducts(const QSqlDatabase &main, const QString
     const QString t = text.trimmed();
     if (!t.isEmpty()) {
         const QString pattern = QLatin1Char('%') + t.toUpper() + QLatin1Char('%');
-        sql += QStringLiteral(" and (upper(trim(p.desc_short)) like ? or upper(trim(p.code)) like ? "
-                              "or upper(trim(p.barcode)) like ? or upper(trim(p.code_ex)) like ? "
-                              "or upper(p.desc_long) like ?)");
+        sql += QStringLiteral(" and (upper(trim(p.desc_short)) like cast(? as varchar(8191)) or upper(trim(p.code)) like cast(? as varchar(8191)) "
+                              "or upper(trim(p.barcode)) like cast(? as varchar(8191)) or upper(trim(p.code_ex)) like cast(? as varchar(8191)) "
+                              "or upper(p.desc_long) like cast(? as varchar(8191)))");
         values = {pattern, pattern, pattern, pattern, pattern};
     }
     sql += QStringLiteral(" order by p.desc_short, p.id");

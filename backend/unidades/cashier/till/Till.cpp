@@ -17,13 +17,18 @@ namespace qv::till {
 
 // ---- The code field ------------------------------------------------------------------------
 
-std::optional<double> quantityText(const QString &text)
+NumberBounds captureQuantityBounds()
 {
-    bool ok = false;
-    const double q = QLocale::c().toDouble(text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    if (!ok || !(q > 0))
-        return std::nullopt;
-    return q;
+    NumberBounds b = quantityBounds();
+    b.minimum = Currency::fromRaw(10);
+    b.maximum = Currency::fromUnits(999'999'999) + Currency::fromRaw(9990);
+    b.decimals = 3;
+    return b;
+}
+
+TypedNumber quantityText(const QString &text)
+{
+    return readTypedNumber(text, captureQuantityBounds());
 }
 
 Capture parseCapture(const QString &text, bool qtyInCode, const std::function<int(const QString &code)> &orderOf)
@@ -48,8 +53,12 @@ Capture parseCapture(const QString &text, bool qtyInCode, const std::function<in
     if (qtyInCode) {
         const QStringList star = text.split(QLatin1Char('*'));
         c.code = star[0];
-        if (star.size() >= 2)
-            c.qty = quantityText(star[1]);
+        if (star.size() >= 2) {
+            const TypedNumber q = quantityText(star[1]);
+            if (q.ok())
+                c.qty = q.value->toDouble();
+            c.qtyRefusal = q.refusal;
+        }
     }
     return c;
 }

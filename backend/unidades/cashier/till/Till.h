@@ -23,6 +23,7 @@
 #include "cashier/orders/OrderCapture.h"
 #include "sales/workingcopy/KeptSale.h"
 #include "core/money/Currency.h"
+#include "core/money/TypedNumber.h"
 
 #include <QDate>
 #include <QRect>
@@ -55,12 +56,15 @@ struct Capture {
     int order = 0;             // above 0: the text is that order's ticket code
     QString code;              // otherwise the product code to look up
     std::optional<double> qty; // a quantity written after "*" (setting on)
+    QString qtyRefusal;        // why the text after "*" is no quantity the till takes
 };
 // What Enter in the code field asks for. `orderOf` answers the order an
 // "ID#TOKEN" text names, 0 for none; `qtyInCode` is CONFIG.B_QTY_CODE_BAR.
 Capture parseCapture(const QString &text, bool qtyInCode, const std::function<int(const QString &code)> &orderOf);
-// The quantity of "code*qty", nullopt when it is not a number above 0.
-std::optional<double> quantityText(const QString &text);
+// The till's quantity: three decimals, above 0, nine whole digits; its box has the same range.
+NumberBounds captureQuantityBounds();
+// The quantity of "code*qty" read within captureQuantityBounds.
+TypedNumber quantityText(const QString &text);
 
 // ---- Waiting orders --------------------------------------------------------------------------
 

@@ -142,9 +142,9 @@ TfrmModuloCaja::TfrmModuloCaja(QWidget *parent) : QDialog(parent)
     panelDatos = named(new QWidget, "panelDatos");
     QHBoxLayout *pd = rowOf(panelDatos);
     SpeedButton2 = button("SpeedButton2", QStringLiteral("Cantidad"));
-    spnQty = named(new QDoubleSpinBox, "spnQty");
+    spnQty = named(new qv::ui::NumberSpinBox, "spnQty");
     spnQty->setDecimals(3);
-    spnQty->setRange(0.001, 999999);
+    spnQty->setRange(tl::captureQuantityBounds().minimum.toDouble(), tl::captureQuantityBounds().maximum.toDouble());
     spnQty->setValue(1);
     spnQty->setFont(big);
     cmdEscaner = button("cmdEscaner", QStringLiteral("F11 Código"));
@@ -578,6 +578,11 @@ void TfrmModuloCaja::capture()
             cargar_informacion_pedido(c.order, true);
             refreshTotals();
             spnQty->setValue(1);
+            focusCode();
+            return;
+        }
+        if (!c.qtyRefusal.isEmpty()) {
+            TSpanishDialog::MessageDlg(c.qtyRefusal, mtError, mbOK);
             focusCode();
             return;
         }

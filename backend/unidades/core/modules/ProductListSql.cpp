@@ -50,9 +50,9 @@ SqlStatement productListSql(bool active, int idProv, int idCat, const QString &d
         // A blank text would match every product and turn the search into the whole list.
         QStringList any;
         const std::pair<const char *, const QString *> boxes[] = {
-            {"upper(coalesce(p.desc_short,'')) like ?", &desc},
-            {"upper(coalesce(p.barcode,'')) like ?", &barcode},
-            {"upper(coalesce(p.code,'')) like ?", &code}};
+            {"upper(coalesce(p.desc_short,'')) like cast(? as varchar(8191))", &desc},
+            {"upper(coalesce(p.barcode,'')) like cast(? as varchar(8191))", &barcode},
+            {"upper(coalesce(p.code,'')) like cast(? as varchar(8191))", &code}};
         for (const auto &[test, text] : boxes) {
             if (text->trimmed().isEmpty())
                 continue;
@@ -71,11 +71,11 @@ SqlStatement productListSql(bool active, int idProv, int idCat, const QString &d
             values << idCat;
         }
         if (!desc.trimmed().isEmpty()) {
-            sql += QStringLiteral(" and upper(p.desc_short) like ?");
+            sql += QStringLiteral(" and upper(p.desc_short) like cast(? as varchar(8191))");
             values << contains(desc);
         }
         if (!notes.trimmed().isEmpty()) {
-            sql += QStringLiteral(" and upper(p.desc_long) like ?");
+            sql += QStringLiteral(" and upper(p.desc_long) like cast(? as varchar(8191))");
             values << contains(notes);
         }
         if (!code.trimmed().isEmpty()) {

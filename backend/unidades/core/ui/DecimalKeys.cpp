@@ -1,5 +1,7 @@
 #include "core/ui/DecimalKeys.h"
 
+#include "core/ui/NumberBoxes.h"
+
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
@@ -18,7 +20,8 @@ public:
         if (e->type() != QEvent::KeyPress)
             return false;
         auto *box = qobject_cast<QDoubleSpinBox *>(o);
-        if (!box)
+        // A number box reads the point and the comma itself, and "1,234.50" needs both as typed.
+        if (!box || qobject_cast<NumberSpinBox *>(o))
             return false;
         auto *key = static_cast<QKeyEvent *>(e);
         const QString typed = key->text();

@@ -543,8 +543,8 @@ void TfrmInEditor::filter_producto(const QString &text)
     QVariantList values;
     if (!text.trimmed().isEmpty()) {
         const QString like = QLatin1Char('%') + text.trimmed().toUpper() + QLatin1Char('%');
-        sql += QStringLiteral(" and (upper(trim(b.code)) like ? or upper(trim(b.code_ex)) like ? or "
-                              "upper(trim(b.barcode)) like ? or upper(trim(b.desc_short)) like ?)");
+        sql += QStringLiteral(" and (upper(trim(b.code)) like cast(? as varchar(8191)) or upper(trim(b.code_ex)) like cast(? as varchar(8191)) or "
+                              "upper(trim(b.barcode)) like cast(? as varchar(8191)) or upper(trim(b.desc_short)) like cast(? as varchar(8191)))");
         values << like << like << like << like;
     }
     m_lastSearch = text;

@@ -9,6 +9,7 @@
 #include "core/seams/UiPort.h"
 #include "core/session/Config.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "inventory/entries/EntrySave.h"
 #include "inventory/entries/frm_entry_dialogs.h"
 #include "inventory/outputs/OutputSave.h"
@@ -254,7 +255,7 @@ TfrmOutEditor::TfrmOutEditor(QWidget *parent) : QDialog(parent)
     cxedCodeBar = named(new QLineEdit, "cxedCodeBar");
     cxedCodeBar->setPlaceholderText(QStringLiteral("Código(F1)"));
     cxedCodeBar->setToolTip(QStringLiteral("Código(F1)"));
-    cxspnC = named(new QDoubleSpinBox, "cxspnC");
+    cxspnC = named(new qv::ui::NumberSpinBox, "cxspnC");
     cxspnC->setToolTip(QStringLiteral("Cantidad(F2)"));
     cxspnC->setDecimals(3);
     cxspnC->setRange(0.1, 9999999);
@@ -385,6 +386,8 @@ void TfrmOutEditor::finishAdding()
 
 void TfrmOutEditor::add_product(const QString &text, bool byBarcode)
 {
+    if (!qv::ui::numberAccepted(cxspnC))
+        return;
     const QSqlDatabase main = dmData->dbQXV2(), local = dmData->dbLocal();
     const std::optional<inv::OutputProduct> p =
         byBarcode ? inv::outputProductByBarcode(main, text) : inv::outputProductById(main, text.toInt());

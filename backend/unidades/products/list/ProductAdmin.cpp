@@ -20,8 +20,8 @@ qv::SqlStatement productAdminQuery(bool active, const QString &text, bool netSto
                       .arg(stock);
     QVariantList values{active ? 1 : 0};
     if (!text.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and (upper(trim(p.code)) like ? or upper(trim(p.code_ex)) like ? or "
-                              "upper(trim(p.barcode)) like ? or upper(trim(p.desc_short)) like ?)");
+        sql += QStringLiteral(" and (upper(trim(p.code)) like cast(? as varchar(8191)) or upper(trim(p.code_ex)) like cast(? as varchar(8191)) or "
+                              "upper(trim(p.barcode)) like cast(? as varchar(8191)) or upper(trim(p.desc_short)) like cast(? as varchar(8191)))");
         const QString pattern = QStringLiteral("%") + text.trimmed().toUpper() + QStringLiteral("%");
         values << pattern << pattern << pattern << pattern;
     }

@@ -45,11 +45,11 @@ SqlStatement assocListSql(const AssocFilter &filter)
         values << filter.year2;
     }
     if (!filter.oem.isEmpty()) {
-        where << QStringLiteral("(upper(v.oem) like ?)");
+        where << QStringLiteral("(upper(v.oem) like cast(? as varchar(8191)))");
         values << pattern(filter.oem);
     }
     if (!filter.original.isEmpty()) {
-        where << QStringLiteral("(upper(v.original_part) like ?)");
+        where << QStringLiteral("(upper(v.original_part) like cast(? as varchar(8191)))");
         values << pattern(filter.original);
     }
     QString sql = QStringLiteral("select * from asociacion_view v");
@@ -62,9 +62,9 @@ SqlStatement assocPickSql(const QString &text, int brand, int model)
 {
     const QString t = pattern(text);
     QString sql = QStringLiteral("select * from asociacion_view v "
-                                 "where ((upper(v.desc_short) like ?) or (upper(v.oem) like ?) "
-                                 "or (upper(v.original_part) like ?) or (upper(v.code) like ?) "
-                                 "or (upper(v.barcode) like ?))");
+                                 "where ((upper(v.desc_short) like cast(? as varchar(8191))) or (upper(v.oem) like cast(? as varchar(8191))) "
+                                 "or (upper(v.original_part) like cast(? as varchar(8191))) or (upper(v.code) like cast(? as varchar(8191))) "
+                                 "or (upper(v.barcode) like cast(? as varchar(8191))))");
     QVariantList values{t, t, t, t, t};
     if (brand > 0) {
         sql += QStringLiteral(" and (v.id_brand = ?)");

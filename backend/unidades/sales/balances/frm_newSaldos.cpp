@@ -28,6 +28,8 @@ qv::Currency TfrmnewSaldos::amount() const
 
 void TfrmnewSaldos::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     if (const QString refusal = qv::sales::newAmountRefusal(amount()); !refusal.isEmpty()) {
         TSpanishDialog::MessageDlg(refusal, mtInformation, mbOK);
         return;

@@ -32,6 +32,8 @@ void TfrmAddcaja::showEvent(QShowEvent *event)
 
 void TfrmAddcaja::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const qv::Currency amount = qv::ui::amountOf(edMonto);
     if (const QString refusal = qv::sales::amountRefusal(amount); !refusal.isEmpty()) {
         TSpanishDialog::MessageDlg(refusal, mtError, mbOK);

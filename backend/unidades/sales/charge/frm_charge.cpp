@@ -185,7 +185,7 @@ void TfrmCharge::ShowTotal()
 
 void TfrmCharge::Finish(bool print)
 {
-    if (FBFinish)
+    if (FBFinish || !qv::ui::numbersAccepted(this))
         return;
     Recalculate();
     const ChargeSettlement s = settleCharge(typedTenders(), FTotal, {FTipoProp, FAmountProp});

@@ -1,17 +1,17 @@
 #pragma once
-// Widgets the sale dialogs share: the amount boxes (a line edit that takes a
-// positive decimal with up to four decimals, read as Currency; empty reads 0)
-// and the function keys that press a button.
+// Widgets the sale dialogs share: the amount boxes (a number box of
+// core/ui/NumberBoxes.h for an amount of up to twelve whole digits and four
+// decimals, read as Currency; empty reads 0) and the function keys that press a
+// button.
 
 #include "core/money/Currency.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 
 #include <QDialog>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QShortcut>
 
 namespace qv::ui {
@@ -19,14 +19,15 @@ namespace qv::ui {
 inline QLineEdit *amountEdit(const char *name)
 {
     auto *e = named(new QLineEdit, name);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,4})?")), e));
+    makeNumberBox(e, amountBounds());
     e->setAlignment(Qt::AlignRight);
     return e;
 }
 
+// A text the box refuses reads 0: the window says why (numbersAccepted) before it acts.
 inline Currency amountOf(const QLineEdit *e)
 {
-    return Currency::fromString(e->text().trimmed()).value_or(Currency());
+    return readingOf(e).value.value_or(Currency());
 }
 
 // Four decimals without the trailing zeros past the second ("100.00", "12.345").

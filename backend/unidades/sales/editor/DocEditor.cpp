@@ -136,6 +136,9 @@ Totals calcularTotales(int kind, const QString &rfc, bool multiTax)
 
 bool applyDiscount(const std::vector<int> &ids, double percent, bool multiTax)
 {
+    // Past 100 % a line would be negative, whichever way the document is finished.
+    if (!(percent >= 0 && percent <= 100))
+        return false;
     const bool included = Config::TaxIncluded();
     bool ok = true;
     for (const PriceRow &r : priceRows(ids)) {

@@ -372,9 +372,9 @@ std::vector<SearchRow> searchProducts(const QString &text)
         "left join cat_cats c on c.id = p.id_cat left join cat_group1 g1 on g1.id = p.id_group1 "
         "left join cat_group2 g2 on g2.id = p.id_group2 left join cat_units u on u.id = p.id_unit "
         "left join products_prices pp on pp.id_product = p.id and pp.is_main = 1 "
-        "where p.b_activate = 1 and coalesce(c.b_notventa,0) <> 1 and (upper(trim(p.desc_short)) like ? "
-        "or upper(trim(p.code)) like ? or upper(trim(p.barcode)) like ? or upper(trim(p.code_ex)) like ? "
-        "or upper(p.desc_long) like ?) order by p.desc_short"),
+        "where p.b_activate = 1 and coalesce(c.b_notventa,0) <> 1 and (upper(trim(p.desc_short)) like cast(? as varchar(8191)) "
+        "or upper(trim(p.code)) like cast(? as varchar(8191)) or upper(trim(p.barcode)) like cast(? as varchar(8191)) or upper(trim(p.code_ex)) like cast(? as varchar(8191)) "
+        "or upper(p.desc_long) like cast(? as varchar(8191))) order by p.desc_short"),
         {pattern, pattern, pattern, pattern, pattern});
     while (q.next()) {
         SearchRow r;

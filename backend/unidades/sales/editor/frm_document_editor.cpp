@@ -13,6 +13,7 @@
 #include "core/session/Config.h"
 #include "core/session/frm_confirmcancel.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "core/ui/TouchKeyboard.h"
 #include "core/ui/ViewLayout.h"
 #include "sales/editor/ui/LineDialogsUi.h"
@@ -394,7 +395,7 @@ void TfrmDocEditor::build()
     m_captureRow = named(new QWidget, "pnCaptura");
     auto *capture = new QHBoxLayout(m_captureRow);
     capture->setContentsMargins(0, 0, 0, 0);
-    spnQty = named(new QDoubleSpinBox, "spnQty");
+    spnQty = named(new qv::ui::NumberSpinBox, "spnQty");
     spnQty->setDecimals(3);
     spnQty->setRange(-1000000, 1000000);
     spnQty->installEventFilter(this);
@@ -1403,15 +1404,20 @@ void TfrmDocEditor::agregar(bool byId, const QString &code, const QString &notes
 
 void TfrmDocEditor::addCode()
 {
+    if (!qv::ui::numberAccepted(spnQty))
+        return;
     QString code = edCodebar->text();
     if (dmData->validate_use_qty_in_codebar()) {
         const QStringList pieces = code.split(QLatin1Char('*'));
         if (pieces.size() >= 2) {
             code = pieces[0];
-            bool ok = false;
-            const double q = QLocale::c().toDouble(pieces[1].trimmed().replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-            if (ok)
-                spnQty->setValue(q);
+            // Read as the quantity box reads: a quantity it cannot hold is refused, not cut to fit.
+            const qv::TypedNumber q = qv::readTypedNumber(pieces[1], *qv::ui::numberBounds(spnQty));
+            if (!q.ok()) {
+                TSpanishDialog::MessageDlg(q.refusal, mtError, mbOK);
+                return;
+            }
+            spnQty->setValue(q.value->toDouble());
         }
     }
     agregar(false, code, {}, false);
@@ -1963,7 +1969,8 @@ bool TfrmDocEditor::eventFilter(QObject *o, QEvent *e)
                 return true;
             }
         } else if (o == spnQty && enter) {
-            edCodebar->setFocus();
+            if (qv::ui::numberAccepted(spnQty))
+                edCodebar->setFocus();
             return true;
         } else if (o == edSearchtmp && enter) {
             cmdSearch->click();

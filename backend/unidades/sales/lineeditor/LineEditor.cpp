@@ -148,30 +148,34 @@ QString moneyText(Currency amount, int decimals)
 
 QString costText(Currency price) { return moneyText(price, 6); }
 
+NumberBounds costBounds()
+{
+    NumberBounds b = amountBounds(QStringLiteral("El precio"));
+    b.minimum = -b.maximum;
+    return b;
+}
+
 std::optional<Currency> costFromText(const QString &text)
 {
-    QString t = text.trimmed();
-    const bool negative = t.startsWith(QLatin1Char('-'));
-    if (negative)
-        t.remove(0, 1);
-    t.remove(QLatin1Char('$'));
-    const std::optional<Currency> value = parseAmount(t.trimmed(), QLocale(QLocale::English));
-    if (!value)
-        return std::nullopt;
-    return negative ? -*value : *value;
+    return readTypedNumber(text, costBounds()).value;
 }
 
 LineEditorVerdict checkLineEditorSave(const LineEditorInput &in)
 {
     LineEditorVerdict v;
-    v.price = costFromText(in.priceText).value_or(Currency());
+    const TypedNumber typed = readTypedNumber(in.priceText, costBounds());
+    v.price = typed.value.value_or(Currency());
     v.partsMismatch = in.partsShown && in.partsSum > Currency() && in.partsSum != v.price;
-    if (in.useDesc && in.desc.trimmed().isEmpty())
+    if (in.useDesc && in.desc.trimmed().isEmpty()) {
         v.check = LineEditorCheck::DescriptionRequired;
-    else if (in.usePrice && v.price < Currency())
+    } else if (in.usePrice && !typed.ok()) {
+        v.check = LineEditorCheck::PriceRefused;
+        v.refusal = typed.refusal;
+    } else if (in.usePrice && v.price < Currency()) {
         v.check = LineEditorCheck::NegativePrice;
-    else if (in.usePrice && v.price.isZero())
+    } else if (in.usePrice && v.price.isZero()) {
         v.check = in.pricesAtZeroAllowed ? LineEditorCheck::ConfirmZeroPrice : LineEditorCheck::ZeroPriceRefused;
+    }
     return v;
 }
 

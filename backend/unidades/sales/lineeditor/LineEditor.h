@@ -10,6 +10,7 @@
 // text written is a bound value. Part prices keep five decimals.
 
 #include "core/money/Currency.h"
+#include "core/money/TypedNumber.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -77,23 +78,27 @@ struct LineEditorInput {
 enum class LineEditorCheck {
     Ok,
     DescriptionRequired,
+    PriceRefused,                // the text is no price: the verdict's refusal says why
     NegativePrice,
     ZeroPriceRefused,
     ConfirmZeroPrice,            // ask; No cancels the save
 };
 
 // The price as its editor shows it, "$,0.000000;-$,0.000000", and read back
-// (a dollar sign and thousands commas allowed; nullopt when it is not a number).
+// as every number box reads (core/money/TypedNumber.h), a sign allowed so that
+// the save names a negative price; nullopt when it is not a number.
 QString costText(Currency price);
+NumberBounds costBounds();
 // The same mask with `decimals` decimals ("$,0.00000" of the parts grid).
 QString moneyText(Currency amount, int decimals);
 std::optional<Currency> costFromText(const QString &text);
 
-// What a save asks or refuses. The price is read from its text, rounded to four
-// decimals (0 when it cannot be read). `partsMismatch` is asked before anything
-// else; `check` applies once that was answered Yes.
+// What a save asks or refuses. The price is read from its text (0 when it
+// cannot be read, and then refused with `refusal`). `partsMismatch` is asked
+// before anything else; `check` applies once that was answered Yes.
 struct LineEditorVerdict {
     Currency price;
+    QString refusal;
     bool partsMismatch = false;
     LineEditorCheck check = LineEditorCheck::Ok;
 };

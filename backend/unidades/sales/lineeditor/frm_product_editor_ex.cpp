@@ -4,6 +4,7 @@
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "sales/lineeditor/frm_Notasparteskit.h"
 #include "sales/lineeditor/frm_sale_dialog.h"
 #include "sales/pickers/frm_select_product_qty.h"
@@ -85,6 +86,7 @@ TfrmProductEditorEx::TfrmProductEditorEx(QWidget *parent)
     m_desc = named(new QLineEdit, "edDesc");
     m_desc->setMaxLength(1500); // a document line's description
     m_cost = named(new QLineEdit, "curCost");
+    qv::ui::makeNumberBox(m_cost, qv::lineeditor::costBounds());
     chTax = named(new QCheckBox(QStringLiteral("Incluye impuestos")), "chTax");
     cbObjImp = named(new QComboBox, "cbObjImp");
     cbObjImp->addItems({QStringLiteral("01 - No objeto de impuesto"), QStringLiteral("02 - Si objeto de impuesto"),
@@ -328,6 +330,11 @@ void TfrmProductEditorEx::save()
         TSpanishDialog::MessageDlg(QStringLiteral("Es obligatorio introducir una descripción."), mtError, mbOK);
         m_tabs->setCurrentWidget(m_dataTab);
         m_desc->setFocus();
+        return;
+    case LineEditorCheck::PriceRefused:
+        TSpanishDialog::MessageDlg(v.refusal, mtError, mbOK);
+        m_tabs->setCurrentWidget(m_dataTab);
+        m_cost->setFocus();
         return;
     case LineEditorCheck::NegativePrice:
         TSpanishDialog::MessageDlg(QStringLiteral("El precio de venta no puede ser negativo. "), mtError, mbOK);

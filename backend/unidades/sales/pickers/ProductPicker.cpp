@@ -22,7 +22,7 @@ void appendSearch(QString &sql, QVariantList &values, std::initializer_list<cons
     const QString pattern = QLatin1Char('%') + t.toUpper() + QLatin1Char('%');
     QStringList terms;
     for (const char *column : columns) {
-        terms << QStringLiteral("(%1 like ?)").arg(QLatin1String(column));
+        terms << QStringLiteral("(%1 like cast(? as varchar(8191)))").arg(QLatin1String(column));
         values << pattern;
     }
     sql += QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');

@@ -23,7 +23,9 @@ TfrmCatidadCovert::TfrmCatidadCovert(QWidget *parent) : QDialog(parent)
     qv::quantity::ui::addHeading(main, QStringLiteral("Editor de cantidad"));
     auto *form = new QFormLayout;
     spnQty = qv::quantity::ui::numberBox("spnQty", 3);
-    edTotal = qv::quantity::ui::numberBox("edTotal", 2);
+    auto *amount = qv::quantity::ui::numberBox("edTotal", 2);
+    amount->setWhat(QStringLiteral("El monto"));
+    edTotal = amount;
     edTotal->setPrefix(QStringLiteral("$ "));
     spnQty->installEventFilter(this);
     edTotal->installEventFilter(this);
@@ -64,6 +66,8 @@ bool TfrmCatidadCovert::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!qv::ui::numbersAccepted(this))
+                return true;
             if (watched == edTotal) {
                 edTotal->interpretText();
                 recompute();
@@ -82,6 +86,8 @@ bool TfrmCatidadCovert::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmCatidadCovert::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     spnQty->interpretText();
     edTotal->interpretText();
     const QString refusal =

@@ -85,6 +85,10 @@ void TfrmQty::showEvent(QShowEvent *e)
     m_shownOnce = true;
     qv::quantity::NotesSettings settings;
     const bool percentage = !chDescuento->isHidden();
+    if (percentage) {
+        spnQty->setRange(0, 100);
+        spnQty->setWhat(QStringLiteral("El descuento"));
+    }
     if (Tag != qv::quantity::NumberOnly && !percentage) {
         settings.notesWithQuantity = dmDatalocal->activate_shownotasqty();
         settings.oneLinePerUnit = Tag != qv::quantity::EditLine && dmDatalocal->registros_separados();
@@ -117,6 +121,8 @@ bool TfrmQty::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmQty::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     spnQty->interpretText();
     if (!qv::quantity::quantityAccepted(spnQty->value(), !chDescuento->isHidden())) {
         TSpanishDialog::MessageDlg(qv::quantity::ZeroQuantity, mtError, mbOK);

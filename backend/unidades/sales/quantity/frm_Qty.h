@@ -2,11 +2,12 @@
 // TfrmQty, "Editor de cantidad": a quantity with optional line notes, an optional
 // button that reads the scale and an on-screen number pad. Rules in QuantityRules.h.
 
+#include "core/ui/NumberBoxes.h"
+
 #include <QDialog>
 #include <QString>
 
 class QCheckBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -22,7 +23,7 @@ public:
     QString FstrNotasEdit;   // notes shown in the notes box
     int Tag = 0;             // QuantityRules.h QtyTag
 
-    QDoubleSpinBox *spnQty;
+    qv::ui::NumberSpinBox *spnQty;
     QCheckBox *chDescuento; // "   % Global ": the value is a percentage, 0 is no discount
     QLineEdit *edNotas;
 

@@ -42,6 +42,7 @@ Tfrmpesoproducto::Tfrmpesoproducto(QWidget *parent) : QDialog(parent)
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
             &Tfrmpesoproducto::leerBalanza);
     connect(ok, &QPushButton::clicked, this, &Tfrmpesoproducto::cmdOkClick);
+    ok->setDefault(true); // Enter accepts the weight, as "Ok" does
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(&ComPort, &QSerialPort::readyRead, this,

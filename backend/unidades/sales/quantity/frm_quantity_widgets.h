@@ -1,7 +1,9 @@
 #pragma once
 // The touch look the quantity dialogs share: a heading and large number boxes.
 
+#include "core/money/TypedNumber.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 
 #include <QBoxLayout>
 #include <QDoubleSpinBox>
@@ -16,12 +18,12 @@ inline void addHeading(QBoxLayout *layout, const QString &text)
     layout->addWidget(heading);
 }
 
-// Signed, so that a wrong value reaches the check that names it.
-inline QDoubleSpinBox *numberBox(const char *name, int decimals)
+// A quantity's bounds; 0 is let through to the check that names it.
+inline qv::ui::NumberSpinBox *numberBox(const char *name, int decimals)
 {
-    auto *box = qv::ui::named(new QDoubleSpinBox, name);
+    auto *box = qv::ui::named(new qv::ui::NumberSpinBox, name);
     box->setDecimals(decimals);
-    box->setRange(-999999999.0, 999999999.0);
+    box->setRange(0, qv::quantityBounds().maximum.toDouble());
     box->setMinimumHeight(40);
     box->setStyleSheet(QStringLiteral("font-size: 16pt"));
     return box;

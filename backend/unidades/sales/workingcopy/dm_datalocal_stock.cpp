@@ -188,9 +188,10 @@ int TdmDatalocal::numero_monedas_tmp()
 int TdmDatalocal::numero_registrosrepetidos(const QString &strSearch)
 {
     const QString text = strSearch.trimmed().toUpper();
+    // The text is cast wider than the columns: a search longer than a column finds nothing, and is no engine error.
     const int byBarcode = qv::scalar(dmData->dbQXV2(),
                                      QStringLiteral("select count(*) from products where b_activate = 1 "
-                                                    "and upper(trim(barcode)) = ?"),
+                                                    "and upper(trim(barcode)) = cast(? as varchar(8191))"),
                                      {text})
                               .toInt();
     if (byBarcode > 0)
@@ -198,7 +199,8 @@ int TdmDatalocal::numero_registrosrepetidos(const QString &strSearch)
     const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
     return qv::scalar(dmData->dbQXV2(),
                       QStringLiteral("select count(*) from products where b_activate = 1 "
-                                     "and (upper(trim(desc_short)) like ? or upper(desc_long) like ?)"),
+                                     "and (upper(trim(desc_short)) like cast(? as varchar(8191)) "
+                                     "or upper(desc_long) like cast(? as varchar(8191)))"),
                       {pattern, pattern})
         .toInt();
 }

@@ -148,6 +148,36 @@ TEST_F(CheckoutWindows, F5SwitchesMixedPayment)
     EXPECT_EQ(debit->text(), QStringLiteral("100.00"));
 }
 
+// Cash typed with a decimal comma is the same cash as with a point; a number the
+// box cannot hold is refused with its limit and nothing is charged.
+TEST_F(CheckoutWindows, CashTypedWithACommaOrBeyondTheBox)
+{
+    struct Row { const char *typed; const char *received; const char *change; const char *refusal; };
+    const Row rows[] = {
+        {"200,50", "200.50", "84.50", nullptr},
+        {"1.234,50", "1234.50", "1118.50", nullptr},
+        {"1234567890123", nullptr, nullptr, "El importe debe estar entre 0 y 999,999,999,999.9999."},
+        {"20O", nullptr, nullptr, "Escriba un número"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.typed);
+        Tfrmformapagocajero f;
+        f.FTotal = money("116");
+        showActive(&f);
+        type(QString::fromLatin1(r.typed));
+        key(&f, Qt::Key_Return);
+        if (r.received) {
+            EXPECT_EQ(f.result(), QDialog::Accepted);
+            EXPECT_EQ(f.FRecibed, money(r.received));
+            EXPECT_EQ(f.FChange, money(r.change));
+        } else {
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_TRUE(messages->last().startsWith(QString::fromUtf8(r.refusal))) << qPrintable(messages->last());
+            EXPECT_EQ(find<QLineEdit>(&f, "edEfectivo")->text(), QString::fromLatin1(r.typed));
+        }
+    }
+}
+
 // "Tec. F9" shows the keypad beside the form and the terminal keeps the choice
 // for the next charge; a terminal file that refuses it changes nothing.
 TEST_F(CheckoutWindows, KeypadRememberedByTheTerminal)
