@@ -54,8 +54,10 @@ TEST(TillCapture, TextsOfTheCodeField)
         EXPECT_EQ(got.qty.has_value(), c.qty.has_value());
         if (got.qty && c.qty)
             EXPECT_DOUBLE_EQ(*got.qty, *c.qty);
-        EXPECT_TRUE(got.qtyRefusal.startsWith(QString::fromUtf8(c.refusal))) << qPrintable(got.qtyRefusal);
-        EXPECT_EQ(got.qtyRefusal.isEmpty(), !*c.refusal);
+        if (*c.refusal)
+            EXPECT_TRUE(got.qtyRefusal.startsWith(QString::fromUtf8(c.refusal))) << qPrintable(got.qtyRefusal);
+        else
+            EXPECT_TRUE(got.qtyRefusal.isEmpty()) << qPrintable(got.qtyRefusal);
     }
 }
 

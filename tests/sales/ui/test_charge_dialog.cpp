@@ -219,8 +219,14 @@ TEST_F(AmountDialog, TakesOnlyAPositiveAmount)
         EXPECT_TRUE(w.isVisible());
     }
     w.edMonto->clear();
-    QTest::keyClicks(w.edMonto, "-12.5");  // the box takes no sign
-    EXPECT_EQ(w.edMonto->text(), "12.5");
+    // A sign is refused with the box's bounds, the text left as typed.
+    QTest::keyClicks(w.edMonto, "-12.5");
+    QTest::keyClick(w.edMonto, Qt::Key_Return);
+    EXPECT_EQ(w.edMonto->text(), "-12.5");
+    EXPECT_EQ(messages->last(), "El importe debe estar entre 0 y 999,999,999,999.9999.");
+    EXPECT_TRUE(w.isVisible());
+    w.edMonto->selectAll();
+    QTest::keyClicks(w.edMonto, "12,5");
     QTest::keyClick(w.edMonto, Qt::Key_Return);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(w.FMonto, 12.5);

@@ -88,7 +88,10 @@ TEST_F(DocEditorWindow, CashierCapturesANote)
     scan(*w, "B10");
     scan(*w, "b10");          // the same product again: one line of 2
     scan(*w, "B11*3");        // quantity 3
-    scan(*w, "B12*x");        // not a number: the quantity box (1) stays
+    scan(*w, "B12*x");        // not a number: refused, nothing added
+    ASSERT_TRUE(messages->last().startsWith(QStringLiteral("Escriba un número"))) << qPrintable(messages->last());
+    messages->asked.clear();
+    scan(*w, "B12");
     pair.answer("P", "  1.250kg\r");
     scan(*w, "B30");
     scan(*w, "B40");

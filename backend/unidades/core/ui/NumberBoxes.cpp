@@ -59,10 +59,7 @@ TypedNumber NumberSpinBox::reading() const
 // Never Invalid: a key the reading refuses stays in the box, and the refusal is said when the window acts.
 QValidator::State NumberSpinBox::validate(QString &input, int &) const
 {
-    const QString typed = typedPart(input);
-    if (typed.isEmpty())
-        return QValidator::Intermediate;
-    return readTypedNumber(typed, bounds()).ok() ? QValidator::Acceptable : QValidator::Intermediate;
+    return readTypedNumber(typedPart(input), bounds()).ok() ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 double NumberSpinBox::valueFromText(const QString &text) const

@@ -1,5 +1,7 @@
 #include "inventory/entries/frm_entry_dialogs.h"
 
+#include "core/ui/NumberBoxes.h"
+
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -44,9 +46,10 @@ void selectLookup(QComboBox *combo, int id)
     combo->setCurrentIndex(combo->findData(id));
 }
 
-QDoubleSpinBox *amountBox(const char *name, int decimals)
+qv::ui::NumberSpinBox *amountBox(const char *name, int decimals)
 {
-    auto *box = named(new QDoubleSpinBox, name);
+    auto *box = named(new qv::ui::NumberSpinBox, name);
+    box->setWhat(QStringLiteral("El valor"));
     box->setDecimals(decimals);
     box->setRange(-1e12, 1e12);
     box->setGroupSeparatorShown(false);

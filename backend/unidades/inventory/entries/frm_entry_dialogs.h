@@ -3,6 +3,7 @@
 // and cost of a product picked in the search pane, the box calculator and the
 // line's cost editor. Rules: EntryCosts.h.
 
+#include "core/ui/NumberBoxes.h"
 #include "core/money/Currency.h"
 
 #include <QDialog>
@@ -86,6 +87,6 @@ namespace qv::inventory::ui {
 void fillLookup(QComboBox *combo, const QString &sql, const QVariantList &values = {});
 int lookupId(const QComboBox *combo);
 void selectLookup(QComboBox *combo, int id);
-// A money or quantity box.
-QDoubleSpinBox *amountBox(const char *name, int decimals);
+// A money or quantity box: a number box whose range is its bounds.
+qv::ui::NumberSpinBox *amountBox(const char *name, int decimals);
 } // namespace qv::inventory::ui

@@ -8,6 +8,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "cloud/CloudRequest.h"
 #include "core/seams/UiPort.h"
 #include "inventory/catalogue/CatalogueLookups.h"
@@ -170,7 +171,9 @@ TfrmInEditor::TfrmInEditor(QWidget *parent) : QDialog(parent)
     manual->setContentsMargins(0, 0, 0, 0);
     cxedcodebar = named(new QLineEdit, "cxedcodebar");
     cxedcodebar->setPlaceholderText(QStringLiteral("Código de barras"));
-    cxspnC = inv::ui::amountBox("cxspnC", 3);
+    auto *quantity = inv::ui::amountBox("cxspnC", 3);
+    quantity->setWhat(QStringLiteral("La cantidad"));
+    cxspnC = quantity;
     cxspnC->setValue(1);
     cmdAddItemEx = button("cmdAddItemEx", QStringLiteral(" Buscar"));
     cxButton1 = button("cxButton1", QStringLiteral("..."));
@@ -436,6 +439,8 @@ void TfrmInEditor::habilitar_pago()
 
 void TfrmInEditor::agregar_producto(const QString &text, bool byBarcode, bool askWeight, double discountPercent)
 {
+    if (!qv::ui::numberAccepted(cxspnC))
+        return;
     const auto finish = [this] {
         cxspnC->setValue(1);
         cxedcodebar->clear();
@@ -509,6 +514,8 @@ void TfrmInEditor::agregar_producto(const QString &text, bool byBarcode, bool as
 
 void TfrmInEditor::cmdAddItemExClick()
 {
+    if (!qv::ui::numberAccepted(cxspnC))
+        return;
     TfrmSelectProductQty picker(this);
     picker.Tag = 5;
     picker.FbProv = chProv->isChecked();

@@ -1415,6 +1415,7 @@ void TfrmDocEditor::addCode()
             const qv::TypedNumber q = qv::readTypedNumber(pieces[1], *qv::ui::numberBounds(spnQty));
             if (!q.ok()) {
                 TSpanishDialog::MessageDlg(q.refusal, mtError, mbOK);
+                edCodebar->selectAll(); // kept to be seen, replaced by what is typed next
                 return;
             }
             spnQty->setValue(q.value->toDouble());

@@ -127,7 +127,9 @@ TEST_F(TillScreen, CodesTypedIntoTheCodeField)
         {"ABC*2.5", true, 2.5, nullptr},
         {"ABC*2,5", true, 2.5, nullptr},
         {"ABC*2.5", false, 0, tl::NoEncontrado},
-        {"ABC*x", true, 1, nullptr},
+        // A quantity that is no number, or more than the box holds, is refused: nothing is added.
+        {"ABC*x", true, 0, "Escriba un número"},
+        {"ABC*123456789012", true, 0, "La cantidad debe estar entre 0.001 y 999,999,999.999."},
         {"ABC#1", false, 1, nullptr},
         {"C30", false, 1, nullptr},     // the product's own code
         {" c30 ", false, 1, nullptr},
