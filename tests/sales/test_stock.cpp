@@ -220,6 +220,13 @@ TEST_F(StockChecks, SearchCountPrefersBarcodes)
     EXPECT_EQ(dmDatalocal->numero_registrosrepetidos(QStringLiteral("o'neil")), 1);
     main("update products set b_activate = 0 where id = 2");
     EXPECT_EQ(dmDatalocal->numero_registrosrepetidos(QStringLiteral("750")), 1);
+    // Longer than the description and barcode columns: nothing is found, and no engine error is raised.
+    messages->asked.clear();
+    EXPECT_EQ(dmDatalocal->numero_registrosrepetidos(QString(51, QLatin1Char('M'))), 0);
+    EXPECT_EQ(dmDatalocal->numero_registrosrepetidos(QStringLiteral("Martillo 750") + QString(300, QLatin1Char(' ')) +
+                                                      QStringLiteral("x")),
+              0);
+    EXPECT_TRUE(messages->asked.empty()) << qPrintable(messages->last());
 }
 
 // Paid parked records and tables that may be deleted.
