@@ -40,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -125,8 +126,37 @@ const QStringList &hiddenDocFields()
 {
     static const QStringList h = {"ID_CLASS", "ID_STATUS",  "ID_CLIENT",      "ID_PMTMTD",      "T_FOLIO",
                                   "ST_DEV",   "ID_FACTURA", "B_TIPOXML",      "STATUS_FACTURA", "ST_CANCELADO",
-                                  "ID_DOC",   "ID_PAYMENT", "ID_PAGO_GLOBAL", "STATUS",         "ID_BILL"};
+                                  "ID_DOC",   "ID_PAYMENT", "ID_PAGO_GLOBAL", "STATUS",         "ID_BILL",
+                                  "NO_CUENTA"};
     return h;
+}
+
+// Runs `shown` each time the watched widget is shown.
+class DocPagesShown : public QObject
+{
+public:
+    DocPagesShown(QWidget *watched, std::function<void()> shown) : QObject(watched), m_shown(std::move(shown))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_shown();
+        return false;
+    }
+
+private:
+    std::function<void()> m_shown;
+};
+
+// The amounts of the lists, shown in the money format of the rest of the program.
+const QStringList &moneyDocFields()
+{
+    static const QStringList m = {"AMOUNT_SUB", "AMOUNT_TAX", "AMOUNT_TOTAL", "AMOUNT_PAYMENT", "AMOUNT_SALDO",
+                                  "AMNT_SUB",   "AMNT_TAX",   "AMNT_TOTAL",   "AMOUNT",         "MONTO",
+                                  "MONTO_PAGADO", "SALDO_PAGAR", "PRICE",     "TAX",            "TOTAL"};
+    return m;
 }
 
 } // namespace
@@ -141,6 +171,7 @@ void TfrmMain::buildDocumentPages(QWidget *area)
         auto *rows = new qv::MemoryTable(this);
         auto *model = new qv::products::CaptionedList(rows, this);
         model->setCaptions(captions);
+        model->setMoneyFields(moneyDocFields());
         m_docLists[id].rows = rows;
         m_docLists[id].view = view;
         m_docLists[id].model = model;
@@ -348,6 +379,27 @@ void TfrmMain::buildDocumentPages(QWidget *area)
     pcDocs->addTab(cxTabSheet2, QStringLiteral("Recibos (Ventas y abonos)"));
 
     connect(pcDocs, &QTabWidget::currentChanged, this, &TfrmMain::pcDocsChange);
+    // A page nobody has filtered yet opens on today, as its filter starts: an empty
+    // list until "Filtrar" looked like a shop without sales.
+    const auto openToday = [this](int page) {
+        if (!dmData || !dmData->dbQXV2().isOpen())
+            return;
+        const QDate today = QDate::currentDate();
+        if (page == SalesPage && !m_docLists[sqlQryDocs].open) {
+            qv::mainwin::docs::SalesFilter f;
+            f.byDate = true;
+            f.from = f.to = today;
+            openDocumentList(sqlQryDocs, salesDocumentsQuery(f, dmData->FIDCompany, documentScope()));
+            tvDocsFocusedRecordChanged();
+        } else if (page == ExpensePage && !m_docLists[sqlDocsOut].open) {
+            openDocumentList(sqlDocsOut, expensesQuery(today, today, dmData->FIDCompany, documentScope()));
+            openDocumentDetail(sqlDocsOut, sqlDocsOutDetail, &expenseDetailQuery);
+        } else if (page == ReceiptPage && !m_docLists[sqlTickets].open) {
+            openDocumentList(sqlTickets, receiptsQuery(today, today, documentScope()));
+        }
+    };
+    connect(pcDocs, &QTabWidget::currentChanged, this, openToday);
+    new DocPagesShown(pcDocs, [this, openToday] { openToday(pcDocs->currentIndex()); });
     for (DocList id : {sqlQryDocs, sqlComplementos})
         connect(m_docLists[id].view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &TfrmMain::tvDocsFocusedRecordChanged);

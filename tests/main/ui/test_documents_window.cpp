@@ -140,6 +140,43 @@ TEST_F(DocumentsWindow, EachFilterFillsItsPage)
     showPage(*w, 0);
     EXPECT_TRUE(w->grab().save(QDir(qvtest::outputFolder()).filePath(QStringLiteral("frmMain-area-de-ventas.png"))));
 }
+// A page nobody has filtered opens on today: today's documents, expenses and
+// receipts, not older ones; a filter chosen later stays. Amounts show in the
+// program's money format.
+TEST_F(DocumentsWindow, PagesOpenOnTodayWithTheirAmountsAsMoney)
+{
+    auto w = open(1);
+    seed(m_lastUser, m_lastUser);
+    addDoc({5, 0, 1, m_lastUser, 14, QDate::currentDate().addDays(-3), 0, 0, 1, 74.1897});
+    sql("update documents set amount_total = 85.4 where id = 1");
+    sql("insert into documents_out (id, id_company, id_user, doc_date) values (32, ?, ?, ?)",
+        {dmData->FIDCompany, m_lastUser, QDate::currentDate().addDays(-3)});
+    showPage(*w, 0);
+    EXPECT_EQ(ids(*w, TfrmMain::sqlQryDocs), (QSet<int>{1, 2, 3, 4}));
+    const auto shown = [&](TfrmMain::DocList list, int id, const char *field) {
+        const qv::MemoryTable *rows = w->documentRows(list);
+        auto *view = w->findChild<QTableView *>(list == TfrmMain::sqlQryDocs ? "tvDocs" : "tvTickets");
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->value(r, QStringLiteral("ID")).toInt() == id)
+                return view->model()->index(r, rows->fieldIndex(QLatin1String(field))).data().toString();
+        return QString();
+    };
+    EXPECT_EQ(shown(TfrmMain::sqlQryDocs, 1, "AMOUNT_TOTAL"), QStringLiteral("$85.40"));
+    EXPECT_EQ(shown(TfrmMain::sqlQryDocs, 2, "AMOUNT_TOTAL"), QStringLiteral("$100.00"));
+    showPage(*w, 1);
+    EXPECT_EQ(ids(*w, TfrmMain::sqlDocsOut), QSet<int>{31});
+    showPage(*w, 3);
+    EXPECT_EQ(ids(*w, TfrmMain::sqlTickets), (QSet<int>{41, 42}));
+    EXPECT_EQ(shown(TfrmMain::sqlTickets, 41, "MONTO"), QStringLiteral("$50.00"));
+
+    // Back on the first page the filtered list is kept, not replaced by today's.
+    showPage(*w, 0);
+    filter(*w, [](QWidget *dlg) { static_cast<TfrmFilterDocIn *>(dlg)->rgDocs->button(1)->click(); });
+    showPage(*w, 3);
+    showPage(*w, 0);
+    EXPECT_EQ(ids(*w, TfrmMain::sqlQryDocs), QSet<int>{4});
+}
+
 
 // A user without the administrator bit and without "see all documents" sees
 // only what he took; with the switch he sees everyone's, user 20000 included.

@@ -231,7 +231,7 @@ void TfrmProductEditor::buildGenerales(QWidget *page)
     barcodeRow->addWidget(chcodeAuto);
     grid->addWidget(lbCode, 0, 0);
     grid->addWidget(edCode, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Código de barras")), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("* Código de barras")), 0, 2);
     grid->addLayout(barcodeRow, 0, 3);
     grid->addWidget(lbPRC, 1, 0);
     grid->addWidget(edPRC, 1, 1);
@@ -365,10 +365,11 @@ void TfrmProductEditor::buildAdicionales(QWidget *page)
     lucbGroup1 = named(new QComboBox, "lucbGroup1");
     lucbGroup2 = named(new QComboBox, "lucbGroup2");
     left->addRow(QStringLiteral("Notas"), memLongDesc);
-    left->addRow(QStringLiteral("Marca"), lucbBrand);
-    left->addRow(QStringLiteral("Categoría"), lucbCat);
-    left->addRow(QStringLiteral("Grupo 1"), lucbGroup1);
-    left->addRow(QStringLiteral("Grupo 2"), lucbGroup2);
+    // Required while their catalogue is in use (the box enabled), as the other "*" boxes are.
+    left->addRow(QStringLiteral("* Marca"), lucbBrand);
+    left->addRow(QStringLiteral("* Categoría"), lucbCat);
+    left->addRow(QStringLiteral("* Grupo 1"), lucbGroup1);
+    left->addRow(QStringLiteral("* Grupo 2"), lucbGroup2);
 
     chCapturar = named(new QCheckBox(QStringLiteral("Capturar clave SAT")), "chCapturar");
     edClaveProdSAT = textBox("edClaveProdSAT", 15, false);

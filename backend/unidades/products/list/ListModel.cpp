@@ -1,6 +1,7 @@
 #include "products/list/ListModel.h"
 
 #include "core/db/MemoryTable.h"
+#include "core/money/MoneyText.h"
 
 namespace qv::products {
 
@@ -25,7 +26,23 @@ QVariant CaptionedList::data(const QModelIndex &index, int role) const
             return role == Qt::BackgroundRole ? colours->first : colours->second;
         return {};
     }
+    if ((role == Qt::DisplayRole || role == Qt::TextAlignmentRole) && index.isValid() && !m_money.isEmpty()
+        && m_money.contains(m_rows->fields().value(index.column()).toUpper())) {
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        const QVariant v = QIdentityProxyModel::data(index, role);
+        if (v.isNull() || v.toString().isEmpty())
+            return v;
+        return qv::formatMoney(qv::Currency::fromVariant(v));
+    }
     return QIdentityProxyModel::data(index, role);
+}
+
+void CaptionedList::setMoneyFields(const QStringList &fields)
+{
+    m_money.clear();
+    for (const QString &f : fields)
+        m_money << f.toUpper();
 }
 
 QVariant CaptionedList::headerData(int section, Qt::Orientation orientation, int role) const

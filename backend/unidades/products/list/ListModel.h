@@ -23,6 +23,8 @@ public:
 
     // Captions by field name (case-insensitive); fields without one show their name.
     void setCaptions(const QList<std::pair<const char *, const char *>> &captions);
+    // Fields (case-insensitive) shown as money, right-aligned, as the rest of the program shows amounts.
+    void setMoneyFields(const QStringList &fields);
     // Background and text colour of a source row, or none.
     std::function<std::optional<std::pair<QColor, QColor>>(int row)> rowColours;
 
@@ -32,6 +34,7 @@ public:
 private:
     qv::MemoryTable *m_rows;
     QHash<QString, QString> m_captions;
+    QStringList m_money;
 };
 
 } // namespace qv::products
