@@ -126,10 +126,13 @@ QString TObjs::ConnectLine() const
 void TObjs::BuildScript()
 {
     requireLoaded("BuildScript");
+    // The set's script is written in the set's own dialect and says which it is,
+    // so a dialect-1 set reads back as one: its names bare, its types as dialect 1 stores them.
+    DialectScope dialect(Dialect > 0 ? Dialect : CurrentDialect);
     QStringList &out = ScriptLines;
     out.clear();
     out << (CharacterSet.isEmpty() ? QString() : QStringLiteral("SET NAMES ") + CharacterSet + QLatin1Char(';') + CRLF);
-    out << (Dialect == 3 ? QStringLiteral("SET SQL DIALECT 3;\r\n") : QString());
+    out << (Dialect >= 1 && Dialect <= 3 ? QStringLiteral("SET SQL DIALECT %1;\r\n").arg(Dialect) : QString());
     if (!DatabaseFile.isEmpty()) {
         QString create = QStringLiteral("CREATE DATABASE ") + QuoteLiteral(DatabaseFile) + CRLF
                          + QStringLiteral("USER ") + QuoteLiteral(UserName) + CRLF + QStringLiteral("PAGE_SIZE ")

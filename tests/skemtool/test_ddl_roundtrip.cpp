@@ -271,6 +271,31 @@ TEST_F(DdlRoundTrip, BuildScriptOfAnExtractedSetReadsBackIntoAnEqualSet)
     EXPECT_EQ(updateStatements(read, extracted), QStringList());
 }
 
+// A dialect-1 set's own script reads back as a dialect-1 set: the names bare,
+// the exact numerics and dates as that dialect stores them.
+TEST_F(DdlRoundTrip, ADialectOneSetsScriptReadsBackInDialectOne)
+{
+    TObjs set;
+    TIbParser parser;
+    parser.Load(QStringLiteral("SET SQL DIALECT 1;\nCREATE DATABASE 'x.fdb';\nCREATE DOMAIN D_AMOUNT AS NUMERIC(15,2);\n"
+                               "CREATE TABLE T1 (A INTEGER NOT NULL, B NUMERIC(15,2), C DATE, D D_AMOUNT, "
+                               "PRIMARY KEY (A));\nCREATE VIEW V1 AS SELECT A, B FROM T1;\n"),
+                set);
+    ASSERT_TRUE(parser.Errors.empty());
+    ASSERT_TRUE(set.isLoaded());
+    ASSERT_EQ(set.Dialect, 1);
+    set.BuildScript();
+    EXPECT_FALSE(set.ScriptLines.join(QString()).contains(QLatin1Char('"')));
+
+    TObjs back;
+    TIbParser reader;
+    reader.Load(set.ScriptLines, back);
+    for (const auto &e : reader.Errors)
+        ADD_FAILURE() << e.message.toStdString() << " at " << e.line << ":" << e.column;
+    ASSERT_TRUE(back.isLoaded());
+    expectEqualSets(set, back);
+}
+
 // A master script takes the place of the database made from it: read from the
 // script, the master finds nothing to change in that database.
 TEST_F(DdlRoundTrip, MasterScriptComparesCleanWithTheDatabaseMadeFromIt)
