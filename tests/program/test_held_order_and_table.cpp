@@ -15,10 +15,15 @@
 #include "cashier/till/frm_ModuloCaja.h"
 #include "cashier/waiting/frm_ListaEspera.h"
 #include "core/money/Currency.h"
+#include "products/catalogues/frm_catalogue_editor.h"
+#include "products/catalogues/frm_catman.h"
 #include "sales/charge/frm_charge.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 
 using namespace qvtest::shop;
 using qv::Currency;
@@ -225,4 +230,100 @@ TEST_F(HeldOrderAndTable, ATableWithARoundSplitAndCharged)
     for (const QString &f : tickets.files)
         charged += pdfText(f);
     EXPECT_EQ(charged.count(QStringLiteral("102.50")) >= 2, true) << qPrintable(charged);
+}
+
+// A restaurant on a fresh install: no table yet, so the plan says where they are
+// made; "Terraza" made in "Catálogos" -> "Mesas" appears on the plan, takes an
+// account and a round, and the round's kitchen ticket is read back from its PDF.
+TEST_F(HeldOrderAndTable, TheFirstTableMadeInTheCatalogueTakesARound)
+{
+    openShop();
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update config set b_mesas = 1 where id = 1"));
+    qvtest::exec(dmData->dbQXV2(),
+                 QStringLiteral("insert into cat_print_area (id, name, print_name) values (1, 'Cocina', 'cocina')"));
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into cat_cats (id, name, b_impresora, id_print_area) "
+                                                  "values (1, 'Platillos', 1, 1)"));
+    addProduct(620, "POZ", "POZOLE ROJO", 110);
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update products set id_cat = 1 where id = 620"));
+    PrintedTickets tickets(QStringLiteral("comanda"));
+
+    // The plan of a shop without tables.
+    bool hinted = false;
+    whenOpen<Tfrmmesas>(
+        [&](Tfrmmesas *plan) {
+            auto *hint = plan->findChild<QLabel *>(QStringLiteral("lbSinMesas"));
+            hinted = plan->ListaSchedeL1.isEmpty() && hint && hint->isVisible()
+                     && hint->text().contains(QStringLiteral("\"Catálogos\" -> \"Mesas\""));
+            clickOn(plan, "cmdCloseM");
+        },
+        [](Tfrmmesas *plan) { return plan->loaded(); });
+    mainWindow->action(QStringLiteral("cmdMesas"))->trigger();
+    EXPECT_TRUE(hinted);
+
+    // "Catálogos", the tab "Mesas", "Añadir": number 1, "Terraza".
+    bool made = false;
+    whenOpen<TfrmCatMan>([&](TfrmCatMan *catalogues) {
+        QTabBar *bar = catalogues->findChild<QTabWidget *>(QStringLiteral("gridCatMan"))->tabBar();
+        int tab = -1;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->isTabVisible(i) && bar->tabText(i) == QStringLiteral("Mesas"))
+                tab = i;
+        ASSERT_GE(tab, 0) << "no tab Mesas";
+        bar->setCurrentIndex(tab);
+        whenOpen<TfrmCatalogueEditor>([&](TfrmCatalogueEditor *editor) {
+            auto *number = editor->findChild<QSpinBox *>(QStringLiteral("spnNoMesa"));
+            QTest::mouseClick(number, Qt::LeftButton);
+            number->selectAll();
+            typeText(QStringLiteral("1"));
+            QTest::mouseClick(editor->findChild<QLineEdit *>(QStringLiteral("edDesc")), Qt::LeftButton);
+            typeText(QStringLiteral("Terraza"));
+            clickOn(editor, "cmdOk");
+            made = true;
+        });
+        clickOn(catalogues, "cmdAdd");
+        QTimer::singleShot(200, catalogues, [catalogues] { catalogues->accept(); });
+    });
+    mainWindow->action(QStringLiteral("cmdCatMan"))->trigger();
+    ASSERT_TRUE(made) << qPrintable(said(*messages));
+    const int mesa = qvtest::mainValue("select id from cat_mesas where no_mesa = 1").toInt();
+    ASSERT_GT(mesa, 0) << qPrintable(said(*messages));
+
+    // The plan again: the table's tile, "Asignar mesa", a round of two pozoles.
+    bool captured = false;
+    whenOpen<Tfrmmesas>(
+        [&](Tfrmmesas *plan) {
+            ASSERT_EQ(plan->ListaSchedeL1.size(), 1);
+            EXPECT_FALSE(plan->findChild<QLabel *>(QStringLiteral("lbSinMesas"))->isVisible());
+            QLabel *tile = plan->ListaSchedeL1.front();
+            EXPECT_TRUE(tile->text().contains(QStringLiteral("TERRAZA"), Qt::CaseInsensitive)) << qPrintable(tile->text());
+            whenOpen<TfrmchangeStatus>([&](TfrmchangeStatus *status) {
+                whenOpen<TfrmAddServicios>([&](TfrmAddServicios *capture) {
+                    typeText(QStringLiteral("pozole"));
+                    pressKey(Qt::Key_Return);
+                    clickCard(capture->cardSpeedproductos, 0);
+                    clickCard(capture->cardSpeedproductos, 0);
+                    captured = capture->sqlParts->rowCount() > 0;
+                    clickOn(capture, "cmdOk");
+                });
+                clickOn(status, "cmdAsig");
+            });
+            QTest::mouseClick(tile, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return captured && QApplication::activeModalWidget() == plan; }));
+            clickOn(plan, "cmdCloseM");
+        },
+        [](Tfrmmesas *plan) { return plan->loaded(); });
+    mainWindow->action(QStringLiteral("cmdMesas"))->trigger();
+    ASSERT_TRUE(captured) << qPrintable(said(*messages));
+
+    const int account = qvtest::mainValue("select id from tbl_espera where id_mesa = ?", {mesa}).toInt();
+    ASSERT_GT(account, 0) << qPrintable(said(*messages));
+    EXPECT_EQ(money("select sum(total) from tbl_espera_items where id_espera = ?", {account}), Currency::fromUnits(220));
+    ASSERT_FALSE(tickets.files.isEmpty()) << qPrintable(said(*messages));
+    const QString kitchen = tickets.textFrom(0);
+    QStringList lines;
+    for (const QString &l : kitchen.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            lines << l.simplified();
+    EXPECT_TRUE(lines.contains(QStringLiteral("2 POZOLE ROJO"))) << qPrintable(kitchen);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Terraza"))) << qPrintable(kitchen);
 }
