@@ -166,7 +166,14 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
         k.descuento = desc6.roundTo(lineDigit);
         const QString obj = txt("B_OBJIMP_").trimmed();
         k.objetoImp = obj.isEmpty() ? QStringLiteral("02") : obj;
-        const Dec6 b = (discountMode ? importe6 - desc6 : importe6).roundTo(lineDigit);
+        const Dec6 net6 = discountMode ? importe6 - desc6 : importe6;
+        // At two decimals the sale charges each line its net and its tax (in money of four
+        // decimals) once rounded: the concept's base and tax are those, and its discount is
+        // what takes its amount to that base, so the document totals what was charged.
+        const auto charged = [](Currency v) { return Dec6::fromCurrency(v.roundTo(-2)); };
+        const Dec6 b = six ? net6.roundTo(lineDigit) : charged(net6.toCurrency());
+        if (!six && discountMode)
+            k.descuento = k.importe - b;
 
         if (k.objetoImp == QLatin1String("02")) {
             Dec6 retentionBase = b;
@@ -221,8 +228,10 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                 if (!t.exento) {
                     bool ok = false;
                     const Dec6 rate = rateOf(t.tasa, &ok);
-                    // The tax of the amount written as its base.
-                    t.importe = ok ? (b * rate).roundTo(lineDigit) : Dec6();
+                    // The tax of the amount written as its base; at two decimals the tax the sale charged.
+                    t.importe = !ok  ? Dec6()
+                                : six ? (b * rate).roundTo(lineDigit)
+                                      : charged(net6.toCurrency() * Currency::fromDouble(rate.toDouble()));
                 }
                 if (b > Dec6())
                     addTraslado(t);

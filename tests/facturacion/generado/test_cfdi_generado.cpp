@@ -10,6 +10,7 @@
 #include "cfdi/NotasFactura.h"
 #include "transfer/TrasladoEditor.h"
 #include "core/modules/dm_datalocal.h"
+#include "sales/editor/DocEditor.h"
 #include "venta/EtapaFactura.h"
 
 #include <QDomDocument>
@@ -125,6 +126,23 @@ protected:
     {
         if (!problem.empty())
             RC_FAIL(problem);
+    }
+
+    // The invoice's Total against what the sale editor charges for the same working
+    // copy: the retentions are the invoice's alone.
+    std::string chargedAsStamped(const Sale &s, const qv::cfdi::ResultadoCfdi &r)
+    {
+        QDomDocument d;
+        d.setContent(r.xml, true);
+        const QDomElement root = d.documentElement();
+        const Currency total = *Currency::fromString(root.attribute(QStringLiteral("Total")));
+        const Currency retained = *Currency::fromString(
+            rules::child(root, rules::CfdiNs, "Impuestos").attribute(QStringLiteral("TotalImpuestosRetenidos"), QStringLiteral("0")));
+        const Currency charged = qv::editor::calcularTotales(0, QStringLiteral("XIQB891116QE4"), s.multi).total;
+        if (total + retained != charged)
+            return "la factura timbra " + (total + retained).toString(2).toStdString() + " y la venta cobra " +
+                   charged.toString(2).toStdString();
+        return {};
     }
 
     qv::cfdi::ResultadoCfdi saleInvoice(const Sale &s)
@@ -375,7 +393,9 @@ TEST_F(Generados, SaleInvoicesAreValid)
 {
     const bool held = rc::check("factura de una venta", [this](const Sale &s) {
         RC_ASSERT(sell(s));
-        holds(problems("factura de venta", saleInvoice(s)));
+        const qv::cfdi::ResultadoCfdi r = saleInvoice(s);
+        holds(problems("factura de venta", r));
+        holds(chargedAsStamped(s, r));
     });
     EXPECT_TRUE(held);
 }
@@ -612,5 +632,25 @@ TEST_F(Generados, CreditNoteTakesTheTaxAndDiscountOfTheSale)
         const Credit credited = credit(c.sale, c.retaxed);
         EXPECT_EQ(problems("nota de crédito", credited.note), "");
         EXPECT_EQ(creditAgainstInvoice(credited.note.xml, credited.invoice.xml).toStdString(), "");
+    }
+}
+
+// Found by the generator: the stamped invoice totals what the sale editor charges,
+// to the cent, with one tax or several, a discount rounding apart or a tax rounding
+// apart from the line's net.
+TEST_F(Generados, InvoiceTotalsWhatTheSaleCharges)
+{
+    const Sale sales[] = {
+        {false, false, 1, 0, {{0, 0, 3089750, 34, 5}}},
+        {true, false, 1, 0, {{0, 1, 2044651, 66, 4}}},
+        {false, true, 0, 0, {{0, 0, 936790000, 29821, 4500}}},
+        {true, true, 0, 1, {{1, 1, 1069240000, 5000, 0}}},
+    };
+    for (const Sale &s : sales) {
+        SCOPED_TRACE(testing::PrintToString(s));
+        ASSERT_TRUE(sell(s));
+        const qv::cfdi::ResultadoCfdi r = saleInvoice(s);
+        EXPECT_EQ(problems("factura de venta", r), "");
+        EXPECT_EQ(chargedAsStamped(s, r), "");
     }
 }

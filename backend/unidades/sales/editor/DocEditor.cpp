@@ -12,6 +12,8 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace qv::editor {
 
@@ -75,15 +77,37 @@ Totals calcularTotales(int kind, const QString &rfc, bool multiTax)
     double desc = 0;
     QSqlDatabase local = localDb();
     if (multiTax) {
-        QSqlQuery q = qv::run(local, QStringLiteral(
-            "select p.importe_neto, p.monto_desc, (select coalesce(sum(i.importe),0) from parts_impuestos i "
-            "where i.id_parts = p.id) from parts p order by p.seq"));
+        // As the invoice of the sale adds it up, so that the sale charges what is stamped:
+        // amounts and discounts each rounded once, and each tax (by tax, factor and rate)
+        // its rows' bases times the rate, rounded once.
+        QSqlQuery q = qv::run(local, QStringLiteral("select importe_neto, monto_desc from parts order by seq"));
+        Currency montos;
         while (q.next()) {
             const Currency neto = money(q.value(0)), monto = money(q.value(1));
-            tax = tax + money(q.value(2));
             t.sumSubTotalNeto = t.sumSubTotalNeto + neto;
-            desc += monto.toDouble();
-            sub = sub + neto - monto;
+            montos = montos + monto;
+        }
+        desc = montos.toDouble();
+        // Half away from zero, as the invoice rounds its SubTotal and Descuento.
+        const auto away = [](Currency v) { return Currency::fromDouble(TdmData::FnRound(v.toDouble(), -2)); };
+        sub = away(t.sumSubTotalNeto) - away(montos);
+        std::map<QString, double> groups;
+        QSqlQuery r = qv::run(local, QStringLiteral("select i.impuesto, i.tipofactor, i.tasaocuota, i.base "
+                                                    "from parts_impuestos i join parts p on p.id = i.id_parts"));
+        while (r.next()) {
+            bool ok = false;
+            const double rate = qv::dbText(r.value(2)).trimmed().toDouble(&ok);
+            if (!ok || qv::dbText(r.value(1)).trimmed().compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0)
+                continue;
+            groups[qv::dbText(r.value(0)).trimmed() + QLatin1Char('/') + qv::dbText(r.value(1)).trimmed() +
+                   QLatin1Char('/') + qv::dbText(r.value(2)).trimmed()] +=
+                qv::RoundTo(qv::RoundTo(r.value(3).toDouble(), -6) * rate, -6);
+        }
+        // Half to even, as the invoice rounds its tax rows.
+        for (const auto &[key, amount] : groups) {
+            const long long micros = std::llround(amount * 1e6), cents = micros / 10000, rest = micros % 10000;
+            const long long even = rest > 5000 || (rest == 5000 && cents % 2 != 0) ? cents + 1 : cents;
+            tax = tax + Currency::fromDouble(double(even) / 100.0);
         }
     } else if (kind == FacturarNotas && rfc.trimmed().toUpper() == QLatin1String("XAXX010101000")) {
         QSqlQuery q = qv::run(local, QStringLiteral("select id_prod, importe_neto, monto_desc from parts order by seq"));
