@@ -43,6 +43,15 @@ protected:
     {
         return Currency::fromVariant(qvtest::mainValue(sql, values));
     }
+    // The lines of the tickets printed since `from`, each with single blanks.
+    static QStringList linesFrom(const PrintedTickets &tickets, int from)
+    {
+        QStringList lines;
+        for (const QString &l : tickets.textFrom(from).split(QLatin1Char('\n')))
+            if (!l.trimmed().isEmpty())
+                lines << l.simplified();
+        return lines;
+    }
     // "Clientes" at the till: the client found by name (F3, the name, Enter) and chosen with F4.
     static void pickClient(TfrmModuloCaja *till, const QString &name)
     {
@@ -136,6 +145,9 @@ TEST_F(CreditAndReturn, CreditSalePaymentsReturnAndTheBalanceSpent)
     EXPECT_EQ(qvtest::mainValue("select id_client from documents").toInt(), 20);
     EXPECT_EQ(money("select amount_saldo from documents"), Currency::fromUnits(150));
     EXPECT_EQ(qvtest::mainValue("select id_status from documents").toInt(), 0);
+    const QStringList creditTicket = linesFrom(tickets, 0);
+    EXPECT_TRUE(creditTicket.contains(QStringLiteral("VENTA A CRÉDITO"))) << qPrintable(creditTicket.join('\n'));
+    EXPECT_TRUE(creditTicket.contains(QStringLiteral("Saldo: $150.00"))) << qPrintable(creditTicket.join('\n'));
 
     // The list of sales documents (its module switched on first): the note, "Agregar Pago"
     // with $100, then again to settle it.
@@ -145,12 +157,24 @@ TEST_F(CreditAndReturn, CreditSalePaymentsReturnAndTheBalanceSpent)
     ASSERT_TRUE(filterToday(mainWindow.get()));
     auto *docs = mainWindow->findChild<QTableView *>(QStringLiteral("tvDocs"));
     clickRow(docs, QStringLiteral("Folio"), folio);
+    int printed = int(tickets.files.size());
     pay(QStringLiteral("100"));
+    // The receipt of the part payment: the balance it left, the amount in words, the shop's address.
+    const QStringList receipt = linesFrom(tickets, printed);
+    for (const char *line : {"Estado: Con saldo pendiente", "Saldo anterior: $150.00", "Abono: $100.00",
+                             "Saldo actual: $50.00", "(SON CIEN PESOS 00/100 M.N.)"})
+        EXPECT_TRUE(receipt.contains(QString::fromUtf8(line))) << line << "\n" << qPrintable(receipt.join('\n'));
+    for (const QString &l : receipt)
+        EXPECT_FALSE(l.contains(QStringLiteral("Col. ,")) || l.startsWith(QLatin1Char(','))) << qPrintable(l);
     EXPECT_EQ(money("select amount_saldo from documents where id = ?", {sale}), Currency::fromUnits(50));
     EXPECT_EQ(money("select amount_payment from documents where id = ?", {sale}), Currency::fromUnits(100));
     EXPECT_EQ(qvtest::mainValue("select id_status from documents where id = ?", {sale}).toInt(), 0);
     clickRow(docs, QStringLiteral("Folio"), folio);
+    printed = int(tickets.files.size());
     pay(QString());
+    const QStringList settled = linesFrom(tickets, printed);
+    EXPECT_TRUE(settled.contains(QStringLiteral("Estado: Pagado"))) << qPrintable(settled.join('\n'));
+    EXPECT_TRUE(settled.contains(QStringLiteral("Saldo actual: $0.00"))) << qPrintable(settled.join('\n'));
     EXPECT_EQ(money("select amount_saldo from documents where id = ?", {sale}), Currency());
     EXPECT_EQ(qvtest::mainValue("select id_status from documents where id = ?", {sale}).toInt(), 1);
     EXPECT_EQ(qvtest::mainValue("select count(*) from documents_cred_payment where id_doc = ? and st_pago = 1",
@@ -181,8 +205,15 @@ TEST_F(CreditAndReturn, CreditSalePaymentsReturnAndTheBalanceSpent)
         });
         clickOn(editor, "cmdOk");
     });
+    printed = int(tickets.files.size());
     mainWindow->action(QStringLiteral("lblDocRet"))->trigger();
     ASSERT_TRUE(returned) << qPrintable(said(*messages));
+    // The return ticket: the glass at its unit price, the total in words.
+    const QStringList returnTicket = linesFrom(tickets, printed);
+    EXPECT_TRUE(returnTicket.contains(QStringLiteral("DEVOLUCIÓN"))) << qPrintable(returnTicket.join('\n'));
+    EXPECT_TRUE(returnTicket.contains(QStringLiteral("1 VASO 50.00 50.00"))) << qPrintable(returnTicket.join('\n'));
+    EXPECT_TRUE(returnTicket.contains(QStringLiteral("(SON CINCUENTA PESOS 00/100 M.N.)")))
+        << qPrintable(returnTicket.join('\n'));
     EXPECT_TRUE(messages->saw(QStringLiteral("Operación finalizada con éxito."))) << qPrintable(said(*messages));
     EXPECT_EQ(qvtest::mainValue("select count(*) from documents where id_class = 6 and id_rel_return = ?", {sale})
                   .toInt(),
