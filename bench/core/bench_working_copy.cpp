@@ -1,7 +1,8 @@
 // The sale services against the plain SQL they run: adding one product with two
 // cascaded taxes to a working copy of 500 lines, and finding a product by its
-// barcode among 100,000. After the runs each service's mean time is printed in
-// milliseconds and as a ratio of its plain counterpart's, with the share of the
+// barcode among 100,000 (service and plain statement in turns, medians kept).
+// After the runs each service's time is printed in milliseconds and as a ratio
+// of its plain counterpart's, with the share of the
 // add spent on the terminal's file; an add should take at most 2 ms (the
 // terminal's file commits without a forced write, see core/db/TerminalFile.h,
 // and the services read the main database in read-only transactions, see
@@ -255,21 +256,16 @@ BENCHMARK(BM_AddProductTerminalFileAlone)->Unit(benchmark::kMicrosecond);
 const int Sought = Catalogue / 2 + 4321 % (Catalogue / 2);
 const QString kBarcode = QStringLiteral(" bc%1 ").arg(Sought, 8, 10, QLatin1Char('0'));
 
-void BM_BarcodeLookupThroughService(benchmark::State &state)
-{
-    fixture();
-    timed(state, "barcode/service", [&] {
-        if (dmData->function_id_producto(kBarcode, 0) != Sought)
-            state.SkipWithError("wrong product");
-    });
-}
-BENCHMARK(BM_BarcodeLookupThroughService)->Unit(benchmark::kMicrosecond);
-
-void BM_BarcodeLookupPlainSql(benchmark::State &state)
+// The service's look-up and the plain statement in turns, medians kept.
+void BM_BarcodeLookupBesidePlainSql(benchmark::State &state)
 {
     fixture();
     QSqlDatabase main = dmData->dbQXV2();
-    timed(state, "barcode/plain", [&] {
+    const auto service = [] {
+        if (dmData->function_id_producto(kBarcode, 0) != Sought)
+            qFatal("wrong product");
+    };
+    const auto plain = [&] {
         QSqlQuery q(main);
         q.setForwardOnly(true);
         mustRun(q, "select first 2 p.id from products p left join cat_cats c on c.id = p.id_cat "
@@ -281,10 +277,11 @@ void BM_BarcodeLookupPlainSql(benchmark::State &state)
             ++found;
         }
         if (found != 1 || id != Sought)
-            state.SkipWithError("wrong product");
-    });
+            qFatal("wrong product");
+    };
+    qvbench::inTurns(state, "barcode/service", service, "barcode/plain", plain);
 }
-BENCHMARK(BM_BarcodeLookupPlainSql)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarcodeLookupBesidePlainSql)->Unit(benchmark::kMicrosecond)->Iterations(qvbench::runs(2001));
 
 } // namespace
 

@@ -2,9 +2,8 @@
 // the plain statements a scan runs. The editor's add resolves the barcode,
 // reads the product with its price, unit, tax and net stock, reads the
 // settings it depends on, checks the stock against the working copy and
-// writes the line. After the runs the mean of each is printed in milliseconds
-// with their ratio; the goal is under 1.5 times the plain statements and under
-// 16 ms a scan.
+// writes the line. A sale through each is timed in turns; after the runs the
+// medians are printed with their ratio.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -24,7 +23,6 @@ namespace {
 
 const int Products = qvbench::sized(500, 20);
 
-using qvbench::means;
 using qvbench::mustRun;
 
 struct Fixture {
@@ -66,83 +64,72 @@ Fixture &fixture()
 
 QString barcode(int i) { return QStringLiteral("75%1").arg(i, 8, 10, QLatin1Char('0')); }
 
-// Scans the 500 products into one empty sale, timing each scan.
-template <typename Scan>
-void scanSale(benchmark::State &state, const char *name, Scan scan)
+// One product scanned through the editor.
+void scanThroughTheEditor(int i)
 {
-    fixture();
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        dmData->ClearTempParts();
-        state.ResumeTiming();
-        for (int i = 1; i <= Products; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            scan(i);
-            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            ++n;
-        }
-    }
-    if (n > 0)
-        means()[name] = total / double(n);
-    state.counters["ms_per_scan"] = n > 0 ? total / double(n) : 0;
+    qv::editor::AddContext ctx;
+    ctx.qty = 1;
+    if (qv::editor::agregarProducto(ctx, false, barcode(i)) != qv::editor::AddResult::Added)
+        qFatal("scan %d not added", i);
 }
-
-void BM_ScanThroughTheEditor(benchmark::State &state)
-{
-    scanSale(state, "editor", [](int i) {
-        qv::editor::AddContext ctx;
-        ctx.qty = 1;
-        if (qv::editor::agregarProducto(ctx, false, barcode(i)) != qv::editor::AddResult::Added)
-            qFatal("scan %d not added", i);
-    });
-}
-BENCHMARK(BM_ScanThroughTheEditor)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
 
 // The statements of one scan, run straight on the two connections.
-void BM_ScanThroughPlainStatements(benchmark::State &state)
+void scanThroughPlainStatements(int i)
 {
-    scanSale(state, "plain", [](int i) {
-        QSqlQuery m(dmData->dbQXV2());
-        QSqlQuery l(dmData->dbLocal());
-        mustRun(m, "select first 2 p.id from products p left join cat_cats c on c.id = p.id_cat "
-                   "where coalesce(c.b_notventa,0) <> 1 and upper(trim(p.barcode)) = ?",
-                {barcode(i)});
-        m.next();
-        const int id = m.value(0).toInt();
-        mustRun(m, qv::sales::saleProductSql(false), {id});
-        m.next();
-        const double price = m.value(28).toDouble();
-        mustRun(m, "select b_reg_1_x_1, B_DESSC_NEG, b_prod_price_0 from config where id = 1");
-        m.next();
-        mustRun(m, "select perc from cat_taxes where id = 1");
-        m.next();
-        const double rate = m.value(0).toDouble() / 100;
-        mustRun(l, "select coalesce(sum(qty),0) from parts where id_prod = ?", {id});
-        mustRun(l, "select coalesce(sum(pp.qty * p.qty),0) from parts_parts pp join parts p on p.seq = pp.seq "
-                   "where pp.id_producto = ?",
-                {id});
-        mustRun(l, "select seq from parts where id_prod = ? and coalesce(id_type_inv,0) = 0 order by seq limit 1", {id});
-        mustRun(l, "select coalesce(max(seq),0) + 1 from parts");
-        l.next();
-        const int seq = l.value(0).toInt();
-        const double net = price / (1 + rate);
-        mustRun(l, "insert into parts (id, seq, id_prod, qty, desc_short, price, tax, total, unitario_neto, importe_neto, "
-                   "precio_real) values (?, ?, ?, 1, 'p', ?, ?, ?, ?, ?, ?)",
-                {seq, seq, id, net, net * rate, price, net, net, price});
-    });
+    QSqlQuery m(dmData->dbQXV2());
+    QSqlQuery l(dmData->dbLocal());
+    mustRun(m, "select first 2 p.id from products p left join cat_cats c on c.id = p.id_cat "
+               "where coalesce(c.b_notventa,0) <> 1 and upper(trim(p.barcode)) = ?",
+            {barcode(i)});
+    m.next();
+    const int id = m.value(0).toInt();
+    mustRun(m, qv::sales::saleProductSql(false), {id});
+    m.next();
+    const double price = m.value(28).toDouble();
+    mustRun(m, "select b_reg_1_x_1, B_DESSC_NEG, b_prod_price_0 from config where id = 1");
+    m.next();
+    mustRun(m, "select perc from cat_taxes where id = 1");
+    m.next();
+    const double rate = m.value(0).toDouble() / 100;
+    mustRun(l, "select coalesce(sum(qty),0) from parts where id_prod = ?", {id});
+    mustRun(l, "select coalesce(sum(pp.qty * p.qty),0) from parts_parts pp join parts p on p.seq = pp.seq "
+               "where pp.id_producto = ?",
+            {id});
+    mustRun(l, "select seq from parts where id_prod = ? and coalesce(id_type_inv,0) = 0 order by seq limit 1", {id});
+    mustRun(l, "select coalesce(max(seq),0) + 1 from parts");
+    l.next();
+    const int seq = l.value(0).toInt();
+    const double net = price / (1 + rate);
+    mustRun(l, "insert into parts (id, seq, id_prod, qty, desc_short, price, tax, total, unitario_neto, importe_neto, "
+               "precio_real) values (?, ?, ?, 1, 'p', ?, ?, ?, ?, ?, ?)",
+            {seq, seq, id, net, net * rate, price, net, net, price});
 }
-BENCHMARK(BM_ScanThroughPlainStatements)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
+
+// The 500 products scanned into one empty sale; the emptying is timed on both sides alike.
+template <typename Scan>
+auto sale(Scan scan)
+{
+    return [scan] {
+        dmData->ClearTempParts();
+        for (int i = 1; i <= Products; ++i)
+            scan(i);
+    };
+}
+
+// A sale through the editor and one through the plain statements in turns, medians kept.
+void BM_ScanBesidePlainStatements(benchmark::State &state)
+{
+    fixture();
+    qvbench::inTurns(state, "editor", sale(scanThroughTheEditor), "plain", sale(scanThroughPlainStatements));
+}
+BENCHMARK(BM_ScanBesidePlainStatements)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(5));
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
-    const auto &m = means();
-    if (m.count("editor") && m.count("plain"))
-        std::printf("scan: editor %.3f ms, plain statements %.3f ms, ratio %.2f\n", m.at("editor"), m.at("plain"),
-                    m.at("editor") / m.at("plain"));
+    qvbench::printRatio("a sale of " + std::to_string(Products) + " scans", "editor", "plain", "editor",
+                        "plain statements");
     return qvbench::exitCode();
 }
