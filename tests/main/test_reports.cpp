@@ -349,7 +349,9 @@ TEST(ReportExport, ColumnsFollowTheDeclarations)
     QStandardItemModel view;
     fillExportView(view, p, {{QStringLiteral("AMOUNT"), ExportKind::Money}, {QStringLiteral("NAME"), ExportKind::Text}});
     ASSERT_EQ(view.columnCount(), 2);
-    EXPECT_EQ(view.headerData(0, Qt::Horizontal).toString(), QStringLiteral("AMOUNT"));
+    // Under the field's display name, not the field.
+    EXPECT_EQ(view.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Importe"));
+    EXPECT_EQ(view.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nombre"));
     EXPECT_EQ(view.index(0, 0).data().toString(), QStringLiteral("$1,234.50"));
     EXPECT_EQ(view.index(0, 1).data().toString(), QStringLiteral("Pan"));
     EXPECT_EQ(exportColumnWidth(view, 0), 115);
@@ -364,7 +366,33 @@ TEST(ReportExport, ColumnsFollowTheDeclarations)
 
     fillExportViewLocal(view, p, {{QStringLiteral("NAME"), ExportKind::Whole}});
     ASSERT_EQ(view.columnCount(), 3);
+    // A field with no display name of its own reads as words.
+    EXPECT_EQ(view.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Hidden"));
     EXPECT_EQ(exportColumnWidth(view, 2), 545);
     EXPECT_EQ(exportColumnWidth(view, 0), 75);
     EXPECT_EQ(view.rowCount(), 1);
+}
+
+// A user barred from costs gets the report's columns without costs and the
+// profits that give them away; every other column stays, in order.
+TEST(ReportExport, CostsLeaveTheDeclarationsOfAUserBarredFromThem)
+{
+    for (const char *report : {"salesreport", "cutdays", "reportwh", "pricesventa", "updateinv"}) {
+        SCOPED_TRACE(report);
+        const QList<ExportColumn> all = exportColumns(QLatin1String(report));
+        const QList<ExportColumn> kept = withoutCosts(all);
+        ASSERT_LT(kept.size(), all.size());
+        QStringList left;
+        for (const ExportColumn &c : kept) {
+            left << c.field;
+            EXPECT_FALSE(exportCaption(c.field).contains(QStringLiteral("Costo")) ||
+                         exportCaption(c.field).startsWith(QStringLiteral("Utilidad")))
+                << qPrintable(c.field);
+        }
+        QStringList expected;
+        for (const ExportColumn &c : all)
+            if (left.contains(c.field))
+                expected << c.field;
+        EXPECT_EQ(left, expected);
+    }
 }

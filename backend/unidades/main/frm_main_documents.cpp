@@ -562,7 +562,7 @@ void TfrmMain::cmdFilterClick()
     }
 }
 
-// "Exportar" of the sales area: the list of the page showing, as the other lists export.
+// "Exportar" of the sales area: the list of the page showing as the user sees it, as the other lists export.
 void TfrmMain::dxBarLargeButton6Click()
 {
     DocList list = sqlQryDocs;
@@ -579,7 +579,7 @@ void TfrmMain::dxBarLargeButton6Click()
     default:
         break;
     }
-    dmData->Export_gird(m_docLists[list].model, this);
+    exportShownColumns(m_docLists[list].view);
 }
 
 void TfrmMain::pcDocsChange(int index)

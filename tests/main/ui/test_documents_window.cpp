@@ -7,6 +7,9 @@
 #include "main_window_fixture.h"
 
 #include "core/db/MemoryTable.h"
+#include "core/seams/UiPort.h"
+#include "core/secrets/InstallationSettings.h"
+#include "xlsx/XlsxReader.h"
 #include "main/documents/frm_filter_docs.h"
 #include "main/documents/frm_select_type_send.h"
 
@@ -15,6 +18,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -211,6 +215,48 @@ TEST_F(DocumentsWindow, OwnRowsUnlessAllowedToSeeAll)
     EXPECT_EQ(ids(*w, TfrmMain::sqlQryDocs), (QSet<int>{1, 2, 3, 4}));
     EXPECT_EQ(ids(*w, TfrmMain::sqlFacturas), (QSet<int>{11, 12}));
     EXPECT_EQ(ids(*w, TfrmMain::sqlTickets), (QSet<int>{41, 42}));
+}
+
+// "Exportar" writes the sales list as it shows: its shown columns under their
+// captions in the shown order, no hidden key, no column of a switched-off module.
+TEST_F(DocumentsWindow, ExportWritesTheSalesListAsShown)
+{
+    qv::InstallationSettings settings = qv::InstallationSettings::load();
+    settings.modules.refacionaria = false; // no vehicle columns
+    ASSERT_TRUE(settings.save());
+    auto w = open(1);
+    ASSERT_FALSE(dmData->FBElectronicBills); // no invoice columns
+    seed(m_lastUser, m_lastUser);
+    showPage(*w, 0);
+    filter(*w, [](QWidget *) {});
+    const QString file = QDir(folder->path()).filePath(QStringLiteral("ventas.xlsx"));
+    qv::uiPort().fileName = [file](const qv::FileRequest &) { return file; };
+    w->action(QStringLiteral("dxBarLargeButton6"))->trigger();
+    EXPECT_TRUE(messages->saw(QStringLiteral("Exportacion finalizada.")));
+    QStringList names;
+    std::vector<qv::SheetRow> rows;
+    QString error;
+    ASSERT_TRUE(qv::xlsxSheetNames(file, names, &error) && !names.isEmpty()) << qPrintable(error);
+    ASSERT_TRUE(qv::readXlsxSheet(file, names.first(), rows, &error)) << qPrintable(error);
+    ASSERT_FALSE(rows.empty());
+    auto *view = w->findChild<QTableView *>(QStringLiteral("tvDocs"));
+    QStringList shown;
+    for (int visual = 0; visual < view->model()->columnCount(); ++visual) {
+        const int c = view->horizontalHeader()->logicalIndex(visual);
+        if (!view->isColumnHidden(c))
+            shown << view->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(rows.front().cells, shown);
+    EXPECT_EQ(rows.size(), size_t(w->documentRows(TfrmMain::sqlQryDocs)->rowCount()) + 1);
+    const qv::MemoryTable *docs = w->documentRows(TfrmMain::sqlQryDocs);
+    for (const char *never : {"ID_CLASS", "ID_STATUS", "ID_CLIENT", "T_FOLIO", "ID_FACTURA", "UID_FACTURA", "SERIE",
+                              "PLACA", "MECANICO"}) {
+        const int field = docs->fieldIndex(QLatin1String(never));
+        if (field >= 0)
+            EXPECT_FALSE(rows.front().cells.contains(view->model()->headerData(field, Qt::Horizontal).toString()))
+                << never;
+        EXPECT_FALSE(rows.front().cells.contains(QLatin1String(never))) << never;
+    }
 }
 
 // The buttons follow the page and the focused document.

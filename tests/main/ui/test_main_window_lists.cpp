@@ -285,6 +285,38 @@ TEST_F(MainLists, CostsStayHiddenAndExportsWriteTheShownColumns)
     }
 }
 
+// The product export writes the rows the find panel leaves and the columns in
+// the order the user dragged them to.
+TEST_F(MainLists, ExportWritesTheFoundRowsInTheShownOrder)
+{
+    product(601, QStringLiteral("TORNILLO"), 12.5, 7);
+    product(602, QStringLiteral("TUERCA"), 3, 9);
+    auto w = open(1);
+    tab(*w, "tabProductos");
+    QTableView *view = products(*w);
+    auto *find = w->findChild<QLineEdit *>(QStringLiteral("edFindPanel"));
+    ASSERT_TRUE(find && find->isVisible());
+    QTest::mouseClick(find, Qt::LeftButton);
+    QTest::keyClicks(find, QStringLiteral("tuer"));
+    ASSERT_EQ(shownRows(view, "DESC_SHORT"), QStringList{QStringLiteral("TUERCA")});
+    // "Existencia" dragged to the front.
+    QHeaderView *header = view->horizontalHeader();
+    int stock = -1;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (view->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String("Existencia"))
+            stock = c;
+    ASSERT_GE(stock, 0);
+    header->moveSection(header->visualIndex(stock), 0);
+    QFile::remove(exportFile);
+    w->action(QStringLiteral("cmdExportEx"))->trigger();
+    const auto rows = sheetRows(exportFile);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].cells.value(0), QStringLiteral("Existencia"));
+    EXPECT_EQ(rows[1].cells.value(0), QStringLiteral("9"));
+    EXPECT_TRUE(rows[1].cells.contains(QStringLiteral("TUERCA")));
+    w->close();
+}
+
 // The list opens with its first row focused: "&Editar" opens that product.
 TEST_F(MainLists, ProductListOpensWithAFocusedRow)
 {

@@ -124,7 +124,8 @@ TEST_F(ReportsWindow, ProductListRunsIntoTheViewer)
     EXPECT_TRUE(doc.texts(1).contains(QStringLiteral("Registros: 60")));
     EXPECT_EQ(p->viewerTag, 100);
     EXPECT_EQ(p->exportView->rowCount(), 60);
-    EXPECT_EQ(p->exportView->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CODE"));
+    // Under the field's display name.
+    EXPECT_EQ(p->exportView->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
     EXPECT_TRUE(p->tvReportes->grab().save(qvtest::outputFolder() + QStringLiteral("/reportes_lista.png")));
     EXPECT_TRUE(w->grab().save(qvtest::outputFolder() + QStringLiteral("/reportes.png")));
 

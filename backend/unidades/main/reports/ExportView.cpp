@@ -5,7 +5,9 @@
 
 #include "core/money/Currency.h"
 
+#include <QHash>
 #include <QStandardItemModel>
+#include <QStringList>
 
 namespace qv::reports {
 
@@ -62,7 +64,64 @@ void removeRows(QStandardItemModel &view)
         view.removeRows(0, view.rowCount());
 }
 
+const QHash<QString, QString> &captions()
+{
+    static const QHash<QString, QString> c = [] {
+        const std::pair<const char *, const char *> pairs[] = {
+            {"ACOMULADO", "Acumulado"}, {"AMOUNT", "Importe"}, {"ANIO", "Año"}, {"BARCODE", "Código de barras"},
+            {"BILL_NO", "Factura"}, {"BRAND", "Marca"}, {"CANTIDAD", "Cantidad"}, {"CATE_PRECIO", "Lista de precio"},
+            {"CATEGORIA", "Categoría"}, {"CLASS", "Clase"}, {"CLIENTE", "Cliente"}, {"CLV_COLOR", "Color"},
+            {"CODE", "Código"}, {"CODE_EX", "Código proveedor"}, {"CONCEPTO", "Concepto"}, {"COSTO", "Costo"},
+            {"COSTO_PREVIO", "Costo anterior"}, {"DATE_MOVEMENT", "Fecha"}, {"DATE_UPDATE_COSTO", "Fecha del costo"},
+            {"DESC_SHORT", "Descripción"}, {"DESCRIPCION", "Descripción"}, {"DOC_DATE", "Fecha"}, {"DOC_NO", "Folio"},
+            {"DOC_TIME", "Hora"}, {"EMPLEADOS", "Empleado"}, {"ESTATUS", "Estatus"}, {"EXISTENCIA", "Existencia"},
+            {"FECHA", "Fecha"}, {"FOLIO", "Folio"}, {"FORMA_PAGO", "Forma de pago"}, {"HORA", "Hora"}, {"ID", "Folio"},
+            {"IMPUESTO", "Impuesto"}, {"INDICE_VENTAS", "Índice de ventas"}, {"INGRESO", "Ingreso"},
+            {"INGRESO_LINEAS", "Ingreso"}, {"INV_MAX", "Máximo"}, {"INV_MIN", "Mínimo"}, {"INV_QTY", "Existencia"},
+            {"MAYORITA", "Precio mayoreo"}, {"MES", "Mes"}, {"MINORISTA", "Precio menudeo"}, {"MONTO", "Monto"},
+            {"MONTO_DEVOLUCION", "Monto devuelto"}, {"NAME", "Nombre"}, {"NAME_PRECIOVENTA", "Lista de precio"},
+            {"NOTAS_", "Notas"}, {"OPERACION", "Operación"}, {"PERIODO", "Periodo"}, {"PRECIO2", "Precio 2"},
+            {"PRECIO3", "Precio 3"}, {"PRECIO4", "Precio 4"}, {"PRECIO_COSTO", "Costo"}, {"PRECIO_FINAL", "Precio final"},
+            {"PRECIO_INDIVIDUAL", "Precio individual"}, {"PRECIO_PUBLICO", "Precio público"},
+            {"PRECIO_REAL", "Precio"}, {"PRECIO_UNITARIO", "Precio unitario"}, {"PRECIO_VENTA", "Precio de venta"},
+            {"PRICE", "Precio"}, {"PRICE_COST", "Costo"}, {"PROVEEDOR", "Proveedor"}, {"QTY", "Cantidad"},
+            {"RECIBIO", "Recibió"}, {"TALLAS", "Tallas"}, {"TIPO", "Tipo"}, {"TOTAL", "Total"},
+            {"TOTAL_COSTO", "Costo total"}, {"TOTAL_IVA", "IVA"}, {"TOTAL_PRICE_VENTA", "Total precio de venta"},
+            {"TOTAL_SUBTOTAL", "Subtotal"}, {"TOTAL_VENTAS", "Total ventas"}, {"TOTALM", "Total"},
+            {"TOTALQ", "Cantidad"}, {"USUARIO", "Usuario"}, {"UTILIDAD", "Utilidad"},
+            {"UTILIDAD_IVAICLUIDO", "Utilidad con IVA"}, {"UTILIDAD_SINIVA", "Utilidad sin IVA"}};
+        QHash<QString, QString> h;
+        for (const auto &[field, caption] : pairs)
+            h.insert(QLatin1String(field), QString::fromUtf8(caption));
+        return h;
+    }();
+    return c;
+}
+
 } // namespace
+
+QString exportCaption(const QString &field)
+{
+    const QString key = field.trimmed().toUpper();
+    if (const auto it = captions().constFind(key); it != captions().cend())
+        return *it;
+    QString words = key.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')).simplified();
+    if (!words.isEmpty())
+        words[0] = words[0].toUpper();
+    return words;
+}
+
+QList<ExportColumn> withoutCosts(const QList<ExportColumn> &columns)
+{
+    static const QStringList costs = {"PRICE_COST",  "PRECIO_COSTO", "COSTO",   "COSTO_PREVIO",
+                                      "TOTAL_COSTO", "UTILIDAD",     "UTILIDAD_IVAICLUIDO", "UTILIDAD_SINIVA",
+                                      "DATE_UPDATE_COSTO"};
+    QList<ExportColumn> kept;
+    for (const ExportColumn &c : columns)
+        if (!costs.contains(c.field.trimmed().toUpper()))
+            kept << c;
+    return kept;
+}
 
 QString exportText(const QVariant &value, ExportKind kind)
 {
@@ -101,7 +160,7 @@ void fillExportView(QStandardItemModel &view, const QvReport::Pipeline &data, co
         if (field < 0)
             continue;
         shown.emplace_back(field, c.kind);
-        addColumn(view, c.field, widthOf(c.kind),
+        addColumn(view, exportCaption(c.field), widthOf(c.kind),
                   c.kind == ExportKind::Text ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter, c.kind);
     }
     for (int r = 0; r < data.rowCount(); ++r) {
@@ -128,7 +187,7 @@ void fillExportViewLocal(QStandardItemModel &view, const QvReport::Pipeline &dat
         for (const ExportColumn &c : kinds)
             if (c.field.compare(field, Qt::CaseInsensitive) == 0)
                 kind = &c.kind;
-        addColumn(view, field, localWidthOf(kind), Qt::AlignLeft | Qt::AlignTop);
+        addColumn(view, exportCaption(field), localWidthOf(kind), Qt::AlignLeft | Qt::AlignTop);
     }
     for (int r = 0; r < data.rowCount(); ++r) {
         QList<QStandardItem *> row;

@@ -27,10 +27,17 @@ struct ExportColumn
     ExportKind kind = ExportKind::Text;
 };
 
+// The caption a field shows under in the export view and its spreadsheet: the
+// field's display name; a field without one shows its name in words.
+QString exportCaption(const QString &field);
+// The declared columns a user barred from costs may see: costs, and the profits
+// that give them away, left out.
+QList<ExportColumn> withoutCosts(const QList<ExportColumn> &columns);
+
 // Delete_columnas: no rows, no columns.
 void clearExportView(QStandardItemModel &view);
 // create_columnas: one column per declared field, in the declaration's order,
-// captioned with the field's name; the rows copied. An empty pipeline keeps the
+// captioned with the field's display name; the rows copied. An empty pipeline keeps the
 // columns and leaves no row. A declared field the pipeline lacks is left out.
 void fillExportView(QStandardItemModel &view, const QvReport::Pipeline &data, const QList<ExportColumn> &columns);
 // create_columnasABSTable: every field of the pipeline, widths by the declared kind.

@@ -576,7 +576,8 @@ void TfrmReportsPanel::fillExport(const QString &name)
     if (isLocalDataset(name))
         fillExportViewLocal(*exportView, p, exportColumns(name));
     else
-        fillExportView(*exportView, p, exportColumns(name));
+        // Asked when the report runs: the user now at the terminal, not the one who opened the window.
+        fillExportView(*exportView, p, dmData->ver_precio_costo() ? exportColumns(name) : withoutCosts(exportColumns(name)));
     for (int c = 0; c < exportView->columnCount(); ++c)
         tvAlumno->setColumnWidth(c, exportColumnWidth(*exportView, c));
 }

@@ -1,26 +1,30 @@
 #pragma once
-// What a list export writes: the columns the user sees in the grid, in the
-// grid's order, under their captions; hidden keys, upload marks and columns
-// barred from the user (costs) stay out. Money is handed to the writer as a
-// number.
+// What a list export writes: what the user sees in the grid. The columns the
+// grid shows, in the order the user arranged them, under their captions; the
+// rows the grid shows (the find panel's matches). Hidden keys, upload marks,
+// columns of switched-off modules and columns barred from the user (costs) stay
+// out. Money is handed to the writer as a number. A snapshot: taken when made.
 
-#include <QSortFilterProxyModel>
+#include <QAbstractTableModel>
+#include <QList>
 
 class QTableView;
 
 namespace qv::mainwin {
 
-class ShownColumns : public QSortFilterProxyModel {
+class ShownColumns : public QAbstractTableModel {
 public:
     explicit ShownColumns(const QTableView *view);
 
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-protected:
-    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    const QTableView *m_view;
+    const QAbstractItemModel *m_source = nullptr;
+    QList<int> m_rows;    // source rows, in order
+    QList<int> m_columns; // source columns, in the order shown
 };
 
 } // namespace qv::mainwin
