@@ -95,6 +95,8 @@ int openOptionsMenu(QWidget *parent)
 {
     TfrmMenuPtv menu(parent);
     const auto *editor = qobject_cast<const TfrmDocEditor *>(parent);
+    // An invoice needs the stamping access and a user who may invoice.
+    menu.SpeedButton7->setVisible(dmData->FBElectronicBills && dmData->user_bills());
     menu.prodRapido->setVisible(!dmData->multi_impuesto_activado());
     menu.cmdOtherbd->setEnabled(qv::scalarInt(dmData->dbLocal(), QStringLiteral("select count(*) from config")) > 1);
     menu.cmdLoadInfo->setEnabled(!editor || editor->Tag == 0);

@@ -52,5 +52,6 @@ private:
 // document is its Tag 0) and shown modally; its FTipoAccion afterwards.
 // "Agregar producto rápido" hides while products carry several taxes,
 // "Cargar venta de otra DB" needs more than one data source, "Catálogos
-// adicionales" privilege 17, and "Tipo de cambio" an active currency 2.
+// adicionales" privilege 17, "Tipo de cambio" an active currency 2, and
+// "Convertir a factura" the stamping access and a user who may invoice.
 int openOptionsMenu(QWidget *parent);

@@ -523,12 +523,32 @@ CheckoutSeams &checkoutSeams()
     return seams;
 }
 
+namespace {
+
+// What stands between a converted note (or notes to invoice) and its invoice.
+QString invoiceMissing()
+{
+    if (!dmData->FBElectronicBills)
+        return QStringLiteral("La facturación electrónica no está configurada en esta terminal: falta el acceso al "
+                              "servicio de timbrado. Solicite su configuración al administrador.");
+    if (!dmData->user_bills())
+        return QStringLiteral("Su usuario no tiene permiso para facturar. Solicite la factura a un usuario autorizado.");
+    return QStringLiteral("Marque \"Uso de factura\" para finalizar la factura.");
+}
+
+} // namespace
+
 FinishOutcome finishDocument(const FinishForm &form, const FinishDialogs &dialogs)
 {
     FinishOutcome out;
     out.notes = form.notes;
     Working w;
     InvoiceRequest request;
+    // Only an invoice finishes these: without one nothing would be written, so say why.
+    if ((form.kind == 4 || form.stampOnly) && !(form.billVisible && form.billChecked)) {
+        error(invoiceMissing());
+        return out;
+    }
     try {
         if (!prepare(form, dialogs, w, out))
             return out;
