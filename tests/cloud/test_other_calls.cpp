@@ -36,6 +36,47 @@ TEST_F(OtherCalls, BranchKeyCheck)
     EXPECT_TRUE(messages->saw(QStringLiteral("No se pudo verificar clave de sucursal :TransportError\n\r")));
 }
 
+// The cancellation service check: the company's RFC and key password must be on
+// file before the service is asked; only "SAVE" grants it, and the key password
+// never travels.
+TEST_F(OtherCalls, CancellationServiceCheck)
+{
+    struct Case {
+        const char *what, *rfc, *keyPassword, *reply;
+        bool asked, granted;
+        const char *said;
+    } cases[] = {
+        {"no RFC", "", "clave-key", "SAVE", false, false, "Es necesario capturar su RFC"},
+        {"no key password", "EKU9003173C9", " ", "SAVE", false, false, "Es necesario capturar la clave del archivo .key"},
+        {"granted", "EKU9003173C9", "clave-key", " \"SAVE\" ", true, true, nullptr},
+        {"refused", "EKU9003173C9", "clave-key", "NO", true, false, "No cuenta con el servicio de cancelación."},
+        {"unreachable", "EKU9003173C9", "clave-key", nullptr, false, false, "No cuenta con el servicio de cancelación."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        execMain("update cat_company set rfc = ?, clave_key = ? where id = ?",
+                 {QString::fromLatin1(c.rfc), QString::fromLatin1(c.keyPassword), dmData->FIDCompany});
+        cloud->clear();
+        messages->asked.clear();
+        if (c.reply)
+            cloud->reply("s9", c.reply);
+        else
+            qvtest::exec(dmData->dbLocal(), "update tbl_urlservices set url_name = 'http://127.0.0.1:1/x' where id = 9");
+        EXPECT_EQ(validate_cancel(*dmData), c.granted);
+        const auto sent = cloud->requests("s9");
+        ASSERT_EQ(sent.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(sent[0].order, (std::vector<std::string>{"dataCadena", "datatm", "clave", "tipoLista", "rfc"}));
+            EXPECT_EQ(sent[0]["tipoLista"], "11");
+            EXPECT_EQ(sent[0]["rfc"], c.rfc);
+        }
+        if (c.said)
+            EXPECT_TRUE(messages->saw(QString::fromUtf8(c.said))) << qPrintable(messages->last());
+        else
+            EXPECT_TRUE(messages->asked.empty()) << qPrintable(messages->last());
+    }
+}
+
 // A note with lines of two other branches stages one master row per branch; each
 // goes with its own lines, and a refused one keeps its rows while the other's go.
 TEST_F(OtherCalls, RemoteBranchSales)

@@ -368,7 +368,8 @@ std::vector<Control> backOffice(TfrmMain *&w, qvtest::MessageRecorder &messages)
         Control{"cmdSendAdd", Does::Off, "no layaway in the list to deliver", noDocument},
         says("cmdInfodetail", EmptyDocuments),
         Control{"cmdStatusCancel", Does::Off, "acts on the electronic documents' page only", onDocumentPage(w, 0)},
-        opens("cmdConsultaSoliitudes", "Tfrmconsultasolicitudes"),
+        // The cancellation service is asked first; this shop has not filed its key's password.
+        says("cmdConsultaSoliitudes", "Es necesario capturar"),
         // Reportes, before any report is run.
         opens("cmdEditorReportes", "QvReportUi::DesignerWindow"),
         opens("cmdAdminreport", "Tfrmconfigformatocortecaja"),
@@ -902,9 +903,8 @@ TEST_F(LiveControls, EveryButtonOfTheRestaurantStartIsAlive)
         opens("cmdOpciones", "TfrmEditorplaca"),
         Control{"cmdCloseM", Does::Closes, "leaves the module",
                 [w] { return !w->isVisible() && !w->userSwitchRefused(); }},
-        // A user switch left without a user ends the program, as the plan's own login does.
-        Control{"cmdUser", Does::Closes, "asks for the next user; refused, the program ends",
-                [w] { return !w->isVisible() && w->userSwitchRefused(); }},
+        // A user switch left without a user keeps the one who was working, and the plan.
+        opens("cmdUser", "TfrmChangeUsersoft"),
     };
     // The state dialog of the free table, from a click on its tile; each choice on the table free again.
     const auto tableState = [] { return qvtest::mainValue("select estatus from cat_mesas where id = 1").toInt(); };

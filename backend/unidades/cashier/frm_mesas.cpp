@@ -878,8 +878,11 @@ void Tfrmmesas::cmdUserClick()
 {
     tmRefresh->stop();
     TfrmChangeUsersoft w(this);
-    if (w.exec() != QDialog::Accepted) {
-        ending(QDialog::Rejected);
+    // Esc or "Cancelar" keeps the user who was working; only "Salir del módulo" leaves.
+    const bool switched = w.exec() == QDialog::Accepted;
+    if (!switched) {
+        if (FBRefreshPendiente && !Modificar->isChecked())
+            tmRefresh->start();
         return;
     }
     lbUser->setText(dmData->FStrUser);

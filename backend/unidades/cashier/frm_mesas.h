@@ -4,8 +4,9 @@
 // total of its accounts) beside the list of open accounts off the tables.
 // Tag 100 makes it the program's main window: it connects data source 1 and
 // asks for a user itself. Shown modally it ends with OK through "Salir del
-// módulo" and with Cancel when a user switch is refused. Esc does nothing:
-// leaving is "Salir del módulo" only.
+// módulo"; a user switch left with Esc or "Cancelar" keeps the user who was
+// working. Esc does nothing: leaving is "Salir del módulo" only (in main-window
+// mode a refused first login ends the program, as the login window's does).
 // Rules: cashier/floor/FloorPlan.h; layout: cashier/layout/ui.
 
 #include "cashier/floor/FloorPlan.h"

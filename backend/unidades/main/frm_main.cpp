@@ -321,6 +321,9 @@ void TfrmMain::buildRibbon()
             connect(a, &QAction::triggered, this, [this, fn = h.value(), name = a->objectName()] {
                 if (mayRun(name))
                     (this->*fn)();
+                else
+                    TSpanishDialog::MessageDlg(QStringLiteral("No cuenta con el permiso."), mtError, mbOK);
+                rightsFollowUser();
             });
         else
             a->setEnabled(false);
@@ -738,7 +741,6 @@ void TfrmMain::FormShow()
     custom_viewproductos();
     releaseFolios();
 
-    setShown(QStringLiteral("tvProductsPRICE_COST"), dm.ver_precio_costo());
     dm.FBModoGrid = dmDatalocal->modogrid();
     pnSearch->setVisible(dm.FBModoGrid);
     pnFindPanel->setVisible(!dm.FBModoGrid);
@@ -756,10 +758,6 @@ void TfrmMain::FormShow()
         setShown(QStringLiteral("cmdRespaldar"), true);
 
     setShown(QStringLiteral("cmdCalendario"), dm.ver_calendario());
-    setShown(QStringLiteral("barFormatos"), dm.Activar_formatos());
-    const bool importers = dm.Activar_importador();
-    setShown(QStringLiteral("cmdImportador"), importers);
-    setShown(QStringLiteral("cmAjusteInv"), importers);
 
     nameDocumentKinds(dm, dmDatalocal->memDocs);
     const qv::SqlScript lots = lotStockScript(dm);
@@ -797,8 +795,30 @@ void TfrmMain::show_Form_Main()
     dmDatalocal->cerrar_operaciones();
     dmDatalocal->inciar_operaciones();
     setShown(QStringLiteral("cmdEnvases"), dm.Habilitar_tarifasprestamo());
-    showStatusUser();
+    applyUserRights();
 
+    pcDocs->setTabVisible(2, dm.FBElectronicBills);
+    setShown(QStringLiteral("cmdDocToBills"), dm.FBElectronicBills);
+
+    setShown(QStringLiteral("cmdSinc1"), dm.FBNubeOrvalisTools);
+    setShown(QStringLiteral("cmdListpedidosonline"), dm.FBNubeOrvalisTools);
+
+    restartSyncTimer();
+    m_showFolioTmp = dm.bvalidate_generatepdftmp();
+    applyFolioTmpColumn();
+
+    dm.executeScript(closeOldSummariesScript());
+    const qv::SqlScript loans = expiredLoansScript(dm);
+    if (!loans.isEmpty())
+        dm.executeScript(loans);
+}
+
+void TfrmMain::applyUserRights()
+{
+    TdmData &dm = *dmData;
+    m_rightsUser = dm.FIdUser;
+    m_rightsMask = dm.GetCurrentPrivileges();
+    showStatusUser();
     if (dm.FBPTV) {
         for (QWidget *w : std::as_const(m_areas))
             w->hide();
@@ -819,25 +839,25 @@ void TfrmMain::show_Form_Main()
         setShown(QStringLiteral("cmdSendAdd"), dm.FBApartadointerno);
         ApplyPrivileges();
     }
-
-    pcDocs->setTabVisible(2, dm.FBElectronicBills);
-    setShown(QStringLiteral("cmdDocToBills"), dm.FBElectronicBills);
     setShown(QStringLiteral("cmdAdminreport"), HasPrivilege(1));
     setShown(QStringLiteral("cmAjusteInv"), HasPrivilege(1));
     if (dm.FBElectronicBills && dm.FBCustomBill)
         setShown(QStringLiteral("cmdRBill"), HasPrivilege(1));
+    // The product grid's cost, and with it the export's: the user's switch, not the first login's.
+    setShown(QStringLiteral("tvProductsPRICE_COST"), dm.ver_precio_costo());
+    setShown(QStringLiteral("barFormatos"), dm.Activar_formatos());
+    // After the administrator's rule, as at start-up: the importers' switch decides.
+    const bool importers = dm.Activar_importador();
+    setShown(QStringLiteral("cmdImportador"), importers);
+    setShown(QStringLiteral("cmAjusteInv"), importers);
+}
 
-    setShown(QStringLiteral("cmdSinc1"), dm.FBNubeOrvalisTools);
-    setShown(QStringLiteral("cmdListpedidosonline"), dm.FBNubeOrvalisTools);
-
-    restartSyncTimer();
-    m_showFolioTmp = dm.bvalidate_generatepdftmp();
-    applyFolioTmpColumn();
-
-    dm.executeScript(closeOldSummariesScript());
-    const qv::SqlScript loans = expiredLoansScript(dm);
-    if (!loans.isEmpty())
-        dm.executeScript(loans);
+void TfrmMain::rightsFollowUser()
+{
+    if (!dmData || FBExit || !FBShow || !dmData->dbQXV2().isOpen())
+        return;
+    if (dmData->FIdUser != m_rightsUser || dmData->GetCurrentPrivileges() != m_rightsMask)
+        applyUserRights();
 }
 
 void TfrmMain::showStatusUser()
@@ -856,6 +876,9 @@ bool TfrmMain::mayRun(const QString &name) const
 {
     if (!dmData)
         return false;
+    // "Reconfigurar sistema" tells a non-administrator why itself.
+    if (name == QLatin1String("cmdRefresh"))
+        return true;
     const std::vector<ElementShown> table = privilegeTable(ribbonInputs());
     const auto rule = [&table](const QString &element) -> std::optional<bool> {
         for (const ElementShown &row : table)
@@ -1038,19 +1061,22 @@ void TfrmMain::lblDocNewClick()
 
 void TfrmMain::afterDocumentEditor()
 {
-    // A till set to force a user change asks for the next user when the sale screen closes;
-    // without one the program ends rather than keep the last cashier logged in.
-    bool switched = true;
+    // A till set to force a user change asks for the next user when the sale screen
+    // closes; Esc or "Cancelar" asks again rather than end the program or leave the
+    // last cashier working. With nobody to take over, that cashier stays.
     if (dmData->change_user_close_ptv()) {
-        TfrmChangeUsersoft change(this);
-        switched = change.exec() == QDialog::Accepted;
+        bool switched = false;
+        bool anyone = true;
+        while (!switched && anyone) {
+            TfrmChangeUsersoft change(this);
+            switched = change.exec() == QDialog::Accepted;
+            anyone = !change.employees.empty();
+        }
         if (switched)
             show_Form_Main();
     }
     if (QSqlTableModel *company = dmData->sharedTable(QStringLiteral("CAT_COMPANY")))
         company->select();
-    if (!switched)
-        QCoreApplication::quit();
 }
 
 void TfrmMain::cmdCatManClick()
@@ -1105,6 +1131,7 @@ void TfrmMain::cmdListConexClick()
 
 void TfrmMain::cmdRefreshClick()
 {
+    // Reached by anyone who sees the menu: the refusal is this handler's own.
     if (!HasPrivilege(1)) {
         TSpanishDialog::MessageDlg(QStringLiteral("La cuenta no es de administrador."), mtInformation, mbOK);
         return;

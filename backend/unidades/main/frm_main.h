@@ -60,6 +60,10 @@ public:
     void show_Form_Main();
     // The privilege and module table on the ribbon (back-office layout only).
     void ApplyPrivileges();
+    // Everything the logged user's rights show, hide or enable in this window:
+    // the layout, the privilege table, the cost column, templates and importers.
+    // Run on every change of user or data source, however the user arrived.
+    void applyUserRights();
     // bit 0 of the user's mask, or every bit of `bits`.
     bool HasPrivilege(int bits) const;
     // Shows and loads the work area of a ribbon tab.
@@ -362,6 +366,11 @@ private:
     void createPickupList();
     bool m_shown = false;
     bool m_closing = false;
+    // The session the rights were last applied for; a window that changed the
+    // user (a sale screen's switch, the floor plan's) makes them apply again.
+    int m_rightsUser = -1;
+    int m_rightsMask = -1;
+    void rightsFollowUser();
     qv::mainwin::ProductListQuery m_productQuery;
     qv::products::CaptionedList *m_productList = nullptr;
     QMap<QString, qv::MemoryTable *> m_lists;  // work area -> its rows

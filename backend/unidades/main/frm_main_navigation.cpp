@@ -101,14 +101,8 @@ void TfrmMain::cmdMesasClick()
     Tfrmmesas mesas(this);
     mesas.lbUser->setText(dmData->FStrUser);
     mesas.exec();
-    // Only a refused user switch ends the program; any other way out of the plan returns here.
-    if (mesas.userSwitchRefused()) {
-        dmDatalocal->cerrar_operaciones();
-        QCoreApplication::exit(0);
-        return;
-    }
-    showStatusUser();
-    ApplyPrivileges();
+    // However the plan was left, the program goes on with whoever is logged in now.
+    applyUserRights();
 }
 
 void TfrmMain::cmdCajeroClick()
@@ -166,6 +160,11 @@ void TfrmMain::cmdCartaporteClick()
 
 void TfrmMain::cmdConsultaSoliitudesClick()
 {
+    if (!qv::cloud::validate_cancel(*dmData)) {
+        TSpanishDialog::MessageDlg(QStringLiteral("No cuenta con el servicio de cancelación contacte a Orvalis. "),
+                                   mtWarning, mbOK);
+        return;
+    }
     openWindow<Tfrmconsultasolicitudes>(this);
 }
 

@@ -184,15 +184,17 @@ TEST_F(MainWindow, TheListsModeSwapsTheSearchRowAtOnce)
     }
 }
 
-// "Módulo de Mesas" left by Esc and then by its window frame comes back to the
-// main window; only a refused user switch in the plan ends the program.
-TEST_F(MainWindow, OnlyARefusedUserSwitchEndsTheProgram)
+// "Módulo de Mesas" left by Esc, by its window frame, or after a user switch
+// refused with "Cancelar" comes back to the main window with the user who was
+// working: the program never ends there.
+TEST_F(MainWindow, LeavingTheFloorPlanNeverEndsTheProgram)
 {
     qvtest::exec(dmData->dbQXV2(), QStringLiteral("update config set b_mesas = 1"));
     auto w = open(1);
     EXPECT_TRUE(w->elementShown(QStringLiteral("cmdMesas")));
     QAbstractButton *button = ribbonButton(*w, "cmdMesas");
     ASSERT_NE(button, nullptr);
+    const int user = dmData->FIdUser;
     const auto plan = [](QWidget *m) {
         auto *mesas = qobject_cast<Tfrmmesas *>(m);
         EXPECT_NE(mesas, nullptr) << m->metaObject()->className();
@@ -212,6 +214,7 @@ TEST_F(MainWindow, OnlyARefusedUserSwitchEndsTheProgram)
     EXPECT_TRUE(stillOpen);
     EXPECT_FALSE(programEnded());
 
+    bool planKept = false;
     qvtest::answerActiveModal([&](QWidget *m) {
         Tfrmmesas *mesas = plan(m);
         if (!mesas) {
@@ -225,9 +228,13 @@ TEST_F(MainWindow, OnlyARefusedUserSwitchEndsTheProgram)
                 sw->close();
         });
         QTest::mouseClick(mesas->cmdUser, Qt::LeftButton);
+        planKept = mesas->isVisible();
+        QTest::mouseClick(mesas->cmdCloseM, Qt::LeftButton);
     });
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(programEnded());
+    EXPECT_TRUE(planKept);
+    EXPECT_FALSE(programEnded());
+    EXPECT_EQ(dmData->FIdUser, user);
 }
 
 // "Recalcular precios" goes over every product with the status bar's bar, which

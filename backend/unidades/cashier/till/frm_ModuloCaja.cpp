@@ -798,6 +798,8 @@ void TfrmModuloCaja::tablesClick()
     }
     if (openTables)
         openTables();
+    // The plan's "Cambiar de usuario" may have left another cashier at this till.
+    pnUser->setText(QStringLiteral("USUARIO : ") + dmData->FStrUser);
     refreshTotals();
     focusCode(false);
 }

@@ -17,6 +17,25 @@ std::vector<Employee> switchEmployees(const QSqlDatabase &db)
     return out;
 }
 
+Session currentSession(const TdmData &dm)
+{
+    Session s;
+    s.id = dm.GetLoggedUser();
+    s.privileges = dm.GetCurrentPrivileges();
+    s.shift = dm.FIDTurno;
+    s.name = dm.FStrUser;
+    s.pointOfSale = dm.FBPTV;
+    return s;
+}
+
+void restoreSession(TdmData &dm, const Session &s)
+{
+    dm.SetLoginData(s.id, s.privileges);
+    dm.FIDTurno = s.shift;
+    dm.FStrUser = s.name;
+    dm.FBPTV = s.pointOfSale;
+}
+
 QString logIn(TdmData &dm, bool anyEmployee, const QString &username, const QString &password)
 {
     if (!anyEmployee)

@@ -25,6 +25,17 @@ inline constexpr char SinUsuarios[] = "No se encontró información de usuarios.
 inline constexpr char SinClave[] = "No se ha capturado la clave de acceso.";
 inline constexpr char NoEncontrado[] = "No se encontró al usuario.";
 
+// The logged user as the main data module holds him. A failed "&Ingresar"
+// leaves no user (the check clears the session first): a switch left without a
+// new user puts the one who was working back.
+struct Session {
+    int id = 0, privileges = 0, shift = 0;
+    QString name;
+    bool pointOfSale = false;
+};
+Session currentSession(const TdmData &dm);
+void restoreSession(TdmData &dm, const Session &s);
+
 // "&Ingresar": the refusal, empty when `username` logged in with `password`
 // (TdmData::Validate_clave, which leaves no user on a failure).
 QString logIn(TdmData &dm, bool anyEmployee, const QString &username, const QString &password);

@@ -51,8 +51,15 @@ TfrmChangeUsersoft::TfrmChangeUsersoft(QWidget *parent) : QDialog(parent)
     side->addStretch();
     top->addLayout(side, 1);
     connect(cmdOk, &QPushButton::clicked, this, &TfrmChangeUsersoft::cmdOkClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdCancel, &QPushButton::clicked, this, &TfrmChangeUsersoft::reject);
     connect(spnKey, &QPushButton::clicked, this, [] { dmDatalocal->OpenKeyVirtual(); });
+    m_before = us::currentSession(*dmData);
+}
+
+void TfrmChangeUsersoft::reject()
+{
+    us::restoreSession(*dmData, m_before);
+    QDialog::reject();
 }
 
 void TfrmChangeUsersoft::openCards()

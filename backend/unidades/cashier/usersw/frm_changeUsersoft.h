@@ -1,7 +1,8 @@
 #pragma once
 // TfrmChangeUsersoft, "Cambio de usuario": the user switch of the restaurant
 // and cashier screens. The user touches his card, types his password and
-// becomes the logged user of the program (TdmData). OK when a user logged in.
+// becomes the logged user of the program (TdmData). OK when a user logged in;
+// Cancel leaves the user who was logged in.
 // TfrmconfirmacionBolsas, "Confirmar número de bolsas a entregar": the bag
 // count before an order is handed over; OK when it reached FNumero and the
 // cashier confirmed. Rules: cashier/usersw/UserSwitch.h.
@@ -38,12 +39,17 @@ public:
     void cardClick(int index);
     void cmdOkClick();
 
+    // Esc, Alt+F4 and "&Cancelar" alike: Cancel, with the user who was
+    // logged in when the window opened logged in again.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void openCards();
+    qv::usersw::Session m_before;
 };
 
 class TfrmconfirmacionBolsas : public QDialog {

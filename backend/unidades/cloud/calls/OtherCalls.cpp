@@ -69,6 +69,54 @@ bool validate_claveSucursal(TdmData &dm, const QString &key)
     return isSaveReply(reply);
 }
 
+bool validate_cancel(TdmData &dm)
+{
+    QString rfc;
+    bool keyPassword = false;
+    try {
+        QSqlQuery q = run(dm.dbQXV2(), QStringLiteral("select rfc, clave_key from cat_company where id = ?"),
+                          {dm.FIDCompany});
+        if (q.next()) {
+            rfc = dbText(q.value(0)).trimmed();
+            keyPassword = !dbText(q.value(1)).trimmed().isEmpty();
+        }
+    } catch (const DbError &e) {
+        TdmData::Bitacora(QString::fromUtf8(e.what()));
+    }
+    if (rfc.isEmpty()) {
+        TSpanishDialog::MessageDlg(QStringLiteral("Es necesario capturar su RFC en configuraciones y datos de empresa."),
+                                   mtInformation, mbOK);
+        return false;
+    }
+    if (!keyPassword) {
+        TSpanishDialog::MessageDlg(
+            QStringLiteral("Es necesario capturar la clave del archivo .key en configuraciones y datos de empresa."),
+            mtInformation, mbOK);
+        return false;
+    }
+    bool served = false;
+    try {
+        const QString key = branchKey(dm);
+        if (!key.trimmed().isEmpty()) {
+            CloudForm form = envelopeForm(envelope(key));
+            form.field("tipoLista", "11").field("rfc", rfc);
+            QByteArray reply;
+            Failure why;
+            if (httpExt().post(serviceUrl(dm, GeneralService), form, reply, &why))
+                served = isSaveReply(reply);
+            else
+                TdmData::Bitacora(failureText(QStringLiteral("Servicio de cancelación : "), why));
+        }
+    } catch (const DbError &e) {
+        TdmData::Bitacora(QString::fromUtf8(e.what()));
+    }
+    if (!served)
+        TSpanishDialog::MessageDlg(
+            QStringLiteral("No cuenta con el servicio de cancelación.\n\rPuede comunicarse a soporte técnico de Orvalis"),
+            mtInformation, mbOK);
+    return served;
+}
+
 bool insert_tmpventaremota(TdmData &dm, const QString &clientName, int folio)
 {
     std::vector<int> branches;

@@ -18,6 +18,12 @@ bool validate_claveSucursal(TdmData &dm, const QString &key);
 // Stages the cart's lines of other branches (local `parts` with id_sucursal > 0)
 // after the note `folio` was saved: per branch one master row with its lines, in
 // one script per branch. False when a script failed.
+// Operation 11: whether the company has the invoice cancellation service. The
+// company's RFC and key password must be on file first (each missing one is said
+// and is false; the password itself is never sent). True on "SAVE"; any other
+// reply, a blank branch key or a transport failure says the service is missing.
+bool validate_cancel(TdmData &dm);
+
 bool insert_tmpventaremota(TdmData &dm, const QString &clientName, int folio);
 // Cart lines of other branches.
 int count_ventasremota(TdmData &dm);

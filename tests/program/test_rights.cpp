@@ -1,0 +1,340 @@
+// Rights hold however a user arrives. An administrator opens the shop, then a
+// cashier barred from costs, invoicing, discounts, price changes and the reset
+// takes the terminal over by each way the program offers (a fresh login,
+// "Cambiar de BD", the switch after a sale screen, the floor plan's "Cambiar de
+// usuario", the plan reached from the till); on the main window and on the
+// windows opened after, every right shows the same: the control hidden, or
+// refused with its message, and the export carrying no cost. The switches are
+// left with Esc first: Esc asks again or keeps the user, and never ends the run.
+
+#include "live_controls.h"
+#include "shop_fixture.h"
+#include "../core/ui/test_frm_helpers.h"
+
+#include "cashier/frm_mesas.h"
+#include "cashier/till/frm_ModuloCaja.h"
+#include "main/ribbon/RibbonRules.h"
+#include "sales/editor/frm_document_editor.h"
+#include "xlsx/XlsxReader.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace qvtest::shop;
+using qv::mainwin::bit;
+
+namespace {
+
+const QString Cashier = QStringLiteral("cajera");
+const QString CashierPassword = QStringLiteral("clave-cajera");
+const QString SecondSource = QStringLiteral("CAJA 2");
+// Sales, new products and stock entries: nothing of the administrator's.
+const int CashierMask = bit(7) | bit(11) | bit(14);
+
+enum class Way { FreshLogin, ChangeOfDataSource, AfterSaleScreen, FloorPlan, TillTables };
+
+const char *wayName(Way w)
+{
+    switch (w) {
+    case Way::FreshLogin: return "FreshLogin";
+    case Way::ChangeOfDataSource: return "ChangeOfDataSource";
+    case Way::AfterSaleScreen: return "AfterSaleScreen";
+    case Way::FloorPlan: return "FloorPlan";
+    case Way::TillTables: return "TillTables";
+    }
+    return "";
+}
+
+// The user switch answered as a user does: Esc first, which must leave the
+// window up or ask again; then the cashier's card and password.
+void switchToCashierAfterEsc(QWidget *over, int cashier, bool asksAgain, bool *escKept)
+{
+    inWindowOver(over, [over, cashier, asksAgain, escKept](QWidget *sw) {
+        ASSERT_TRUE(sw->inherits("TfrmChangeUsersoft"));
+        pressKey(Qt::Key_Escape);
+        const auto login = [cashier](QWidget *again) {
+            auto *card = again->findChild<QPushButton *>(QStringLiteral("card%1").arg(cashier));
+            ASSERT_NE(card, nullptr) << "the cashier is not offered";
+            QTest::mouseClick(card, Qt::LeftButton);
+            typeText(CashierPassword, again->findChild<QLineEdit *>(QStringLiteral("edPwd")));
+            clickOn(again, "cmdOk");
+        };
+        if (asksAgain) {
+            // The forced switch asks again, with the administrator still logged in.
+            *escKept = dmData->FIdUser != 0;
+            inWindowOver(over, login);
+        } else {
+            *escKept = dmData->FIdUser != 0 && over->isVisible();
+        }
+    });
+}
+
+class Rights : public ShopDay, public ::testing::WithParamInterface<Way> {
+protected:
+    int cashier = 0;
+    int admin = 0;
+    QString exportFile;
+    QString firstSource; // the name the wizard gave this terminal's data source
+
+    void setUpShop(bool twoSources)
+    {
+        ASSERT_TRUE(runFirstRunWizard());
+        qvtest::createDataModules();
+        ASSERT_TRUE(dmData->conectar_BD(1));
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update config set b_showdatacosto = 1, b_showareaventas = 1, b_mod_ad_ptv = 1, "
+                                                      "b_mesas = 1"));
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products (id, code, barcode, desc_short, id_unit, "
+                                                      "id_tax, b_activate, inv_qty, price_cost) values (500, 'JAB', "
+                                                      "'750100', 'JABON', 1, 1, 1, 10, 12.5)"));
+        cashier = qvtest::addEmployee(Cashier, CashierPassword, CashierMask);
+        admin = qvtest::mainValue("select id from cat_employees where username = ?", {Admin}).toInt();
+        // Both take over sale screens; the cashier sees no cost and may not invoice or discount.
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_change_user_close_ptv = 1"));
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_not_view_costo = 1, b_factura = 0, "
+                                                      "b_descuento = 0, b_cancelar = 0 where id = ?"),
+                     {cashier});
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_factura = 1, b_descuento = 1 "
+                                                      "where id = ?"),
+                     {admin});
+        dmData->dbQXV2().commit();
+        firstSource = qvtest::localValue("select name_terminal from config where id = 1").toString();
+        if (twoSources)
+            qvtest::exec(dmData->dbLocal(),
+                         QStringLiteral("insert into config (id, name_terminal, db_host, db_path, db_name, db_user, "
+                                        "db_pw, b_server) select 2, ?, db_host, db_path, db_name, db_user, db_pw, 0 "
+                                        "from config where id = 1"),
+                         {SecondSource});
+        qvtest::deleteDataModules();
+        exportFile = QDir(folder->path()).filePath(QStringLiteral("lista.xlsx"));
+        qv::uiPort().fileName = [this](const qv::FileRequest &) { return exportFile; };
+    }
+
+    // The login window answered by keys: user, password and, with two sources, the source.
+    static void answerLogin(const QString &user, const QString &password, const QString &source)
+    {
+        onNextModal([user, password, source](QWidget *login) {
+            QApplication::setActiveWindow(login);
+            typeOver(login, "eduser", user);
+            typeOver(login, "edPwd", password);
+            if (!source.isEmpty()) {
+                pressKey(Qt::Key_F2);
+                chooseIn(login, "lucbBd", source);
+            }
+            clickOn(login, "cmdOk");
+        });
+    }
+
+    void start(const QString &user, const QString &password, const QString &source)
+    {
+        qvtest::createDataModules();
+        answerLogin(user, password, source);
+        mainWindow = std::make_unique<TfrmMain>();
+        ASSERT_FALSE(mainWindow->FBExit) << qPrintable(messages->last());
+        mainWindow->show();
+        QApplication::setActiveWindow(mainWindow.get());
+        QTest::qWait(20);
+    }
+
+    void openTab(const char *name)
+    {
+        auto *ribbon = mainWindow->findChild<QTabWidget *>(QStringLiteral("dxRibbon"));
+        QWidget *page = mainWindow->findChild<QWidget *>(QLatin1String(name));
+        QTabBar *bar = ribbon->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(ribbon->indexOf(page)).center());
+    }
+
+    QStringList exportedHeader()
+    {
+        QFile::remove(exportFile);
+        openTab("tabProductos");
+        mainWindow->action(QStringLiteral("cmdExportEx"))->trigger();
+        QStringList names;
+        std::vector<qv::SheetRow> rows;
+        QString error;
+        if (!qv::xlsxSheetNames(exportFile, names, &error) || names.isEmpty() ||
+            !qv::readXlsxSheet(exportFile, names.first(), rows, &error) || rows.empty())
+            return {};
+        return rows.front().cells;
+    }
+
+    // The cashier arrives by `way`, the administrator having worked first.
+    void arrive(Way way)
+    {
+        if (way == Way::FreshLogin) {
+            start(Cashier, CashierPassword, {});
+            return;
+        }
+        start(Admin, AdminPassword, way == Way::ChangeOfDataSource ? firstSource : QString());
+        if (HasFatalFailure())
+            return;
+        // Before the change: the administrator sees costs and the export writes them.
+        ASSERT_TRUE(mainWindow->elementShown(QStringLiteral("tvProductsPRICE_COST")));
+        ASSERT_TRUE(exportedHeader().contains(QStringLiteral("Costo")));
+        TfrmMain *w = mainWindow.get();
+        bool escKept = false;
+        switch (way) {
+        case Way::ChangeOfDataSource:
+            answerLogin(Cashier, CashierPassword, SecondSource);
+            press("btnlrgserver");
+            ASSERT_EQ(dmData->FID_BD, 2);
+            return;
+        case Way::AfterSaleScreen:
+            inWindowOver(w, [this, w, &escKept](QWidget *editor) {
+                switchToCashierAfterEsc(w, cashier, true, &escKept);
+                clickOn(editor, "cmdClose");
+            });
+            press("cmdOperVentas");
+            break;
+        case Way::FloorPlan:
+            inWindowOver(w, [this, &escKept](QWidget *plan) {
+                waitLoaded(plan);
+                switchToCashierAfterEsc(plan, cashier, false, &escKept);
+                clickOn(plan, "cmdUser");
+                ASSERT_TRUE(escKept) << "Esc on the user switch ended the plan";
+                switchOnPlan(plan);
+                clickOn(plan, "cmdCloseM");
+            });
+            press("cmdMesas");
+            break;
+        case Way::TillTables:
+            inWindowOver(w, [this, &escKept](QWidget *till) {
+                inWindowOver(till, [this, &escKept](QWidget *plan) {
+                    waitLoaded(plan);
+                    switchToCashierAfterEsc(plan, cashier, false, &escKept);
+                    clickOn(plan, "cmdUser");
+                    switchOnPlan(plan);
+                    clickOn(plan, "cmdCloseM");
+                });
+                clickOn(till, "SpeedButton3");
+                // The till names the cashier who took it over.
+                EXPECT_TRUE(till->findChild<QLabel *>(QStringLiteral("pnUser"))->text().endsWith(dmData->FStrUser));
+                clickOn(till, "cmdClose");
+            });
+            press("cmdCajero");
+            break;
+        default:
+            break;
+        }
+        EXPECT_TRUE(escKept) << "Esc on the user switch let the administrator go";
+        ASSERT_TRUE(mainWindow->isVisible()) << "the program ended";
+    }
+
+    static void waitLoaded(QWidget *plan)
+    {
+        auto *p = qobject_cast<Tfrmmesas *>(plan);
+        ASSERT_NE(p, nullptr);
+        for (int i = 0; i < 500 && !p->loaded(); ++i)
+            QTest::qWait(10);
+    }
+
+    void switchOnPlan(QWidget *plan)
+    {
+        inWindowOver(plan, [this](QWidget *sw) {
+            auto *card = sw->findChild<QPushButton *>(QStringLiteral("card%1").arg(cashier));
+            ASSERT_NE(card, nullptr);
+            QTest::mouseClick(card, Qt::LeftButton);
+            typeText(CashierPassword, sw->findChild<QLineEdit *>(QStringLiteral("edPwd")));
+            clickOn(sw, "cmdOk");
+        });
+        clickOn(plan, "cmdUser");
+    }
+
+    // The sales editor opened now, as any later window is: what the cashier may use there.
+    struct EditorSeen {
+        bool discount = false, priceEdit = false, invoice = false, menuShown = false;
+    };
+    EditorSeen editorSeen()
+    {
+        EditorSeen seen;
+        TfrmDocEditor editor(mainWindow.get());
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QTest::qWait(20);
+        seen.discount = editor.findChild<QAbstractButton *>(QStringLiteral("cmdAplicarDesc"))->isVisibleTo(&editor);
+        seen.priceEdit = editor.findChild<QAbstractButton *>(QStringLiteral("cmdConcept"))->isVisibleTo(&editor);
+        auto *options = editor.findChild<QAbstractButton *>(QStringLiteral("cmdOpciones"));
+        qvtest::live::press([options] { qvtest::live::click(options); }, *messages, [&seen](QWidget *menu) {
+            if (!menu->inherits("TfrmMenuPtv"))
+                return false;
+            seen.menuShown = true;
+            for (QAbstractButton *b : qvtest::live::shownButtons(menu))
+                seen.invoice = seen.invoice || b->objectName() == QLatin1String("SpeedButton7");
+            return false;
+        });
+        editor.hide();
+        return seen;
+    }
+};
+
+// What each right the cashier lacks hides, refuses or leaves out, read the same way
+// whichever way she arrived.
+TEST_P(Rights, EveryRightHoldsHoweverTheUserArrives)
+{
+    const Way way = GetParam();
+    setUpShop(way == Way::ChangeOfDataSource);
+    arrive(way);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(dmData->FIdUser, cashier) << wayName(way);
+    TfrmMain *w = mainWindow.get();
+
+    qv::mainwin::RibbonInputs in;
+    in.privileges = CashierMask;
+    in.appInventarios = dmData->FBAppInventarios;
+    in.viewDataCosto = dmData->FViewDataCosto;
+    in.apartadoInterno = dmData->FBApartadointerno;
+    in.refacionaria = dmData->FBRefacionaria;
+    in.viewAreaVentas = dmData->FViewAreaVentas;
+    in.server = dmData->FBServer;
+    const EditorSeen editor = editorSeen();
+    ASSERT_TRUE(editor.menuShown);
+
+    struct Case {
+        const char *right;
+        std::function<bool()> holds;
+    };
+    const std::vector<Case> cases = {
+        {"costs: no cost column", [w] { return !w->elementShown(QStringLiteral("tvProductsPRICE_COST")); }},
+        {"costs: the export writes none",
+         [this] {
+             const QStringList header = exportedHeader();
+             return header.contains(QStringLiteral("Descripción")) && !header.contains(QStringLiteral("Costo"));
+         }},
+        {"invoicing: no \"Convertir a factura\"", [&editor] { return !editor.invoice; }},
+        {"discounts: no discount button", [&editor] { return !editor.discount; }},
+        {"price changes: no price edit", [&editor] { return !editor.priceEdit; }},
+        {"system reset: refused with its message",
+         [this, w] {
+             const auto o = qvtest::live::press([w] { w->action(QStringLiteral("cmdRefresh"))->trigger(); }, *messages);
+             return o.said(QStringLiteral("La cuenta no es de administrador.")) && o.windows.isEmpty();
+         }},
+        {"the privilege table: tabs and buttons of the cashier's mask",
+         [w, &in] {
+             bool all = true;
+             for (const auto &row : qv::mainwin::privilegeTable(in))
+                 // "Respaldar" follows the show rule of the backup terminal, not this table.
+                 if (!row.element.startsWith(QLatin1String("tv")) && row.element != QLatin1String("cmdRespaldar") &&
+                     w->elementShown(row.element) != row.shown) {
+                     ADD_FAILURE() << qPrintable(row.element);
+                     all = false;
+                 }
+             return all;
+         }},
+        {"reports: administrators' settings hidden", [w] { return !w->elementShown(QStringLiteral("cmdAdminreport")); }},
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(c.holds()) << wayName(way) << ": " << c.right;
+    w->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Rights,
+                         ::testing::Values(Way::FreshLogin, Way::ChangeOfDataSource, Way::AfterSaleScreen,
+                                           Way::FloorPlan, Way::TillTables),
+                         [](const ::testing::TestParamInfo<Way> &info) { return std::string(wayName(info.param)); });
+
+} // namespace
