@@ -84,6 +84,16 @@ TEST_F(CheckoutFinish, StopsWriteNothing)
              f.rfc = QStringLiteral("XAXX010101000");
          },
          "La facturación no esta activada para este sistema."},
+        // A converted note only finishes as an invoice: without one it says what is missing.
+        {"converted note without the stamping access", [](FinishForm &f, FinishDialogs &) { f.stampOnly = true; },
+         "La facturación electrónica no está configurada en esta terminal: falta el acceso al servicio de timbrado. "
+         "Solicite su configuración al administrador."},
+        {"notes to invoice by a user who may not invoice",
+         [](FinishForm &f, FinishDialogs &) {
+             dmData->FBElectronicBills = true;
+             f.kind = 4;
+         },
+         "Su usuario no tiene permiso para facturar. Solicite la factura a un usuario autorizado."},
         {"method blank", [](FinishForm &f, FinishDialogs &) { f.metodo = -1; },
          "Es obligatorio seleccionar el método de pago."},
         {"form blank", [](FinishForm &f, FinishDialogs &) { f.forma = -1; },
