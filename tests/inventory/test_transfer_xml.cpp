@@ -256,3 +256,29 @@ TEST_F(TransferXml, MalformedFilesAreRefusedWhole)
     EXPECT_TRUE(missing.message.isEmpty());
     EXPECT_EQ(missing.appended, 0);
 }
+
+// A transfer file brings its products up to date in one transaction: a product there
+// is found by its code in any case and blanks (the first by id of two), a name that
+// concepts repeat makes one catalogue row, and a conceptXml the database refuses (a
+// description too long for its column) is left out while those after it are written.
+TEST_F(TransferXml, TransferConceptsShareOneTransaction)
+{
+    main(QStringLiteral("insert into products (id, code, desc_short) values (9701, ' vieja-1 ', 'Antes')"));
+    main(QStringLiteral("insert into products (id, code, desc_short) values (9702, 'VIEJA-1', 'Otra')"));
+    const auto conceptXml = [](const QString &code, const QString &desc) {
+        return QStringLiteral("<cfdi:Concepto Code=\"%1\" Cantidad=\"1\" ValorUnitario=\"5\" Descripcion=\"%2\" "
+                              "marca=\"MARCA UNO\" perc_tax=\"16\" perc_tax_clave=\"002\"/>")
+            .arg(code, desc)
+            .toUtf8();
+    };
+    const QByteArray content = QByteArray(Head33) + conceptXml("Vieja-1", "Ahora") + conceptXml("N-1", "Nuevo uno") +
+                               conceptXml("N-2", QString(300, QLatin1Char('x'))) + conceptXml("N-3", "Nuevo tres") + Tail;
+    load(file(QStringLiteral("traspaso.xml"), content), 2, true);
+    EXPECT_EQ(mainValue(QStringLiteral("select desc_short from products where id = 9701")).toString(), "Ahora");
+    EXPECT_EQ(mainValue(QStringLiteral("select desc_short from products where id = 9702")).toString(), "Otra");
+    for (const auto &[code, rows] : {std::pair{"N-1", 1}, std::pair{"N-2", 0}, std::pair{"N-3", 1}})
+        EXPECT_EQ(mainValue(QStringLiteral("select count(*) from products where code = ?"), {QLatin1String(code)}).toInt(),
+                  rows)
+            << code;
+    EXPECT_EQ(mainValue(QStringLiteral("select count(*) from cat_brands where name = 'MARCA UNO'")).toInt(), 1);
+}
