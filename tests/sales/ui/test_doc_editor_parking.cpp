@@ -19,6 +19,9 @@
 #include "sales/editor/DocEditor.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -197,6 +200,40 @@ TEST_F(EditorParking, ARecordChargedAsANoteLeavesTheWaitingListAtOnce)
     EXPECT_EQ(list->model()->rowCount(), 0);
     // New orders are listed again: the refresh runs once the record is charged.
     EXPECT_TRUE(refresh->isActive());
+}
+
+// With account PDFs kept, the charge of a reopened record stores the record's
+// account ticket on the note, its lines printed on it.
+TEST_F(EditorParking, AChargedRecordKeepsItsAccountTicketWithItsLines)
+{
+    qv::checkout::installCheckout();
+    main("update config set b_savepdftemp = 1 where id = 1");
+    auto w = open();
+    const int id = parkOne(*w);
+    ASSERT_GT(id, 0);
+    reopenFirst(*w);
+    ASSERT_EQ(w->FIDEspera, id);
+    qvtest::answerNextModal([](QWidget *m) {
+        QWidget *box = QApplication::focusWidget();
+        QTest::keyClick(box && m->isAncestorOf(box) ? box : m, Qt::Key_F6);
+    });
+    qvtest::showActive(w.get());
+    QTest::keyClick(w.get(), Qt::Key_F6);
+    const int doc = mainValue("select max(id) from documents").toInt();
+    ASSERT_GT(doc, 0) << qPrintable(messages->last());
+    EXPECT_EQ(mainValue("select folio_tmp from documents where id = ?", {doc}).toInt(), id);
+    const QByteArray pdf = mainValue("select pdf_temporal from documents where id = ?", {doc}).toByteArray();
+    ASSERT_TRUE(pdf.startsWith("%PDF")) << "no account ticket stored";
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cuenta.pdf");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    QProcess text;
+    text.start("pdftotext", {file, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains("Tacos"));
 }
 
 // The till left its sale on the cart with the parked record it loaded, and the
