@@ -6,6 +6,7 @@
 #include "number_boxes.h"
 #include "shop_fixture.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 
 using namespace qvtest::shop;
@@ -59,7 +60,25 @@ protected:
 TEST_F(NumberBoxesOfTheProgram, EveryNumberBoxHoldsWhatWasTypedOrSaysWhy)
 {
     qvtest::numbers::typeTable(mainWindow.get(), "TfrmMain");
-    typeIntoWindowOf("cmdOperVentas", "TfrmDocEditor");
+    // The sales editor, and with a line in it, its discount's percentage box.
+    typeIntoWindowOf("cmdOperVentas", "TfrmDocEditor", [](QWidget *editor) {
+        auto *code = editor->findChild<QLineEdit *>(QStringLiteral("edCodebar"));
+        ASSERT_NE(code, nullptr);
+        QTest::mouseClick(code, Qt::LeftButton);
+        typeText(QStringLiteral("750200"));
+        pressKey(Qt::Key_Return);
+        auto *discount = editor->findChild<QAbstractButton *>(QStringLiteral("cmdAplicarDesc"));
+        ASSERT_TRUE(discount && discount->isVisible());
+        bool asked = false;
+        inWindowOver(editor, [&asked](QWidget *percent) {
+            asked = true;
+            qvtest::numbers::typeTable(percent, "TfrmQty (descuento)");
+            shut(percent);
+        });
+        QTest::mouseClick(discount, Qt::LeftButton);
+        EXPECT_TRUE(asked);
+        backTo(editor);
+    });
     typeIntoWindowOf("lblInvIn", "TfrmInEditor");
     typeIntoWindowOf("lblInvOut", "TfrmOutEditor");
     typeIntoWindowOf("cmdFondoCaja", "TfrmEditorFondoCaja");

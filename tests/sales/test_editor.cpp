@@ -100,6 +100,12 @@ TEST_F(Editor, DiscountAndCardSurcharge)
     ASSERT_TRUE(ed::applyDiscount({}, 0, false));
     EXPECT_DOUBLE_EQ(field("monto_desc", 1), 0);
     EXPECT_DOUBLE_EQ(field("price", 1), 77.5862);
+    // Past 100 % (or below 0) a line would be negative, whatever finishes the document: refused, untouched.
+    for (double percent : {150.0, 100.01, -5.0}) {
+        EXPECT_FALSE(ed::applyDiscount({}, percent, false)) << percent;
+        EXPECT_DOUBLE_EQ(field("price", 1), 77.5862) << percent;
+        EXPECT_DOUBLE_EQ(field("total", 1), 90) << percent;
+    }
 
     local("delete from parts");
     netLine(1, 10, 1, 100, 16);

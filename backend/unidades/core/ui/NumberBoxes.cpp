@@ -24,11 +24,8 @@ Currency boundOf(double v)
 
 } // namespace
 
-NumberSpinBox::NumberSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
-{
-    setDecimals(4);
-    setRange(0, 999'999'999.9999);
-}
+// The range and decimals are a QDoubleSpinBox's until the window sets its own.
+NumberSpinBox::NumberSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {}
 
 NumberBounds NumberSpinBox::bounds() const
 {
