@@ -443,12 +443,12 @@ inline void checkPagos(Checker &k, const QDomElement &pagos)
                              "TotalTrasladosImpuestoIVA16", "TotalTrasladosBaseIVA8", "TotalTrasladosImpuestoIVA8",
                              "TotalTrasladosBaseIVA0", "TotalTrasladosImpuestoIVA0", "TotalTrasladosBaseIVAExento"}) {
         const QString n = QLatin1String(name);
-        // A withholding prorated to nothing leaves its total out.
-        const bool retention = n.startsWith(QLatin1String("TotalRetenciones"));
-        const bool expected = totals.count(n) > 0 && (!retention || totals[n] > 0);
-        if (expected != t.hasAttribute(n) && !(retention && !expected && totals.count(n) && k.attr(t, name, QStringLiteral("Totales"), false).v == 0))
+        const bool expected = totals.count(n) > 0;
+        // A withholding prorated to nothing may leave its total out.
+        const bool mayLack = expected && totals[n] == 0 && n.startsWith(QLatin1String("TotalRetenciones"));
+        if (expected != t.hasAttribute(n) && !mayLack)
             k.fail(QStringLiteral("Totales"), n + (expected ? QStringLiteral(" falta") : QStringLiteral(" sin impuestos")));
-        else if (expected)
+        else if (t.hasAttribute(n))
             k.sumEquals(QStringLiteral("Totales"), name, k.attr(t, name, QStringLiteral("Totales")), totals[n]);
     }
 }
