@@ -1,7 +1,7 @@
 // The client picker over 100,000 clients: opening the window (its first page and
 // the default client) and searching a name that a hundred clients share, beside
-// the same two statements run raw and read row by row. The mean of each and
-// their ratio are printed after the runs.
+// the same two statements run raw and read row by row, the two in turns. The
+// medians and their ratio are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -21,7 +21,6 @@ namespace {
 const int Clients = qvbench::sized(100000, 400);
 
 using qvbench::mustRun;
-using qvbench::timed;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -55,21 +54,17 @@ Fixture &fixture()
 
 const QString Search = QStringLiteral("maria lopez");
 
-void BM_ClientPicker(benchmark::State &state)
+void picker()
 {
-    fixture();
-    timed(state, "picker", [&] {
-        TfrmClientAdmin w;
-        w.Tag = 3;
-        w.show();
-        w.edSearch->setText(Search);
-        w.cmdBuscarClick();
-        if (w.model()->rowCount() != Clients / 1000)
-            qFatal("found %d", w.model()->rowCount());
-        w.close();
-    });
+    TfrmClientAdmin w;
+    w.Tag = 3;
+    w.show();
+    w.edSearch->setText(Search);
+    w.cmdBuscarClick();
+    if (w.model()->rowCount() != Clients / 1000)
+        qFatal("found %d", w.model()->rowCount());
+    w.close();
 }
-BENCHMARK(BM_ClientPicker)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(10));
 
 // The picker's two statements as it sends them, with the same bound values, and
 // every value of every row read by its index.
@@ -81,31 +76,35 @@ void readAll(QSqlQuery &q)
             benchmark::DoNotOptimize(q.value(c));
 }
 
-void BM_RawQueries(benchmark::State &state)
+void rawQueries()
 {
-    fixture();
     const QString columns = QStringLiteral(
         "c.id,c.name,c.rfc,c.curp,c.address,c.address_additional,c.name_dep,c.name_position,"
         "c.name_contact_position,c.name_contact,c.phone_1,c.phone_2,c.phone_3,c.email,c.b_main from cat_clients c ");
     const QString like = QLatin1Char('%') + Search.toUpper() + QLatin1Char('%');
-    timed(state, "raw", [&] {
-        QSqlQuery page(dmData->dbQXV2());
-        page.setForwardOnly(true);
-        mustRun(page, QStringLiteral("select first 200 ") + columns + QStringLiteral("where c.id > ? order by c.id"),
-                {INT_MIN});
-        readAll(page);
-        QSqlQuery found(dmData->dbQXV2());
-        found.setForwardOnly(true);
-        mustRun(found,
-                QStringLiteral("select first 200 ") + columns
-                    + QStringLiteral("where c.id > ? and (upper(trim(c.name)) like ? or "
-                                     "upper(trim(c.phone_1)) like ? or upper(trim(c.phone_2)) like ? or "
-                                     "upper(trim(c.phone_3)) like ? or upper(trim(c.rfc)) like ?) order by c.id"),
-                {0, like, like, like, like, like});
-        readAll(found);
-    });
+    QSqlQuery page(dmData->dbQXV2());
+    page.setForwardOnly(true);
+    mustRun(page, QStringLiteral("select first 200 ") + columns + QStringLiteral("where c.id > ? order by c.id"),
+            {INT_MIN});
+    readAll(page);
+    QSqlQuery found(dmData->dbQXV2());
+    found.setForwardOnly(true);
+    mustRun(found,
+            QStringLiteral("select first 200 ") + columns
+                + QStringLiteral("where c.id > ? and (upper(trim(c.name)) like ? or "
+                                 "upper(trim(c.phone_1)) like ? or upper(trim(c.phone_2)) like ? or "
+                                 "upper(trim(c.phone_3)) like ? or upper(trim(c.rfc)) like ?) order by c.id"),
+            {0, like, like, like, like, like});
+    readAll(found);
 }
-BENCHMARK(BM_RawQueries)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(10));
+
+// The picker and its raw statements in turns, medians kept.
+void BM_ClientPickerBesideRaw(benchmark::State &state)
+{
+    fixture();
+    qvbench::inTurns(state, "picker", picker, "raw", rawQueries);
+}
+BENCHMARK(BM_ClientPickerBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(11));
 
 } // namespace
 
