@@ -1,7 +1,7 @@
 // "Seleccionar todos los registros" in the batch payments window for a client with
 // 2,000 open documents: every row ticked, the total and the tax lines of every
-// ticked document rebuilt, beside the same reads and inserts run raw. The mean of
-// each and their ratio are printed after the runs.
+// ticked document rebuilt, beside the same reads and inserts run raw, the two in
+// turns. The medians and their ratio are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -19,7 +19,6 @@ namespace {
 const int Documents = qvbench::sized(2000, 50);
 
 using qvbench::mustRun;
-using qvbench::timed;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -55,7 +54,49 @@ Fixture &fixture()
     return f;
 }
 
-void BM_SelectAll(benchmark::State &state)
+// The same work raw: each document's tax totals read and its prorated lines
+// inserted into the terminal's file in one transaction, then emptied.
+void rawQueries()
+{
+    QSqlDatabase local = dmData->dbLocal();
+    local.transaction();
+    QSqlQuery clear(local);
+    mustRun(clear, QStringLiteral("delete from tblxmlpagosImpuestos"));
+    QSqlQuery docs(dmData->dbQXV2());
+    docs.setForwardOnly(true);
+    mustRun(docs, QStringLiteral("select id, amount_saldo, amount_total from documents where id_client = 50 and "
+                                 "id_status = 0 order by doc_no"));
+    QSqlQuery taxes(dmData->dbQXV2());
+    QSqlQuery insert(local);
+    insert.prepare(QStringLiteral("insert into tblxmlpagosImpuestos (id_relation, nSeq, BaseDR, ImpuestoDR, "
+                                  "TipoFactorDR, TasaOCuotaDR, ImporteDR, B_RETENCION) values (?,?,?,?,?,?,?,?)"));
+    while (docs.next()) {
+        const int id = docs.value(0).toInt();
+        const double share = docs.value(1).toDouble() / docs.value(2).toDouble();
+        mustRun(taxes, QStringLiteral("select importe, tasaocuota, tipofactor, impuesto, base, b_retencion from "
+                                      "documents_total_imp where id_doc = ?"),
+                {id});
+        int seq = 0;
+        while (taxes.next()) {
+            const double base = taxes.value(4).toDouble() * share;
+            insert.addBindValue(id);
+            insert.addBindValue(++seq);
+            insert.addBindValue(base);
+            insert.addBindValue(taxes.value(3));
+            insert.addBindValue(taxes.value(2));
+            insert.addBindValue(taxes.value(1));
+            insert.addBindValue(base * 0.16);
+            insert.addBindValue(taxes.value(5));
+            if (!insert.exec())
+                qFatal("insert");
+        }
+    }
+    mustRun(clear, QStringLiteral("delete from tblxmlpagosImpuestos"));
+    local.commit();
+}
+
+// Select-all and its raw work in turns, medians kept.
+void BM_SelectAllBesideRaw(benchmark::State &state)
 {
     fixture();
     Tfrmpagoslote w;
@@ -63,61 +104,17 @@ void BM_SelectAll(benchmark::State &state)
     w.loadClient(50, QStringLiteral("CLIENTE DE LOTE"));
     if (w.rows().size() != std::size_t(Documents))
         qFatal("listed %d", int(w.rows().size()));
-    timed(state, "window", [&] {
+    const auto selectAll = [&] {
         w.chSelectAll->setChecked(true);
         w.chSelectAllClick();
         if (w.total() != qv::Currency::fromUnits(116LL * Documents))
             qFatal("total %s", qPrintable(w.total().toString(2)));
         w.chSelectAll->setChecked(false);
         w.chSelectAllClick();
-    });
+    };
+    qvbench::inTurns(state, "window", selectAll, "raw", rawQueries);
 }
-BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(5));
-
-// The same work raw: each document's tax totals read and its prorated lines
-// inserted into the terminal's file in one transaction, then emptied.
-void BM_RawQueries(benchmark::State &state)
-{
-    fixture();
-    timed(state, "raw", [&] {
-        QSqlDatabase local = dmData->dbLocal();
-        local.transaction();
-        QSqlQuery clear(local);
-        mustRun(clear, QStringLiteral("delete from tblxmlpagosImpuestos"));
-        QSqlQuery docs(dmData->dbQXV2());
-        docs.setForwardOnly(true);
-        mustRun(docs, QStringLiteral("select id, amount_saldo, amount_total from documents where id_client = 50 and "
-                                     "id_status = 0 order by doc_no"));
-        QSqlQuery taxes(dmData->dbQXV2());
-        QSqlQuery insert(local);
-        insert.prepare(QStringLiteral("insert into tblxmlpagosImpuestos (id_relation, nSeq, BaseDR, ImpuestoDR, "
-                                      "TipoFactorDR, TasaOCuotaDR, ImporteDR, B_RETENCION) values (?,?,?,?,?,?,?,?)"));
-        while (docs.next()) {
-            const int id = docs.value(0).toInt();
-            const double share = docs.value(1).toDouble() / docs.value(2).toDouble();
-            mustRun(taxes, QStringLiteral("select importe, tasaocuota, tipofactor, impuesto, base, b_retencion from "
-                                          "documents_total_imp where id_doc = ?"),
-                    {id});
-            int seq = 0;
-            while (taxes.next()) {
-                const double base = taxes.value(4).toDouble() * share;
-                insert.addBindValue(id);
-                insert.addBindValue(++seq);
-                insert.addBindValue(base);
-                insert.addBindValue(taxes.value(3));
-                insert.addBindValue(taxes.value(2));
-                insert.addBindValue(taxes.value(1));
-                insert.addBindValue(base * 0.16);
-                insert.addBindValue(taxes.value(5));
-                if (!insert.exec())
-                    qFatal("insert");
-            }
-        }
-        mustRun(clear, QStringLiteral("delete from tblxmlpagosImpuestos"));
-        local.commit();
-    });
-}
-BENCHMARK(BM_RawQueries)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(5));
+BENCHMARK(BM_SelectAllBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(7));
 
 } // namespace
 
