@@ -81,6 +81,38 @@ protected:
     QStringList previews, prints;
 };
 
+// A product found by its code where it has no barcode; a code that finds
+// nothing says so and keeps the quantity typed for the next try.
+TEST_F(EntryWindows, CodeFindsTheProductAndAMissKeepsTheQuantity)
+{
+    product(20, 0, "116");
+    main(QStringLiteral("update products set code = 'TAZA-1', barcode = null where id = 20"));
+    TfrmInEditor w;
+    qvtest::showActive(&w);
+    const struct
+    {
+        const char *code;
+        int lines;
+        double qty;
+        bool missed;
+    } tries[] = {{"TAZ", 0, 0, true}, {"TAZA-1", 1, 3, false}};
+    for (const auto &t : tries) {
+        SCOPED_TRACE(t.code);
+        w.cxspnC->setFocus();
+        w.cxspnC->selectAll();
+        QTest::keyClicks(w.cxspnC, "3");
+        QTest::keyClick(w.cxspnC, Qt::Key_Tab);
+        const size_t before = messages->asked.size();
+        scan(w, t.code);
+        EXPECT_EQ(messages->asked.size() > before && messages->last() == QStringLiteral("Producto no encontrado."),
+                  t.missed);
+        ASSERT_EQ(w.model()->rowCount(), t.lines);
+        if (t.lines)
+            EXPECT_DOUBLE_EQ(w.model()->rows()[0].qty, t.qty);
+        EXPECT_DOUBLE_EQ(w.cxspnC->value(), t.missed ? 3 : 1);
+    }
+}
+
 // Scanned twice, not grouped, a lot, a size, two rows deleted, saved.
 TEST_F(EntryWindows, EditorCapturesAndSaves)
 {

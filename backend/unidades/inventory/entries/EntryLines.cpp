@@ -170,7 +170,10 @@ void clearLines(const QSqlDatabase &local)
 
 std::optional<EntryProduct> productByBarcode(const QSqlDatabase &main, const QString &barcode)
 {
-    return readProduct(main, QStringLiteral("p.barcode = ?"), barcode.trimmed());
+    if (auto byBarcode = readProduct(main, QStringLiteral("p.barcode = ?"), barcode.trimmed()))
+        return byBarcode;
+    // A shop without barcodes types the product's code in the same box.
+    return readProduct(main, QStringLiteral("p.code = ?"), barcode.trimmed());
 }
 
 std::optional<EntryProduct> productById(const QSqlDatabase &main, int id)

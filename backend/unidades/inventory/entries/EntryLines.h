@@ -72,7 +72,7 @@ struct EntryProduct {
     bool isKit = false, isWeighted = false, hasSizes = false, isLot = false;
     QString unitName;
 };
-// By trimmed barcode or by id; nullopt when none.
+// By trimmed barcode, else by that text as the product's code, or by id; nullopt when none.
 std::optional<EntryProduct> productByBarcode(const QSqlDatabase &main, const QString &barcode);
 std::optional<EntryProduct> productById(const QSqlDatabase &main, int id);
 

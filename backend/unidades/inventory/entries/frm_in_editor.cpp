@@ -452,7 +452,9 @@ void TfrmInEditor::agregar_producto(const QString &text, bool byBarcode, bool as
         byBarcode ? inv::productByBarcode(main, text) : inv::productById(main, text.toInt());
     if (!product) {
         TSpanishDialog::MessageDlg(QStringLiteral("Producto no encontrado."), mtWarning, mbOK);
-        finish();
+        // The quantity typed stays for the code typed again.
+        cxedcodebar->clear();
+        cxedcodebar->setFocus();
         return;
     }
     inv::AddRequest r;
