@@ -21,6 +21,8 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QSqlRecord>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -179,6 +181,28 @@ TEST_F(GeneralConfig, ScreenshotOfTheModulesPage)
     const QString file = qvtest::outputFolder() + "/configuracion_general.png";
     ASSERT_TRUE(w.grab().save(file));
     EXPECT_GT(QFileInfo(file).size(), 0);
+}
+
+// Even on a 1024 x 768 screen every switch page of "Módulos y operaciones"
+// shows its columns whole: nothing is left to scroll sideways.
+TEST_F(GeneralConfig, SwitchPagesNeedNoSidewaysScroll)
+{
+    connectMain();
+    TfrmConfigG w;
+    w.show();
+    w.setWindowState(Qt::WindowNoState);
+    w.setGeometry(0, 0, 1024, 740);
+    child<QTabWidget>(&w, "cxPageControl1")->setCurrentIndex(1);
+    auto *modules = child<QTabWidget>(&w, "pcModulos");
+    for (int page = 0; page < modules->count(); ++page) {
+        modules->setCurrentIndex(page);
+        QApplication::processEvents();
+        auto *area = qobject_cast<QScrollArea *>(modules->widget(page));
+        ASSERT_TRUE(area) << page;
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+            << qPrintable(modules->tabText(page)) << ": " << area->widget()->minimumSizeHint().width() << " in "
+            << area->viewport()->width();
+    }
 }
 
 using CompanyEditor = qvtest::CoreTest;

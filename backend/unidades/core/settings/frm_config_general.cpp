@@ -241,8 +241,9 @@ void TfrmConfigG::buildSwitches()
     g1->addWidget(groupBox(SwitchGroup::Producto, c1), 0, 0, 2, 1);
     g1->addWidget(groupBox(SwitchGroup::Facturacion, c1), 0, 1);
     g1->addWidget(groupBox(SwitchGroup::Cliente, c1), 1, 1);
-    g1->addWidget(groupBox(SwitchGroup::EntradaSalida, c1), 0, 2);
-    g1->addWidget(groupBox(SwitchGroup::Modulos, c1), 1, 2);
+    // Two columns: a third one did not fit the smaller screens and had to be scrolled sideways.
+    g1->addWidget(groupBox(SwitchGroup::EntradaSalida, c1), 2, 0);
+    g1->addWidget(groupBox(SwitchGroup::Modulos, c1), 2, 1);
     modules->addTab(scrolled(c1), QStringLiteral("Configuraciones 1"));
     auto *c2 = new QWidget;
     auto *g2 = new QGridLayout(c2);
