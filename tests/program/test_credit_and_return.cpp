@@ -3,6 +3,7 @@
 // balance in favour, and that balance spent in the client's next sale.
 
 #include "journey_helpers2.h"
+#include "number_boxes.h"
 
 #include "accounts/clients/frm_ClientAdmin.h"
 #include "accounts/payments/frm_credpayment.h"
@@ -99,13 +100,16 @@ protected:
         mainWindow->action(QStringLiteral("cmdConfigG"))->trigger();
         ASSERT_TRUE(saved);
     }
-    // "Agregar Pago" on the focused document; `amount` typed over the balance unless empty.
-    void pay(const QString &amount)
+    // "Agregar Pago" on the focused document; `amount` typed over the balance unless empty,
+    // after the typed number table when `everyNumber`.
+    void pay(const QString &amount, bool everyNumber = false)
     {
         bool paid = false;
         whenOpen<TfrmCredpayment>([&](TfrmCredpayment *w) {
             if (!amount.isEmpty()) {
                 clickOn(w, "chSaldar");
+                if (everyNumber)
+                    qvtest::numbers::typeTable(w, "TfrmCredpayment");
                 QTest::mouseClick(w->edMonto, Qt::LeftButton);
                 w->edMonto->setFocus();
                 pressKey(Qt::Key_A, Qt::ControlModifier);
@@ -158,7 +162,7 @@ TEST_F(CreditAndReturn, CreditSalePaymentsReturnAndTheBalanceSpent)
     auto *docs = mainWindow->findChild<QTableView *>(QStringLiteral("tvDocs"));
     clickRow(docs, QStringLiteral("Folio"), folio);
     int printed = int(tickets.files.size());
-    pay(QStringLiteral("100"));
+    pay(QStringLiteral("100"), true);
     // The receipt of the part payment: the balance it left, the amount in words, the shop's address.
     const QStringList receipt = linesFrom(tickets, printed);
     for (const char *line : {"Estado: Con saldo pendiente", "Saldo anterior: $150.00", "Abono: $100.00",

@@ -7,6 +7,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "accounts/payments/ui/PaymentWidgets.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "sales/selection/Selection.h"
 #include "sales/selection/frm_selection_dialogs.h"
 #include "ssl/CertificadoEmpresa.h"
@@ -302,7 +303,7 @@ void TfrmCredpayment::cmdCancelClick()
 
 void TfrmCredpayment::cmdOkClick()
 {
-    if (!m_doc)
+    if (!m_doc || !qv::ui::numbersAccepted(this))
         return;
     dmData->ClearTempParts();
     pay::CreditPaymentCheck check;

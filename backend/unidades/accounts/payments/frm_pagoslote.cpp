@@ -1,5 +1,6 @@
 #include "accounts/payments/frm_pagoslote.h"
 
+#include "core/ui/NumberBoxes.h"
 #include "accounts/ui/AccountsWindows.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
@@ -387,6 +388,8 @@ void TfrmAddpaymentFacturaToNotas::recalcular_pagar()
 
 void TfrmAddpaymentFacturaToNotas::cmdAplicarClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     if (!m_invoice)
         return;
     if (const QString refusal = pay::applyRefusal(amount(), Currency::fromDouble(edSaldoA->value())); !refusal.isEmpty())
@@ -413,6 +416,8 @@ void TfrmAddpaymentFacturaToNotas::cmdAplicarClick()
 
 void TfrmAddpaymentFacturaToNotas::cmdPrevioClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     if (!m_invoice)
         return;
     recalcular_pagar();

@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include "core/ui/NumberBoxes.h"
+
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -20,7 +22,8 @@ void say(const QString &text, TMsgDlgType kind) { TSpanishDialog::MessageDlg(tex
 
 QDoubleSpinBox *moneyBox(const char *name)
 {
-    auto *b = named(new QDoubleSpinBox, name);
+    auto *b = named(new qv::ui::NumberSpinBox, name);
+    b->setWhat(QStringLiteral("El importe"));
     b->setDecimals(2);
     b->setRange(0, 999999999.0);
     b->setPrefix(QStringLiteral("$"));
