@@ -10,6 +10,7 @@
 #include "accounts/editing/DocumentLines.h"
 #include "accounts/payments/CreditPayment.h"
 #include "accounts/payments/PaymentHistory.h"
+#include "core/admin/SystemReset.h"
 #include "core/modules/PriceRecalc.h"
 #include "main/reports/ReportSql.h"
 
@@ -115,6 +116,14 @@ void checkLedger(const Model &m, const Shop &s)
     invariant(number("select count(*) from (select id_class, doc_no from documents group by id_class, doc_no "
                      "having count(*) > 1)") == 0,
               "no folio twice");
+    for (const char *orphans :
+         {"select count(*) from documents_parts p where not exists (select 1 from documents d where d.id = p.id_doc)",
+          "select count(*) from documents_cred_payment p where not exists (select 1 from documents d where d.id = "
+          "p.id_doc)",
+          "select count(*) from documents_kit k where not exists (select 1 from documents d where d.id = k.id_doc)",
+          "select count(*) from documents_parts_imp i where not exists (select 1 from documents d where d.id = "
+          "i.id_doc)"})
+        invariant(number(QString::fromLatin1(orphans)) == 0, "no row of a sale points at a document that is gone");
     invariant(number("select count(*) from documents_cred_payment_parts r where not exists (select 1 from "
                      "documents_parts p where p.id = r.id_part) or not exists (select 1 from documents_cred_payment "
                      "c where c.id = r.id_payment)") == 0,
@@ -421,6 +430,31 @@ struct SaveEditor : Command {
     void show(std::ostream &os) const override { os << "SaveEditor"; }
 };
 
+// "Reconfigurar sistema" with "Eliminar todo registro de ventas": the sales and
+// their payments go, the counters start again, stock stays as it is.
+struct ResetSales : Command {
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.editing < 0); }
+    void apply(Model &m) const override
+    {
+        m.docs.clear();
+        m.payments.clear();
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        qv::reset::Plan plan;
+        qv::reset::addOption(plan, qv::reset::Option::Sales);
+        QString error;
+        RC_ASSERT(runResetPlan(plan, &error));
+        s.docs.clear();
+        s.parts.clear();
+        s.payments.clear();
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+    }
+    void show(std::ostream &os) const override { os << "ResetSales"; }
+};
+
 // A cost typed on a till: the product is marked for the next price run.
 struct ChangeCost : Command {
     int cents = 25 * *rc::gen::inRange(1, 2000);
@@ -507,5 +541,5 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
     Shop s;
     rc::state::check(m, s,
                      rc::state::gen::execOneOfWithArgs<Sell, Sell, Pay, Pay, CancelPayment, OpenEditor, SaveEditor,
-                                                                ChangeCost, RecalcPrices>());
+                                                                ChangeCost, RecalcPrices, ResetSales>());
 }

@@ -1,5 +1,11 @@
 #include "core/admin/SystemReset.h"
 
+#include "core/db/SqlScript.h"
+#include "core/modules/dm_data.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace qv::reset {
 
 namespace {
@@ -147,3 +153,29 @@ SqlScript invoicePathChange(const QString &oldText, const QString &newText)
 }
 
 } // namespace qv::reset
+
+bool runResetPlan(const qv::reset::Plan &plan, QString *error)
+{
+    {
+        ScriptTransaction tx(*dmData);
+        if (!tx.exec(plan.rows) || !tx.commit()) {
+            if (error)
+                *error = tx.error();
+            dmData->Bitacora(QStringLiteral("Reseteo del sistema: ") + tx.error());
+            return false;
+        }
+    }
+    // Generators follow only once their tables are emptied for good.
+    for (const auto &[name, value] : plan.generators) {
+        if (!qv::isSafeIdentifier(name))
+            continue;
+        QSqlQuery q = dmData->mainQuery();
+        if (!q.exec(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(name).arg(value))) {
+            if (error)
+                *error = q.lastError().text();
+            dmData->Bitacora(QStringLiteral("Reseteo del sistema: ") + q.lastError().text());
+            return false;
+        }
+    }
+    return true;
+}

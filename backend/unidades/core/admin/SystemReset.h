@@ -40,3 +40,7 @@ void addOption(Plan &plan, Option option);
 SqlScript invoicePathChange(const QString &oldText, const QString &newText);
 
 } // namespace qv::reset
+
+// Runs a reset plan: the rows in one transaction, then the generators. False
+// when the rows failed (nothing changed) or a generator could not be set.
+bool runResetPlan(const qv::reset::Plan &plan, QString *error);

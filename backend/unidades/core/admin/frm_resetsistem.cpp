@@ -15,31 +15,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-bool runResetPlan(const qv::reset::Plan &plan, QString *error)
-{
-    {
-        ScriptTransaction tx(*dmData);
-        if (!tx.exec(plan.rows) || !tx.commit()) {
-            if (error)
-                *error = tx.error();
-            dmData->Bitacora(QStringLiteral("Reseteo del sistema: ") + tx.error());
-            return false;
-        }
-    }
-    // Generators follow only once their tables are emptied for good.
-    for (const auto &[name, value] : plan.generators) {
-        if (!qv::isSafeIdentifier(name))
-            continue;
-        QSqlQuery q = dmData->mainQuery();
-        if (!q.exec(QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(name).arg(value))) {
-            if (error)
-                *error = q.lastError().text();
-            dmData->Bitacora(QStringLiteral("Reseteo del sistema: ") + q.lastError().text());
-            return false;
-        }
-    }
-    return true;
-}
 
 Tfrmresetsistem::Tfrmresetsistem(QWidget *parent) : QDialog(parent)
 {

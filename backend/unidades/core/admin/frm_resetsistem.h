@@ -25,7 +25,3 @@ public:
 private:
     std::map<qv::reset::Option, QCheckBox *> m_checks;
 };
-
-// Runs a reset plan: the rows in one transaction, then the generators. False
-// when the rows failed (nothing changed) or a generator could not be set.
-bool runResetPlan(const qv::reset::Plan &plan, QString *error);
