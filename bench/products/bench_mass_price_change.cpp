@@ -1,6 +1,6 @@
 // The mass change of costs and prices over 100,000 products of three price rows
-// each, beside its reads and bound updates run raw in one transaction. The
-// mean of each and their ratio are printed after the runs.
+// each, beside its reads and bound updates run raw in one transaction, the two in
+// turns. The medians and their ratio are printed after the runs.
 
 #include "BenchProgramFolder.h"
 #include "BenchTiming.h"
@@ -46,59 +46,51 @@ Fixture &fixture()
     return f;
 }
 
-using qvbench::timed;
+// The same updates raw, in one transaction: every product's cost, then every price.
+void massChangeRaw()
+{
+    QSqlDatabase db = dmData->dbQXV2();
+    db.transaction();
+    QSqlQuery read(db), rows(db), cost(db), price(db);
+    mustRun(read, "select id, price_cost from products order by id");
+    mustRun(rows, "select id_product, id_pdef, percent from products_prices order by id_product, id_pdef");
+    cost.prepare("update products set B_SENDONLINE = 2, price_cost = ? where id = ?");
+    price.prepare("update products_prices set price = ? where id_product = ? and id_pdef = ?");
+    while (read.next()) {
+        cost.bindValue(0, QStringLiteral("101"));
+        cost.bindValue(1, read.value(0));
+        if (!cost.exec())
+            qFatal("%s", qPrintable(cost.lastError().text()));
+    }
+    while (rows.next()) {
+        price.bindValue(0, QStringLiteral("131.3"));
+        price.bindValue(1, rows.value(0));
+        price.bindValue(2, rows.value(1));
+        if (!price.exec())
+            qFatal("%s", qPrintable(price.lastError().text()));
+    }
+    db.commit();
+}
 
-void BM_MassChangeService(benchmark::State &state)
+// The service and the raw updates in turns, medians kept.
+void BM_MassChangeBesideRaw(benchmark::State &state)
 {
     fixture();
     qv::products::MassChange c;
     c.percent = 1;
-    timed(state, "service", [&] {
+    const auto service = [&] {
         if (!qv::products::massPriceChange(*dmData, c, {}).ok)
             qFatal("mass change failed");
-    });
+    };
+    qvbench::inTurns(state, "service", service, "raw", massChangeRaw);
 }
-BENCHMARK(BM_MassChangeService)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
-
-void BM_MassChangeRaw(benchmark::State &state)
-{
-    fixture();
-    QSqlDatabase db = dmData->dbQXV2();
-    timed(state, "raw", [&] {
-        db.transaction();
-        QSqlQuery read(db), rows(db), cost(db), price(db);
-        mustRun(read, "select id, price_cost from products order by id");
-        mustRun(rows, "select id_product, id_pdef, percent from products_prices order by id_product, id_pdef");
-        cost.prepare("update products set B_SENDONLINE = 2, price_cost = ? where id = ?");
-        price.prepare("update products_prices set price = ? where id_product = ? and id_pdef = ?");
-        while (read.next()) {
-            cost.bindValue(0, QStringLiteral("101"));
-            cost.bindValue(1, read.value(0));
-            if (!cost.exec())
-                qFatal("%s", qPrintable(cost.lastError().text()));
-        }
-        while (rows.next()) {
-            price.bindValue(0, QStringLiteral("131.3"));
-            price.bindValue(1, rows.value(0));
-            price.bindValue(2, rows.value(1));
-            if (!price.exec())
-                qFatal("%s", qPrintable(price.lastError().text()));
-        }
-        db.commit();
-    });
-}
-BENCHMARK(BM_MassChangeRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(3));
+BENCHMARK(BM_MassChangeBesideRaw)->Unit(benchmark::kMillisecond)->Iterations(qvbench::runs(5));
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qvbench::runBenchmarks(argc, argv);
-    const auto &m = qvbench::means();
-    const auto s = m.find("service");
-    const auto r = m.find("raw");
-    if (s != m.end() && r != m.end() && r->second > 0)
-        std::printf("mass change of %d products: service / raw = %.2f  (%.0f ms / %.0f ms)\n", Products,
-                    s->second / r->second, s->second / 1000, r->second / 1000);
+    qvbench::printRatio("mass change of " + std::to_string(Products) + " products", "service", "raw");
     return qvbench::exitCode();
 }
