@@ -1,0 +1,34 @@
+// The system reset.
+#pragma once
+
+#include "shop_model.h"
+#include "core/admin/SystemReset.h"
+
+namespace qvsim {
+
+// "Reconfigurar sistema" with "Eliminar todo registro de ventas": the sales and
+// their payments go, the counters start again, stock stays as it is.
+struct ResetSales : Command {
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.editing < 0); }
+    void apply(Model &m) const override
+    {
+        m.docs.clear();
+        m.payments.clear();
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        qv::reset::Plan plan;
+        qv::reset::addOption(plan, qv::reset::Option::Sales);
+        QString error;
+        RC_ASSERT(runResetPlan(plan, &error));
+        s.docs.clear();
+        s.parts.clear();
+        s.payments.clear();
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+    }
+    void show(std::ostream &os) const override { os << "ResetSales"; }
+};
+
+} // namespace qvsim

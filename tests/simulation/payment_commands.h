@@ -1,0 +1,115 @@
+// Credit payments and their cancellations.
+#pragma once
+
+#include "shop_model.h"
+#include "accounts/payments/CreditPayment.h"
+#include "accounts/payments/PaymentHistory.h"
+
+namespace qvsim {
+
+namespace pay = qv::acct::pay;
+
+struct Pay : Command {
+    int doc = 0;
+    int cents = 0;
+    int byLine = -1; // a line paid by product, -1 none
+    explicit Pay(const Model &m)
+    {
+        std::vector<int> owing;
+        for (size_t i = 0; i < m.docs.size(); ++i)
+            if (m.docs[i].saldo > Currency())
+                owing.push_back(int(i));
+        if (owing.empty())
+            return;
+        doc = *rc::gen::elementOf(owing);
+        const Currency saldo = m.docs[doc].saldo;
+        const int most = int(std::llround(saldo.toDouble() * 100));
+        cents = *rc::gen::weightedOneOf<int>({{1, rc::gen::just(most)}, {3, rc::gen::inRange(1, most + 1)}});
+        byLine = *rc::gen::inRange(-1, int(m.docs[doc].qty.size()));
+    }
+    Currency paid() const { return Currency::fromUnits(cents) / Currency::fromUnits(100); }
+    void checkPreconditions(const Model &m) const override
+    {
+        // One condition each: a captured expression evaluates every operand.
+        const bool valid = doc < int(m.docs.size()) && cents > 0 && m.docs[doc].saldo >= paid() &&
+                           byLine < int(m.docs[doc].qty.size());
+        RC_PRE(valid);
+    }
+    void apply(Model &m) const override
+    {
+        MPayment p;
+        p.doc = doc;
+        p.amount = paid();
+        MDoc &d = m.docs[doc];
+        d.saldo -= paid();
+        std::vector<double> before = d.paid;
+        if (byLine >= 0)
+            d.paid[byLine] = d.qty[byLine];
+        settleInModel(m, p);
+        for (size_t l = 0; l < d.qty.size(); ++l)
+            p.added[l] = d.paid[l] - before[l];
+        m.payments.push_back(p);
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        pay::CreditPaymentInput in;
+        const auto read = pay::readCreditDocument(dmData->dbQXV2(), s.docs[doc]);
+        RC_ASSERT(read.has_value());
+        in.doc = *read;
+        in.saldo = in.doc.total - in.doc.payment;
+        in.amount = paid();
+        in.tenderKey = QStringLiteral("01");
+        in.date = QDate::currentDate();
+        in.time = QTime(10, 0);
+        if (byLine >= 0)
+            in.linesPaid = {{s.parts[doc][byLine], m.docs[doc].qty[byLine] - m.docs[doc].paid[byLine]}};
+        const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
+        RC_ASSERT(r.saved());
+        s.payments.push_back(r.paymentIds.front());
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "Pay(document " << doc << ", " << cents << "c" << (byLine >= 0 ? ", by line " : "")
+           << (byLine >= 0 ? std::to_string(byLine) : "") << ")";
+    }
+};
+
+struct CancelPayment : Command {
+    int payment = -1;
+    explicit CancelPayment(const Model &m)
+    {
+        std::vector<int> active;
+        for (size_t i = 0; i < m.payments.size(); ++i)
+            if (m.payments[i].active)
+                active.push_back(int(i));
+        if (!active.empty())
+            payment = *rc::gen::elementOf(active);
+    }
+    void checkPreconditions(const Model &m) const override
+    {
+        const bool valid = payment >= 0 && payment < int(m.payments.size()) && m.payments[payment].active;
+        RC_PRE(valid);
+    }
+    void apply(Model &m) const override
+    {
+        MPayment &p = m.payments[payment];
+        p.active = false;
+        MDoc &d = m.docs[p.doc];
+        d.saldo += p.amount;
+        for (size_t l = 0; l < d.paid.size(); ++l)
+            d.paid[l] -= p.added[l];
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        RC_ASSERT(pay::reversePayments(*dmData, s.payments[payment], 0) == 1);
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+    }
+    void show(std::ostream &os) const override { os << "CancelPayment(" << payment << ")"; }
+};
+
+} // namespace qvsim

@@ -1,0 +1,99 @@
+// Sales written as the till's charge writes them.
+#pragma once
+
+#include "shop_model.h"
+
+namespace qvsim {
+
+struct Sell : Command {
+    bool credit = *rc::gen::arbitrary<bool>();
+    std::vector<SoldLine> lines = *rc::gen::container<std::vector<SoldLine>>(
+        std::size_t(*rc::gen::inRange(1, 4)), rc::gen::build<SoldLine>(
+                                    rc::gen::set(&SoldLine::goods, rc::gen::element(Goods::Plain, Goods::Lot, Goods::Kit)),
+                                    rc::gen::set(&SoldLine::qty, rc::gen::inRange(1, 4)),
+                                    rc::gen::set(&SoldLine::cents, rc::gen::map(rc::gen::inRange(1, 2000),
+                                                                                [](int n) { return 25 * n; }))));
+
+    Currency lineTotal(const SoldLine &l) const
+    {
+        const Currency price = Currency::fromUnits(l.cents) / Currency::fromUnits(100);
+        return (price + price * Currency::fromDouble(0.16)) * Currency::fromDouble(l.qty);
+    }
+    void apply(Model &m) const override
+    {
+        MDoc d;
+        d.credit = credit;
+        for (const SoldLine &l : lines) {
+            d.total += lineTotal(l);
+            d.qty.push_back(l.qty);
+            d.paid.push_back(credit ? 0 : l.qty);
+            (l.goods == Goods::Plain ? m.plainStock : l.goods == Goods::Lot ? m.lotStock : m.partStock) -= l.qty;
+        }
+        d.saldo = credit ? d.total : Currency();
+        m.docs.push_back(d);
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        qv::checkout::DocumentInput in = qvtest::mixedNote();
+        in.lines.clear();
+        in.taxTotals.clear();
+        in.tenders = {};
+        Currency sub, tax;
+        int seq = 0;
+        for (const SoldLine &l : lines) {
+            const Currency price = Currency::fromUnits(l.cents) / Currency::fromUnits(100);
+            const Currency unitTax = price * Currency::fromDouble(0.16);
+            const int product = l.goods == Goods::Plain ? PlainProduct : l.goods == Goods::Lot ? LotProduct : KitProduct;
+            qv::checkout::DocumentLine line =
+                qvtest::saleLine(++seq, product, QStringLiteral("P%1").arg(product), l.qty, "0", "0");
+            line.price = price;
+            line.tax = unitTax;
+            line.unitarioNeto = price;
+            line.importeNeto = price * Currency::fromDouble(l.qty);
+            line.precioReal = price + unitTax;
+            line.total = lineTotal(l);
+            if (l.goods == Goods::Lot) {
+                line.lote = true;
+                line.idLote = Lot;
+            }
+            if (l.goods == Goods::Kit)
+                line.kit = {{KitPart, 1, QStringLiteral("PARTE"), 0}};
+            sub += line.importeNeto;
+            tax += unitTax * Currency::fromDouble(l.qty);
+            in.lines.push_back(line);
+        }
+        in.sub = sub;
+        in.tax = tax;
+        in.total = sub + tax;
+        in.status = credit ? 0 : 1;
+        in.paymentMethod = credit ? 2 : 1;
+        if (!credit) {
+            in.tenders[qv::checkout::Efectivo] = in.total;
+            in.received = in.total;
+            in.change = Currency();
+        }
+        const qv::checkout::DocumentResult r = qv::checkout::writeDocument(*dmData, in);
+        RC_ASSERT(r.ok());
+        s.docs.push_back(r.id);
+        std::vector<int> parts;
+        QSqlQuery q = qv::run(dmData->dbQXV2(), QStringLiteral("select id from documents_parts where id_doc = ? order by seq"),
+                              {r.id});
+        while (q.next())
+            parts.push_back(q.value(0).toInt());
+        s.parts.push_back(parts);
+        Model after = m;
+        apply(after);
+        RC_ASSERT(amount("select amount_total from documents where id = ?", {r.id}) == after.docs.back().total);
+        checkLedger(after, s);
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "Sell(" << (credit ? "credit" : "cash");
+        for (const SoldLine &l : lines)
+            os << ", " << (l.goods == Goods::Plain ? "plain" : l.goods == Goods::Lot ? "lot" : "kit") << " x" << l.qty
+               << " at " << l.cents << "c";
+        os << ")";
+    }
+};
+
+} // namespace qvsim
