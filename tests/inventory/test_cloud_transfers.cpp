@@ -146,6 +146,27 @@ TEST_F(CloudTransfers, LinesMatchOrCreateProducts)
     EXPECT_TRUE(down.rows.empty());
 }
 
+// A blank code or barcode of a line matches nothing: products kept here
+// without a barcode (or code) are not taken for every such line.
+TEST_F(CloudTransfers, BlankCodeOrBarcodeMatchesNothing)
+{
+    product(150, 0, "10");
+    main(QStringLiteral("update products set code = 'LOCAL-150', barcode = '750150' where id = 150"));
+    product(151, 0, "10");
+    main(QStringLiteral("update products set code = 'SINCB', barcode = '' where id = 151"));
+    product(152, 0, "10");
+    main(QStringLiteral("update products set code = ' ', barcode = '750152' where id = 152"));
+    const struct { const char *code, *barcode; int found; } cases[] = {
+        {"NUEVO", "", 0},       {"NUEVO", "   ", 0},      {"", "", 0},
+        {"", "750150", 150},    {" ", "750152", 152},     {"sincb", "", 151},
+        {"local-150 ", "x", 150}, {"NUEVO", "750150", 150},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(buscar_producto_codigo(dmData->dbQXV2(), QString::fromLatin1(c.code), QString::fromLatin1(c.barcode)),
+                  c.found)
+            << "'" << c.code << "' / '" << c.barcode << "'";
+}
+
 // A line with a value no till holds refuses the whole transfer before anything of
 // it is created; its message names the product and the value.
 TEST_F(CloudTransfers, BadLineRefusesTheTransfer)

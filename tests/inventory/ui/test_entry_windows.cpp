@@ -2,6 +2,7 @@
 // deleted rows and the save; then the labels of an entry printed to PDF.
 
 #include "inventory/seams/InventorySeams.h"
+#include "FakeCloud.h"
 #include "../../sales/ui/sale_dialog_helpers.h"
 #include "../inventory_fixture.h"
 #include "inventory/entries/EntrySave.h"
@@ -9,6 +10,7 @@
 #include "inventory/entries/frm_in_editor.h"
 #include "inventory/labels/frm_Generatecodebar.h"
 #include "inventory/pending/frm_SelectInPendientes.h"
+#include "inventory/transfer/frm_Traspasos.h"
 #include "core/seams/UiPort.h"
 #include "core/session/Config.h"
 
@@ -170,6 +172,80 @@ TEST_F(EntryWindows, EditorCapturesAndSaves)
     EXPECT_EQ(localValue(QStringLiteral("select count(*) from in_items")).toInt(), 0);
     ASSERT_EQ(previews.size(), 1);
     EXPECT_TRUE(pdfText(previews[0]).contains(QStringLiteral("ENTRADA DE ALMACÉN")));
+}
+
+// "Traspasos": a download the service failed leaves the entry without its
+// transfer, so the save tells the service nothing; a transfer's lines are
+// entered once, and one entry takes one transfer, which its save marks received.
+TEST_F(EntryWindows, CloudTransferEnteredOnceAndMarkedOnlyWhenDownloaded)
+{
+    const char *shared = "Qv7sharedTEXT16c";
+    cloudtest::FakeCloud cloud(shared);
+    useCloud(cloud.url("s9"), shared);
+    product(30, 2, "116", 1, QStringLiteral("code = 'TR-30', barcode = 'B30'"));
+    product(31, 0, "116", 1, QStringLiteral("barcode = 'B31'"));
+    bool failing = true;
+    cloud.on("s9", [&failing](const cloudtest::Request &r) {
+        if (r["tipoLista"] == "14")
+            return cloudtest::Reply{200, R"([{"id":12,"suc":3,"f":"2026-12-15","folio":44,"t":"T","n":"","o":"CENTRO","d":"NORTE"},)"
+                                         R"({"id":13,"suc":4,"f":"2026-12-16","folio":45,"t":"T","n":"","o":"SUR","d":"NORTE"}])"};
+        if (r["tipoLista"] == "15")
+            return failing ? cloudtest::Reply{500, "error interno"}
+                           : cloudtest::Reply{200, R"([{"a":1,"b":"TR-30","c":"B30","d":"Caja","e":3,"f":116}])"};
+        return cloudtest::Reply{200, "SAVE"};
+    });
+    QPushButton *button = nullptr;
+    const auto download = [&](int row) {
+        qvtest::answerNextModal([row](QWidget *d) {
+            auto *list = static_cast<TfrmTraspasos *>(d);
+            ASSERT_EQ(list->model()->rowCount(), 2);
+            list->tvTraspasos->selectRow(row);
+            QTest::mouseClick(list->cmdOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto marks = [&cloud] {
+        int n = 0;
+        for (const cloudtest::Request &r : cloud.requests("s9"))
+            n += r["tipoLista"] == "16";
+        return n;
+    };
+    dmData->FBNubeOrvalisTools = true;
+    {
+        TfrmInEditor w;
+        qvtest::showActive(&w);
+        button = w.cmdDescargar;
+        download(0);
+        EXPECT_EQ(w.model()->rowCount(), 0);
+        scan(w, "B31");
+        ASSERT_EQ(w.model()->rowCount(), 1);
+        w.lucbType->setCurrentIndex(0);
+        w.cmdPrint->click();
+        ASSERT_GT(w.FID, 0) << qPrintable(messages->last());
+        EXPECT_EQ(marks(), 0) << "the transfer never arrived";
+    }
+    failing = false;
+    TfrmInEditor w;
+    qvtest::showActive(&w);
+    button = w.cmdDescargar;
+    download(0);
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    for (const int again : {0, 1}) {
+        SCOPED_TRACE(again);
+        const size_t before = messages->asked.size();
+        download(again);
+        EXPECT_GT(messages->asked.size(), before) << "a second download says why it is refused";
+        EXPECT_EQ(w.model()->rowCount(), 1);
+    }
+    w.lucbType->setCurrentIndex(0);
+    w.cmdPrint->click();
+    ASSERT_GT(w.FID, 0) << qPrintable(messages->last());
+    EXPECT_DOUBLE_EQ(product(30, "inv_qty").toDouble(), 5);
+    ASSERT_EQ(marks(), 1);
+    for (const cloudtest::Request &r : cloud.requests("s9"))
+        if (r["tipoLista"] == "16")
+            EXPECT_EQ(r["id_out"], "12");
+    dmData->FBNubeOrvalisTools = false;
 }
 
 // A purchase paid in cash: the tender shown first is EFECTIVO (tender 0), and it is

@@ -881,10 +881,18 @@ void TfrmInEditor::cmdDescargarClick()
     FcoutnRegTrans = FcountRegNotExist = 0;
     if (qv::cloud::branchKey(*dmData).trimmed().isEmpty())
         return;
-    FIDOut = list.FID;
-    FIDSucursal = list.FIDSucursal;
-    setWindowTitle(QStringLiteral("Entrada de productos por traspaso folio : ") + QString::number(FIDOut));
-    const inv::CloudList<inv::TransferLine> lines = inv::transferLines(*dmData, FIDOut, FIDSucursal);
+    // The save marks one transfer received: a second one, or the same one again,
+    // would enter its stock twice or leave a transfer waiting at the service.
+    if (FIDOut > 0 && !inv::readLines(dmData->dbLocal()).empty()) {
+        information(list.FID == FIDOut
+                        ? QStringLiteral("El traspaso %1 ya está en esta entrada; sus productos no se agregan de nuevo.")
+                              .arg(FIDOut)
+                        : QStringLiteral("Esta entrada ya tiene el traspaso %1. Guárdela antes de descargar otro traspaso.")
+                              .arg(FIDOut));
+        return;
+    }
+    FIDOut = FIDSucursal = 0;
+    const inv::CloudList<inv::TransferLine> lines = inv::transferLines(*dmData, list.FID, list.FIDSucursal);
     if (!lines.failure.isEmpty()) {
         TSpanishDialog::MessageDlg(lines.failure, mtCustom, mbOK);
         return;
@@ -894,6 +902,12 @@ void TfrmInEditor::cmdDescargarClick()
         [](const QString &m) { TSpanishDialog::MessageDlg(m, mtCustom, mbOK); });
     FcoutnRegTrans = d.added;
     FcountRegNotExist = d.missing;
+    // Only a transfer whose goods reached the lines is told received on save.
+    if (d.added > 0) {
+        FIDOut = list.FID;
+        FIDSucursal = list.FIDSucursal;
+        setWindowTitle(QStringLiteral("Entrada de productos por traspaso folio : ") + QString::number(FIDOut));
+    }
     if (d.sizeCancelled) {
         information(QStringLiteral("No se seleccionó una talla para vender."));
         cmdCerrarClick();

@@ -135,11 +135,12 @@ CloudList<TransferLine> transferLines(TdmData &dm, int transfer, int branch)
 
 int buscar_producto_codigo(const QSqlDatabase &main, const QString &code, const QString &barcode)
 {
-    const int byCode = scalarInt(main,
+    // A blank value would match every product kept here without one.
+    const int byCode = code.trimmed().isEmpty() ? 0 : scalarInt(main,
                                  QStringLiteral("select first 1 p.id from products p where upper(trim(p.code)) = "
                                                 "upper(trim(cast(? as varchar(250)))) order by p.id"),
                                  {code});
-    if (byCode > 0)
+    if (byCode > 0 || barcode.trimmed().isEmpty())
         return byCode;
     return scalarInt(main,
                      QStringLiteral("select first 1 p.id from products p where upper(trim(p.barcode)) = "

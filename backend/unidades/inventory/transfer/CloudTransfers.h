@@ -48,6 +48,7 @@ struct TransferLine {
 CloudList<TransferLine> transferLines(TdmData &dm, int transfer, int branch);
 
 // buscar_producto_codigo: by trimmed code in any case, then by barcode; 0 when neither.
+// A blank code or barcode matches nothing.
 int buscar_producto_codigo(const QSqlDatabase &main, const QString &code, const QString &barcode);
 
 // A product this branch lacks, with its "PRECIO PÚBLICO" row, in one
