@@ -1,6 +1,7 @@
 // Balances in favour: the pending list of a client, their application to a
 // sale, the split and the scripts of a new and a cancelled balance.
 
+#include "OtherTill.h"
 #include "sales/balances/Balances.h"
 #include "sales_money.h"
 #include "test_working_copy_fixture.h"
@@ -146,6 +147,47 @@ TEST_F(Balances, NewAndCancelledBalances)
     EXPECT_TRUE(list(9).empty());
     EXPECT_EQ(mainValue("select f_aplicate || '/' || id_user_change from saldos where id = ?", {rows[0].id}).toString(),
               "2/4");
+}
+
+// A split or a cancel acts on the balance as the list showed it: when another
+// till has applied, cancelled or split it since, nothing is written and the
+// window says so; the other till's change stands and no row goes below zero.
+TEST_F(Balances, SplitAndCancelRefusedWhenAnotherTillChangedTheBalance)
+{
+    struct Case {
+        const char *name;
+        const char *change; // on the listed balance, by the other till
+        const char *monto, *f_aplicate; // the balance after our split of 200 or our cancel
+    } cases[] = {
+        {"nothing", "", nullptr, nullptr},
+        {"split 150 off", "update saldos set monto = monto - 150 where id = ?", "150", "0"},
+        {"applied to a sale", "update saldos set f_aplicate = 1 where id = ?", "300", "1"},
+        {"cancelled", "update saldos set f_aplicate = 2 where id = ?", "300", "2"},
+    };
+    const QDate today = QDate::currentDate();
+    int client = 20;
+    for (const Case &c : cases) {
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (cancel ? ", then cancel" : ", then split"));
+            ++client;
+            addBalance(client, "300", 1);
+            const SaldoRow listed = list(client).at(0);
+            if (*c.change)
+                qvtest::otherTill(QString::fromLatin1(c.change), {listed.id});
+            const qv::CheckedSave r = cancel ? cancelBalance(*dmData, listed, today, 4)
+                                             : splitBalance(*dmData, listed, money("200"), today);
+            const QString after = QStringLiteral("select monto || '/' || f_aplicate from saldos where id = ?");
+            if (!c.monto) {
+                EXPECT_TRUE(r.saved()) << qPrintable(r.error);
+                EXPECT_EQ(mainValue(after, {listed.id}).toString(), cancel ? "300.0000/2" : "100.0000/0");
+                continue;
+            }
+            EXPECT_TRUE(r.changedMeanwhile()) << qPrintable(r.error);
+            EXPECT_EQ(mainValue(after, {listed.id}).toString(),
+                      QString::fromLatin1(c.monto) + ".0000/" + QString::fromLatin1(c.f_aplicate));
+            EXPECT_EQ(mainValue("select count(*) from saldos where id_cliente = ?", {client}).toInt(), 1);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // all-or-nothing against a failure at each statement, the parked record it
 // consumes, and the payment split.
 
+#include "OtherTill.h"
 #include "checkout_fixture.h"
 #include "core/money/AmountInWords.h"
 #include "core/session/FolioLock.h"
@@ -213,7 +214,7 @@ TEST_F(CheckoutTransaction, FailureAtEachStatementLeavesNothing)
     in.parkedId = 77;
     in.parkedAuditReason = QStringLiteral("Se cobro la cuenta : mesa 4");
     in.balanceAmount = money("10");
-    in.balances = {{5, 3}};
+    in.balances = {{5, 3, money("10")}};
     in.tipAmount = money("20");
     const int counter = noteCounter();
     for (const Case &c : cases) {
@@ -264,11 +265,41 @@ TEST_F(CheckoutTransaction, ParkedRecordAndBalanceUsedOnce)
     const int counter = noteCounter();
     EXPECT_FALSE(writeDocument(*dmData, in).ok());
     in.parkedId = 0;
-    in.balances = {{6, 0}};
+    in.balances = {{6, 0, money("10")}};
     ASSERT_TRUE(writeDocument(*dmData, in).ok());
     EXPECT_FALSE(writeDocument(*dmData, in).ok());
     EXPECT_EQ(count(QStringLiteral("documents")), 2);
     EXPECT_EQ(noteCounter(), counter + 1);
+}
+
+// A sale pays with the ticked balances as the list showed them: when another
+// till split, applied or cancelled one since, the sale is refused whole and says
+// why, and the balance keeps what the other till left.
+TEST_F(CheckoutTransaction, SaleRefusedWhenATickedBalanceChangedMeanwhile)
+{
+    const char *changes[] = {"update saldos set monto = 4 where id = ?", "update saldos set f_aplicate = 1 where id = ?",
+                             "update saldos set f_aplicate = 2 where id = ?"};
+    int id = 10;
+    for (const char *change : changes) {
+        SCOPED_TRACE(change);
+        ++id;
+        main(QStringLiteral("insert into saldos (id, id_cliente, monto, f_aplicate) values (?, 1, 10, 0)"), {id});
+        DocumentInput in = mixedNote();
+        in.balanceAmount = money("10");
+        in.balances = {{id, 0, money("10")}};
+        otherTill(QString::fromLatin1(change), {id});
+        const QString balance = mainValue(QStringLiteral("select monto || '/' || f_aplicate from saldos where id = ?"),
+                                          {id}).toString();
+        const int counter = noteCounter();
+        const DocumentResult r = writeDocument(*dmData, in);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.changedMeanwhile) << qPrintable(r.error);
+        EXPECT_EQ(count(QStringLiteral("documents")), 0);
+        EXPECT_EQ(noteCounter(), counter);
+        EXPECT_EQ(mainValue(QStringLiteral("select monto || '/' || f_aplicate from saldos where id = ?"), {id}).toString(),
+                  balance);
+        EXPECT_FALSE(qv::folio::state(dmData->dbQXV2(), 1).locked);
+    }
 }
 
 // Kinds and switches: a quotation writes its lines only; a note without stock

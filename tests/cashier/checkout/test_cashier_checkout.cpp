@@ -230,7 +230,7 @@ TEST_F(CashierCheckout, CreditAndBalancesCoveringTheSale)
     cs::CheckoutPayment balances;
     balances.paymentCode = 2;
     balances.balanceApplied = money("566.08");
-    balances.balances = {{5, 3}};
+    balances.balances = {{5, 3, money("600")}};
     const cs::CheckoutResult b = cs::writeCashierSale(*dmData, s, balances);
     ASSERT_TRUE(b.ok()) << qPrintable(b.error);
     EXPECT_EQ(mainValue(QStringLiteral("select id_pmtmtd from documents where id = ?"), {b.id}).toInt(), 2);
@@ -259,7 +259,7 @@ TEST_F(CashierCheckout, FailureAtEachStatementLeavesNothing)
     cs::CheckoutPayment p = threeTenders();
     p.cash = money("290");
     p.balanceApplied = money("10");
-    p.balances = {{5, 3}};
+    p.balances = {{5, 3, money("10")}};
     const int counter = noteCounter();
     eachForcedFailure(
         {

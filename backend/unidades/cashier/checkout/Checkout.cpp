@@ -79,6 +79,7 @@ CheckoutResult writeCashierSale(TdmData &dm, const CheckoutSale &sale, const Che
     result.id = r.id;
     result.folio = r.folio;
     result.error = r.error;
+    result.changedMeanwhile = r.changedMeanwhile;
     return result;
 }
 

@@ -53,6 +53,7 @@ struct CheckoutResult {
     int id = 0, folio = 0;
     Currency totalComparativo;
     QString error; // the runner's text when nothing was saved
+    bool changedMeanwhile = false; // a ticked balance changed by another till since it was listed
     bool ok() const { return id > 0; }
 };
 

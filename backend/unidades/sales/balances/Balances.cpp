@@ -105,4 +105,21 @@ SqlScript cancelBalanceScript(int id, const QDate &today, int idUser)
              {today, idUser, id}}};
 }
 
+ReadCheck balanceAsListed(int id, Currency monto)
+{
+    ReadCheck read;
+    read.row(QStringLiteral("saldos"), id, {{QStringLiteral("monto"), QVariant::fromValue(monto)}, {QStringLiteral("f_aplicate"), 0}});
+    return read;
+}
+
+CheckedSave splitBalance(TdmData &dm, const SaldoRow &listed, Currency amount, const QDate &today)
+{
+    return executeChecked(dm, balanceAsListed(listed.id, listed.monto), splitBalanceScript(listed.id, amount, today));
+}
+
+CheckedSave cancelBalance(TdmData &dm, const SaldoRow &listed, const QDate &today, int idUser)
+{
+    return executeChecked(dm, balanceAsListed(listed.id, listed.monto), cancelBalanceScript(listed.id, today, idUser));
+}
+
 } // namespace qv::sales

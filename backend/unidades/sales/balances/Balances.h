@@ -9,6 +9,7 @@
 // A split keeps the sum of the balance: the new row takes the amount typed, the
 // old one keeps the rest, so the amount must be above 0 and below the balance.
 
+#include "core/db/ReadCheck.h"
 #include "core/db/SqlScript.h"
 #include "core/money/Currency.h"
 
@@ -16,6 +17,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <vector>
+
+class TdmData;
 
 namespace qv::sales {
 
@@ -59,5 +62,15 @@ SqlScript splitBalanceScript(int id, Currency amount, const QDate &today);
 SqlScript newBalanceScript(int idCliente, Currency amount, const QDate &today, int idUser);
 // "Cancelar ": balance `id` is cancelled (f_aplicate 2) by the user.
 SqlScript cancelBalanceScript(int id, const QDate &today, int idUser);
+
+// What a change of a listed balance rests on: its amount as the list shows it and
+// that it is still pending. A sale that applies it states the same.
+ReadCheck balanceAsListed(int id, Currency monto);
+
+// "Dividir registro" and "Cancelar " on the balance as the list shows it, each in
+// one transaction that first checks `listed` is still so: changed meanwhile when
+// another till applied, cancelled or split it since.
+CheckedSave splitBalance(TdmData &dm, const SaldoRow &listed, Currency amount, const QDate &today);
+CheckedSave cancelBalance(TdmData &dm, const SaldoRow &listed, const QDate &today, int idUser);
 
 } // namespace qv::sales

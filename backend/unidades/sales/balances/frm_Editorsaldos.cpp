@@ -289,6 +289,13 @@ bool TfrmEditorsaldos::askAmount(Currency &amount)
     return true;
 }
 
+// A balance another till changed since the list was read: the reload shows it as it is now.
+void TfrmEditorsaldos::sayWhenChanged(const qv::CheckedSave &saved)
+{
+    if (saved.changedMeanwhile())
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+}
+
 void TfrmEditorsaldos::cmdDivideClick()
 {
     const int row = focusedRow();
@@ -302,7 +309,7 @@ void TfrmEditorsaldos::cmdDivideClick()
         TSpanishDialog::MessageDlg(refusal, mtInformation, mbOK);
         return;
     }
-    dmData->executeScript(qv::sales::splitBalanceScript(balance.id, amount, QDate::currentDate()));
+    sayWhenChanged(qv::sales::splitBalance(*dmData, balance, amount, QDate::currentDate()));
     LoadSaldos();
 }
 
@@ -324,6 +331,6 @@ void TfrmEditorsaldos::cmdCancelarSClick()
     const QString question = QStringLiteral("¿Desea cancelar el saldo a favor de %1?").arg(qv::formatMaskMoney(balance.monto));
     if (TSpanishDialog::MessageDlg(question, mtConfirmation, mbYes | mbNo) != mrYes)
         return;
-    dmData->executeScript(qv::sales::cancelBalanceScript(balance.id, QDate::currentDate(), dmData->FIdUser));
+    sayWhenChanged(qv::sales::cancelBalance(*dmData, balance, QDate::currentDate(), dmData->FIdUser));
     LoadSaldos();
 }

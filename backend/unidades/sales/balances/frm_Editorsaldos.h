@@ -52,6 +52,7 @@ private:
     void focusChanged();
     // The amount typed in TfrmnewSaldos (pre-set to FTotal); false when cancelled.
     bool askAmount(qv::Currency &amount);
+    void sayWhenChanged(const qv::CheckedSave &saved);
 
     SaldosModel *m_model = nullptr;
     QTableView *m_grid = nullptr;

@@ -2,11 +2,13 @@
 
 #include "core/admin/AuditLog.h"
 #include "core/db/PreparedStatements.h"
+#include "core/db/ReadCheck.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/money/AmountInWords.h"
 #include "core/session/FolioLock.h"
+#include "sales/balances/Balances.h"
 #include "sales/parking/ParkedRecords.h"
 
 #include "core/db/CommittedReads.h"
@@ -37,6 +39,12 @@ bool isConflict(const QString &error)
 class SaveError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// What the sale rests on was changed by another till: trying again cannot help.
+class ChangedMeanwhileError : public SaveError {
+public:
+    ChangedMeanwhileError() : SaveError("otra terminal modificó los saldos a favor de la venta") {}
 };
 
 void exec(ScriptTransaction &tx, const SqlScript &script)
@@ -352,7 +360,7 @@ SqlScript afterSaleScript(int client)
             {QStringLiteral("update cat_clients set date_lastcompra = current_date where id = ?"), {client}}};
 }
 
-enum class Outcome { Saved, Conflict, Failed };
+enum class Outcome { Saved, Conflict, ChangedMeanwhile, Failed };
 
 // One document inside the caller's transaction; throws on a failure.
 void writeOne(TdmData &dm, ScriptTransaction &tx, const DocumentInput &in, int company, int comprobante,
@@ -370,6 +378,11 @@ void writeOne(TdmData &dm, ScriptTransaction &tx, const DocumentInput &in, int c
             lineMovements(ps, db, in, docId, insertLine(ps, in, docId, l), l, out);
     }
 
+    ReadCheck listed;
+    for (const AppliedBalance &b : in.balances)
+        listed.add(sales::balanceAsListed(b.id, b.monto));
+    if (!listed.holds(db))
+        throw ChangedMeanwhileError();
     SqlScript script = payments(in, docId);
     QStringList balanceDocs;
     for (const AppliedBalance &b : in.balances) {
@@ -440,6 +453,7 @@ Outcome attempt(TdmData &dm, const std::vector<DocumentInput> &docs, const Docum
     ScriptTransaction tx(dm);
     const bool started = tx.active();
     QString error;
+    bool changed = false;
     if (!started) {
         error = tx.error();
     } else {
@@ -457,6 +471,9 @@ Outcome attempt(TdmData &dm, const std::vector<DocumentInput> &docs, const Docum
             if (tx.commit())
                 return Outcome::Saved;
             error = tx.error();
+        } catch (const ChangedMeanwhileError &e) {
+            error = QString::fromUtf8(e.what());
+            changed = true;
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
             if (error.isEmpty())
@@ -467,9 +484,12 @@ Outcome attempt(TdmData &dm, const std::vector<DocumentInput> &docs, const Docum
         o.id = 0;
         o.folio = 0;
         o.error = error;
+        o.changedMeanwhile = changed;
     }
     if (!started)
         return Outcome::Failed;
+    if (changed)
+        return Outcome::ChangedMeanwhile;
     return isConflict(error) ? Outcome::Conflict : Outcome::Failed;
 }
 

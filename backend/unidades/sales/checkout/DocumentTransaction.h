@@ -104,6 +104,7 @@ struct TaxTotal {
 struct AppliedBalance {
     int id = 0;    // SALDOS row
     int idDoc = 0; // the document that generated it
+    Currency monto; // its amount as the balance list showed it; the sale is refused when it is no longer so
 };
 
 struct DocumentInput {
@@ -182,6 +183,9 @@ struct DocumentResult {
     int id = 0;    // 0: nothing was written
     int folio = 0;
     QString error; // the database's text, for the log
+    // Nothing was written because another till changed what the sale rests on
+    // (a ticked balance applied, cancelled or split since it was listed).
+    bool changedMeanwhile = false;
     // Products whose stock the sale decremented, in order, each once (the cloud push).
     std::vector<int> stockProducts;
     // The documents that generated the applied balances, comma-separated.

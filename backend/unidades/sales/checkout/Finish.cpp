@@ -2,6 +2,7 @@
 
 #include "core/admin/AuditLog.h"
 #include "core/db/DbValues.h"
+#include "core/db/ReadCheck.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
@@ -604,7 +605,7 @@ FinishOutcome finishDocument(const FinishForm &form, const FinishDialogs &dialog
     }
     afterSave(form, dialogs, w, out);
     if (out.wrote && !out.saved)
-        info(QString::fromLatin1(NotProcessed));
+        info(out.document.changedMeanwhile ? ChangedMeanwhileMessage : QString::fromLatin1(NotProcessed));
     if (out.invoice.stored())
         invoiceAfterSave(request, out, form);
     offerBalancesCreditNote(form, w, out);

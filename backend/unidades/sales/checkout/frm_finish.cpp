@@ -164,7 +164,7 @@ FinishDialogs windows(TfrmDocEditor &e)
         b.stamped = w.FBTimbrado;
         for (const sales::SaldoRow &r : w.tmpSaldos())
             if (r.select_ == 1)
-                b.rows.push_back({r.id, r.id_doc});
+                b.rows.push_back({r.id, r.id_doc, r.monto});
         return true;
     };
     d.charge = chargeWindow(&e);

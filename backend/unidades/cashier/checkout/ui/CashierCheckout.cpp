@@ -2,6 +2,8 @@
 
 #include "cashier/checkout/Checkout.h"
 #include "cashier/checkout/frm_formapagocajero.h"
+#include "core/db/EngineError.h"
+#include "core/db/ReadCheck.h"
 #include "core/db/SqlScript.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datapermisos.h"
@@ -43,7 +45,7 @@ int saveDocumento(QWidget *parent, CashierSale &sale, bool credit, int paymentCo
                 p.balanceApplied = w.FTotalN;
                 for (const sales::SaldoRow &r : w.tmpSaldos())
                     if (r.select_ == 1)
-                        p.balances.push_back({r.id, r.id_doc});
+                        p.balances.push_back({r.id, r.id_doc, r.monto});
             }
         }
         Tfrmformapagocajero f(parent);
@@ -73,8 +75,11 @@ int saveDocumento(QWidget *parent, CashierSale &sale, bool credit, int paymentCo
     const CheckoutResult r = writeCashierSale(*dmData, s, p);
     sale.totalComparativo = r.totalComparativo;
     if (!r.ok()) {
-        // The cart stays as it was; the cashier sees why.
-        TSpanishDialog::MessageDlg(QStringLiteral("No se pudo guardar la venta.\n") + r.error, mtError, mbOK);
+        // The cart stays as it was; the cashier sees why, in the program's words.
+        TSpanishDialog::MessageDlg(r.changedMeanwhile ? qv::ChangedMeanwhileMessage
+                                                      : QStringLiteral("No se pudo guardar la venta.\n") +
+                                                            qv::engineMessage(r.error, QStringLiteral("venta de caja")),
+                                   r.changedMeanwhile ? mtWarning : mtError, mbOK);
         return 0;
     }
     afterCashierSale(*dmData, r.id, p);
