@@ -3,6 +3,7 @@
 // document with its stock effects, the reversal of a cancelled payment
 // complement, marking a receipt paid, and mailing a sales document.
 
+#include "OtherTill.h"
 #include "documents_fixture.h"
 #include "loopback_mail.h"
 
@@ -631,6 +632,59 @@ TEST_F(DocumentLists, MarkReceiptPaid)
     EXPECT_EQ(markReceiptPaid(*dmData, 90, 9, 0, qv::Currency::fromUnits(100)).outcome, MarkPaid::Failed);
     EXPECT_EQ(one("select status from documents_cred_payment where id = 90").toInt(), 0);
     EXPECT_EQ(one("select id_status from documents where id = 9").toInt(), 0);
+}
+
+// "Estatus pagado" acts on the receipt as the list shows it: a payment another
+// till cancelled or paid since, or a note whose total it changed, is left as
+// that till left it, and nothing says the note is paid.
+TEST_F(DocumentLists, MarkReceiptPaidRefusedWhenAnotherTillChangedIt)
+{
+    struct Case
+    {
+        const char *what;
+        const char *change;
+    } cases[] = {
+        {"the payment cancelled", "update documents_cred_payment set status = 2 where id_doc = ?"},
+        {"the payment paid", "update documents_cred_payment set status = 1 where id_doc = ?"},
+        {"the note's total raised", "update documents set amount_total = 100, amount_saldo = 60 where id = ?"},
+    };
+    int doc = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++doc;
+        addDoc({doc, 0, 0, 1, doc, QDate(2026, 3, 2), 0, 0, 1, 40});
+        addPayment(doc * 10, doc, 40, 0);
+        qvtest::otherTill(QString::fromLatin1(c.change), {doc});
+        const QString before = one("select p.status || '/' || d.id_status || '/' || d.amount_saldo from documents d "
+                                   "join documents_cred_payment p on p.id_doc = d.id where d.id = ?", {doc}).toString();
+        EXPECT_EQ(markReceiptPaid(*dmData, doc * 10, doc, 0, qv::Currency::fromUnits(40)).outcome,
+                  MarkPaid::ChangedMeanwhile);
+        EXPECT_EQ(one("select p.status || '/' || d.id_status || '/' || d.amount_saldo from documents d "
+                      "join documents_cred_payment p on p.id_doc = d.id where d.id = ?", {doc}).toString(),
+                  before);
+    }
+}
+
+// "&Aplicar" hands a return's cash back once: when another till did it while
+// the question was open, nothing is written again and the user is told.
+TEST_F(DocumentLists, ReturnCashHandedBackOnce)
+{
+    addDoc({30, 6, 3, 1, 30});
+    sql("insert into saldos (id, id_cliente, monto, id_tipo, f_aplicate, id_doc_generate) values (300, 1, 50, 0, 0, 30)");
+    const ReturnRefund offered = returnRefund(*dmData, 30);
+    EXPECT_EQ(offered.balance, 300);
+    EXPECT_TRUE(offered.pending);
+    qvtest::otherTill("update saldos set f_aplicate = 1, datecambio = '2026-03-01' where id = 300");
+    EXPECT_EQ(refundReturnCash(*dmData, 30, offered), Refund::ChangedMeanwhile);
+    EXPECT_EQ(one("select datecambio from saldos where id = 300").toDate(), QDate(2026, 3, 1));
+    EXPECT_FALSE(returnRefund(*dmData, 30).pending) << "the list's next look no longer offers it";
+
+    addDoc({31, 6, 3, 1, 31});
+    sql("insert into saldos (id, id_cliente, monto, id_tipo, f_aplicate, id_doc_generate) values (310, 1, 50, 0, 0, 31)");
+    EXPECT_EQ(refundReturnCash(*dmData, 31, returnRefund(*dmData, 31)), Refund::Refunded);
+    EXPECT_EQ(one("select f_aplicate || '/' || (select b_online from documents where id = 31) from saldos "
+                  "where id = 310").toString(), "1/2");
+    EXPECT_EQ(returnRefund(*dmData, 32).balance, 0) << "a return with no balance offers nothing";
 }
 
 // A note with folio 15 goes to a loopback SMTP peer as "Nota_15.pdf", mail kind

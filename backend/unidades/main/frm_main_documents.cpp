@@ -7,8 +7,10 @@
 #include "cloud/upload/Uploads.h"
 #include "core/admin/AuditLog.h"
 #include "core/db/DbValues.h"
+#include "core/db/EngineError.h"
 #include "core/db/MemoryTable.h"
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/modules/dm_datapermisos.h"
@@ -872,20 +874,30 @@ void TfrmMain::cmdAplicarDevClick()
     if (focusedDocInt(sqlQryDocs, "ID_CLASS") != 6 || focusedDocInt(sqlQryDocs, "ST_DEV") != 0)
         return;
     const int id = focusedDocInt(sqlQryDocs, "ID");
-    const QSqlDatabase db = dmData->dbQXV2();
-    QSqlQuery q = qv::run(db,
-                          QStringLiteral("select first 1 s.id, s.id_tipo from saldos s where s.id_doc_generate = ? "
-                                         "order by s.id"),
-                          {id});
-    if (!q.next() || q.value(1).toInt() != 0)
+    ReturnRefund offered;
+    try {
+        offered = returnRefund(*dmData, id);
+    } catch (const qv::DbError &e) {
+        return void(say(qv::engineMessage(e, QStringLiteral("Aplicar devolución")), mtError));
+    }
+    if (offered.balance == 0)
         return;
+    // The list said the cash was still owed; another till has handed it back since.
+    if (!offered.pending) {
+        say(qv::ChangedMeanwhileMessage, mtWarning);
+        return reopenDocumentList(sqlQryDocs, id);
+    }
     if (!ask(QStringLiteral("Esta por cambiar el estatus de la devolución del dinero\r\n ¿Está seguro de continuar?")))
         return;
-    if (dmData->executeScript({{QStringLiteral("update saldos s set s.datecambio = current_date, s.f_aplicate = 1 "
-                                               "where s.id = ?"),
-                                {q.value(0).toInt()}},
-                               {QStringLiteral("update documents d set d.b_online = 2 where d.id = ?"), {id}}}))
-        reopenDocumentList(sqlQryDocs, id);
+    switch (refundReturnCash(*dmData, id, offered)) {
+    case Refund::Refunded:
+        return reopenDocumentList(sqlQryDocs, id);
+    case Refund::ChangedMeanwhile:
+        say(qv::ChangedMeanwhileMessage, mtWarning);
+        return reopenDocumentList(sqlQryDocs, id);
+    case Refund::Failed:
+        return;
+    }
 }
 
 void TfrmMain::cmdPaymnetClick()
@@ -945,6 +957,9 @@ void TfrmMain::cmPaymentStClick()
     case MarkPaid::AlreadyCancelled:
         say(QStringLiteral("El registro tiene estatus de cancelado."), mtInformation);
         return;
+    case MarkPaid::ChangedMeanwhile:
+        say(qv::ChangedMeanwhileMessage, mtWarning);
+        return reopenDocumentList(sqlTickets, id);
     case MarkPaid::Failed:
         return;
     case MarkPaid::Marked:

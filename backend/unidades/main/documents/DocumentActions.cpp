@@ -1,7 +1,10 @@
 #include "main/documents/DocumentActions.h"
 
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
+
+#include <QSqlQuery>
 
 namespace qv::mainwin::docs {
 
@@ -48,11 +51,18 @@ MarkPaidResult markReceiptPaid(TdmData &dm, int paymentId, int documentId, int p
         return {MarkPaid::AlreadyPaid, {}};
     if (paymentStatus == 2)
         return {MarkPaid::AlreadyCancelled, {}};
+    ReadCheck listed;
+    listed.row(QStringLiteral("DOCUMENTS_CRED_PAYMENT"), paymentId, {{QStringLiteral("status"), paymentStatus}});
+    listed.row(QStringLiteral("documents"), documentId, {{QStringLiteral("amount_total"), QVariant::fromValue(total)}});
     ScriptTransaction t(dm);
-    if (!t.exec({QStringLiteral("update DOCUMENTS_CRED_PAYMENT set status = 1 where id = ?"), {paymentId}}))
-        return {MarkPaid::Failed, {}};
     Currency paid;
     try {
+        if (!t.active())
+            throw DbError(t.error().toStdString());
+        if (!listed.holds(dm.dbQXV2()))
+            return {MarkPaid::ChangedMeanwhile, {}};
+        if (!t.exec({QStringLiteral("update DOCUMENTS_CRED_PAYMENT set status = 1 where id = ?"), {paymentId}}))
+            throw DbError(t.error().toStdString());
         paid = Currency::fromVariant(
             qv::scalar(dm.dbQXV2(),
                        QStringLiteral("select coalesce(sum(monto), 0) from DOCUMENTS_CRED_PAYMENT where status = 1 "
@@ -73,6 +83,29 @@ MarkPaidResult markReceiptPaid(TdmData &dm, int paymentId, int documentId, int p
         return {MarkPaid::Failed, {}};
     }
     return {MarkPaid::Marked, paid};
+}
+
+ReturnRefund returnRefund(TdmData &dm, int returnId)
+{
+    QSqlQuery q = qv::run(dm.dbQXV2(),
+                          QStringLiteral("select first 1 s.id, s.id_tipo, coalesce(s.f_aplicate, 0) from saldos s "
+                                         "where s.id_doc_generate = ? order by s.id"),
+                          {returnId});
+    if (!q.next() || q.value(1).toInt() != 0)
+        return {0, false};
+    return {q.value(0).toInt(), q.value(2).toInt() == 0};
+}
+
+Refund refundReturnCash(TdmData &dm, int returnId, const ReturnRefund &offered)
+{
+    ReadCheck pending;
+    pending.row(QStringLiteral("saldos"), offered.balance, {{QStringLiteral("id_tipo"), 0}, {QStringLiteral("f_aplicate"), 0}});
+    const CheckedSave saved = executeChecked(
+        dm, pending,
+        {{QStringLiteral("update saldos s set s.datecambio = current_date, s.f_aplicate = 1 where s.id = ?"),
+          {offered.balance}},
+         {QStringLiteral("update documents d set d.b_online = 2 where d.id = ?"), {returnId}}});
+    return saved.saved() ? Refund::Refunded : saved.changedMeanwhile() ? Refund::ChangedMeanwhile : Refund::Failed;
 }
 
 } // namespace qv::mainwin::docs

@@ -38,7 +38,7 @@ struct PaymentInputs
 PaymentRoute paymentRoute(const PaymentInputs &in);
 
 // "Estatus pagado" on a payment receipt.
-enum class MarkPaid { AlreadyPaid, AlreadyCancelled, Marked, Failed };
+enum class MarkPaid { AlreadyPaid, AlreadyCancelled, Marked, ChangedMeanwhile, Failed };
 struct MarkPaidResult
 {
     MarkPaid outcome = MarkPaid::Failed;
@@ -47,7 +47,22 @@ struct MarkPaidResult
 // The receipt's payment is marked paid and its document's paid sum P set again
 // from its paid payments, in one transaction: paid in full (state 1, nothing
 // owed) when P reaches the document's total T, otherwise owing T - P. A failure
-// of either update keeps both rows as they were.
+// of either update keeps both rows as they were. `paymentStatus` and
+// `documentTotal` are what the receipt list shows; when another till has since
+// cancelled or paid the payment or changed the document's total, nothing is
+// written (ChangedMeanwhile).
 MarkPaidResult markReceiptPaid(TdmData &dm, int paymentId, int documentId, int paymentStatus, Currency documentTotal);
+
+// "&Aplicar" on a return: its first balance, when it is cash to hand back (kind 0).
+struct ReturnRefund {
+    int balance = 0;     // the SALDOS row; 0: nothing to hand back
+    bool pending = true; // f_aplicate 0: not yet handed back
+};
+// Read when the button is pressed. Throws qv::DbError.
+ReturnRefund returnRefund(TdmData &dm, int returnId);
+enum class Refund { Refunded, ChangedMeanwhile, Failed };
+// The cash is handed back (the balance applied, the return marked for the cloud)
+// in one transaction, only while the balance is still pending cash.
+Refund refundReturnCash(TdmData &dm, int returnId, const ReturnRefund &offered);
 
 } // namespace qv::mainwin::docs
