@@ -2,7 +2,9 @@
 // database: the stops before anything is written, the dialogs in their order,
 // the credit limit, the save and what follows it.
 
+#include "OtherTill.h"
 #include "checkout_fixture.h"
+#include "core/db/ReadCheck.h"
 #include "core/session/FolioLock.h"
 #include "sales/checkout/Finish.h"
 #include "sales/checkout/InstalmentPlan.h"
@@ -416,6 +418,38 @@ TEST_F(CheckoutFinish, InstalmentPlan)
     EXPECT_EQ(storeInstalmentPlan(502, false, {}, downPayment), PlanResult::Failed);
     EXPECT_EQ(messages->last(), QString::fromUtf8(PlanNotStored));
     EXPECT_EQ(mainValue(QStringLiteral("select count(*) from documents_corrida where id_doc = 502")).toInt(), 0);
+}
+
+// A note has one plan: when another till stores its plan first, before this
+// till asks for the down payment or while its window is open, this till stores
+// nothing and says so; the other till's plan stands alone.
+TEST_F(CheckoutFinish, SecondInstalmentPlanOfANoteIsRefused)
+{
+    local(QStringLiteral("insert into DOCUMENTS_CORRIDA (seq, total_cobrar, tipo_cobro) values (-1, 500, 0)"));
+    local(QStringLiteral("insert into DOCUMENTS_CORRIDA (seq, date_corrida, monto, recargo, total_cobrar, tipo_cobro, "
+                         "perc_moratorio, estatus) values (1, '2027-01-15', 300, 0, 300, 1, 0, 0)"));
+    const QString otherPlan = QStringLiteral("insert into documents_corrida (id_doc, tipo_cobro, seq, monto, "
+                                             "total_cobrar, estatus) values (?, 1, 1, 800, 800, 0)");
+    for (const bool duringDownPayment : {false, true}) {
+        SCOPED_TRACE(duringDownPayment ? "while the down payment window is open" : "before");
+        const int doc = duringDownPayment ? 601 : 600;
+        main(QStringLiteral("insert into documents (id, id_class, id_client) values (?, 0, 1)"), {doc});
+        if (!duringDownPayment)
+            otherTill(otherPlan, {doc});
+        bool asked = false;
+        const auto downPayment = [&](int, Currency, bool, const QString &, int &payment, QDate &) {
+            asked = true;
+            if (duringDownPayment)
+                otherTill(otherPlan, {doc});
+            payment = 45;
+            return true;
+        };
+        EXPECT_EQ(storeInstalmentPlan(doc, false, {}, downPayment), PlanResult::ChangedMeanwhile);
+        EXPECT_EQ(asked, duringDownPayment);
+        EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+        EXPECT_EQ(mainValue(QStringLiteral("select count(*) || '/' || sum(monto) from documents_corrida where id_doc = ?"),
+                            {doc}).toString(), "1/800.0000");
+    }
 }
 
 } // namespace

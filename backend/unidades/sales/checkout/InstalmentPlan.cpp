@@ -1,6 +1,7 @@
 #include "sales/checkout/InstalmentPlan.h"
 
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 #include "core/print/TemplatePrint.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -21,6 +22,21 @@ Currency downPaymentAmount()
     return Currency::fromVariant(scalar(
         dmData->dbLocal(), QStringLiteral("select coalesce(sum(total_cobrar), 0) from DOCUMENTS_CORRIDA where seq = -1")));
 }
+// Locking the document makes two tills storing a plan for it take turns, so the
+// second finds the first's rows.
+ReadCheck noPlanYet(int document)
+{
+    ReadCheck read;
+    read.row(QStringLiteral("documents"), document, {});
+    read.query(QStringLiteral("select count(*) from DOCUMENTS_CORRIDA where ID_DOC = ?"), {document}, {{0}});
+    return read;
+}
+
+PlanResult changedMeanwhile()
+{
+    TSpanishDialog::MessageDlg(ChangedMeanwhileMessage, mtWarning, mbOK);
+    return PlanResult::ChangedMeanwhile;
+}
 } // namespace
 
 bool hasDownPayment() { return downPaymentAmount() > Currency(); }
@@ -30,6 +46,9 @@ PlanResult storeInstalmentPlan(int document, bool stamped, const QString &uuid, 
     const QSqlDatabase local = dmData->dbLocal();
     const int kind = scalarInt(dmData->dbQXV2(), QStringLiteral("select id_class from documents where id = ?"), {document});
     const Currency down = downPaymentAmount();
+    if (scalarInt(dmData->dbQXV2(), QStringLiteral("select count(*) from DOCUMENTS_CORRIDA where ID_DOC = ?"),
+                  {document}) > 0)
+        return changedMeanwhile();
     SqlScript script;
     if (down > Currency()) {
         int payment = 0;
@@ -56,7 +75,10 @@ PlanResult storeInstalmentPlan(int document, bool stamped, const QString &uuid, 
                         Currency::fromVariant(q.value(8)).toSql()}});
     if (script.isEmpty())
         return PlanResult::Stored;
-    if (!dmData->executeScript(script)) {
+    const CheckedSave saved = executeChecked(*dmData, noPlanYet(document), script);
+    if (saved.changedMeanwhile())
+        return changedMeanwhile();
+    if (!saved.saved()) {
         TSpanishDialog::MessageDlg(QString::fromUtf8(PlanNotStored), mtError, mbOK);
         return PlanResult::Failed;
     }

@@ -25,11 +25,14 @@ bool activate_corrida();
 using DownPaymentDialog =
     std::function<bool(int document, Currency amount, bool stamped, const QString &uuid, int &payment, QDate &date)>;
 
-enum class PlanResult { Stored, Cancelled, Failed };
+enum class PlanResult { Stored, Cancelled, ChangedMeanwhile, Failed };
 // generate_corrida_inserver: a note with a down payment asks for it through
 // `downPayment` (unset or cancelled: nothing is stored); any other kind takes it
 // as paid today with payment 0. Stored plans are printed. A failed write says
-// "El plan de pagos no pudo guardarse." and stores nothing.
+// "El plan de pagos no pudo guardarse." and stores nothing. A document has one
+// plan: when another till stored one since this plan was drawn up, nothing is
+// stored and the user is told (checked before the down payment is asked and
+// again, with the document locked, in the transaction that stores the plan).
 PlanResult storeInstalmentPlan(int document, bool stamped, const QString &uuid, const DownPaymentDialog &downPayment);
 
 // print_corrida: the plan with template 1033 on the screen; a failure says
