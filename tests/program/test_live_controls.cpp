@@ -15,6 +15,7 @@
 #include "cashier/till/frm_ModuloCaja.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/secrets/SealedSecret.h"
+#include "main/ribbon/InvoicingActions.h"
 #include "main/ribbon/RibbonLayout.h"
 #include "main/ribbon/RibbonRules.h"
 #include "report_view.h"
@@ -457,6 +458,9 @@ TEST_F(LiveControls, AUserWithFewRightsSeesOnlyWhatTheTableAllows)
         // Without the right to cancel, an employee who has it confirms first.
         if (QLatin1String(c.name) == QLatin1String("cmdCancelbill"))
             c = Control{"cmdCancelbill", Does::Opens, "TfrmconfirmCancel"};
+        // Without the invoicing right, every stamping action says so.
+        else if (qv::mainwin::isInvoicingAction(QLatin1String(c.name)))
+            c = Control{c.name, Does::Says, "Su usuario no tiene permiso para facturar."};
     checkEveryShownControl(controls, &seen);
     for (const QString &name : seen)
         EXPECT_TRUE(name == QLatin1String("cmdClose") || tabOf(name).isEmpty() ||

@@ -1,10 +1,10 @@
 // Rights hold however a user arrives. An administrator opens the shop, then a
-// cashier barred from costs, invoicing, discounts, price changes and the reset
-// takes the terminal over by each way the program offers (a fresh login,
+// cashier barred from costs, invoicing, discounts, cancellations, manual entries,
+// price changes and the reset takes the terminal over by each way the program offers (a fresh login,
 // "Cambiar de BD", the switch after a sale screen, the floor plan's "Cambiar de
 // usuario", the plan reached from the till); on the main window and on the
 // windows opened after, every right shows the same: the control hidden, or
-// refused with its message, and the export carrying no cost. The switches are
+// refused with its message, and the export and the prints carrying no cost. The switches are
 // left with Esc first: Esc asks again or keeps the user, and never ends the run.
 
 #include "live_controls.h"
@@ -13,6 +13,7 @@
 
 #include "cashier/frm_mesas.h"
 #include "cashier/till/frm_ModuloCaja.h"
+#include "core/secrets/SealedSecret.h"
 #include "main/ribbon/RibbonRules.h"
 #include "sales/editor/frm_document_editor.h"
 #include "xlsx/XlsxReader.h"
@@ -21,10 +22,14 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolBar>
 
 using namespace qvtest::shop;
 using qv::mainwin::bit;
@@ -36,6 +41,9 @@ const QString CashierPassword = QStringLiteral("clave-cajera");
 const QString SecondSource = QStringLiteral("CAJA 2");
 // Sales, new products and stock entries: nothing of the administrator's.
 const int CashierMask = bit(7) | bit(11) | bit(14);
+// The cost of the product's line in today's note: a figure no other box shows.
+const QString LineCost = QStringLiteral("7654");
+const QString NoInvoiceRight = QStringLiteral("Su usuario no tiene permiso para facturar.");
 
 enum class Way { FreshLogin, ChangeOfDataSource, AfterSaleScreen, FloorPlan, TillTables };
 
@@ -88,7 +96,7 @@ protected:
         qvtest::createDataModules();
         ASSERT_TRUE(dmData->conectar_BD(1));
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("update config set b_showdatacosto = 1, b_showareaventas = 1, b_mod_ad_ptv = 1, "
-                                                      "b_mesas = 1"));
+                                                      "b_mod_ad_bill = 1, b_mesas = 1"));
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into products (id, code, barcode, desc_short, id_unit, "
                                                       "id_tax, b_activate, inv_qty, price_cost) values (500, 'JAB', "
                                                       "'750100', 'JABON', 1, 1, 1, 10, 12.5)"));
@@ -97,11 +105,20 @@ protected:
         // Both take over sale screens; the cashier sees no cost and may not invoice or discount.
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_change_user_close_ptv = 1"));
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_not_view_costo = 1, b_factura = 0, "
-                                                      "b_descuento = 0, b_cancelar = 0 where id = ?"),
+                                                      "b_descuento = 0, b_cancelar = 0, b_manual_in = 0 where id = ?"),
                      {cashier});
-        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_factura = 1, b_descuento = 1 "
-                                                      "where id = ?"),
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_factura = 1, b_descuento = 1, "
+                                                      "b_cancelar = 1, b_manual_in = 1 where id = ?"),
                      {admin});
+        // Today's paid note, its line at a cost the prints must not carry.
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into documents (id, id_company, id_user, id_class, "
+                                                      "id_status, doc_no, doc_date, doc_time, amount, amount_total) "
+                                                      "select 900, min(id), ?, 0, 1, 321, current_date, current_time, "
+                                                      "40, 40 from cat_company"),
+                     {cashier});
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into documents_parts (id_doc, id_prod, qty, desc_short, "
+                                                      "price, total, price_ex) values (900, 500, 2, 'JABON', 20, 40, ?)"),
+                     {LineCost.toInt()});
         dmData->dbQXV2().commit();
         firstSource = qvtest::localValue("select name_terminal from config where id = 1").toString();
         if (twoSources)
@@ -111,6 +128,9 @@ protected:
                                         "from config where id = 1"),
                          {SecondSource});
         qvtest::deleteDataModules();
+        // Invoicing is set up here: only the cashier's right keeps her from it.
+        ASSERT_TRUE(qv::writeBillAccessFile(folder->path() + QStringLiteral("configdatabill.bill"), "usuario@pac",
+                                            "token", "https://127.0.0.1:9/api"));
         exportFile = QDir(folder->path()).filePath(QStringLiteral("lista.xlsx"));
         qv::uiPort().fileName = [this](const qv::FileRequest &) { return exportFile; };
     }
@@ -176,6 +196,7 @@ protected:
         // Before the change: the administrator sees costs and the export writes them.
         ASSERT_TRUE(mainWindow->elementShown(QStringLiteral("tvProductsPRICE_COST")));
         ASSERT_TRUE(exportedHeader().contains(QStringLiteral("Costo")));
+        ASSERT_TRUE(printedProductHistory().contains(LineCost));
         TfrmMain *w = mainWindow.get();
         bool escKept = false;
         switch (way) {
@@ -243,6 +264,88 @@ protected:
             clickOn(sw, "cmdOk");
         });
         clickOn(plan, "cmdUser");
+    }
+
+    qvtest::live::Outcome pressed(const std::function<void()> &press,
+                                  const std::function<bool(QWidget *)> &through = {})
+    {
+        return qvtest::live::press(press, *messages, through);
+    }
+
+    // The sales documents' page with today's note focused, or the electronic documents' page.
+    void openDocumentPage(int page)
+    {
+        openTab("tabDocumentos");
+        auto *pages = mainWindow->findChild<QTabWidget *>(QStringLiteral("pcDocs"));
+        QTabBar *bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        if (page != 0)
+            return;
+        auto *docs = mainWindow->findChild<QTableView *>(QStringLiteral("tvDocs"));
+        if (docs->model() && docs->model()->rowCount() > 0)
+            QTest::mouseClick(docs->viewport(), Qt::LeftButton, {}, docs->visualRect(docs->model()->index(0, 0)).center());
+    }
+
+    // The button a document page's bar shows for its action.
+    QAbstractButton *pageButton(const QString &name) const
+    {
+        QAction *a = mainWindow->action(name);
+        for (QToolBar *bar : mainWindow->findChildren<QToolBar *>())
+            if (bar->actions().contains(a))
+                return qobject_cast<QAbstractButton *>(bar->widgetForAction(a));
+        return nullptr;
+    }
+
+    // Every invoicing action the cashier can reach is hidden, or says she may not
+    // invoice and opens nothing.
+    bool invoicingRefused()
+    {
+        TfrmMain *w = mainWindow.get();
+        bool all = true;
+        const auto refused = [&](const QString &name, const qvtest::live::Outcome &o) {
+            if (!o.said(NoInvoiceRight) || !o.windows.isEmpty()) {
+                ADD_FAILURE() << qPrintable(name) << ": " << qPrintable(o.describe());
+                all = false;
+            }
+        };
+        openTab("tabOperaciones");
+        for (const QString name : {QStringLiteral("cmdBillMod"), QStringLiteral("cmdComplexOper")})
+            if (w->elementShown(name))
+                refused(name, pressed([w, name] { w->action(name)->trigger(); }));
+        for (const auto &[page, buttons] : std::vector<std::pair<int, QStringList>>{
+                 {0, {QStringLiteral("cmdDocToBills")}},
+                 {2, {QStringLiteral("cmdPaymnet"), QStringLiteral("cmdNoteC"), QStringLiteral("cmdCartaporte")}}}) {
+            openDocumentPage(page);
+            for (const QString &name : buttons) {
+                QAbstractButton *b = pageButton(name);
+                if (b && b->isVisible() && b->isEnabled())
+                    refused(name, pressed([b] { qvtest::live::click(b); }));
+            }
+        }
+        return all;
+    }
+
+    // "&Imprimir" of the product history opened from the products tab, as text.
+    QString printedProductHistory()
+    {
+        openTab("tabProductos");
+        TfrmMain *w = mainWindow.get();
+        const QString pdf = QDir(folder->path()).filePath(QStringLiteral("historial.pdf"));
+        QFile::remove(pdf);
+        inWindowOver(w, [&pdf](QWidget *history) {
+            inWindowOver(history, [&pdf](QWidget *m) {
+                auto *preview = qobject_cast<QPrintPreviewDialog *>(m);
+                ASSERT_NE(preview, nullptr) << m->metaObject()->className();
+                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+                preview->printer()->setOutputFileName(pdf);
+                preview->findChild<QPrintPreviewWidget *>()->print();
+                preview->reject();
+            });
+            clickOn(history, "cmdImprimir");
+            qobject_cast<QDialog *>(history)->reject();
+        });
+        w->action(QStringLiteral("cmdHistoricoprod"))->trigger();
+        return reportText(pdf);
     }
 
     // The sales editor opened now, as any later window is: what the cashier may use there.
@@ -324,6 +427,32 @@ TEST_P(Rights, EveryRightHoldsHoweverTheUserArrives)
                      all = false;
                  }
              return all;
+         }},
+        {"costs: the product history prints no cost",
+         [this] {
+             const QString printed = printedProductHistory();
+             return printed.contains(QStringLiteral("321")) && !printed.contains(LineCost) &&
+                    !printed.contains(QStringLiteral("7,654"));
+         }},
+        {"invoicing: every invoicing action says the right is missing", [this] { return invoicingRefused(); }},
+        {"cancellations: \"Cancelar registro\" asks for an authorised password, and cancels nothing",
+         [this, w] {
+             openDocumentPage(0);
+             const auto o = pressed([w] { w->action(QStringLiteral("cmdCancelbill"))->trigger(); });
+             return o.opened(QStringLiteral("TfrmconfirmCancel")) &&
+                    qvtest::mainValue("select id_status from documents where id = 900").toInt() == 1;
+         }},
+        {"manual entries: the entry editor offers no hand capture",
+         [this, w] {
+             bool manual = true;
+             const auto o = pressed([w] { w->action(QStringLiteral("lblInvIn"))->trigger(); },
+                                    [&manual](QWidget *m) {
+                                        if (m->objectName() == QLatin1String("frmInEditor"))
+                                            manual = m->findChild<QWidget *>(QStringLiteral("pnManual"))->isVisibleTo(m) ||
+                                                     m->findChild<QWidget *>(QStringLiteral("pnLineButtons"))->isVisibleTo(m);
+                                        return false;
+                                    });
+             return o.opened(QStringLiteral("TfrmInEditor")) && !manual;
          }},
         {"reports: administrators' settings hidden", [w] { return !w->elementShown(QStringLiteral("cmdAdminreport")); }},
     };

@@ -28,6 +28,7 @@
 #include "core/ui/ViewLayout.h"
 #include "core/ui/frm_splash.h"
 #include "main/backup/BackupArchive.h"
+#include "main/ribbon/InvoicingActions.h"
 #include "main/ribbon/RibbonLayout.h"
 #include "main/ribbon/RibbonRules.h"
 #include "main/seams/MainSeams.h"
@@ -319,10 +320,10 @@ void TfrmMain::buildRibbon()
         const auto h = handlers().find(a->objectName());
         if (h != handlers().end())
             connect(a, &QAction::triggered, this, [this, fn = h.value(), name = a->objectName()] {
-                if (mayRun(name))
-                    (this->*fn)();
-                else
+                if (!mayRun(name))
                     TSpanishDialog::MessageDlg(QStringLiteral("No cuenta con el permiso."), mtError, mbOK);
+                else if (!invoicingRefused(name))
+                    (this->*fn)();
                 rightsFollowUser();
             });
         else

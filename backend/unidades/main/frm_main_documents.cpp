@@ -23,6 +23,7 @@
 #include "main/documents/DocumentSend.h"
 #include "main/documents/frm_filter_docs.h"
 #include "main/documents/frm_select_type_send.h"
+#include "main/ribbon/InvoicingActions.h"
 #include "main/ribbon/RibbonRules.h"
 #include "main/seams/MainSeams.h"
 #include "products/list/ListModel.h"
@@ -213,7 +214,7 @@ void TfrmMain::buildDocumentPages(QWidget *area)
             m_tabOf.insert(a->objectName(), QStringLiteral("tabDocumentos"));
             if (auto h = handlers.value(a->objectName()))
                 connect(a, &QAction::triggered, this, [this, h, name = a->objectName()] {
-                    if (mayRun(name))
+                    if (mayRun(name) && !invoicingRefused(name))
                         (this->*h)();
                 });
             bar->addAction(a);

@@ -57,6 +57,9 @@ QTableView *grid(const char *name, QWidget *parent)
 QString money(const QVariant &v) { return QvReport::formatValue(v, QStringLiteral("$#,##0.00")); }
 
 
+// "Costo" of the product history's lines grid.
+constexpr int HistoryCostColumn = 16;
+
 // Fills a grid keeping its layout: the one the user left it in, else the stored one.
 template<class Fill>
 void keepingLayout(QTableView *view, const QString &name, Fill fill)
@@ -204,6 +207,8 @@ TfrmhistProductos::TfrmhistProductos(QWidget *parent) : QDialog(parent)
     connect(filtro, &QPushButton::clicked, this, &TfrmhistProductos::cmdFiltroClick);
     connect(aplicar, &QPushButton::clicked, this, &TfrmhistProductos::cmdAplicarClick);
     connect(imprimir, &QPushButton::clicked, this, &TfrmhistProductos::cmdImprimirClick);
+    // A cost hidden from a barred user is not kept as the layout's choice.
+    connect(this, &QDialog::finished, tvHProductos, [this] { tvHProductos->showColumn(HistoryCostColumn); });
     storeLayoutOnClose(this, tvHProductos, QStringLiteral("hproductos.view"));
     resize(1000, 700);
 }
@@ -238,6 +243,9 @@ void TfrmhistProductos::cmdFiltroClick()
                       QStringLiteral("Usuario"), QStringLiteral("Cliente"), QStringLiteral("Costo")});
         tvHProductos->hideColumn(17);
     });
+    // After the stored layout: the grid and its print show no cost to a user barred from costs.
+    if (!dmData->ver_precio_costo())
+        tvHProductos->hideColumn(HistoryCostColumn);
     cmdAplicarClick();
 }
 

@@ -10,6 +10,7 @@
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
+#include "core/session/InvoicingRight.h"
 #include "sales/checkout/InstalmentPlan.h"
 #include "sales/checkout/InvoiceChecks.h"
 #include "sales/checkout/WorkingCopyDocument.h"
@@ -529,12 +530,8 @@ namespace {
 // What stands between a converted note (or notes to invoice) and its invoice.
 QString invoiceMissing()
 {
-    if (!dmData->FBElectronicBills)
-        return QStringLiteral("La facturación electrónica no está configurada en esta terminal: falta el acceso al "
-                              "servicio de timbrado. Solicite su configuración al administrador.");
-    if (!dmData->user_bills())
-        return QStringLiteral("Su usuario no tiene permiso para facturar. Solicite la factura a un usuario autorizado.");
-    return QStringLiteral("Marque \"Uso de factura\" para finalizar la factura.");
+    const QString missing = qv::session::invoicingMissing(*dmData);
+    return missing.isEmpty() ? QStringLiteral("Marque \"Uso de factura\" para finalizar la factura.") : missing;
 }
 
 } // namespace
