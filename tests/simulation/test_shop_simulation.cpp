@@ -2,7 +2,8 @@
 // (plain, lot and kit lines), payments of a whole or by product, their
 // cancellations, a document's line editor opened on one till and saved after
 // another till paid or cancelled on the same document, and cost changes with
-// partial price runs that another till's cost change meets half way. A model of the shop
+// partial price runs that another till's cost change meets half way, and
+// windows committing rows another till changed since they were read. A model of the shop
 // runs beside the databases and the ledger's invariants are checked after every
 // step; a failure prints the shortest sequence of steps that still breaks one.
 
@@ -12,6 +13,7 @@
 #include "price_commands.h"
 #include "sales_commands.h"
 #include "shop_model.h"
+#include "stale_commands.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -52,5 +54,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
     Shop s;
     rc::state::check(m, s,
                      rc::state::gen::execOneOfWithArgs<Sell, Sell, Pay, Pay, CancelPayment, OpenEditor, SaveEditor,
-                                                                ChangeCost, RecalcPrices, ResetSales>());
+                                                                ChangeCost, RecalcPrices, ResetSales, StaleBalance,
+                                                                StaleReturnRefund, StaleReceiptMark, StalePlan>());
 }

@@ -1,0 +1,240 @@
+// Windows opened on one till, their rows changed on another, committed on the
+// first: each command reads as its window does, lets another till (a
+// connection of its own) do one of the things it may do meanwhile, or nothing,
+// and then commits. A commit on rows changed meanwhile writes nothing and says
+// so; one on rows as read goes through.
+#pragma once
+
+#include "OtherTill.h"
+#include "shop_model.h"
+#include "main/documents/DocumentActions.h"
+#include "sales/balances/Balances.h"
+#include "sales/checkout/InstalmentPlan.h"
+
+namespace qvsim {
+
+namespace docs = qv::mainwin::docs;
+constexpr int BalanceClient = 60;
+
+inline const char *const BalanceMeanwhile[] = {"nothing", "split 150 off", "applied to a sale", "cancelled"};
+inline const char *const ReceiptMeanwhile[] = {"nothing", "payment cancelled", "payment paid", "note raised to 100"};
+
+// Checked after every stale command, beside the ledger.
+inline void checkStaleRows()
+{
+    invariant(number("select count(*) from saldos where monto < 0") == 0, "no balance in favour below zero");
+    invariant(number("select count(*) from (select id_doc from documents_corrida where tipo_cobro = 1 and seq = 1 "
+                     "group by id_doc having count(*) > 1)") == 0,
+              "a document has one instalment plan");
+    invariant(number("select count(*) from documents d where d.id_class = 1 and d.id_status = 1 and "
+                     "d.amount_total > (select coalesce(sum(p.monto), 0) from documents_cred_payment p where "
+                     "p.id_doc = d.id and p.status = 1)") == 0,
+              "a receipt's note is marked paid only when its paid receipts reach its total");
+}
+
+// A row of the other till's own kind: a document outside the model's notes, with a folio no sale takes.
+inline int otherDocument(int docClass, int status, const char *total)
+{
+    const int id = qv::insertReturning(dmData->dbQXV2(),
+                                       QStringLiteral("insert into documents (id_class, id_status, id_client, "
+                                                      "amount_total, amount_saldo, amount_payment) values (?, ?, 1, ?, "
+                                                      "?, 0)"),
+                                       {docClass, status, QString::fromLatin1(total), QString::fromLatin1(total)},
+                                       QStringLiteral("id"))
+                       .toInt();
+    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update documents set doc_no = -id where id = ?"), {id});
+    return id;
+}
+
+// "Saldos a favor": a listed balance of 300 is split, cancelled or paid into a
+// sale of 348 while another till splits, applies or cancels it.
+struct StaleBalance : Command {
+    int meanwhile = *rc::gen::inRange(0, 4);
+    int action = *rc::gen::inRange(0, 3); // 0 split 200 off, 1 cancel, 2 sell with it
+    bool saved() const { return meanwhile == 0; }
+    void apply(Model &m) const override
+    {
+        if (action != 2 || !saved())
+            return;
+        MDoc d;
+        d.total = Currency::fromUnits(348);
+        d.qty = {3};
+        d.paid = {3};
+        m.docs.push_back(d);
+        m.plainStock -= 3;
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        const int id = qv::insertReturning(dmData->dbQXV2(),
+                                           QStringLiteral("insert into saldos (id_cliente, fecha, monto, id_tipo, "
+                                                          "f_aplicate, id_doc_generate) values (?, current_date, 300, "
+                                                          "2, 0, 0)"),
+                                           {BalanceClient}, QStringLiteral("id"))
+                           .toInt();
+        qv::sales::SaldoRow listed;
+        for (const qv::sales::SaldoRow &r : qv::sales::loadSaldos(dmData->dbQXV2(), BalanceClient, true))
+            if (r.id == id)
+                listed = r;
+        RC_ASSERT(listed.id == id);
+        const char *change[] = {"", "update saldos set monto = monto - 150 where id = ?",
+                                "update saldos set f_aplicate = 1 where id = ?",
+                                "update saldos set f_aplicate = 2 where id = ?"};
+        if (meanwhile > 0)
+            qvtest::otherTill(QString::fromLatin1(change[meanwhile]), {id});
+        const QString left = value("select monto || '/' || f_aplicate from saldos where id = ?", {id}).toString();
+        bool changed = false;
+        if (action == 2) {
+            qv::checkout::DocumentInput in = qvtest::mixedNote();
+            in.lines = {qvtest::saleLine(1, PlainProduct, QStringLiteral("SENCILLO"), 3, "100", "16")};
+            in.taxTotals.clear();
+            in.tenders = {};
+            in.sub = Currency::fromUnits(300);
+            in.tax = Currency::fromUnits(48);
+            in.total = Currency::fromUnits(348);
+            in.tenders[qv::checkout::Efectivo] = Currency::fromUnits(48);
+            in.received = in.change = Currency();
+            in.balanceAmount = listed.monto;
+            in.balances = {{listed.id, listed.id_doc, listed.monto}};
+            const qv::checkout::DocumentResult r = qv::checkout::writeDocument(*dmData, in);
+            RC_ASSERT(r.ok() == saved());
+            changed = r.changedMeanwhile;
+            if (r.ok()) {
+                s.docs.push_back(r.id);
+                s.parts.push_back({value("select id from documents_parts where id_doc = ?", {r.id}).toInt()});
+                RC_ASSERT(value("select id_doc_aplicate from saldos where id = ? and f_aplicate = 1", {id}).toInt() ==
+                          r.id);
+            }
+        } else {
+            const qv::CheckedSave r = action == 0 ? qv::sales::splitBalance(*dmData, listed, Currency::fromUnits(200),
+                                                                            QDate::currentDate())
+                                                  : qv::sales::cancelBalance(*dmData, listed, QDate::currentDate(), 1);
+            RC_ASSERT(r.saved() == saved());
+            changed = r.changedMeanwhile();
+            if (r.saved())
+                RC_ASSERT(value("select monto || '/' || f_aplicate from saldos where id = ?", {id}).toString() ==
+                          QString::fromLatin1(action == 0 ? "100.0000/0" : "300.0000/2"));
+        }
+        RC_ASSERT(changed == !saved());
+        if (changed)
+            RC_ASSERT(value("select monto || '/' || f_aplicate from saldos where id = ?", {id}).toString() == left);
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+        checkStaleRows();
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleBalance(" << (action == 0 ? "split" : action == 1 ? "cancel" : "sell") << " while "
+           << BalanceMeanwhile[meanwhile] << ")";
+    }
+};
+
+// "&Aplicar" on a return: the question about its cash is open while another
+// till hands the same cash back, or does nothing.
+struct StaleReturnRefund : Command {
+    bool otherRefunds = *rc::gen::arbitrary<bool>();
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        const int ret = otherDocument(6, 3, "50");
+        const int balance = qv::insertReturning(dmData->dbQXV2(),
+                                                QStringLiteral("insert into saldos (id_cliente, monto, id_tipo, "
+                                                               "f_aplicate, id_doc_generate) values (1, 50, 0, 0, ?)"),
+                                                {ret}, QStringLiteral("id"))
+                                .toInt();
+        const docs::ReturnRefund offered = docs::returnRefund(*dmData, ret);
+        RC_ASSERT(offered.balance == balance && offered.pending);
+        if (otherRefunds)
+            qvtest::otherTill(QStringLiteral("update saldos set f_aplicate = 1, datecambio = '2026-01-02' where id = ?"),
+                              {balance});
+        const docs::Refund r = docs::refundReturnCash(*dmData, ret, offered);
+        RC_ASSERT(r == (otherRefunds ? docs::Refund::ChangedMeanwhile : docs::Refund::Refunded));
+        RC_ASSERT(value("select f_aplicate from saldos where id = ?", {balance}).toInt() == 1);
+        if (otherRefunds)
+            RC_ASSERT(value("select datecambio from saldos where id = ?", {balance}).toDate() == QDate(2026, 1, 2));
+        RC_ASSERT(!docs::returnRefund(*dmData, ret).pending);
+        checkLedger(m, s);
+        checkStaleRows();
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleReturnRefund(" << (otherRefunds ? "another till refunds first" : "alone") << ")";
+    }
+};
+
+// "Estatus pagado" on a receipt of 40 for a note of 40, listed pending, while
+// another till cancels or pays the receipt or raises the note to 100.
+struct StaleReceiptMark : Command {
+    int meanwhile = *rc::gen::inRange(0, 4);
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        const int doc = otherDocument(1, 0, "40");
+        const int payment = qv::insertReturning(dmData->dbQXV2(),
+                                                QStringLiteral("insert into documents_cred_payment (id_doc, monto, "
+                                                               "fecha, id_user, status, st_pago) values (?, 40, "
+                                                               "current_date, 1, 0, 0)"),
+                                                {doc}, QStringLiteral("id"))
+                                .toInt();
+        const char *change[] = {"", "update documents_cred_payment set status = 2 where id_doc = ?",
+                                "update documents_cred_payment set status = 1 where id_doc = ?",
+                                "update documents set amount_total = 100, amount_saldo = 100 where id = ?"};
+        if (meanwhile > 0)
+            qvtest::otherTill(QString::fromLatin1(change[meanwhile]), {doc});
+        const QString state = QStringLiteral("select p.status || '/' || d.id_status || '/' || d.amount_saldo from "
+                                             "documents d join documents_cred_payment p on p.id_doc = d.id where d.id = ?");
+        const QString left = value(state, {doc}).toString();
+        const docs::MarkPaidResult r = docs::markReceiptPaid(*dmData, payment, doc, 0, Currency::fromUnits(40));
+        if (meanwhile == 0) {
+            RC_ASSERT(r.outcome == docs::MarkPaid::Marked);
+            RC_ASSERT(value(state, {doc}).toString() == QStringLiteral("1/1/0.0000"));
+        } else {
+            RC_ASSERT(r.outcome == docs::MarkPaid::ChangedMeanwhile);
+            RC_ASSERT(value(state, {doc}).toString() == left);
+        }
+        checkLedger(m, s);
+        checkStaleRows();
+    }
+    void show(std::ostream &os) const override { os << "StaleReceiptMark(while " << ReceiptMeanwhile[meanwhile] << ")"; }
+};
+
+// The instalment plan of a credit note drawn up on one till while another till
+// stores its own plan for the same note: before this till asks for the down
+// payment, while that window is open, or not at all.
+struct StalePlan : Command {
+    int meanwhile = *rc::gen::inRange(0, 3); // 0 nothing, 1 before, 2 during the down payment
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        const int doc = otherDocument(0, 0, "500");
+        qvtest::exec(dmData->dbLocal(), QStringLiteral("delete from DOCUMENTS_CORRIDA"));
+        qvtest::exec(dmData->dbLocal(),
+                     QStringLiteral("insert into DOCUMENTS_CORRIDA (seq, total_cobrar, tipo_cobro) values (-1, 100, 0)"));
+        qvtest::exec(dmData->dbLocal(),
+                     QStringLiteral("insert into DOCUMENTS_CORRIDA (seq, date_corrida, monto, recargo, total_cobrar, "
+                                    "tipo_cobro, perc_moratorio, estatus) values (1, '2027-01-15', 400, 0, 400, 1, 0, 0)"));
+        const QString otherPlan = QStringLiteral("insert into documents_corrida (id_doc, tipo_cobro, seq, monto, "
+                                                 "total_cobrar, estatus) values (?, 1, 1, 500, 500, 0)");
+        if (meanwhile == 1)
+            qvtest::otherTill(otherPlan, {doc});
+        const auto downPayment = [&](int, Currency, bool, const QString &, int &, QDate &) {
+            if (meanwhile == 2)
+                qvtest::otherTill(otherPlan, {doc});
+            return true;
+        };
+        const qv::checkout::PlanResult r = qv::checkout::storeInstalmentPlan(doc, false, {}, downPayment);
+        RC_ASSERT(r == (meanwhile == 0 ? qv::checkout::PlanResult::Stored : qv::checkout::PlanResult::ChangedMeanwhile));
+        RC_ASSERT(value("select count(*) || '/' || sum(monto) from documents_corrida where id_doc = ? and tipo_cobro = 1",
+                        {doc}).toString() == QString::fromLatin1(meanwhile == 0 ? "1/400.0000" : "1/500.0000"));
+        checkLedger(m, s);
+        checkStaleRows();
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "StalePlan(" << (meanwhile == 0 ? "alone" : meanwhile == 1 ? "another plan stored first"
+                                                                         : "another plan stored during the down payment")
+           << ")";
+    }
+};
+
+} // namespace qvsim
