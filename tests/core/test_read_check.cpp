@@ -63,6 +63,7 @@ TEST(ReadCheckValues, CompareAsTheDecisionUsesThem)
         {"another day", QDate(2026, 3, 1), QDate(2026, 3, 2), false},
         {"a text blob and its text", QStringLiteral("ñandú"), QStringLiteral("ñandú").toUtf8(), true},
         {"a text changed", QStringLiteral("a"), QStringLiteral("b"), false},
+        {"another picture", QByteArray("\xff\xd8\x01", 3), QByteArray("\xfe\xd8\x01", 3), false},
         {"a quantity to the driver's last bit", 1.0 / 3.0, 1.0 / 3.0, true},
         {"a quantity past four decimals", 0.33333, 0.33334, false},
     };

@@ -114,6 +114,9 @@ bool ReadCheck::same(const QVariant &read, const QVariant &now)
             return read.toDate() == now.toDate();
         return read.toDateTime() == now.toDateTime();
     }
+    // A picture is bytes, not text: two images must not compare equal by their undecodable bytes.
+    if (read.typeId() == QMetaType::QByteArray && now.typeId() == QMetaType::QByteArray)
+        return read.toByteArray() == now.toByteArray();
     return dbText(read) == dbText(now);
 }
 
