@@ -1,6 +1,7 @@
 // The product editor's services: prices to the cent, the statement writer, the
 // checks and the one-transaction save on a real Firebird file.
 
+#include "OtherTill.h"
 #include "core/db/DbValues.h"
 #include "products/editor/PriceRules.h"
 #include "products/editor/ProductParts.h"
@@ -408,6 +409,56 @@ TEST_F(Save, ChangesOfAStoredProduct)
     EXPECT_TRUE(details.contains("PRECIOS INICIALES:\r\nCosto : $116.00|PUBLICO : $130.00\r\nPRECIOS NUEVOS:\r\n"
                                  "Costo : $120.00|PUBLICO : $130.00\r\n"))
         << qPrintable(details.join(" // "));
+}
+
+// A change writes back only the row it loaded: another till's edit of a column
+// the save writes refuses it and keeps that till's value; a sale meanwhile
+// refuses only a save that writes the stock typed in the editor.
+TEST_F(Save, ChangeRefusedWhenAnotherTillChangedWhatItWrites)
+{
+    struct Case {
+        const char *name;
+        const char *change;
+        bool directStock;
+        bool saved;
+        const char *after; // cost/stock/description
+    } cases[] = {
+        {"nothing", "", true, true, "150.0000/9/TORNILLO"},
+        {"a sale, stock not edited", "update products set inv_qty = inv_qty - 2 where id = ?", false, true,
+         "150.0000/3/TORNILLO"},
+        {"a sale, stock edited", "update products set inv_qty = inv_qty - 2 where id = ?", true, false,
+         "116.0000/3/TORNILLO"},
+        {"its cost", "update products set price_cost = 130 where id = ?", false, false, "130.0000/5/TORNILLO"},
+        {"its description", "update products set desc_short = 'PIJA' where id = ?", false, false, "116.0000/5/PIJA"},
+    };
+    const SaveResult first = saveProduct(*dmData, request());
+    ASSERT_TRUE(first.ok) << qPrintable(first.error);
+    const int id = first.id;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        execMain("update products set price_cost = 116, inv_qty = 5, desc_short = 'TORNILLO' where id = ?", {id});
+        const auto stored = loadProduct(dmData->dbQXV2(), id);
+        ASSERT_TRUE(stored);
+        SaveRequest change = request();
+        change.tag = 1;
+        change.record = *stored;
+        change.loaded = productAsLoaded(dmData->dbQXV2(), id);
+        change.codeOld = stored->code;
+        change.barcodeOld = stored->barcode;
+        change.record.cost = Currency::fromUnits(150);
+        change.record.invQty = 9;
+        change.sw.directStock = c.directStock;
+        if (*c.change)
+            qvtest::otherTill(QString::fromLatin1(c.change), {id});
+        const SaveResult r = saveProduct(*dmData, change);
+        EXPECT_EQ(r.ok, c.saved) << qPrintable(r.error);
+        EXPECT_EQ(r.changedMeanwhile, !c.saved);
+        if (!c.saved)
+            EXPECT_EQ(r.error, qv::ChangedMeanwhileMessage);
+        EXPECT_EQ(mainValue("select price_cost || '/' || cast(inv_qty as integer) || '/' || desc_short from products "
+                            "where id = ?", {id}).toString(),
+                  QString::fromLatin1(c.after));
+    }
 }
 
 // "Automático": another till taking a key meanwhile does not part barcode, code and key.

@@ -352,6 +352,21 @@ std::vector<Assignment> rowValues(const ProductRecord &r, const SaveSwitches &sw
     return a;
 }
 
+// The loaded values of the columns this change writes.
+ReadCheck asLoaded(const SaveRequest &req)
+{
+    ReadCheck check;
+    if (req.loaded.empty())
+        return check;
+    ReadCheck::Columns written;
+    for (const Assignment &a : rowValues(req.record, req.sw, false))
+        for (const auto &l : req.loaded)
+            if (l.first.compare(a.column, Qt::CaseInsensitive) == 0)
+                written.push_back(l);
+    check.row(QStringLiteral("products"), req.record.id, written);
+    return check;
+}
+
 SqlStatement productInsert(const ProductRecord &r, const SaveSwitches &sw)
 {
     QStringList cols{QStringLiteral("id")}, marks{QStringLiteral("?")};
@@ -473,6 +488,22 @@ SqlStatement auditRow(TdmData &dm, const SaveRequest &req)
 
 } // namespace
 
+ReadCheck::Columns productAsLoaded(const QSqlDatabase &main, int id)
+{
+    SaveSwitches every;
+    every.weightShown = every.predialShown = every.presentacionShown = every.prestamoShown = every.directStock = true;
+    QStringList columns;
+    for (const Assignment &a : rowValues(ProductRecord{}, every, false))
+        columns << a.column;
+    QSqlQuery q = run(main, QStringLiteral("select %1 from products where id = ?").arg(columns.join(QStringLiteral(", "))),
+                      {id});
+    ReadCheck::Columns loaded;
+    if (q.next())
+        for (int i = 0; i < columns.size(); ++i)
+            loaded.emplace_back(columns[i], q.value(i));
+    return loaded;
+}
+
 SaveResult saveProduct(TdmData &dm, const SaveRequest &req)
 {
     SaveResult result;
@@ -493,6 +524,10 @@ SaveResult saveProduct(TdmData &dm, const SaveRequest &req)
             // A product that another till removed meanwhile is not created again.
             if (!loadProduct(dm.dbQXV2(), r.id))
                 return failed(QStringLiteral("No se encontró el registro a actualizar."));
+            if (!asLoaded(req).holds(dm.dbQXV2())) {
+                result.changedMeanwhile = true;
+                return failed(ChangedMeanwhileMessage);
+            }
         } else {
             r.id = scalar(dm.dbQXV2(), QStringLiteral("select gen_id(gen_products_id, 1) from rdb$database")).toInt();
         }

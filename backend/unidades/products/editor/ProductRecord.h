@@ -10,6 +10,7 @@
 // key from the generator before the insert, and with "Automático" the same
 // number is its barcode.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QByteArray>
@@ -133,9 +134,17 @@ struct SaveSwitches {
     bool variantsShown = false;  // FTallas and the tab shown
     bool directStock = false;
 };
+// The stored values of every PRODUCTS column a change may write back, read when
+// the editor loads the product. Throws DbError.
+ReadCheck::Columns productAsLoaded(const QSqlDatabase &main, int id);
+
 struct SaveRequest {
     int tag = 0; // 0 insert, 1 change
     ProductRecord record;
+    // A change writes back only what it loaded: the columns it writes must still
+    // hold these values (another till's sale, cost change or edit meanwhile
+    // refuses the save). Empty: not checked.
+    ReadCheck::Columns loaded;
     QString codeOld, barcodeOld;
     double qtyPrev = 0;
     QStringList serials;
@@ -150,6 +159,7 @@ struct SaveResult {
     int id = 0;
     QString error;
     int duplicateKind = -1; // an automatic barcode already taken
+    bool changedMeanwhile = false; // error is then ChangedMeanwhileMessage
 };
 SaveResult saveProduct(TdmData &dm, const SaveRequest &req);
 

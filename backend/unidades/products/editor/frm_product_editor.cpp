@@ -804,7 +804,10 @@ void TfrmProductEditor::SetMode(int mode, int productId)
 void TfrmProductEditor::loadProduct(int id)
 {
     std::optional<pr::ProductRecord> r;
-    guarded([&] { r = pr::loadProduct(dmData->dbQXV2(), id); });
+    guarded([&] {
+        r = pr::loadProduct(dmData->dbQXV2(), id);
+        m_loaded = pr::productAsLoaded(dmData->dbQXV2(), id);
+    });
     if (!r)
         return;
     const Settings &s = *m_settings;
@@ -1579,6 +1582,7 @@ pr::SaveRequest TfrmProductEditor::saveRequest() const
     const Settings &s = *m_settings;
     pr::SaveRequest req;
     req.tag = Tag;
+    req.loaded = m_loaded;
     pr::ProductRecord &r = req.record;
     r.id = FPID;
     r.barcode = edBarcode->text().trimmed();
@@ -1701,7 +1705,7 @@ void TfrmProductEditor::cmdOkClick()
     const pr::SaveResult result = pr::saveProduct(*dmData, saveRequest());
     if (!result.ok) {
         // The window, its staging copies and FIDPROD stay as they were: "&Ok" may be pressed again.
-        say(result.error);
+        say(result.error, result.changedMeanwhile ? mtWarning : mtError);
         if (result.duplicateKind >= 0)
             focusTab(pr::EditorTab::Generales, QStringLiteral("edBarcode"));
         return;

@@ -212,6 +212,7 @@ private:
     bool m_shown = false;
     QString FstrPreciosAntes;
     QList<int> memDeleteT;
+    qv::ReadCheck::Columns m_loaded; // the stored row as it was loaded, for the change's check
     QByteArray m_picture;
     qv::products::PriceGridModel *m_prices;
     qv::products::TaxGridModel *m_taxes;
