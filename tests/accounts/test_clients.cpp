@@ -2,6 +2,7 @@
 // name checks, the default client, the delete refusals, the one-transaction
 // write with its QR image and audit row, the bound search and the agreed products.
 
+#include "OtherTill.h"
 #include "TestDb.h"
 #include "test_working_copy_fixture.h"
 #include "accounts/clients/AgreedProducts.h"
@@ -110,6 +111,44 @@ TEST_F(Clients, SaveIsOneTransactionWithTheDefaultSwitch)
     EXPECT_EQ(mainValue(QStringLiteral("select date_captura from cat_clients where id = ?"), {made.id}).toDate(),
               QDate(2026, 12, 16));
     EXPECT_EQ(mainValue(QStringLiteral("select count(*) from bitacora where use_tipo = 18")).toInt(), 1);
+}
+
+// An edit writes back only the client it loaded: another till's change of a
+// column the editor writes (its credit limit, its name) refuses it and stands;
+// its last purchase date or its upload mark, which the editor does not write, do not.
+TEST_F(Clients, EditRefusedWhenAnotherTillChangedTheClient)
+{
+    struct Case {
+        const char *name;
+        const char *change;
+        bool saved;
+    } cases[] = {
+        {"nothing", "", true},
+        {"its last purchase", "update cat_clients set date_lastcompra = '2026-12-01' where id = ?", true},
+        {"uploaded", "update cat_clients set b_online = 1 where id = ?", true},
+        {"its credit limit", "update cat_clients set limit_credito = 900 where id = ?", false},
+        {"its name", "update cat_clients set name = 'Otra Ana' where id = ?", false},
+    };
+    int id = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main(QStringLiteral("insert into cat_clients (id, name, b_main, limit_credito) values (?, 'Ana', 0, 100)"), {++id});
+        ClientRecord r = loadClient(dmData->dbQXV2(), id);
+        const qv::ReadCheck::Columns loaded = clientAsLoaded(dmData->dbQXV2(), id);
+        r.phone1 = QStringLiteral("5551234");
+        if (*c.change)
+            qvtest::otherTill(QString::fromLatin1(c.change), {id});
+        const QString before = mainValue(QStringLiteral("select name || '/' || limit_credito from cat_clients where id = ?"),
+                                         {id}).toString();
+        const ClientSave s = saveClient(*dmData, r, true, QDate::currentDate(), loaded);
+        EXPECT_EQ(s.ok, c.saved) << qPrintable(s.error);
+        EXPECT_EQ(s.changedMeanwhile, !c.saved);
+        EXPECT_EQ(mainValue(QStringLiteral("select coalesce(phone_1, '') from cat_clients where id = ?"), {id}).toString(),
+                  c.saved ? QStringLiteral("5551234") : QString());
+        if (!c.saved)
+            EXPECT_EQ(mainValue(QStringLiteral("select name || '/' || limit_credito from cat_clients where id = ?"),
+                                {id}).toString(), before);
+    }
 }
 
 // A text too long for its column fails the whole write: no row, no audit row.

@@ -216,7 +216,24 @@ ClientRefusal checkClient(const QSqlDatabase &db, const ClientRecord &record, bo
     return {};
 }
 
-ClientSave saveClient(TdmData &dm, ClientRecord record, bool editing, const QDate &today)
+ReadCheck::Columns clientAsLoaded(const QSqlDatabase &db, int id)
+{
+    QStringList names;
+    for (const auto &c : columnValues(ClientRecord{}))
+        // The sync's upload mark and a constant are no edit of the client.
+        if (c.first != QLatin1String("B_ONLINE") && c.first != QLatin1String("B_TIPO"))
+            names << c.first;
+    QSqlQuery q = run(db, QStringLiteral("select %1 from cat_clients where id = ?").arg(names.join(QStringLiteral(", "))),
+                      {id});
+    ReadCheck::Columns loaded;
+    if (q.next())
+        for (int i = 0; i < names.size(); ++i)
+            loaded.emplace_back(names[i], q.value(i));
+    return loaded;
+}
+
+ClientSave saveClient(TdmData &dm, ClientRecord record, bool editing, const QDate &today,
+                      const ReadCheck::Columns &loaded)
 {
     ClientSave result;
     record.bOnline = editing ? 2 : 0;
@@ -225,6 +242,12 @@ ClientSave saveClient(TdmData &dm, ClientRecord record, bool editing, const QDat
     const auto columns = columnValues(record);
     try {
         ScriptTransaction tx(dm);
+        if (editing && !loaded.empty() &&
+            !ReadCheck().row(QStringLiteral("cat_clients"), record.id, loaded).holds(dm.dbQXV2())) {
+            result.changedMeanwhile = true;
+            result.error = ChangedMeanwhileMessage;
+            return result;
+        }
         if (editing) {
             QStringList sets;
             QVariantList values;

@@ -17,6 +17,7 @@
 //   FOTO_QR.
 // - Every search text is bound; it never enters the SQL text.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QByteArray>
@@ -92,10 +93,17 @@ struct ClientSave {
     bool ok = false;
     int id = 0;
     QString error;
+    bool changedMeanwhile = false; // error is then ChangedMeanwhileMessage
 };
+// The stored values of the columns an edit writes back, read when the editor
+// loads the client. Throws DbError.
+ReadCheck::Columns clientAsLoaded(const QSqlDatabase &db, int id);
 // Writes the client, its default mark and its QR in one transaction; the audit
-// row (17 new, 18 edited) follows the commit. Does not check (checkClient).
-ClientSave saveClient(TdmData &dm, ClientRecord record, bool editing, const QDate &today);
+// row (17 new, 18 edited) follows the commit. Does not check (checkClient). An
+// edit given what it loaded writes nothing when another till changed any of
+// those columns since.
+ClientSave saveClient(TdmData &dm, ClientRecord record, bool editing, const QDate &today,
+                      const ReadCheck::Columns &loaded = {});
 
 // "<id>|<trimmed name>".
 QString clientQrText(int id, const QString &name);

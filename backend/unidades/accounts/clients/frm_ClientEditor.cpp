@@ -261,6 +261,7 @@ void TfrmClientEditor::loadRecord()
     if (Tag == 1) {
         try {
             m_loaded = qv::acct::loadClient(db, FIDCliente);
+            m_stored = qv::acct::clientAsLoaded(db, FIDCliente);
         } catch (const qv::DbError &err) {
             TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
         }
@@ -450,9 +451,9 @@ void TfrmClientEditor::cmdOkClick()
         box->setFocus();
         return;
     }
-    const qv::acct::ClientSave saved = qv::acct::saveClient(*dmData, r, editing, QDate::currentDate());
+    const qv::acct::ClientSave saved = qv::acct::saveClient(*dmData, r, editing, QDate::currentDate(), m_stored);
     if (!saved.ok) {
-        TSpanishDialog::MessageDlg(saved.error, mtError, mbOK);
+        TSpanishDialog::MessageDlg(saved.error, saved.changedMeanwhile ? mtWarning : mtError, mbOK);
         return;
     }
     FIDCliente = saved.id;

@@ -70,5 +70,6 @@ private:
     void retencionChanged();
 
     qv::acct::ClientRecord m_loaded;
+    qv::ReadCheck::Columns m_stored; // the row as it was loaded, for the edit's check
     bool m_shown = false;
 };
