@@ -7,6 +7,7 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
+#include "sales/workingcopy/SixDecimalConcept.h"
 #include "sales/workingcopy/SaleLine.h"
 
 namespace qv::billing {
@@ -57,13 +58,22 @@ Totales calculando_totales(const QSqlDatabase &local, bool multiImpuesto, int di
 {
     Totales t;
     Dec6 sub, desc;
-    QSqlQuery q = qv::run(local, QStringLiteral("select id, importe_neto, monto_desc, clv_iva, factor_iva, tasa_cuota_iva "
-                                                "from parts order by seq"));
+    QSqlQuery q = qv::run(local, QStringLiteral("select id, importe_neto, monto_desc, clv_iva, factor_iva, tasa_cuota_iva, "
+                                                "qty, unitario_neto, cDescIndividual from parts order by seq"));
     while (q.next()) {
         const Dec6 importe = Dec6::fromDouble(q.value(1).toDouble());
         const Dec6 monto = Dec6::fromDouble(q.value(2).toDouble());
-        sub += importe.roundTo(digit);
-        desc += monto.roundTo(digit);
+        if (digit == -6) {
+            // As the invoice of six decimals writes its concepts.
+            const sales::SixDecimalConcept c =
+                sales::sixDecimalConcept(q.value(6).toDouble(), q.value(7).toDouble(), q.value(8).toDouble(),
+                                      q.value(2).toDouble());
+            sub += Dec6::fromRaw(c.importe);
+            desc += Dec6::fromRaw(c.descuento);
+        } else {
+            sub += importe.roundTo(digit);
+            desc += monto.roundTo(digit);
+        }
         if (multiImpuesto) {
             QSqlQuery i = qv::run(local,
                                   QStringLiteral("select impuesto, tipofactor, tasaocuota, importe, base from parts_impuestos "

@@ -6,6 +6,7 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
+#include "sales/workingcopy/SixDecimalConcept.h"
 #include "ssl/Sello.h"
 
 #include <map>
@@ -146,7 +147,7 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
     QSqlQuery lines = qv::run(ctx.local,
                               QStringLiteral("select id, qty, desc_short, unid, code, clv_unidad, clv_producto, "
                                              "unitario_neto, importe_neto, monto_desc, clv_iva, factor_iva, "
-                                             "tasa_cuota_iva, B_CUENTA_PREDIAL, NO_CUENTA_PREDIAL, B_OBJIMP_ "
+                                             "tasa_cuota_iva, B_CUENTA_PREDIAL, NO_CUENTA_PREDIAL, B_OBJIMP_, cDescIndividual "
                                              "from parts order by seq"));
     const qv::NamedColumns line(lines);
     while (lines.next()) {
@@ -164,6 +165,12 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
         const Dec6 desc6 = Dec6::fromDouble(num("monto_desc"));
         k.importe = importe6.roundTo(lineDigit);
         k.descuento = desc6.roundTo(lineDigit);
+        if (six) {
+            const sales::SixDecimalConcept c =
+                sales::sixDecimalConcept(num("qty"), num("unitario_neto"), num("cDescIndividual"), num("monto_desc"));
+            k.importe = Dec6::fromRaw(c.importe);
+            k.descuento = Dec6::fromRaw(c.descuento);
+        }
         const QString obj = txt("B_OBJIMP_").trimmed();
         k.objetoImp = obj.isEmpty() ? QStringLiteral("02") : obj;
         const Dec6 net6 = discountMode ? importe6 - desc6 : importe6;

@@ -5,6 +5,7 @@
 #include "documentos_generados.h"
 
 #include "accounts/creditnote/CreditNote.h"
+#include "billing/BillModulo.h"
 #include "cfdi/ComplementoPago.h"
 #include "cfdi/FacturaGlobal.h"
 #include "cfdi/NotasFactura.h"
@@ -15,6 +16,8 @@
 
 #include <QDomDocument>
 #include <QSqlRecord>
+
+#include <optional>
 
 using namespace cfditest;
 using namespace cfdigen;
@@ -63,14 +66,26 @@ protected:
 
     // The sale's lines in an empty working copy, each a product of its own added
     // as the sale screens add one.
-    bool sell(const Sale &s)
+    bool sell(const Sale &s, int first = 100)
+    {
+        stock(s, first);
+        int id = first;
+        for (const DrawnLine &l : s.lines)
+            if (!dmDatalocal->Insertlocal(1, QString::number(++id), Currency::fromDouble(l.discountCenti / 100.0),
+                                          l.qtyMilli / 1000.0, s.multi, false))
+                return false;
+        return true;
+    }
+    // The sale's mode, an empty working copy and one product per line, from `first` + 1;
+    // the products before it stay, as the products of earlier notes do.
+    void stock(const Sale &s, int first = 100)
     {
         setMode(s.multi, s.taxIncluded);
         dmData->ClearTempParts();
-        main(QStringLiteral("delete from products_impuestos"));
-        main(QStringLiteral("delete from products_prices"));
-        main(QStringLiteral("delete from products"));
-        int id = 100;
+        main(QStringLiteral("delete from products_impuestos where id_producto > ?"), {first});
+        main(QStringLiteral("delete from products_prices where id_product > ?"), {first});
+        main(QStringLiteral("delete from products where id > ?"), {first});
+        int id = first;
         for (const DrawnLine &l : s.lines) {
             ++id;
             const int iva = IvaTaxes[l.iva], ieps = s.multi ? IepsTaxes[l.ieps] : 0;
@@ -81,11 +96,7 @@ protected:
             giveTax(id, iva);
             if (ieps)
                 giveTax(id, ieps);
-            if (!dmDatalocal->Insertlocal(1, QString::number(id), Currency::fromDouble(l.discountCenti / 100.0),
-                                          l.qtyMilli / 1000.0, s.multi, false))
-                return false;
         }
-        return true;
     }
     Currency lineDiscounts()
     {
@@ -145,13 +156,54 @@ protected:
         return {};
     }
 
-    qv::cfdi::ResultadoCfdi saleInvoice(const Sale &s)
+    qv::cfdi::ResultadoCfdi saleInvoice(const Sale &s) { return invoiceWithRetentions(s, invoice(Currency(), lineDiscounts())); }
+    // The client withholds the sale's ISR, the invoice its IVA.
+    qv::cfdi::ResultadoCfdi invoiceWithRetentions(const Sale &s, qv::cfdi::ArgumentosCfdi a)
     {
         main(QStringLiteral("update cat_clients set id_retisr = ? where id = 50"),
              {s.retIsr == 0 ? 0 : s.retIsr == 1 ? int(RetIsr125) : int(RetIsr10)});
-        qv::cfdi::ArgumentosCfdi a = invoice(Currency(), lineDiscounts());
         a.nIDRetIVA = s.retIva ? int(RetIva) : 0;
         return qv::cfdi::create_xml(*dmData, cert, a);
+    }
+
+    // The notes loaded for the client as "Facturar notas" loads them, equal products
+    // at one price merged or not, and invoiced with the first sale's retentions.
+    qv::cfdi::ResultadoCfdi notesInvoice(const std::vector<Sale> &sales, bool merge)
+    {
+        const QList<int> notes = storeNotes(sales);
+        if (!qv::cfdi::load_facturaglobal_cliente(*dmData, notes, merge ? 1 : 0))
+            throw std::runtime_error("no se cargaron las notas");
+        return saleInvoice(sales.front());
+    }
+
+    // The sale's lines captured in the billing module (which has no line discounts)
+    // and its invoice; its Total is what the module's totals less the withholdings
+    // say. The invoice, or nothing when the module took no line.
+    std::optional<qv::cfdi::ResultadoCfdi> billed(const Sale &s, bool precision, std::string *problem)
+    {
+        stock(s);
+        const int digit = qv::billing::digitoModulo(s.multi, precision);
+        int id = 100, taken = 0;
+        for (const DrawnLine &l : s.lines)
+            if (qv::billing::Insertlocal(*dmData, ++id, l.qtyMilli / 1000.0, s.multi, digit, {}))
+                ++taken;
+        if (!taken)
+            return std::nullopt;
+        const qv::billing::Totales t = qv::billing::calculando_totales(dmData->dbLocal(), s.multi, digit);
+        qv::cfdi::ArgumentosCfdi a = invoice(t.sub, t.descuento);
+        a.bMaxPrecicion = precision;
+        qv::billing::DigitosModulo scope(dmData->FNO_DIGITS, dmData->FNO_DIGITS);
+        const qv::cfdi::ResultadoCfdi r = invoiceWithRetentions(s, a);
+        qv::cfdi::Dec6 withheld;
+        for (const qv::cfdi::FilaImpuesto &row : r.memRetenciones)
+            withheld += row.sumaIva.roundTo(-2);
+        QDomDocument d;
+        d.setContent(r.xml, true);
+        const QString total = d.documentElement().attribute(QStringLiteral("Total"));
+        if (total != (t.total - withheld.toCurrency()).toString(2))
+            *problem = "la factura timbra " + total.toStdString() + " y el módulo cobra " +
+                       (t.total - withheld.toCurrency()).toString(2).toStdString();
+        return r;
     }
 
     // The working copy stored as note `id` of the public, as a finished sale stores it.
@@ -200,7 +252,8 @@ protected:
         for (Sale s : sales) {
             s.multi = sales.front().multi;
             s.taxIncluded = sales.front().taxIncluded;
-            if (!sell(s))
+            // Each note sells products of its own.
+            if (!sell(s, 100 + 10 * int(notes.size())))
                 throw std::runtime_error("no se agregó un producto");
             const int id = 70 + int(notes.size());
             storeNote(id);
@@ -396,6 +449,34 @@ TEST_F(Generados, SaleInvoicesAreValid)
         const qv::cfdi::ResultadoCfdi r = saleInvoice(s);
         holds(problems("factura de venta", r));
         holds(chargedAsStamped(s, r));
+    });
+    EXPECT_TRUE(held);
+}
+
+// The invoice of several notes to a client, equal products merged or not.
+TEST_F(Generados, NotesInvoicesAreValid)
+{
+    const bool held = rc::check("factura de varias notas", [this](const std::vector<Sale> &drawn, bool merge) {
+        RC_PRE(!drawn.empty());
+        const std::vector<Sale> sales(drawn.begin(), drawn.begin() + std::min<size_t>(drawn.size(), 3));
+        const qv::cfdi::ResultadoCfdi r = notesInvoice(sales, merge);
+        // Notes of courtesy lines only leave nothing to invoice.
+        RC_PRE(localValue(QStringLiteral("select count(*) from parts")).toInt() > 0);
+        holds(problems("factura de notas", r));
+    });
+    EXPECT_TRUE(held);
+}
+
+// The billing module's invoice, at two decimals, with "Precisión" or several taxes:
+// valid, and its Total the module's own.
+TEST_F(Generados, BillingModuleInvoicesAreValid)
+{
+    const bool held = rc::check("factura del módulo de facturación", [this](const Sale &s, bool precision) {
+        std::string charged;
+        const auto r = billed(s, precision, &charged);
+        RC_PRE(r.has_value());
+        holds(problems("factura del módulo", *r));
+        holds(charged);
     });
     EXPECT_TRUE(held);
 }
@@ -652,5 +733,49 @@ TEST_F(Generados, InvoiceTotalsWhatTheSaleCharges)
         const qv::cfdi::ResultadoCfdi r = saleInvoice(s);
         EXPECT_EQ(problems("factura de venta", r), "");
         EXPECT_EQ(chargedAsStamped(s, r), "");
+    }
+}
+
+namespace {
+
+// The Importe and Descuento of each concept, "importe/descuento".
+QStringList amounts(const QByteArray &xml)
+{
+    QDomDocument d;
+    d.setContent(xml, true);
+    QStringList out;
+    const QDomNodeList list = d.elementsByTagNameNS(QLatin1String(qv::cfdi::CfdiNamespace), QStringLiteral("Concepto"));
+    for (int i = 0; i < list.count(); ++i) {
+        const QDomElement c = list.at(i).toElement();
+        out << c.attribute(QStringLiteral("Importe")) + QLatin1Char('/') + c.attribute(QStringLiteral("Descuento"));
+    }
+    return out;
+}
+
+} // namespace
+
+// Found by the generator: at six decimals a concept's amount is its quantity times
+// its unit value, though the sale keeps it at four and a few cents times a fraction
+// of a unit round to nothing there; its discount never passes it.
+TEST_F(Generados, SixDecimalAmountIsQuantityTimesUnitValue)
+{
+    struct Case {
+        const char *name;
+        Sale sale;
+        QStringList amounts;
+    } cases[] = {
+        {"un centavo por un milésimo, al 100 %", {true, false, 0, 1, {{0, 0, 10000, 1, 10000}}}, {"0.000010/"}},
+        {"sin descuento, con IEPS", {true, false, 1, 0, {{0, 1, 10000, 3, 0}, {1, 0, 12345670, 2000, 0}}},
+         {"0.000030/", "24.691400/"}},
+        {"descuento redondeado sobre el importe", {true, true, 0, 0, {{0, 0, 107000, 7, 10000}, {2, 0, 990000, 1500, 5000}}},
+         {"0.000645/0.000645", "1.485000/0.742500"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sell(c.sale));
+        const qv::cfdi::ResultadoCfdi r = saleInvoice(c.sale);
+        EXPECT_EQ(problems("factura de venta", r), "");
+        EXPECT_EQ(chargedAsStamped(c.sale, r), "");
+        EXPECT_EQ(amounts(r.xml).join(QLatin1Char(' ')).toStdString(), c.amounts.join(QLatin1Char(' ')).toStdString());
     }
 }

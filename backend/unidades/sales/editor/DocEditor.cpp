@@ -8,6 +8,7 @@
 #include "core/modules/dm_datapermisos.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
+#include "sales/workingcopy/SixDecimalConcept.h"
 #include "sales/workingcopy/SaleLine.h"
 
 #include <QSqlQuery>
@@ -80,17 +81,20 @@ Totals calcularTotales(int kind, const QString &rfc, bool multiTax)
         // As the invoice of the sale adds it up, so that the sale charges what is stamped:
         // amounts and discounts each rounded once, and each tax (by tax, factor and rate)
         // its rows' bases times the rate, rounded once.
-        QSqlQuery q = qv::run(local, QStringLiteral("select importe_neto, monto_desc from parts order by seq"));
-        Currency montos;
+        QSqlQuery q = qv::run(local, QStringLiteral("select importe_neto, monto_desc, qty, unitario_neto, cDescIndividual from parts order by seq"));
+        int64_t importes = 0, montos = 0;
         while (q.next()) {
-            const Currency neto = money(q.value(0)), monto = money(q.value(1));
-            t.sumSubTotalNeto = t.sumSubTotalNeto + neto;
-            montos = montos + monto;
+            t.sumSubTotalNeto = t.sumSubTotalNeto + money(q.value(0));
+            const qv::sales::SixDecimalConcept c =
+                qv::sales::sixDecimalConcept(q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble(),
+                                          q.value(1).toDouble());
+            importes += c.importe;
+            montos += c.descuento;
         }
-        desc = montos.toDouble();
+        desc = double(montos) / 1e6;
         // Half away from zero, as the invoice rounds its SubTotal and Descuento.
-        const auto away = [](Currency v) { return Currency::fromDouble(TdmData::FnRound(v.toDouble(), -2)); };
-        sub = away(t.sumSubTotalNeto) - away(montos);
+        const auto away = [](int64_t micros) { return Currency::fromDouble(TdmData::FnRound(double(micros) / 1e6, -2)); };
+        sub = away(importes) - away(montos);
         std::map<QString, double> groups;
         QSqlQuery r = qv::run(local, QStringLiteral("select i.impuesto, i.tipofactor, i.tasaocuota, i.base "
                                                     "from parts_impuestos i join parts p on p.id = i.id_parts"));
