@@ -380,7 +380,7 @@ TEST(ReportExport, CostsLeaveTheDeclarationsOfAUserBarredFromThem)
     for (const char *report : {"salesreport", "cutdays", "reportwh", "pricesventa", "updateinv"}) {
         SCOPED_TRACE(report);
         const QList<ExportColumn> all = exportColumns(QLatin1String(report));
-        const QList<ExportColumn> kept = withoutCosts(all);
+        const QList<ExportColumn> kept = withoutCosts(QLatin1String(report), all);
         ASSERT_LT(kept.size(), all.size());
         QStringList left;
         for (const ExportColumn &c : kept) {

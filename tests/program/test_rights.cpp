@@ -13,7 +13,10 @@
 
 #include "cashier/frm_mesas.h"
 #include "cashier/till/frm_ModuloCaja.h"
+#include "core/seams/UiPort.h"
 #include "core/secrets/SealedSecret.h"
+#include "main/reports/frm_reports_panel.h"
+#include "report_view.h"
 #include "main/ribbon/RibbonRules.h"
 #include "sales/editor/frm_document_editor.h"
 #include "xlsx/XlsxReader.h"
@@ -30,6 +33,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QTreeView>
 
 using namespace qvtest::shop;
 using qv::mainwin::bit;
@@ -43,6 +47,12 @@ const QString SecondSource = QStringLiteral("CAJA 2");
 const int CashierMask = bit(7) | bit(11) | bit(14);
 // The cost of the product's line in today's note: a figure no other box shows.
 const QString LineCost = QStringLiteral("7654");
+// Report 900's value of the stock at cost (10 at 12.50) and report 1011's profit on the line.
+const QString StockAtCost = QStringLiteral("$125.00");
+const QString LineProfit = QStringLiteral("15,268.00");
+// The cost of the line of today's stock entry and the entry's total.
+const QString EntryCost = QStringLiteral("1,753.00");
+const QString EntryTotal = QStringLiteral("8,765.00");
 const QString NoInvoiceRight = QStringLiteral("Su usuario no tiene permiso para facturar.");
 
 enum class Way { FreshLogin, ChangeOfDataSource, AfterSaleScreen, FloorPlan, TillTables };
@@ -119,6 +129,14 @@ protected:
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into documents_parts (id_doc, id_prod, qty, desc_short, "
                                                       "price, total, price_ex) values (900, 500, 2, 'JABON', 20, 40, ?)"),
                      {LineCost.toInt()});
+        // Today's stock entry, bought at figures the prints must not carry.
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into depot_in (id, id_type, bill_no, date_movement, "
+                                                      "date_create, time_create, id_user, amount_total) values (70, 1, "
+                                                      "'F-70', current_date, current_date, current_time, ?, 8765)"),
+                     {admin});
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into depot_in_items (id_in, id_product, qty, price, tax, "
+                                                      "total, desc_, price_orig) values (70, 500, 5, 1753, 0, 8765, "
+                                                      "'JABON', 1753)"));
         dmData->dbQXV2().commit();
         firstSource = qvtest::localValue("select name_terminal from config where id = 1").toString();
         if (twoSources)
@@ -197,6 +215,11 @@ protected:
         ASSERT_TRUE(mainWindow->elementShown(QStringLiteral("tvProductsPRICE_COST")));
         ASSERT_TRUE(exportedHeader().contains(QStringLiteral("Costo")));
         ASSERT_TRUE(printedProductHistory().contains(LineCost));
+        ASSERT_TRUE(reportPrinted(900).contains(StockAtCost));
+        QString grid;
+        ASSERT_TRUE(printedEntry(&grid).contains(EntryCost));
+        ASSERT_TRUE(grid.contains(EntryCost));
+        ASSERT_TRUE(reportPrinted(1011).contains(LineProfit));
         TfrmMain *w = mainWindow.get();
         bool escKept = false;
         switch (way) {
@@ -348,6 +371,61 @@ protected:
         return reportText(pdf);
     }
 
+    // The viewer's pages of report `number` run from the reports tab, its filter
+    // window accepted as it comes, as one text.
+    QString reportPrinted(int number)
+    {
+        openTab("tabReportes");
+        auto *panel = mainWindow->findChild<TfrmReportsPanel *>();
+        QAbstractItemModel *list = panel->tvReportes->model();
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->index(r, 2).data().toInt() == number)
+                QTest::mouseClick(panel->tvReportes->viewport(), Qt::LeftButton, {},
+                                  panel->tvReportes->visualRect(list->index(r, 1)).center());
+        inWindowOver(mainWindow.get(), [](QWidget *filter) { clickOn(filter, "cmdOk"); });
+        clickOn(panel, "cmdGenReport");
+        QStringList texts;
+        const QvReport::Document &doc = panel->ppViewer->document();
+        for (int page = 0; page < doc.pageCount(); ++page)
+            texts << doc.texts(page);
+        return texts.join(QLatin1Char('\n'));
+    }
+
+    // "Imprimir" of the stock entries' history opened from the warehouse tab, as
+    // the previewed report's text; with what the history's grid shows.
+    QString printedEntry(QString *grid)
+    {
+        openTab("tabAlmacen");
+        QString printed;
+        qv::uiPort().previewReport = [&printed](const QvReport::Report &r, const QString &, int, QString *) {
+            const QvReport::Document doc = r.layout();
+            for (int page = 0; page < doc.pageCount(); ++page)
+                printed += doc.texts(page).join(QLatin1Char('\n'));
+            return true;
+        };
+        inWindowOver(mainWindow.get(), [grid](QWidget *history) {
+            clickOn(history, "cmdFiltrar");
+            auto *tree = history->findChild<QTreeView *>(QStringLiteral("tvIn"));
+            ASSERT_NE(tree, nullptr);
+            const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+                const QAbstractItemModel *m = tree->model();
+                for (int r = 0; r < m->rowCount(parent); ++r) {
+                    for (int c = 0; c < m->columnCount(parent); ++c)
+                        if (!tree->isColumnHidden(c))
+                            *grid += m->index(r, c, parent).data().toString() + QLatin1Char(' ');
+                    walk(m->index(r, 0, parent));
+                }
+            };
+            walk({});
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->model()->index(0, 0)).center());
+            clickOn(history, "cmdImprimir");
+            qobject_cast<QDialog *>(history)->reject();
+        });
+        mainWindow->action(QStringLiteral("lblViewInHIst"))->trigger();
+        qv::uiPort().previewReport = nullptr;
+        return printed;
+    }
+
     // The sales editor opened now, as any later window is: what the cashier may use there.
     struct EditorSeen {
         bool discount = false, priceEdit = false, invoice = false, menuShown = false;
@@ -433,6 +511,25 @@ TEST_P(Rights, EveryRightHoldsHoweverTheUserArrives)
              const QString printed = printedProductHistory();
              return printed.contains(QStringLiteral("321")) && !printed.contains(LineCost) &&
                     !printed.contains(QStringLiteral("7,654"));
+         }},
+        {"costs: the stock count report prints no cost",
+         [this] {
+             const QString printed = reportPrinted(900);
+             return printed.contains(QStringLiteral("JABON")) && !printed.contains(QStringLiteral("$12.50")) &&
+                    !printed.contains(StockAtCost);
+         }},
+        {"costs: the detailed sales report prints no profit",
+         [this] {
+             const QString printed = reportPrinted(1011);
+             return printed.contains(QStringLiteral("JABON")) && !printed.contains(LineProfit);
+         }},
+        {"costs: the stock entries' history and an entry's print show no cost",
+         [this] {
+             QString grid;
+             const QString printed = printedEntry(&grid);
+             return printed.contains(QStringLiteral("JABON")) && grid.contains(QStringLiteral("JABON")) &&
+                    !printed.contains(EntryCost) && !printed.contains(EntryTotal) && !grid.contains(EntryCost) &&
+                    !grid.contains(EntryTotal);
          }},
         {"invoicing: every invoicing action says the right is missing", [this] { return invoicingRefused(); }},
         {"cancellations: \"Cancelar registro\" asks for an authorised password, and cancels nothing",

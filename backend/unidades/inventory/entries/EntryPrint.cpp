@@ -1,6 +1,7 @@
 #include "inventory/entries/EntryPrint.h"
 
 #include "core/modules/dm_data.h"
+#include "core/print/CostFields.h"
 #include "core/print/TemplatePrint.h"
 #include "core/seams/SpanishMessageDialog.h"
 
@@ -38,8 +39,8 @@ void print_entrada(int entry)
         const TdmData::TemplateSource source = dmData->findTemplateByName(QStringLiteral("Entrada"));
         if (source.found && dmData->loadTemplate(report, source)) {
             report.addPipeline(dmData->dataEmpresaPipeline(dmData->FIDCompany));
-            report.addPipeline(qryIn(dmData->dbQXV2(), entry));
-            report.addPipeline(qryInItems(dmData->dbQXV2(), entry));
+            report.addPipeline(qv::print::printableFor(*dmData, qryIn(dmData->dbQXV2(), entry)));
+            report.addPipeline(qv::print::printableFor(*dmData, qryInItems(dmData->dbQXV2(), entry)));
             if (dmData->printReportTo(report, QString(), true))
                 return;
         }

@@ -6,6 +6,7 @@
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datapermisos.h"
+#include "core/print/CostFields.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
 #include "inventory/entries/EntryCosts.h"
@@ -275,7 +276,7 @@ TfrmeditorInprecios::TfrmeditorInprecios(QWidget *parent) : QDialog(parent)
 void TfrmeditorInprecios::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    const bool costs = dmData->FViewDataCosto;
+    const bool costs = qv::print::costDataShown(*dmData);
     lbPrecio->setVisible(costs);
     curCost->setVisible(costs);
     chTax->setVisible(costs);

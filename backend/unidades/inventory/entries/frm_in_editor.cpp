@@ -5,6 +5,7 @@
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/modules/dm_datapermisos.h"
+#include "core/print/CostFields.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "core/ui/FormWidgets.h"
@@ -352,7 +353,7 @@ void TfrmInEditor::showEvent(QShowEvent *e)
     cmdDescargar->setVisible(FBNubeOrvalisTools);
     FBInManual = dmData->entradasmanuales();
     FIDOut = FIDSucursal = 0;
-    const bool costs = dmData->FViewDataCosto;
+    const bool costs = qv::print::costDataShown(*dmData);
     for (QWidget *w : std::initializer_list<QWidget *>{cbEstatus, lucbPmtMtd, dtLimite, chUpdateCosto, edTotal,
                                                         findChild<QWidget *>(QStringLiteral("lbEstatus")),
                                                         findChild<QWidget *>(QStringLiteral("lbPmtMtd")),

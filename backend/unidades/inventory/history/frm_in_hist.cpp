@@ -4,6 +4,7 @@
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/money/MoneyText.h"
+#include "core/print/CostFields.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
 #include "inventory/entries/EntryPrint.h"
@@ -268,7 +269,7 @@ void TfrmInHist::reopen(int focusId)
         m_entries.clear();
         TdmData::Bitacora(QStringLiteral("Historial de entradas: %1").arg(QString::fromUtf8(e.what())));
     }
-    const bool pendingGoods = dmData->FB_TALO_VEX, costs = dmData->FViewDataCosto;
+    const bool pendingGoods = dmData->FB_TALO_VEX, costs = qv::print::costDataShown(*dmData);
     const auto master = entryColumns(pendingGoods, costs);
     const auto detail = lineColumns(pendingGoods, costs);
     sqlIn->clear();

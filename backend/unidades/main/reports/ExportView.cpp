@@ -4,6 +4,7 @@
 #include "xlsx/XlsxWriter.h"
 
 #include "core/money/Currency.h"
+#include "core/print/CostFields.h"
 
 #include <QHash>
 #include <QStandardItemModel>
@@ -111,14 +112,11 @@ QString exportCaption(const QString &field)
     return words;
 }
 
-QList<ExportColumn> withoutCosts(const QList<ExportColumn> &columns)
+QList<ExportColumn> withoutCosts(const QString &dataset, const QList<ExportColumn> &columns)
 {
-    static const QStringList costs = {"PRICE_COST",  "PRECIO_COSTO", "COSTO",   "COSTO_PREVIO",
-                                      "TOTAL_COSTO", "UTILIDAD",     "UTILIDAD_IVAICLUIDO", "UTILIDAD_SINIVA",
-                                      "DATE_UPDATE_COSTO"};
     QList<ExportColumn> kept;
     for (const ExportColumn &c : columns)
-        if (!costs.contains(c.field.trimmed().toUpper()))
+        if (!qv::print::isCostField(dataset, c.field))
             kept << c;
     return kept;
 }

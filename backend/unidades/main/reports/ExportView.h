@@ -30,9 +30,9 @@ struct ExportColumn
 // The caption a field shows under in the export view and its spreadsheet: the
 // field's display name; a field without one shows its name in words.
 QString exportCaption(const QString &field);
-// The declared columns a user barred from costs may see: costs, and the profits
-// that give them away, left out.
-QList<ExportColumn> withoutCosts(const QList<ExportColumn> &columns);
+// The declared columns of `dataset` a user barred from costs may see: costs, and
+// the profits that give them away, left out (core/print/CostFields.h).
+QList<ExportColumn> withoutCosts(const QString &dataset, const QList<ExportColumn> &columns);
 
 // Delete_columnas: no rows, no columns.
 void clearExportView(QStandardItemModel &view);

@@ -10,6 +10,7 @@
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/modules/dm_datapermisos.h"
+#include "core/print/CostFields.h"
 #include "core/print/TemplatePrint.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/seams/UiPort.h"
@@ -567,6 +568,10 @@ std::vector<QvReport::Pipeline> TfrmReportsPanel::pipelines() const
         ingresos.appendRow(row);
     }
     v.push_back(ingresos);
+    // Asked when the report is shown, printed or mailed: the user at the terminal now.
+    if (!dmData->ver_precio_costo())
+        for (QvReport::Pipeline &p : v)
+            p = qv::print::withoutCostValues(p);
     return v;
 }
 
@@ -577,7 +582,7 @@ void TfrmReportsPanel::fillExport(const QString &name)
         fillExportViewLocal(*exportView, p, exportColumns(name));
     else
         // Asked when the report runs: the user now at the terminal, not the one who opened the window.
-        fillExportView(*exportView, p, dmData->ver_precio_costo() ? exportColumns(name) : withoutCosts(exportColumns(name)));
+        fillExportView(*exportView, p, dmData->ver_precio_costo() ? exportColumns(name) : withoutCosts(name, exportColumns(name)));
     for (int c = 0; c < exportView->columnCount(); ++c)
         tvAlumno->setColumnWidth(c, exportColumnWidth(*exportView, c));
 }
