@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -108,7 +110,9 @@ protected:
     {
         SCOPED_TRACE(c.name);
         QString name, caption;
-        qvtest::answerNextModal([&name, &caption, choose = c.choose](QWidget *w) {
+        QPointer<QWidget> met;
+        qvtest::answerNextModal([&name, &caption, &met, choose = c.choose](QWidget *w) {
+            met = w;
             name = w->objectName();
             caption = w->windowTitle();
             choose(w);
@@ -117,10 +121,27 @@ protected:
                 if (auto *d = qobject_cast<QDialog *>(w))
                     d->reject();
         });
+        // A window opened beyond the one answered (a message, a second picker)
+        // is named and closed, so a miswired call fails instead of waiting.
+        QStringList strays;
+        QTimer stray;
+        QObject::connect(&stray, &QTimer::timeout, [&] {
+            QWidget *m = met ? QApplication::activeModalWidget() : nullptr;
+            if (!m || m == met)
+                return;
+            strays << m->objectName() + QLatin1Char(' ') + m->windowTitle();
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
+        });
+        stray.start(100);
         const ::testing::AssertionResult reached = c.call();
+        stray.stop();
         EXPECT_EQ(name, QLatin1String(c.window));
         EXPECT_EQ(caption, QString::fromUtf8(c.caption));
         EXPECT_TRUE(reached);
+        EXPECT_TRUE(strays.isEmpty()) << qPrintable(strays.join(QStringLiteral(", ")));
     }
 };
 
