@@ -1,7 +1,9 @@
-// An error that a window's handler lets through: the application object shows it,
-// writes it to the text log and keeps the event loop running.
+// An error that a window's handler lets through: the application object shows it
+// (an engine's conflict in the program's words), writes it to the text log and
+// keeps the event loop running.
 
 #include "TestEnv.h"
+#include "core/db/EngineError.h"
 #include "core/db/SqlScript.h"
 #include "core/modules/dm_data.h"
 #include "core/ui/QvApplication.h"
@@ -19,7 +21,7 @@ TEST_F(AppErrors, HandlerErrorIsShownLoggedAndTheProgramGoesOn)
         button.click();
         return true;
     }));
-    EXPECT_EQ(messages->last(), "lock conflict on no wait transaction");
+    EXPECT_EQ(messages->last(), qv::ConflictMessage);
     EXPECT_EQ(messages->asked.back().type, mtError);
     QFile log(folder->path() + "LogEntradas.txt");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

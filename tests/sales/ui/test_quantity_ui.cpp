@@ -4,7 +4,10 @@
 #include "SerialPair.h"
 #include "test_working_copy_fixture.h"
 
+#include "core/money/TypedNumber.h"
+#include "sales/lineeditor/frm_editComunprd.h"
 #include "sales/quantity/QuantityRules.h"
+#include "sales/selection/frm_selection_dialogs.h"
 #include "sales/quantity/frm_CatidadCovert.h"
 #include "sales/quantity/frm_Qty.h"
 #include "sales/quantity/frm_pesoproducto.h"
@@ -239,6 +242,74 @@ TEST_F(QuantityWindows, AmountDialogRefusals)
     QTest::keyClick(&dlg, Qt::Key_F2);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Every window that asks a quantity takes Enter as its OK, the boxes typed as a
+// cashier types them (a decimal comma, Tab to the next box); what is no number
+// is refused with what a number looks like, even in a price box (not as a
+// price of zero), and the window stays.
+TEST_F(QuantityWindows, EnterAcceptsEveryQuantityWindowAndLettersAreNoNumber)
+{
+    struct Window {
+        const char *name;
+        std::function<QDialog *()> make;
+        const char *box; // the box the value is read from
+    };
+    const Window windows[] = {
+        {"cantidad", [] { return new TfrmQty; }, "spnQty"},
+        {"cantidad a devolver", [] {
+             auto *d = new TfrmQtyreturn;
+             d->Tag = 100;
+             d->FQty = 5;
+             return d;
+         }, "spnQty"},
+        {"producto de precio abierto", [] { return new TfrmeditComunprd; }, "edTotal"},
+    };
+    struct Typed {
+        const char *keys; // \t is Tab to the next box
+        double value;     // what the box holds once accepted; 0: refused
+    };
+    for (const Window &w : windows) {
+        for (const Typed &t : {Typed{"2,5", 2.5}, Typed{"abc", 0}}) {
+            SCOPED_TRACE(std::string(w.name) + " " + t.keys);
+            messages->asked.clear();
+            std::unique_ptr<QDialog> dlg(w.make());
+            showActive(*dlg);
+            // The open-price window starts on its description: Tab to the quantity, then to the price.
+            QString keys = QString::fromLatin1(t.keys);
+            if (QByteArray(w.name) == "producto de precio abierto")
+                keys = QStringLiteral("Varios\t1\t") + keys;
+            for (const QChar c : std::as_const(keys)) {
+                QWidget *focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                if (c == QLatin1Char('\t')) {
+                    QTest::keyClick(focus, Qt::Key_Tab);
+                    continue;
+                }
+                if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus->parentWidget()); spin && spin->hasFocus())
+                    focus = spin;
+                QTest::keyClick(focus, c.toLatin1());
+            }
+            auto *box = dlg->findChild<QDoubleSpinBox *>(QLatin1String(w.box));
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(box->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (t.value) {
+                EXPECT_EQ(dlg->result(), QDialog::Accepted) << qPrintable(messages->asked.empty() ? QString()
+                                                                                                   : messages->last());
+                EXPECT_DOUBLE_EQ(box->value(), t.value);
+            } else {
+                EXPECT_NE(dlg->result(), QDialog::Accepted);
+                EXPECT_TRUE(dlg->isVisible());
+                ASSERT_FALSE(messages->asked.empty());
+                EXPECT_EQ(messages->last(), qv::notANumberMessage());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -22,8 +23,8 @@ namespace {
 
 QDoubleSpinBox *quantityBox(const char *name, bool readOnly)
 {
-    auto *b = named(new QDoubleSpinBox, name);
-    b->setRange(0, 999999);
+    auto *b = named(new qv::ui::NumberSpinBox, name);
+    b->setRange(0, qv::quantityBounds().maximum.toDouble());
     b->setDecimals(3);
     b->setReadOnly(readOnly);
     return b;
@@ -58,12 +59,15 @@ TfrmEditorQtyEntrega::TfrmEditorQtyEntrega(QWidget *parent) : QDialog(parent)
     pl->addWidget(tvPrecios);
     chPersonalizar = named(new QCheckBox(QStringLiteral("Personalizar precio de venta")), "chPersonalizar");
     pl->addWidget(chPersonalizar);
-    edPrecio = named(new QDoubleSpinBox, "edPrecio");
-    edPrecio->setRange(0, 99999999);
+    auto *price = named(new qv::ui::NumberSpinBox, "edPrecio");
+    price->setWhat(QStringLiteral("El precio"));
+    edPrecio = price;
+    edPrecio->setRange(0, qv::amountBounds().maximum.toDouble());
     edPrecio->setDecimals(2);
     pl->addWidget(edPrecio);
     root->addWidget(prices);
     cmdOk = qv::ui::okCancelRow(this, root);
+    cmdOk->setDefault(true); // Enter accepts, as "Ok" does
     cmdCancel = findChild<QPushButton *>(QStringLiteral("cmdCancel"));
     connect(cmdOk, &QPushButton::clicked, this, &TfrmEditorQtyEntrega::cmdOkClick);
     connect(edEntregar, &QDoubleSpinBox::valueChanged, this, &TfrmEditorQtyEntrega::follow);
@@ -112,6 +116,8 @@ void TfrmEditorQtyEntrega::follow()
 
 void TfrmEditorQtyEntrega::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     QtyDialogState s;
     s.entregar = edEntregar->value();
     s.pending = edExistencia->value();

@@ -1,6 +1,7 @@
 #include "accounts/returns/ReturnSave.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/EngineError.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
@@ -289,7 +290,7 @@ ReturnResult saveReturn(QSqlDatabase db, const ReturnInput &in, QRecursiveMutex 
         try {
             writeReturn(db, in, out);
             if (!db.commit())
-                throw DbError(db.lastError().text().toStdString());
+                throw DbError(driverText(db.lastError()).toStdString());
         } catch (const std::exception &e) {
             db.rollback();
             out = {};

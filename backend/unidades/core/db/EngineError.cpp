@@ -2,10 +2,16 @@
 
 #include "core/modules/dm_data.h"
 
+#include <QSqlError>
+
 namespace qv {
 
 EngineFault engineFault(const QString &engineText)
 {
+    if (engineText == ConflictMessage)
+        return EngineFault::Conflict;
+    if (engineText == LostConnectionMessage)
+        return EngineFault::LostConnection;
     const QString e = engineText.toLower();
     for (const char *conflict : {"update conflict", "deadlock", "lock conflict", "lock time-out"})
         if (e.contains(QLatin1String(conflict)))
@@ -18,9 +24,43 @@ EngineFault engineFault(const QString &engineText)
     return EngineFault::Other;
 }
 
+namespace {
+void logEngine(const QString &engineText, const QString &where)
+{
+    if (engineText != ConflictMessage && engineText != LostConnectionMessage)
+        TdmData::Bitacora((where.isEmpty() ? QString() : where + QStringLiteral(": ")) + engineText);
+}
+} // namespace
+
+QString userText(const QString &engineText)
+{
+    switch (engineFault(engineText)) {
+    case EngineFault::Conflict:
+        return ConflictMessage;
+    case EngineFault::LostConnection:
+        return LostConnectionMessage;
+    case EngineFault::Other:
+        break;
+    }
+    return engineText;
+}
+
+QString boundaryText(const QString &engineText, const QString &where)
+{
+    const QString said = userText(engineText);
+    if (said != engineText)
+        logEngine(engineText, where);
+    return said;
+}
+
+QString driverText(const QSqlError &error)
+{
+    return boundaryText(error.text(), QStringLiteral("base de datos"));
+}
+
 QString engineMessage(const QString &engineText, const QString &where)
 {
-    TdmData::Bitacora((where.isEmpty() ? QString() : where + QStringLiteral(": ")) + engineText);
+    logEngine(engineText, where);
     switch (engineFault(engineText)) {
     case EngineFault::Conflict:
         return ConflictMessage;

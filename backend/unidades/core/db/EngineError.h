@@ -7,6 +7,8 @@
 #include <QString>
 #include <exception>
 
+class QSqlError;
+
 namespace qv {
 
 enum class EngineFault { Conflict, LostConnection, Other };
@@ -18,6 +20,18 @@ inline const QString LostConnectionMessage =
     QStringLiteral("Se perdió la conexión con la base de datos; revise la red e intente de nuevo.");
 inline const QString EngineFailureMessage =
     QStringLiteral("La base de datos no pudo completar la operación; intente de nuevo.");
+
+// The text a failed statement or commit leaves to its caller, taken at the
+// data layer's edge: a conflict or a lost connection becomes its sentence above
+// (the engine's text logged), since every window shows that text as it stands;
+// anything else is kept as the driver gave it. engineFault still knows a
+// sentence given here for what it is, so a save that tries a conflict again
+// keeps doing so.
+QString boundaryText(const QString &engineText, const QString &where = {});
+// The same for what the driver reports.
+QString driverText(const QSqlError &error);
+// The same without the log, for a caller that logs the text itself.
+QString userText(const QString &engineText);
 
 // Logs the engine's text (with `where`, the operation) and returns the sentence for the user.
 QString engineMessage(const QString &engineText, const QString &where = {});

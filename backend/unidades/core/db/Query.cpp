@@ -1,5 +1,6 @@
 #include "core/db/Query.h"
 #include "core/db/PreparedStatements.h"
+#include "core/db/EngineError.h"
 
 #include <QHash>
 #include <QMutex>
@@ -289,6 +290,11 @@ void refuseTooLongTexts(const QSqlDatabase &db, const QString &sql, const QVaria
     }
 }
 
+DbError driverError(const QSqlError &e)
+{
+    return DbError(driverText(e).toStdString());
+}
+
 QVariant returnedKey(QSqlQuery &q)
 {
     if (q.next())
@@ -308,11 +314,11 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text().toStdString());
+        throw driverError(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(q.lastError().text().toStdString());
+        throw driverError(q.lastError());
     return q;
 }
 
@@ -369,7 +375,7 @@ QSqlQuery &PreparedStatements::run(const QString &sql, const QVariantList &value
         prepared->setForwardOnly(true);
         if (!prepared->prepare(sql)) {
             m_queries.remove(sql);
-            throw DbError(prepared->lastError().text().toStdString());
+            throw driverError(prepared->lastError());
         }
         q = prepared;
     }
@@ -377,7 +383,7 @@ QSqlQuery &PreparedStatements::run(const QString &sql, const QVariantList &value
     for (int i = 0; i < values.size(); ++i)
         q->bindValue(i, values[i]);
     if (!q->exec())
-        throw DbError(q->lastError().text().toStdString());
+        throw driverError(q->lastError());
     return *q;
 }
 
@@ -393,7 +399,7 @@ bool runScript(QSqlDatabase &db, const SqlScript &script, const ScriptOptions &o
     static const QRegularExpression update(QStringLiteral("^\\s*update\\s"), QRegularExpression::CaseInsensitiveOption);
     if (options.ownTransaction && !db.transaction()) {
         if (error)
-            *error = db.lastError().text();
+            *error = driverText(db.lastError());
         return false;
     }
     bool ok = true;
@@ -402,7 +408,7 @@ bool runScript(QSqlDatabase &db, const SqlScript &script, const ScriptOptions &o
         if (isCommitWork(st.sql)) {
             if (options.commitWorkCommits && (!db.commit() || !db.transaction())) {
                 ok = false;
-                failure = db.lastError().text();
+                failure = driverText(db.lastError());
             }
         } else {
             try {
@@ -421,7 +427,7 @@ bool runScript(QSqlDatabase &db, const SqlScript &script, const ScriptOptions &o
     }
     if (ok && options.ownTransaction && !db.commit()) {
         ok = false;
-        failure = db.lastError().text();
+        failure = driverText(db.lastError());
     }
     if (!ok) {
         if (options.ownTransaction)

@@ -1,6 +1,7 @@
 #include "core/modules/dm_data.h"
 
 #include "core/db/DbValidation.h"
+#include "core/db/EngineError.h"
 #include "core/db/StopSignal.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -443,11 +444,11 @@ ScriptTransaction::ScriptTransaction(TdmData &dm) : m_dm(dm), m_db(dm.dbQXV2())
         QSqlQuery q(m_db);
         m_active = q.exec(QStringLiteral("SAVEPOINT QV_NESTED_%1").arg(dm.m_scriptDepth));
         if (!m_active)
-            m_error = q.lastError().text();
+            m_error = qv::driverText(q.lastError());
     } else {
         m_active = m_db.isOpen() && m_db.transaction();
         if (!m_active)
-            m_error = m_db.isOpen() ? m_db.lastError().text() : QStringLiteral("sin conexión a la base de datos");
+            m_error = m_db.isOpen() ? qv::driverText(m_db.lastError()) : QStringLiteral("sin conexión a la base de datos");
     }
     if (m_active)
         ++dm.m_scriptDepth;
@@ -497,11 +498,11 @@ bool ScriptTransaction::commit()
         QSqlQuery q(m_db);
         ok = q.exec(QStringLiteral("RELEASE SAVEPOINT QV_NESTED_%1").arg(m_dm.m_scriptDepth - 1));
         if (!ok)
-            m_error = q.lastError().text();
+            m_error = qv::driverText(q.lastError());
     } else {
         ok = m_db.commit();
         if (!ok)
-            m_error = m_db.lastError().text();
+            m_error = qv::driverText(m_db.lastError());
     }
     if (!ok) {
         rollback();

@@ -1,5 +1,7 @@
 #include "core/session/Shift.h"
 
+#include "core/db/EngineError.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -14,12 +16,12 @@ bool run(QSqlQuery &q, const QString &sql, int user, QString *error)
 {
     q.finish();
     if (!q.prepare(sql)) {
-        *error = q.lastError().text();
+        *error = driverText(q.lastError());
         return false;
     }
     q.addBindValue(user);
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = driverText(q.lastError());
         return false;
     }
     return true;
@@ -34,7 +36,7 @@ ShiftResult findOrOpenShift(QSqlDatabase db, int user)
         if (attempt > 0)
             QThread::msleep(10 + 10 * (attempt % 5));
         if (!db.isOpen() || !db.transaction()) {
-            result.error = db.lastError().text();
+            result.error = driverText(db.lastError());
             return result;
         }
         QSqlQuery q(db);
@@ -58,13 +60,12 @@ ShiftResult findOrOpenShift(QSqlDatabase db, int user)
         if (ok && db.commit())
             return result;
         if (ok)
-            result.error = db.lastError().text();
+            result.error = driverText(db.lastError());
         db.rollback();
         result.id = 0;
         result.existed = false;
         // A till that opened the shift first makes this one conflict: try again.
-        const QString e = result.error.toLower();
-        if (!e.contains(QLatin1String("conflict")) && !e.contains(QLatin1String("deadlock")))
+        if (engineFault(result.error) != EngineFault::Conflict)
             return result;
     }
     return result;

@@ -1,5 +1,6 @@
 #include "core/ui/QvApplication.h"
 
+#include "core/db/EngineError.h"
 #include "core/modules/dm_data.h"
 #include "core/ui/DecimalKeys.h"
 #include "core/ui/SpanishTranslations.h"
@@ -17,7 +18,7 @@ void report(const QString &what)
     } catch (...) {
         // a log that cannot be written must not hide the error from the user
     }
-    TSpanishDialog::MessageDlg(what, mtError, mbOK);
+    TSpanishDialog::MessageDlg(qv::userText(what), mtError, mbOK);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // and the test for an error that another till's write of the same rows caused.
 
 #include "core/db/Query.h"
+#include "core/db/EngineError.h"
 
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -13,12 +14,7 @@
 namespace qv::inventory {
 
 // Another till changed the same rows first: the whole save may be tried again.
-inline bool isUpdateConflict(const QString &error)
-{
-    const QString e = error.toLower();
-    return e.contains(QLatin1String("update conflict")) || e.contains(QLatin1String("deadlock")) ||
-           e.contains(QLatin1String("lock conflict"));
-}
+inline bool isUpdateConflict(const QString &error) { return engineFault(error) == EngineFault::Conflict; }
 
 // The other till's transaction holds the rows until it ends: wait a little longer after each try.
 inline void conflictPause(int attempt)
@@ -59,7 +55,7 @@ public:
     bool commit()
     {
         if (!m_db.commit()) {
-            m_error = m_db.lastError().text();
+            m_error = driverText(m_db.lastError());
             return false;
         }
         m_active = false;

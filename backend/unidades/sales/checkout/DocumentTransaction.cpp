@@ -1,6 +1,7 @@
 #include "sales/checkout/DocumentTransaction.h"
 
 #include "core/admin/AuditLog.h"
+#include "core/db/EngineError.h"
 #include "core/db/PreparedStatements.h"
 #include "core/db/ReadCheck.h"
 #include "core/db/Query.h"
@@ -29,12 +30,7 @@ QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : nullDat
 int flag(bool b) { return b ? 1 : 0; }
 
 // The statement failed because another till changed the same rows first.
-bool isConflict(const QString &error)
-{
-    const QString e = error.toLower();
-    return e.contains(QLatin1String("update conflict")) || e.contains(QLatin1String("deadlock")) ||
-           e.contains(QLatin1String("lock conflict"));
-}
+bool isConflict(const QString &error) { return engineFault(error) == EngineFault::Conflict; }
 
 class SaveError : public std::runtime_error {
 public:

@@ -3,6 +3,7 @@
 #include "core/money/Currency.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "sales/lineeditor/LineEditor.h"
 #include "sales/lineeditor/frm_sale_dialog.h"
 
@@ -22,13 +23,17 @@ TfrmeditComunprd::TfrmeditComunprd(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout;
     edText = named(new QLineEdit, "edText");
     edText->setMaxLength(1500); // a document line's description
-    spnQty = named(new QDoubleSpinBox, "spnQty");
-    spnQty->setDecimals(3);
-    spnQty->setRange(-1e9, 1e9);
-    edTotal = named(new QDoubleSpinBox, "edTotal");
-    edTotal->setDecimals(4);
-    edTotal->setRange(-1e12, 1e12);
-    edTotal->setPrefix(QStringLiteral("$"));
+    // A quantity and a price as every number box reads them: letters are no price, not a price of zero.
+    auto *qty = named(new qv::ui::NumberSpinBox, "spnQty");
+    qty->setDecimals(3);
+    qty->setRange(0, qv::quantityBounds().maximum.toDouble());
+    spnQty = qty;
+    auto *price = named(new qv::ui::NumberSpinBox, "edTotal");
+    price->setWhat(QStringLiteral("El precio"));
+    price->setDecimals(4);
+    price->setRange(0, qv::amountBounds().maximum.toDouble());
+    price->setPrefix(QStringLiteral("$"));
+    edTotal = price;
     form->addRow(QStringLiteral("Descripción"), edText);
     form->addRow(QStringLiteral("Cantidad : "), spnQty);
     form->addRow(QStringLiteral(" Precio : "), edTotal);
@@ -36,6 +41,8 @@ TfrmeditComunprd::TfrmeditComunprd(QWidget *parent) : QDialog(parent)
     m_save = qv::ui::saveCancelRow(this, layout, QStringLiteral("Cerrar F2"), "btnCerrar", [this] { save(); });
     qv::ui::onEnter(spnQty, [this] { m_save->click(); });
     qv::ui::onEnter(edTotal, [this] {
+        if (!qv::ui::numberAccepted(edTotal))
+            return;
         edTotal->interpretText();
         if (edTotal->value() > 0)
             m_save->click();
@@ -50,6 +57,8 @@ void TfrmeditComunprd::showEvent(QShowEvent *event)
 
 void TfrmeditComunprd::save()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     spnQty->interpretText();
     edTotal->interpretText();
     switch (qv::lineeditor::checkOpenPrice(spnQty->value(), qv::Currency::fromDouble(edTotal->value()))) {

@@ -26,6 +26,7 @@
 // transaction open; on the main thread's main connection the TdmDatalocal
 // members call them under the script lock.
 
+#include "core/db/EngineError.h"
 #include "core/db/SqlScript.h"
 #include "core/money/Currency.h"
 
@@ -207,7 +208,7 @@ bool inTransaction(QSqlDatabase &db, QString *error, F body)
 {
     if (!db.transaction()) {
         if (error)
-            *error = db.lastError().text();
+            *error = qv::driverText(db.lastError());
         return false;
     }
     try {
@@ -215,7 +216,7 @@ bool inTransaction(QSqlDatabase &db, QString *error, F body)
         if (db.commit())
             return true;
         if (error)
-            *error = db.lastError().text();
+            *error = qv::driverText(db.lastError());
     } catch (const qv::DbError &e) {
         if (error)
             *error = QString::fromUtf8(e.what());

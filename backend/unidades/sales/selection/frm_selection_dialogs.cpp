@@ -5,6 +5,7 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -194,9 +195,10 @@ TfrmQtyreturn::TfrmQtyreturn(QWidget *parent) : QDialog(parent)
     auto *root = new QVBoxLayout(this);
     lbProds = named(new QLabel, "lbProds");
     lbUnidad = named(new QLabel, "lbUnidad");
-    spnQty = named(new QDoubleSpinBox, "spnQty");
-    spnQty->setDecimals(3);
-    spnQty->setRange(-1e9, 1e9);
+    auto *qty = named(new qv::ui::NumberSpinBox, "spnQty");
+    qty->setDecimals(3);
+    qty->setRange(0, qv::quantityBounds().maximum.toDouble());
+    spnQty = qty;
     chInventarios = named(new QCheckBox(QStringLiteral(" &Devolver y agregar a inventario ")), "chInventarios");
     root->addWidget(lbProds);
     auto *row = new QHBoxLayout;
@@ -205,6 +207,7 @@ TfrmQtyreturn::TfrmQtyreturn(QWidget *parent) : QDialog(parent)
     root->addLayout(row);
     root->addWidget(chInventarios);
     QPushButton *ok = qv::ui::okCancelRow(this, root, QStringLiteral("&Aceptar"));
+    ok->setDefault(true); // Enter accepts, as "Aceptar" does
     connect(ok, &QPushButton::clicked, this, &TfrmQtyreturn::cmdAceptarClick);
 }
 
@@ -223,6 +226,8 @@ void TfrmQtyreturn::showEvent(QShowEvent *e)
 
 void TfrmQtyreturn::cmdAceptarClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     spnQty->interpretText();
     const QString refusal = sel::quantityRefusal(Tag, spnQty->value(), FQty);
     if (!refusal.isEmpty()) {
