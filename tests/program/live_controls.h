@@ -67,6 +67,20 @@ inline QString windowName(QWidget *w)
     return cls;
 }
 
+// Offered every window the walker visits, before any of its buttons is pressed
+// or it is closed again: a test sets it to type into the window's boxes.
+inline std::function<void(QWidget *)> &visitHook()
+{
+    static std::function<void(QWidget *)> hook;
+    return hook;
+}
+
+inline void visit(QWidget *window)
+{
+    if (visitHook())
+        visitHook()(window);
+}
+
 // Runs `press` and closes every window that opens meanwhile or stays open after,
 // the top one first; the main window and those open before are left alone.
 // `through` is offered each new window first; one it takes (true) is left to it
@@ -83,8 +97,10 @@ inline Outcome press(const std::function<void()> &press, const MessageRecorder &
     Outcome out;
     QHash<QWidget *, int> tries;
     const auto shut = [&](QWidget *w) {
-        if (!tries.contains(w))
+        if (!tries.contains(w)) {
             out.windows << windowName(w);
+            visit(w);
+        }
         const int n = ++tries[w];
         // Closed from the window's own loop, not from the timer: a window the
         // close opens is then closed by the timer too. One that refuses to go
@@ -253,6 +269,7 @@ inline void checkWindow(const std::function<void(const WindowBody &)> &open, con
     bool opened = false;
     open([&](QWidget *window) {
         opened = true;
+        visit(window);
         QStringList done;
         for (QAbstractButton *b : shownButtons(window)) {
             const QString name = controlName(b);
@@ -327,6 +344,8 @@ inline void checkMenu(const std::function<void()> &openMenu, const char *menuCla
     // The choices as the menu shows them.
     std::vector<std::pair<QString, bool>> choices;
     const Outcome listed = press(openMenu, messages, [&choices, menuClass](QWidget *menu) {
+        if (menu->inherits(menuClass))
+            visit(menu);
         if (menu->inherits(menuClass))
             for (QAbstractButton *b : shownButtons(menu))
                 choices.emplace_back(controlName(b), b->isEnabled());

@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTest>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -85,7 +86,9 @@ inline void typeTable(QWidget *window, const char *windowName)
             std::optional<qv::Currency> meant;
             if (row.value)
                 meant = qv::Currency::fromString(QString::fromLatin1(row.value));
-            const bool inside = meant && *meant >= bounds->minimum && *meant <= bounds->maximum &&
+            // More decimals than the box holds (200,50 in a box of whole numbers) is refused too, not rounded.
+            const bool fits = meant && meant->raw() % qint64(std::pow(10, 4 - bounds->decimals)) == 0;
+            const bool inside = meant && *meant >= bounds->minimum && *meant <= bounds->maximum && fits &&
                                 (typed.isEmpty() ? bounds->emptyIsZero : true);
             if (inside) {
                 ASSERT_TRUE(reading.ok()) << qPrintable(reading.refusal);
@@ -99,7 +102,7 @@ inline void typeTable(QWidget *window, const char *windowName)
             ASSERT_FALSE(reading.ok()) << "took " << qPrintable(reading.value->toString());
             if (!meant)
                 EXPECT_EQ(reading.refusal, qv::notANumberMessage());
-            else if (!typed.isEmpty())
+            else if (!typed.isEmpty() && fits)
                 EXPECT_TRUE(reading.refusal.contains(qv::limitText(bounds->maximum))) << qPrintable(reading.refusal);
             // The text stays as typed: nothing cut to fit, nothing read as another number.
             EXPECT_TRUE(shownText(box).contains(typed)) << qPrintable(shownText(box));

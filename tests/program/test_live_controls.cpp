@@ -5,9 +5,11 @@
 // module and of the restaurant start (with a table's state dialog, the list of
 // accounts and an account's menu) either opens its window, shows its message
 // or changes what the window shows, or it is disabled by a rule the tables name.
-// A user with few rights sees only what the privilege table lets through.
+// A user with few rights sees only what the privilege table lets through. Every
+// window the walk visits has the typed number table typed into its number boxes.
 
 #include "live_controls.h"
+#include "number_boxes.h"
 #include "shop_fixture.h"
 #include "../core/ui/test_frm_helpers.h"
 
@@ -214,6 +216,24 @@ protected:
             });
             mainWindow->action(QLatin1String(action))->trigger();
         };
+    }
+
+    // Every window the walker visits has the number table typed into its boxes, once a window.
+    void SetUp() override
+    {
+        ShopDay::SetUp();
+        qvtest::live::visitHook() = [typed = std::make_shared<QSet<QString>>()](QWidget *w) {
+            const QString name = qvtest::live::windowName(w);
+            if (typed->contains(name))
+                return;
+            typed->insert(name);
+            qvtest::numbers::typeTable(w, qPrintable(name));
+        };
+    }
+    void TearDown() override
+    {
+        qvtest::live::visitHook() = {};
+        ShopDay::TearDown();
     }
 
     int limitedMask = -1;

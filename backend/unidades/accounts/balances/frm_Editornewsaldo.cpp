@@ -2,6 +2,7 @@
 
 #include "accounts/balances/NewBalance.h"
 #include "accounts/clients/frm_ClientAdmin.h"
+#include "core/ui/NumberBoxes.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -37,7 +38,9 @@ TfrmEditornewsaldo::TfrmEditornewsaldo(QWidget *parent) : QDialog(parent)
     lbCliente->setFlat(true);
     root->addWidget(lbCliente);
     root->addWidget(new QLabel(QStringLiteral("Monto del saldo a favor")));
-    curMonto = named(new QDoubleSpinBox, "curMonto");
+    auto *amount = named(new qv::ui::NumberSpinBox, "curMonto");
+    amount->setWhat(QStringLiteral("El monto"));
+    curMonto = amount;
     curMonto->setDecimals(6);
     curMonto->setRange(-999999999.0, 999999999.0);
     curMonto->setPrefix(QStringLiteral("$"));
@@ -90,7 +93,7 @@ void TfrmEditornewsaldo::cargar_cliente(int id)
 
 void TfrmEditornewsaldo::cmdOkClick()
 {
-    if (m_client <= 0)
+    if (m_client <= 0 || !qv::ui::numbersAccepted(this))
         return;
     const qv::Currency amount = qv::Currency::fromDouble(curMonto->value());
     if (const QString refusal = qv::acct::newBalanceRefusal(amount); !refusal.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "cashier/accounts/AccountCharge.h"
 #include "cashier/accounts/frm_cobrar.h"
 #include "cashier/accounts/frm_configimp.h"
+#include "core/ui/NumberBoxes.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -202,7 +203,7 @@ TfrmAddServicios::TfrmAddServicios(QWidget *parent) : QDialog(parent)
     auto *searchRow = new QHBoxLayout;
     edCodebar = named(new QLineEdit, "edCodebar");
     edCodebar->setPlaceholderText(QStringLiteral("Buscar"));
-    spnQty = named(new QDoubleSpinBox, "spnQty");
+    spnQty = named(new qv::ui::NumberSpinBox, "spnQty");
     spnQty->setDecimals(3);
     spnQty->setRange(0.001, 99999);
     spnQty->setValue(1);
@@ -370,6 +371,8 @@ int TfrmAddServicios::focusedSeq() const
 
 void TfrmAddServicios::addProduct(int productId)
 {
+    if (!qv::ui::numberAccepted(spnQty))
+        return;
     if (productId <= 0)
         return;
     dmDatalocal->Insertlocal(1, QString::number(productId), Currency(), spnQty->value(), FMultiImpuesto, true);

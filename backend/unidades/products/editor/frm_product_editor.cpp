@@ -1,5 +1,6 @@
 #include "products/editor/frm_product_editor.h"
 
+#include "core/ui/NumberBoxes.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -222,7 +223,7 @@ void TfrmProductEditor::buildGenerales(QWidget *page)
     lucbProvider = named(new QComboBox, "lucbProvider");
     lucbTax = named(new QComboBox, "lucbTax");
     lucbMoneda = named(new QComboBox, "lucbMoneda");
-    cedCost = numberBox("cedCost", 6, 0, 1e12);
+    cedCost = numberBox("cedCost", 6, 0, 1e12, QStringLiteral("El costo"));
     lbCost = named(new QLabel(QStringLiteral("* Costo")), "lbCost");
     auto *lbTax = new QLabel(QStringLiteral("* Impuesto"));
     auto *lbMoneda = new QLabel(QStringLiteral("* Moneda"));
@@ -258,9 +259,9 @@ void TfrmProductEditor::buildGenerales(QWidget *page)
     cbxVirtual = named(new QCheckBox(QStringLiteral("No requiere existencias")), "cbxVirtual");
     chLoteycaducidad = named(new QCheckBox(QStringLiteral("Activar lotes y caducidad.")), "chLoteycaducidad");
     chExistencia = named(new QCheckBox(QStringLiteral("Existencia")), "chExistencia");
-    spnMin = numberBox("spnMin", 0, 0, 1e9);
-    spnMax = numberBox("spnMax", 0, 0, 1e9);
-    spnQty = numberBox("spnQty", 4, 0, 1e12);
+    spnMin = numberBox("spnMin", 0, 0, 1e9, QStringLiteral("El mínimo"));
+    spnMax = numberBox("spnMax", 0, 0, 1e9, QStringLiteral("El máximo"));
+    spnQty = numberBox("spnQty", 4, 0, 1e12, QStringLiteral("La existencia"));
     switches->addWidget(chServicio, 0, 0);
     switches->addWidget(cbxIsKit, 0, 1);
     switches->addWidget(chPrestamo, 0, 2);
@@ -1668,6 +1669,8 @@ void TfrmProductEditor::focusTab(pr::EditorTab tab, const QString &focus)
 
 void TfrmProductEditor::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     std::optional<pr::CheckFailure> failure;
     bool checked = false;
     // The class shown may belong to a key typed over without Enter.

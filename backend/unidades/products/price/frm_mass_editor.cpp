@@ -1,5 +1,6 @@
 #include "products/price/frm_mass_editor.h"
 
+#include "core/ui/NumberBoxes.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -52,11 +53,15 @@ TfrmMassEditor::TfrmMassEditor(QWidget *parent) : QDialog(parent)
     rgTipo->setObjectName(QStringLiteral("rgTipo"));
     rgTipo->addItems({QStringLiteral("Aumento o decremento por porcentaje"),
                       QStringLiteral("Aumento o decremento por cantidad fija")});
-    spnPerc = new QDoubleSpinBox(kind);
+    auto *percent = new qv::ui::NumberSpinBox(kind);
+    percent->setWhat(QStringLiteral("El porcentaje"));
+    spnPerc = percent;
     spnPerc->setObjectName(QStringLiteral("spnPerc"));
     spnPerc->setRange(-99, 99);
     spnPerc->setDecimals(4);
-    cedFixed = new QDoubleSpinBox(kind);
+    auto *fixed = new qv::ui::NumberSpinBox(kind);
+    fixed->setWhat(QStringLiteral("El importe"));
+    cedFixed = fixed;
     cedFixed->setObjectName(QStringLiteral("cedFixed"));
     cedFixed->setRange(0, 1e9);
     cedFixed->setDecimals(2);
@@ -133,6 +138,8 @@ MassChange TfrmMassEditor::choice() const
 
 void TfrmMassEditor::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const MassChange c = choice();
     const QString refusal = filterRefusal(c);
     if (!refusal.isEmpty()) {

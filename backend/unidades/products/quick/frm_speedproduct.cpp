@@ -1,5 +1,6 @@
 #include "products/quick/frm_speedproduct.h"
 
+#include "core/ui/NumberBoxes.h"
 #include "core/modules/dm_data.h"
 #include "products/editor/frm_product_dialogs.h"
 #include "products/editor/ui/EditorWidgets.h"
@@ -54,12 +55,12 @@ TfrmEditorspeedproduct::TfrmEditorspeedproduct(QWidget *parent) : QDialog(parent
 
     auto *form = new QFormLayout;
     edShortDesc = pui::textBox("edShortDesc", 200, true);
-    spnQty = pui::numberBox("spnQty", 3, 0, 1e9);
+    spnQty = pui::numberBox("spnQty", 3, 0, 1e9, QStringLiteral("La cantidad"));
     spnQty->setValue(1);
-    cedCost = pui::numberBox("cedCost", 4, 0, 1e12);
+    cedCost = pui::numberBox("cedCost", 4, 0, 1e12, QStringLiteral("El costo"));
     spnUtilidad = named(new QSpinBox, "spnUtilidad");
     spnUtilidad->setRange(-100, 1000000);
-    edcVenta = pui::numberBox("edcVenta", 4, 0, 1e12);
+    edcVenta = pui::numberBox("edcVenta", 4, 0, 1e12, QStringLiteral("El precio"));
     chIva = named(new QCheckBox(QStringLiteral("Incluye impuestos")), "chIva");
     lucbTax = named(new QComboBox, "lucbTax");
     lucbUnit = named(new QComboBox, "lucbUnit");
@@ -139,6 +140,8 @@ void TfrmEditorspeedproduct::priceChanged()
 
 void TfrmEditorspeedproduct::cmdSaveClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const pq::SpeedCheck check = pq::checkSpeedProduct({spnQty->value(), edShortDesc->text(), moneyOf(cedCost),
                                                         moneyOf(edcVenta), pui::lookupId(lucbTax),
                                                         pui::lookupId(lucbUnit), pui::lookupId(lucbMoneda)});
@@ -169,11 +172,14 @@ TfrmMonedas::TfrmMonedas(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Editor de cambio para dolares"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    edCambio = pui::numberBox("edCambio", 2, 1, 1e6);
+    edCambio = pui::numberBox("edCambio", 2, 1, 1e6, QStringLiteral("El tipo de cambio"));
     edCambio->setPrefix(QStringLiteral("$"));
     form->addRow(QStringLiteral("Tipo de cambio"), edCambio);
     layout->addLayout(form);
     QPushButton *ok = qv::ui::okCancelRow(this, layout);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (qv::ui::numbersAccepted(this))
+            accept();
+    });
     resize(320, 120);
 }

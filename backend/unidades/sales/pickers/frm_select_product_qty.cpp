@@ -1,5 +1,6 @@
 #include "sales/pickers/frm_select_product_qty.h"
 
+#include "core/ui/NumberBoxes.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/modules/dm_styles.h"
@@ -71,17 +72,21 @@ TfrmSelectProductQty::TfrmSelectProductQty(QWidget *parent) : QDialog(parent)
 
     m_group = named(new QGroupBox(QStringLiteral("Cantidad, costo y descuento")), "grpCantidad");
     auto *form = new QFormLayout(m_group);
-    m_qty = named(new QDoubleSpinBox, "spnQty");
+    m_qty = named(new qv::ui::NumberSpinBox, "spnQty");
     m_qty->setDecimals(3);
     m_qty->setRange(0, 999999999);
     m_qty->setValue(1);
     m_unit = named(new QComboBox, "lucbUnit");
     m_total = named(new QLabel(QStringLiteral("0.0")), "lblTotal");
-    m_cost = named(new QDoubleSpinBox, "curCost");
+    auto *cost = named(new qv::ui::NumberSpinBox, "curCost");
+    cost->setWhat(QStringLiteral("El costo"));
+    m_cost = cost;
     m_cost->setDecimals(4);
     m_cost->setRange(0, 999999999);
     m_iva = named(new QLabel(QStringLiteral("Impuesto Incluido")), "lbIva");
-    m_disc = named(new QDoubleSpinBox, "spnDisc");
+    auto *discount = named(new qv::ui::NumberSpinBox, "spnDisc");
+    discount->setWhat(QStringLiteral("El descuento"));
+    m_disc = discount;
     m_disc->setRange(0, 100);
     auto *qtyRow = new QHBoxLayout;
     qtyRow->addWidget(m_qty);
@@ -229,6 +234,8 @@ QList<int> TfrmSelectProductQty::selectedIds() const
 
 void TfrmSelectProductQty::aceptar()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const QModelIndex current = m_grid->currentIndex();
     if (m_model->rowCount() == 0 || !current.isValid()) {
         TSpanishDialog::MessageDlg(QStringLiteral("No hay productos en la base de datos."), mtError, mbOK);

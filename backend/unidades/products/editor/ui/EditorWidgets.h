@@ -3,6 +3,7 @@
 // rows (the id as item data, the name as text), number and text boxes, and the
 // message box of a refusal.
 
+#include "core/ui/NumberBoxes.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -20,9 +21,12 @@ inline void say(const QString &text, TMsgDlgType kind = mtError)
     TSpanishDialog::MessageDlg(text, kind, mbOK);
 }
 
-inline QDoubleSpinBox *numberBox(const char *name, int decimals, double min = -1e9, double max = 1e9)
+// A number box of the program (core/ui/NumberBoxes.h); `what` names the value in a refusal.
+inline QDoubleSpinBox *numberBox(const char *name, int decimals, double min = -1e9, double max = 1e9,
+                                 const QString &what = QStringLiteral("El valor"))
 {
-    auto *box = qv::ui::named(new QDoubleSpinBox, name);
+    auto *box = qv::ui::named(new qv::ui::NumberSpinBox, name);
+    box->setWhat(what);
     box->setDecimals(decimals);
     box->setRange(min, max);
     return box;
