@@ -192,9 +192,12 @@ TEST_F(CreditAndReturn, CreditSalePaymentsReturnAndTheBalanceSpent)
     clickRow(docs, QStringLiteral("Folio"), folio);
     bool returned = false;
     whenOpen<TfrmEditorReturn>([&](TfrmEditorReturn *editor) {
+        qvtest::numbers::typeTable(editor, "TfrmEditorReturn");
         clickRow(editor->tvParts, QStringLiteral("Descripción"), QStringLiteral("VASO"));
+        // The quantity to return is typed the number table too, and left at the 1 it ends with.
         onModalOver(editor, [](QWidget *quantity) {
             QApplication::setActiveWindow(quantity);
+            qvtest::numbers::typeTable(quantity, "TfrmQtyreturn");
             for (auto *b : quantity->findChildren<QPushButton *>())
                 if (b->text() == QLatin1String("&Aceptar"))
                     QTest::mouseClick(b, Qt::LeftButton);
