@@ -216,6 +216,7 @@ protected:
         ASSERT_TRUE(exportedHeader().contains(QStringLiteral("Costo")));
         ASSERT_TRUE(printedProductHistory().contains(LineCost));
         ASSERT_TRUE(reportPrinted(900).contains(StockAtCost));
+        ASSERT_TRUE(showsProfit(documentDetail()));
         QString grid;
         ASSERT_TRUE(printedEntry(&grid).contains(EntryCost));
         ASSERT_TRUE(grid.contains(EntryCost));
@@ -426,6 +427,30 @@ protected:
         return printed;
     }
 
+    // What "Información detalle" shows of today's note: the shown cells of its lines.
+    QString documentDetail()
+    {
+        openDocumentPage(0);
+        QString shown;
+        inWindowOver(mainWindow.get(), [&shown](QWidget *detail) {
+            auto *grid = detail->findChild<QTableView *>(QStringLiteral("tvDetailD"));
+            ASSERT_NE(grid, nullptr);
+            const QAbstractItemModel *m = grid->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (!grid->isColumnHidden(c))
+                        shown += m->index(r, c).data().toString() + QLatin1Char(' ');
+            qobject_cast<QDialog *>(detail)->reject();
+        });
+        mainWindow->action(QStringLiteral("cmdInfodetail"))->trigger();
+        return shown;
+    }
+
+    static bool showsProfit(const QString &text)
+    {
+        return text.contains(QStringLiteral("15268")) || text.contains(QStringLiteral("15,268"));
+    }
+
     // The sales editor opened now, as any later window is: what the cashier may use there.
     struct EditorSeen {
         bool discount = false, priceEdit = false, invoice = false, menuShown = false;
@@ -531,6 +556,11 @@ TEST_P(Rights, EveryRightHoldsHoweverTheUserArrives)
                     !printed.contains(EntryCost) && !printed.contains(EntryTotal) && !grid.contains(EntryCost) &&
                     !grid.contains(EntryTotal);
          }},
+        {"costs: a document's detail shows no profit",
+         [this] {
+             const QString shown = documentDetail();
+             return shown.contains(QStringLiteral("JABON")) && !showsProfit(shown);
+         }},
         {"invoicing: every invoicing action says the right is missing", [this] { return invoicingRefused(); }},
         {"cancellations: \"Cancelar registro\" asks for an authorised password, and cancels nothing",
          [this, w] {
@@ -552,6 +582,18 @@ TEST_P(Rights, EveryRightHoldsHoweverTheUserArrives)
              return o.opened(QStringLiteral("TfrmInEditor")) && !manual;
          }},
         {"reports: administrators' settings hidden", [w] { return !w->elementShown(QStringLiteral("cmdAdminreport")); }},
+        {"reports: only the open reports are listed",
+         [this] {
+             openTab("tabReportes");
+             QAbstractItemModel *list = mainWindow->findChild<TfrmReportsPanel *>()->tvReportes->model();
+             QList<int> listed;
+             for (int r = 0; r < list->rowCount(); ++r)
+                 listed << list->index(r, 2).data().toInt();
+             for (int n : std::as_const(listed))
+                 if (n != 10 && n != 50 && n != 900 && n != 1011)
+                     return false;
+             return listed.contains(900);
+         }},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(c.holds()) << wayName(way) << ": " << c.right;

@@ -57,8 +57,9 @@ QTableView *grid(const char *name, QWidget *parent)
 QString money(const QVariant &v) { return QvReport::formatValue(v, QStringLiteral("$#,##0.00")); }
 
 
-// "Costo" of the product history's lines grid.
+// "Costo" of the product history's lines grid; "Ganancia" of a document's lines.
 constexpr int HistoryCostColumn = 16;
+constexpr int DetailProfitColumn = 7;
 
 // Fills a grid keeping its layout: the one the user left it in, else the stored one.
 template<class Fill>
@@ -72,9 +73,22 @@ void keepingLayout(QTableView *view, const QString &name, Fill fill)
         qv::ui::restoreViewLayout(view, layout);
 }
 
-void storeLayoutOnClose(QDialog *window, QTableView *view, const QString &name)
+// `costColumn` (when given) is hidden from a user barred from costs, not by the
+// user's choice: it is stored as shown.
+void storeLayoutOnClose(QDialog *window, QTableView *view, const QString &name, int costColumn = -1)
 {
-    QObject::connect(window, &QDialog::finished, view, [view, name] { qv::products::ui::storeGrid(view, name); });
+    QObject::connect(window, &QDialog::finished, view, [view, name, costColumn] {
+        if (costColumn >= 0)
+            view->showColumn(costColumn);
+        qv::products::ui::storeGrid(view, name);
+    });
+}
+
+// After the stored layout: the grid, and the print made from it, show no cost to a user barred from costs.
+void hideBarredCost(QTableView *view, int costColumn)
+{
+    if (!dmData->ver_precio_costo())
+        view->hideColumn(costColumn);
 }
 
 // The grid's shown columns and rows from `top`, at their screen widths scaled to
@@ -207,9 +221,7 @@ TfrmhistProductos::TfrmhistProductos(QWidget *parent) : QDialog(parent)
     connect(filtro, &QPushButton::clicked, this, &TfrmhistProductos::cmdFiltroClick);
     connect(aplicar, &QPushButton::clicked, this, &TfrmhistProductos::cmdAplicarClick);
     connect(imprimir, &QPushButton::clicked, this, &TfrmhistProductos::cmdImprimirClick);
-    // A cost hidden from a barred user is not kept as the layout's choice.
-    connect(this, &QDialog::finished, tvHProductos, [this] { tvHProductos->showColumn(HistoryCostColumn); });
-    storeLayoutOnClose(this, tvHProductos, QStringLiteral("hproductos.view"));
+    storeLayoutOnClose(this, tvHProductos, QStringLiteral("hproductos.view"), HistoryCostColumn);
     resize(1000, 700);
 }
 
@@ -243,9 +255,7 @@ void TfrmhistProductos::cmdFiltroClick()
                       QStringLiteral("Usuario"), QStringLiteral("Cliente"), QStringLiteral("Costo")});
         tvHProductos->hideColumn(17);
     });
-    // After the stored layout: the grid and its print show no cost to a user barred from costs.
-    if (!dmData->ver_precio_costo())
-        tvHProductos->hideColumn(HistoryCostColumn);
+    hideBarredCost(tvHProductos, HistoryCostColumn);
     cmdAplicarClick();
 }
 
@@ -443,7 +453,7 @@ Tfrmlistdetailpartsdoc::Tfrmlistdetailpartsdoc(QWidget *parent) : QDialog(parent
     layout->addWidget(box);
     tvDetailD = grid("tvDetailD", this);
     layout->addWidget(tvDetailD, 1);
-    storeLayoutOnClose(this, tvDetailD, QStringLiteral("selectDetailD.View"));
+    storeLayoutOnClose(this, tvDetailD, QStringLiteral("selectDetailD.View"), DetailProfitColumn);
     resize(960, 600);
 }
 
@@ -472,6 +482,7 @@ void Tfrmlistdetailpartsdoc::showEvent(QShowEvent *event)
                       QStringLiteral("Descuento"), QStringLiteral("Moneda"), QStringLiteral("Cambio")},
                      fields);
     });
+    hideBarredCost(tvDetailD, DetailProfitColumn);
 }
 
 // ---- TfrmListaAjustes --------------------------------------------------------------------------
