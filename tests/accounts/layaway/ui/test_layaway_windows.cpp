@@ -9,6 +9,7 @@
 #include "accounts/layaway/frm_Editoroutapartado.h"
 #include "accounts/layaway/frm_editorEntrega.h"
 #include "accounts/layaway/ui/NotePanel.h"
+#include "core/money/TypedNumber.h"
 #include "layaway_fixture.h"
 
 #include <QComboBox>
@@ -202,6 +203,42 @@ TEST_F(LayawayWindows, ConversionGathersTickedExits)
     for (int exit : {331, 332})
         EXPECT_EQ(count(QStringLiteral("select id_comprobante from documents where id = ? and id_status = 7"), {exit}),
                   w.FIDNote);
+}
+
+} // namespace
+
+namespace {
+
+// The quantity to hand over takes Enter as "Ok"; a quantity above what is
+// pending, or letters, is refused with its reason and the window stays.
+TEST_F(LayawayWindows, DeliveryQuantityTakesEnterAndRefusesWhatIsNoQuantity)
+{
+    struct Row { const char *typed; bool accepted; const char *said; };
+    const Row rows[] = {
+        {"1,5", true, nullptr},
+        {"3", false, "La cantidad debe estar entre 0 y 2."},
+        {"abc", false, nullptr},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.typed);
+        messages->asked.clear();
+        TfrmEditorQtyEntrega dlg;
+        dlg.setPending(2, false);
+        qvtest::showActive(&dlg);
+        ASSERT_TRUE(dlg.edEntregar->hasFocus());
+        QTest::keyClick(dlg.edEntregar, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg.edEntregar, QString::fromLatin1(r.typed));
+        QTest::keyClick(dlg.edEntregar, Qt::Key_Return);
+        if (r.accepted) {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted) << qPrintable(messages->asked.empty() ? QString()
+                                                                                              : messages->last());
+            EXPECT_DOUBLE_EQ(dlg.entregar(), 1.5);
+            continue;
+        }
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_FALSE(messages->asked.empty());
+        EXPECT_EQ(messages->last(), r.said ? QString::fromUtf8(r.said) : qv::notANumberMessage());
+    }
 }
 
 } // namespace
