@@ -360,4 +360,49 @@ TEST_F(Editor, PromotionAddsWhatItsWindowSells)
     qv::sales::lineDialogs() = {};
 }
 
+// A scanned product's new line takes the brand, the tax rate, the comparative
+// price and the main price's modifier of this hour from the product; a modifier
+// of another price, or none, leaves the price as it is.
+TEST_F(Editor, NewLineCarriesWhatItsProductSays)
+{
+    taxIncluded(1);
+    main("insert into cat_brands (id, name) values (7, 'ACME')");
+    struct Case {
+        int id;
+        int tax;
+        int brand;
+        double comparative; // 0: none
+        int modifiedPdef;   // the price definition the modifier is for, 0: none
+        const char *marca;
+        double precioReal, tax_, precioComparativo;
+    };
+    const Case cases[] = {
+        {30, 1, 7, 25, 1, "ACME", 22.5, 3.1034, 25},
+        {31, 2, 0, 0, 9, "", 20, 1.4815, 20},
+        {32, 1, 0, 0, 0, "", 20, 2.7586, 20},
+    };
+    for (const Case &c : cases) {
+        priced(c.id, QStringLiteral("Producto %1").arg(c.id), 20, 100, c.tax);
+        if (c.brand)
+            setProduct(c.id, "id_brand", c.brand);
+        if (c.comparative > 0)
+            main("insert into products_prices (id_product, id_pdef, price_name, price, is_main, b_comparativo) "
+                 "values (?, 2, 'Lista', ?, 0, 1)",
+                 {c.id, c.comparative});
+        if (c.modifiedPdef)
+            main("insert into products_prices_mods (id_m, id_p, id_pd, time_from, time_to, f_sun, f_mon, f_tue, f_wed, "
+                 "f_thu, f_fri, f_sat, price_mod) values (?, ?, ?, '00:00:00', '23:59:59', 1, 1, 1, 1, 1, 1, 1, 2.5)",
+                 {c.id, c.id, c.modifiedPdef});
+        ed::AddContext ctx;
+        int seq = 0;
+        ASSERT_EQ(ed::agregarProducto(ctx, false, QStringLiteral("b%1").arg(c.id), &seq), ed::AddResult::Added) << c.id;
+        EXPECT_EQ(localValue("select marca from parts where seq = ?", {seq}).toString(), QString::fromLatin1(c.marca))
+            << c.id;
+        // net and tax are each rounded to four decimals
+        EXPECT_NEAR(field("precio_real", seq), c.precioReal, 0.0001) << c.id;
+        EXPECT_NEAR(field("tax", seq), c.tax_, 0.0001) << c.id;
+        EXPECT_NEAR(field("precio_comparativo", seq), c.precioComparativo, 0.0001) << c.id;
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/db/DbValues.h"
 #include "core/money/MoneyText.h"
 #include "core/db/Query.h"
+#include "core/modules/PriceModifierSql.h"
 #include "core/modules/dm_datalocal.h"
 
 #include <QDate>
@@ -28,17 +29,6 @@ qv::Currency productPrice(double value, int digit)
     return qv::Currency::fromDouble(TdmData::FnRound(value, digit));
 }
 
-// The time modifier of a product's price, today's and at `time`: `flag` is today's
-// column, or an expression giving it. Today's flag is part of the condition, so
-// another weekday's row covering the same time never hides today's; among today's
-// rows the first key decides.
-QString modifierSql(const QString &flag, const QString &time)
-{
-    return QStringLiteral("select first 1 price_mod from products_prices_mods where id_p = ? and id_pd = ? and "
-                          "time_from <= %2 and time_to >= %2 and %1 = 1 order by id_m")
-        .arg(flag, time);
-}
-
 qv::Currency modifierOf(QSqlQuery &q)
 {
     return q.next() ? productPrice(q.value(0).toDouble(), -6) : qv::Currency();
@@ -49,10 +39,8 @@ qv::Currency modifierOf(QSqlQuery &q)
 // The server's day and time are read in the statement itself (weekday 0 is Sunday).
 qv::Currency TdmData::selectAmountIncremento(int nIDP, int nIDDP)
 {
-    QSqlQuery q = qv::run(dbQXV2(),
-                          modifierSql(QStringLiteral("decode(extract(weekday from current_timestamp), 0, f_sun, 1, "
-                                                     "f_mon, 2, f_tue, 3, f_wed, 4, f_thu, 5, f_fri, f_sat)"),
-                                      QStringLiteral("cast(current_timestamp as time)")),
+    const QString p = QStringLiteral("?");
+    QSqlQuery q = qv::run(dbQXV2(), qv::priceModifierSql(p, p, qv::serverWeekdayFlagSql(), qv::serverTimeSql()),
                           {nIDP, nIDDP});
     return modifierOf(q);
 }
@@ -61,7 +49,9 @@ qv::Currency TdmData::selectAmountIncremento(int nIDP, int nIDDP, const QDateTim
 {
     static const char *const dayFlags[] = {"f_sun", "f_mon", "f_tue", "f_wed", "f_thu", "f_fri", "f_sat"};
     QSqlQuery q = qv::run(dbQXV2(),
-                          modifierSql(QLatin1String(dayFlags[serverNow.date().dayOfWeek() % 7]), QStringLiteral("?")),
+                          qv::priceModifierSql(QStringLiteral("?"), QStringLiteral("?"),
+                                               QLatin1String(dayFlags[serverNow.date().dayOfWeek() % 7]),
+                                               QStringLiteral("?")),
                           {nIDP, nIDDP, serverNow.time(), serverNow.time()});
     return modifierOf(q);
 }

@@ -223,7 +223,7 @@ AddResult agregarProducto(AddContext &ctx, bool byId, const QString &code, int *
         }
     }
     const bool exists = lineExists(seq);
-    const double t = dmData->GetTaxPerc(p.idTax);
+    const double t = p.taxPerc;
 
     // The price, only for a new line.
     Currency cost = Config::TaxIncludedCosto() ? p.priceCost : p.priceCost * cur(1 + t / 100.0);
@@ -269,7 +269,7 @@ AddResult agregarProducto(AddContext &ctx, bool byId, const QString &code, int *
                     if (price <= Currency())
                         price = dmData->noPreciounicoproducto(pid);
                     else
-                        price = price + dmData->selectAmountIncremento(pid, pdef);
+                        price = price + p.priceModifier; // pdef is still the main price here
                 }
             }
             if (price <= Currency() && !dmData->b_productos_en0()) {
@@ -320,8 +320,8 @@ AddResult agregarProducto(AddContext &ctx, bool byId, const QString &code, int *
         line.ratePercent = t;
         line.descShort = (bConcat == 3 ? desc + " (" + priceName + ")" : desc) + sizeText;
         line.descLong = p.descLong.trimmed().isEmpty() ? desc : desc + " (" + p.descLong + ")";
-        line.marca = dmData->Str_Marca(p.idBrand);
-        line.comparativo = dmData->noPreciocomparativoproducto(pid);
+        line.marca = p.brand;
+        line.comparativo = p.hasComparative ? dmData->noPreciocomparativoproducto(pid) : Currency();
         line.priceEx = cost;
         line.idMoneda = idMoneda;
         line.cambio = cambio;

@@ -2,6 +2,7 @@
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/modules/PriceModifierSql.h"
 #include "core/modules/ProductStockSql.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
@@ -26,13 +27,18 @@ QString saleProductSql(bool byBarcode)
         "p.no_cuenta_predial, p.obj_impuesto, p.clv_productosat, p.c_peso_individual, p.pic_big, "
         "pp.id_pdef, round(coalesce(pp.price,0),6) precio_venta, pp.price_name, pp.b_concat, pp.value_inc, "
         "pp.validate_qty, pp.percent, pp.b_tarifarenta, coalesce(s.cambio,1) cambio, s.desc_ moneda_, "
-        "u.clave clave_unidad, u.name nombre_unidad, t.clave clave_tax, t.valor_tasa, t.factor, t.name2, ")
-        + qv::netStockSql() + QStringLiteral(
+        "u.clave clave_unidad, u.name nombre_unidad, t.clave clave_tax, t.valor_tasa, t.factor, t.name2, t.perc, "
+        "b.name marca, iif(exists(select 1 from products_prices c where c.id_product = p.id and c.b_comparativo = 1), "
+        "1, 0) comparativo, (")
+        + qv::priceModifierSql(QStringLiteral("p.id"), QStringLiteral("pp.id_pdef"), qv::serverWeekdayFlagSql(),
+                               qv::serverTimeSql())
+        + QStringLiteral(") price_mod, ") + qv::netStockSql() + QStringLiteral(
         " qty_real from products p "
         "left join cat_stmoneda s on s.id = p.id_moneda "
         "left join products_prices pp on pp.id_product = p.id and pp.is_main = 1 "
         "left join cat_units u on u.id = p.id_unit "
-        "left join cat_taxes t on t.id = p.id_tax ")
+        "left join cat_taxes t on t.id = p.id_tax "
+        "left join cat_brands b on b.id = p.id_brand ")
         + (byBarcode ? QStringLiteral("where upper(trim(p.barcode)) = upper(trim(?))") : QStringLiteral("where p.id = ?"));
 }
 
@@ -89,6 +95,11 @@ std::optional<SaleProduct> readSaleProduct(const QSqlDatabase &main, const QStri
     p.valorTasa = qv::dbText(next());
     p.factor = qv::dbText(next());
     p.name2 = qv::dbText(next());
+    p.taxPerc = next().toDouble();
+    p.brand = qv::dbText(next());
+    p.hasComparative = next().toInt() == 1;
+    // rounded as the price's own look-up rounds it
+    p.priceModifier = Currency::fromDouble(TdmData::FnRound(next().toDouble(), -6));
     p.qtyReal = next().toDouble();
     if (p.moneda.isNull())
         p.moneda = QStringLiteral("");

@@ -45,10 +45,17 @@ struct SaleProduct {
     QString moneda;
     QString claveUnidad, nombreUnidad;
     QString claveTax, valorTasa, factor, name2;
+    double taxPerc = 0;
+    // what a new line shows beside the product: its brand, whether it has a
+    // comparative price, and the main price's time modifier now
+    QString brand;
+    bool hasComparative = false;
+    Currency priceModifier;
 };
 
 // The statement readSaleProduct runs: one row of the product with its main
-// price, currency, unit, tax and net stock, bound to the id or the barcode.
+// price, currency, unit, tax, net stock, brand, comparative price and the main
+// price's time modifier, bound to the id or the barcode.
 QString saleProductSql(bool byBarcode);
 // The product by id, or (byBarcode) by its barcode trimmed in any case; nullopt
 // when there is none. qtyReal is inv_qty net of open parked records. A database
