@@ -115,10 +115,12 @@ protected:
         // Both take over sale screens; the cashier sees no cost and may not invoice or discount.
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_change_user_close_ptv = 1"));
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_not_view_costo = 1, b_factura = 0, "
-                                                      "b_descuento = 0, b_cancelar = 0, b_manual_in = 0 where id = ?"),
+                                                      "b_descuento = 0, b_cancelar = 0, b_manual_in = 0, b_deltmp = 0, "
+                                                      "b_activate_formatos = 0, b_activate_importador = 0 where id = ?"),
                      {cashier});
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_factura = 1, b_descuento = 1, "
-                                                      "b_cancelar = 1, b_manual_in = 1 where id = ?"),
+                                                      "b_cancelar = 1, b_manual_in = 1, b_deltmp = 1, b_activate_formatos = 1, "
+                                                      "b_activate_importador = 1 where id = ?"),
                      {admin});
         // Today's paid note, its line at a cost the prints must not carry.
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into documents (id, id_company, id_user, id_class, "
@@ -213,6 +215,7 @@ protected:
             return;
         // Before the change: the administrator sees costs and the export writes them.
         ASSERT_TRUE(mainWindow->elementShown(QStringLiteral("tvProductsPRICE_COST")));
+        ASSERT_TRUE(mainWindow->elementShown(QStringLiteral("barFormatos")));
         ASSERT_TRUE(exportedHeader().contains(QStringLiteral("Costo")));
         ASSERT_TRUE(printedProductHistory().contains(LineCost));
         ASSERT_TRUE(reportPrinted(900).contains(StockAtCost));
@@ -453,7 +456,8 @@ protected:
 
     // The sales editor opened now, as any later window is: what the cashier may use there.
     struct EditorSeen {
-        bool discount = false, priceEdit = false, invoice = false, menuShown = false;
+        bool discount = false, priceEdit = false, invoice = false, menuShown = false, invoiceData = false,
+             deleteAccount = false;
     };
     EditorSeen editorSeen()
     {
@@ -462,8 +466,12 @@ protected:
         editor.show();
         QApplication::setActiveWindow(&editor);
         QTest::qWait(20);
-        seen.discount = editor.findChild<QAbstractButton *>(QStringLiteral("cmdAplicarDesc"))->isVisibleTo(&editor);
-        seen.priceEdit = editor.findChild<QAbstractButton *>(QStringLiteral("cmdConcept"))->isVisibleTo(&editor);
+        // Hidden by the rights, whatever page of the editor shows them.
+        seen.discount = !editor.findChild<QAbstractButton *>(QStringLiteral("cmdAplicarDesc"))->isHidden();
+        seen.priceEdit = !editor.findChild<QAbstractButton *>(QStringLiteral("cmdConcept"))->isHidden();
+        seen.invoiceData = !editor.findChild<QWidget *>(QStringLiteral("gbBillUseCfdi"))->isHidden();
+        seen.deleteAccount = !editor.findChild<QWidget *>(QStringLiteral("cmdErase"))->isHidden() ||
+                             !editor.findChild<QWidget *>(QStringLiteral("cmdDelete"))->isHidden();
         auto *options = editor.findChild<QAbstractButton *>(QStringLiteral("cmdOpciones"));
         qvtest::live::press([options] { qvtest::live::click(options); }, *messages, [&seen](QWidget *menu) {
             if (!menu->inherits("TfrmMenuPtv"))
@@ -512,7 +520,11 @@ TEST_P(Rights, EveryRightHoldsHoweverTheUserArrives)
              return header.contains(QStringLiteral("Descripción")) && !header.contains(QStringLiteral("Costo"));
          }},
         {"invoicing: no \"Convertir a factura\"", [&editor] { return !editor.invoice; }},
+        {"invoicing: no invoice data in the sales editor", [&editor] { return !editor.invoiceData; }},
         {"discounts: no discount button", [&editor] { return !editor.discount; }},
+        {"waiting accounts: no deletion in the sales editor", [&editor] { return !editor.deleteAccount; }},
+        {"templates and importers: neither offered",
+         [w] { return !w->elementShown(QStringLiteral("barFormatos")) && !w->elementShown(QStringLiteral("cmdImportador")); }},
         {"price changes: no price edit", [&editor] { return !editor.priceEdit; }},
         {"system reset: refused with its message",
          [this, w] {
