@@ -15,6 +15,7 @@
 #include "sales/parking/ParkedRecords.h"
 #include "sales/seams/SalesSeams.h"
 #include "sales/selection/frm_selection_dialogs.h"
+#include "sales/workingcopy/CartOwner.h"
 #include "sales/workingcopy/KeptSale.h"
 #include "sales/editor/DocEditor.h"
 
@@ -116,6 +117,10 @@ TEST_F(EditorParking, ParkReopenRewriteAndCancel)
     tabs->setCurrentWidget(find<QWidget>(w.get(), "tabEspera"));
     auto *list = find<QTableView>(w.get(), "tvTk");
     ASSERT_EQ(list->model()->rowCount(), 1);
+    // The record keeps its day only: no time of "00:00" beside it.
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        if (list->model()->headerData(c, Qt::Horizontal).toString() == "Fecha")
+            EXPECT_EQ(list->model()->index(0, c).data().toString(), QDate::currentDate().toString("dd/MM/yyyy"));
     list->selectRow(0);
     click(*w, "cmdProcesar"); // "¿Desea procesar el folio ...?" answered yes
     EXPECT_TRUE(messages->last().startsWith(QStringLiteral("¿Desea procesar el folio %1 - MESA 3").arg(id)))
@@ -263,6 +268,40 @@ TEST_F(EditorParking, AParkedRecordTheTillLeftOnTheCartIsChargedOnce)
     QTest::keyClick(w.get(), Qt::Key_F6);
     ASSERT_EQ(mainValue("select count(*) from documents").toInt(), 1) << qPrintable(messages->last());
     EXPECT_EQ(mainValue("select count(*) from tbl_espera where id = ?", {id}).toInt(), 0);
+}
+
+// The lines one user left in the editor are still there for the next user of
+// the terminal, who is told whose they are, once; the user's own lines, or an
+// empty list, say nothing.
+TEST_F(EditorParking, ASaleLeftByAnotherUserIsSaidToBeTheirs)
+{
+    main("insert into cat_employees (id, name) values (6, 'ADMINISTRADOR')");
+    const auto openAs = [this](int user) {
+        dmData->FIdUser = user;
+        dmData->SetLoginData(user, 1);
+        messages->asked.clear();
+        return open();
+    };
+    {
+        auto w = openAs(6);
+        scan(*w, "B10");
+        w->reject();
+    }
+    {
+        auto w = openAs(5);
+        EXPECT_EQ(lineCount(), 1);
+        EXPECT_EQ(find<QTableView>(w.get(), "tvParts")->model()->rowCount(), 1);
+        EXPECT_TRUE(messages->saw(qv::sales::cartLeftByMessage("ADMINISTRADOR"))) << qPrintable(messages->last());
+        w->reject();
+    }
+    {
+        auto w = openAs(5);
+        EXPECT_TRUE(messages->asked.empty()) << qPrintable(messages->last());
+        click(*w, "cmdCancelar");
+        ASSERT_EQ(lineCount(), 0);
+    }
+    auto w = openAs(6);
+    EXPECT_TRUE(messages->asked.empty()) << qPrintable(messages->last());
 }
 
 // A record shown as being edited elsewhere opens only after the question; a

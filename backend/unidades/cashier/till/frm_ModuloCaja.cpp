@@ -25,6 +25,7 @@
 #include "sales/quantity/frm_Qty.h"
 #include "sales/seams/SalesSeams.h"
 #include "sales/selection/frm_selection_dialogs.h"
+#include "sales/workingcopy/CartOwner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -455,6 +456,7 @@ void TfrmModuloCaja::showEvent(QShowEvent *event)
         cxImage1->setPixmap(QPixmap::fromImage(logo).scaled(cxImage1->size(), Qt::KeepAspectRatio));
     rezise_button();
     focusCode();
+    qv::sales::takeUpCart(dmData->FIdUser);
 }
 
 void TfrmModuloCaja::resizeEvent(QResizeEvent *event)

@@ -1,4 +1,5 @@
 #include "sales/editor/frm_document_editor.h"
+#include "sales/workingcopy/CartOwner.h"
 #include "sales/workingcopy/KeptSale.h"
 #include "core/ui/frm_splash.h"
 
@@ -544,7 +545,7 @@ void TfrmDocEditor::build()
     m_parked = new ParkedModel(
         PC{{{QStringLiteral("Folio"), [](const PR &r) { return QVariant(r.id); }},
             {QStringLiteral("Nombre"), [](const PR &r) { return QVariant(r.name); }},
-            {QStringLiteral("Fecha"), [](const PR &r) { return QVariant(r.date.toString(QStringLiteral("dd/MM/yyyy HH:mm"))); }},
+            {QStringLiteral("Fecha"), [](const PR &r) { return QVariant(r.date.toString(QStringLiteral("dd/MM/yyyy"))); }},
             {QStringLiteral("Usuario"), [](const PR &r) { return QVariant(r.usuario); }},
             {QStringLiteral("Tipo"), [](const PR &r) { return QVariant(r.descTipo); }},
             {QStringLiteral("Forma de pago"), [](const PR &r) { return QVariant(r.formaPago); }},
@@ -918,6 +919,7 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
     }
     refreshLines();
     calcular_totales();
+    qv::sales::takeUpCart(dmData->FIdUser);
     pnConfigAgua->setVisible(dmData->bShowOptionsPurificadora());
     cmdFinalizar->setEnabled(bool(qv::salesSeams().finishDocument));
     cmdOpciones->setEnabled(bool(qv::salesSeams().openOptionsMenu));

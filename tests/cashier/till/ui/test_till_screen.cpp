@@ -23,6 +23,7 @@
 #include "report.h"
 #include "sales/quantity/frm_Qty.h"
 #include "sales/seams/SalesSeams.h"
+#include "sales/workingcopy/CartOwner.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -811,6 +812,32 @@ TEST_F(TillScreen, AKeptSaleSurvivesARestart)
         press(&w, Qt::Key_F7);
         EXPECT_EQ(editMode(60), 0);
         EXPECT_EQ(w.partsModel->rowCount(), 0);
+        press(&w, Qt::Key_Escape);
+    }
+}
+
+// The sale one cashier left on the till is there after a restart for the
+// next one, who is told whose it is; taken up, it is the new cashier's.
+TEST_F(TillScreen, ASaleLeftByAnotherCashierIsSaidToBeTheirs)
+{
+    {
+        TfrmModuloCaja w;
+        qvtest::showActive(&w);
+        type(QStringLiteral("ABC"));
+        press(&w, Qt::Key_Return);
+        ASSERT_DOUBLE_EQ(cartQty(30), 1);
+        press(&w, Qt::Key_Escape);
+    }
+    for (const bool sameCashier : {false, true}) {
+        SCOPED_TRACE(sameCashier ? "the same cashier again" : "another cashier");
+        restartProgram();
+        login(Luis, 1);
+        messages->asked.clear();
+        TfrmModuloCaja w;
+        qvtest::showActive(&w);
+        EXPECT_EQ(w.partsModel->rowCount(), 1);
+        EXPECT_EQ(messages->saw(qv::sales::cartLeftByMessage(QStringLiteral("ANA"))), !sameCashier)
+            << qPrintable(messages->last());
         press(&w, Qt::Key_Escape);
     }
 }
