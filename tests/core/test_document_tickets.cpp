@@ -160,12 +160,16 @@ TEST_F(DocumentTickets, LetterPagesPrintTheAddressWithoutEmptyParts)
 {
     document(15, 3, 0, 0, 50, 0, "SON  CINCUENTA  PESOS 00/100 M.N.");
     line(15, 1, "MESA", 1, 50, 0, 50);
+    // The client's address is written by the same line: no inside number, no colonia.
+    main("update cat_clients set address = 'Juárez', no_ext = '12', no_int = '0', colonia = '', codepost = '42000'"
+         " where id = 20");
     for (int report : {700, 1001, 1003}) {
         printed.clear();
         dmData->printDocument(15, report);
         ASSERT_EQ(printed.size(), 1) << report;
         SCOPED_TRACE(report);
         expectAddress(printed[0]);
+        EXPECT_TRUE(printed[0].contains(QStringLiteral("Juárez 12, C.P. 42000"))) << qPrintable(printed[0]);
         EXPECT_TRUE(printed[0].contains(QStringLiteral("(SON CINCUENTA PESOS 00/100 M.N.)"))) << qPrintable(printed[0]);
     }
 }

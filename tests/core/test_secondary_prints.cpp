@@ -44,13 +44,16 @@ protected:
 TEST_F(SecondaryPrints, TheClientCardShowsTheClient)
 {
     main("insert into cat_client_class (id, name) values (4, 'MAYOREO')");
-    main("insert into cat_clients (id, name, rfc, id_class, phone_1, phone_3) "
-         "values (30, 'FERRETERIA LUNA', 'LUNA800101AB1', 4, '555-1', '555-3')");
+    main("insert into cat_clients (id, name, rfc, id_class, phone_1, phone_3, address, no_ext, colonia) "
+         "values (30, 'FERRETERIA LUNA', 'LUNA800101AB1', 4, '555-1', '555-3', 'Morelos', '5', 'Centro')");
     dmdataPermisos->imprimir_qr_cliente(30);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].contains(QStringLiteral("FERRETERIA LUNA")));
     EXPECT_TRUE(printed[0].contains(QStringLiteral("MAYOREO")));
     EXPECT_TRUE(printed[0].contains(QStringLiteral("555-1, 555-3"))) << qPrintable(printed[0]);
+    // The address has only the parts the client has: no postal code, no empty commas.
+    EXPECT_TRUE(printed[0].contains(QStringLiteral("Morelos 5, Col. Centro"))) << qPrintable(printed[0]);
+    EXPECT_FALSE(printed[0].contains(QStringLiteral("C.P."))) << qPrintable(printed[0]);
 }
 
 // One order lists its items to buy under its heading; 0 sums every order's

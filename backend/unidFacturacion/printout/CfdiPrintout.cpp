@@ -266,7 +266,7 @@ QString GeneratePDFFromXML(TdmData &dm, const ImpresionCfdi &p)
     put("Moneda", attr(comp, "Moneda"));
     const Currency total = decimal(attr(comp, "Total"));
     put("total", total.toSql());
-    put("total_word", AmountInWords(1, total.toDouble()));
+    put("total_word", qv::printedWords(AmountInWords(1, total.toDouble())));
     const QString tipo = attr(comp, "TipoDeComprobante");
     put("tipoDeComprobante", hasAttr(comp, "TipoDeComprobante") ? withDescription(tipo, strTipodocumentof(main, tipo)) : QString());
     const QString metodo = attr(comp, "MetodoPago");

@@ -238,6 +238,7 @@ TEST_F(BackOfficePrints, ExpenseReceiptFigureAndWordsAgree)
     ASSERT_EQ(receipt.rowCount(), 1);
     EXPECT_EQ(QvReport::formatValue(receipt.value(0, "MONTO"), "$#,##0.00"), "$10.12");
     EXPECT_TRUE(field(receipt, 0, "MONTO_LETRA").endsWith(" PESOS 12/100 M.N.")) << qPrintable(field(receipt, 0, "MONTO_LETRA"));
+    EXPECT_EQ(field(receipt, 0, "MONTO_LETRA"), field(receipt, 0, "MONTO_LETRA").simplified()) << "printed with single blanks";
 }
 
 // An output's line total is quantity times price, not the stored column.

@@ -58,7 +58,9 @@ void TdmdataPermisos::imprimir_qr_cliente(int idCliente)
                        "left join cat_cities ci on ci.id = c.id_city left join cat_states st on st.id = c.id_state "
                        "left join cat_seller sl on sl.id = c.id_promotor where c.id = ?"),
         {idCliente}, {QStringLiteral("FOTO_QR")});
-    QvReport::Report *report = dmData->prepareTemplate({1049, false, {}, true, {client}});
+    QvReport::Report *report = dmData->prepareTemplate(
+        {1049, false, {}, true,
+         {qv::withAddress(client, QStringLiteral("DIRECCION"), {"ADDRESS", "NO_EXT", "NO_INT", "COLONIA", "CODEPOST"})}});
     if (report)
         dmData->printOnTarget(*report, {QString(), true}, true);
 }

@@ -113,10 +113,45 @@ QvReport::Pipeline withField(const QvReport::Pipeline &pipeline, const QString &
     return out;
 }
 
+QString printedWords(const QString &stored)
+{
+    // The stored words keep the blanks of their spelling.
+    return stored.simplified();
+}
+
 QvReport::Pipeline withPrintedWords(const QvReport::Pipeline &pipeline, const QString &field)
 {
     return withField(pipeline, field,
-                     [field](const QVariantMap &row) { return QVariant(row.value(field).toString().simplified()); });
+                     [field](const QVariantMap &row) { return QVariant(printedWords(row.value(field).toString())); });
+}
+
+bool blankAddressPart(const QVariant &v)
+{
+    const QString t = v.toString().trimmed();
+    return t.isEmpty() || t == QLatin1String("0");
+}
+
+QString addressLine(const QVariantMap &row, const AddressFields &fields)
+{
+    const auto part = [&row](const char *f) {
+        return f && !blankAddressPart(row.value(QLatin1String(f))) ? row.value(QLatin1String(f)).toString().trimmed()
+                                                                   : QString();
+    };
+    QStringList street{part(fields.street), part(fields.noExt), part(fields.noInt)};
+    street.removeAll(QString());
+    QStringList line;
+    if (!street.isEmpty())
+        line << street.join(QLatin1Char(' '));
+    if (const QString colonia = part(fields.colonia); !colonia.isEmpty())
+        line << QStringLiteral("Col. ") + colonia;
+    if (const QString cp = part(fields.cp); !cp.isEmpty())
+        line << QStringLiteral("C.P. ") + cp;
+    return line.join(QStringLiteral(", "));
+}
+
+QvReport::Pipeline withAddress(const QvReport::Pipeline &pipeline, const QString &field, const AddressFields &fields)
+{
+    return withField(pipeline, field, [fields](const QVariantMap &row) { return QVariant(addressLine(row, fields)); });
 }
 
 std::optional<Currency> priceProfit(const QVariant &price, const QVariant &cost)

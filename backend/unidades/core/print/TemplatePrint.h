@@ -89,6 +89,21 @@ QvReport::Pipeline withField(const QvReport::Pipeline &pipeline, const QString &
 QvReport::Pipeline withPrintedWords(const QvReport::Pipeline &pipeline,
                                     const QString &field = QStringLiteral("AMOUNT_WORDS"));
 
+// An amount in words as a printed line reads it: with single blanks.
+QString printedWords(const QString &stored);
+
+// The row's fields of an address: street, outside and inside number (either may
+// be null), neighbourhood and postal code.
+struct AddressFields {
+    const char *street, *noExt, *noInt, *colonia, *cp;
+};
+// A part of an address that says nothing: blank, or a number left at 0.
+bool blankAddressPart(const QVariant &v);
+// The address on one line with only the parts it has: "street no. int., Col. x, C.P. y".
+QString addressLine(const QVariantMap &row, const AddressFields &fields);
+// The pipeline with `field` holding the address of each row.
+QvReport::Pipeline withAddress(const QvReport::Pipeline &pipeline, const QString &field, const AddressFields &fields);
+
 // Profit of one price of the price list: the price less the cost when the price
 // is above 0, none otherwise (an empty field); 0 when a value cannot be read.
 std::optional<Currency> priceProfit(const QVariant &price, const QVariant &cost);

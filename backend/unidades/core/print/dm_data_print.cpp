@@ -289,35 +289,13 @@ bool TdmData::AbrirCajon(const QString &strImpresora)
 
 namespace {
 
-// A part of an address that says nothing: blank, or a number left at 0.
-bool blankPart(const QVariant &v)
-{
-    const QString t = v.toString().trimmed();
-    return t.isEmpty() || t == QLatin1String("0");
-}
-
-// The company's street line with only the parts it has: "street no. int., Col. x, C.P. y".
-QString streetLine(const QVariantMap &row)
-{
-    QStringList street;
-    for (const char *f : {"CALLE", "NO_EXT", "NO_INT"})
-        if (!blankPart(row.value(QLatin1String(f))))
-            street << row.value(QLatin1String(f)).toString().trimmed();
-    QStringList line;
-    if (!street.isEmpty())
-        line << street.join(QLatin1Char(' '));
-    if (!blankPart(row.value(QStringLiteral("COLONIA"))))
-        line << QStringLiteral("Col. ") + row.value(QStringLiteral("COLONIA")).toString().trimmed();
-    if (!blankPart(row.value(QStringLiteral("CP"))))
-        line << QStringLiteral("C.P. ") + row.value(QStringLiteral("CP")).toString().trimmed();
-    return line.join(QStringLiteral(", "));
-}
+const qv::AddressFields kCompanyAddress{"CALLE", "NO_EXT", "NO_INT", "COLONIA", "CP"};
 
 QString placeLine(const QVariantMap &row)
 {
     QStringList line;
     for (const char *f : {"MUNICIPIO", "ESTADO"})
-        if (!blankPart(row.value(QLatin1String(f))))
+        if (!qv::blankAddressPart(row.value(QLatin1String(f))))
             line << row.value(QLatin1String(f)).toString().trimmed();
     return line.join(QStringLiteral(", "));
 }
@@ -334,8 +312,7 @@ QvReport::Pipeline TdmData::dataEmpresaPipeline(int nIDCompany)
                        " left join CAT_CITIES ci on ci.ID = c.ID_CIUDAD left join CAT_STATES st on st.ID = c.ID_ESTADO"
                        " where c.ID = ?"),
         {nIDCompany}, {QStringLiteral("FOTO")});
-    const QvReport::Pipeline street = qv::withField(company, QStringLiteral("DIRECCION"),
-                                                    [](const QVariantMap &row) { return QVariant(streetLine(row)); });
+    const QvReport::Pipeline street = qv::withAddress(company, QStringLiteral("DIRECCION"), kCompanyAddress);
     const QvReport::Pipeline place =
         qv::withField(street, QStringLiteral("LUGAR"), [](const QVariantMap &row) { return QVariant(placeLine(row)); });
     // Both on one line, for the letter-size pages.
@@ -353,8 +330,8 @@ QvReport::Pipeline TdmData::sqlDocs(int nID)
                        " d.DOC_TIME, d.DOC_EXPIRED, d.DOC_DELIVERY, d.DOC_PAYMENT, d.AMOUNT, d.AMOUNT_SUB, d.AMOUNT_TAX,"
                        " d.AMOUNT_TOTAL, d.AMOUNT_SALDO, d.AMOUNT_PAYMENT, d.AMOUNT_WORDS, d.NOTAS_, d.NO_CUENTA,"
                        " d.STRCUENTA, d.NO_ORDER, d.CAMBIO_G, c.NAME as CLIENTE, c.RFC as CLIENTE_RFC,"
-                       " trim(coalesce(c.ADDRESS, '') || ' ' || coalesce(c.NO_EXT, '') || ' ' || coalesce(c.COLONIA, '')"
-                       " || ' ' || coalesce(c.CODEPOST, '')) as CLIENTE_DIRECCION, c.PHONE_1 as CLIENTE_TELEFONO,"
+                       " c.ADDRESS as CLIENTE_CALLE, c.NO_EXT as CLIENTE_NO_EXT, c.NO_INT as CLIENTE_NO_INT,"
+                       " c.COLONIA as CLIENTE_COLONIA, c.CODEPOST as CLIENTE_CP, c.PHONE_1 as CLIENTE_TELEFONO,"
                        " e.NAME as USUARIO,"
                        // The sale's cash received and change stand on each of its tender rows: one row says them.
                        " coalesce((select first 1 p.RECIBIDO from DOCUMENTS_CRED_PAYMENT p"
@@ -369,7 +346,8 @@ QvReport::Pipeline TdmData::sqlDocs(int nID)
                        " from DOCUMENTS d left join CAT_CLIENTS c on c.ID = d.ID_CLIENT"
                        " left join CAT_EMPLOYEES e on e.ID = d.ID_USER where d.ID = ?"),
         {nID});
-    return qv::withPrintedWords(docs);
+    return qv::withAddress(qv::withPrintedWords(docs), QStringLiteral("CLIENTE_DIRECCION"),
+                           {"CLIENTE_CALLE", "CLIENTE_NO_EXT", "CLIENTE_NO_INT", "CLIENTE_COLONIA", "CLIENTE_CP"});
 }
 
 QvReport::Pipeline TdmData::sqlDocsitems(int nID, bool withKitParts)
@@ -463,7 +441,8 @@ QvReport::Pipeline TdmData::sqlReciboEgreso(int nIDDoc)
         return roundMoney(qv::Currency::fromVariant(row.value(QStringLiteral("MONTO")))).toSql();
     });
     return qv::withField(rounded, QStringLiteral("MONTO_LETRA"), [](const QVariantMap &row) {
-        return QVariant(AmountInWords(1, qv::Currency::fromVariant(row.value(QStringLiteral("MONTO"))).toDouble()));
+        return QVariant(
+            qv::printedWords(AmountInWords(1, qv::Currency::fromVariant(row.value(QStringLiteral("MONTO"))).toDouble())));
     });
 }
 

@@ -81,8 +81,9 @@ void TdmDatalocal::print_ordentrabajo(int nID)
 
 QvReport::Pipeline TdmDatalocal::sqlInTaller(int nID)
 {
-    return qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("InTaller"),
-        QStringLiteral("select t.ID, c.NAME as CLIENTE, c.ADDRESS as DIRECCION, c.COLONIA, c.PHONE_1 as TELEFONO,"
+    const QvReport::Pipeline order = qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("InTaller"),
+        QStringLiteral("select t.ID, c.NAME as CLIENTE, c.ADDRESS as CALLE, c.NO_EXT, c.NO_INT, c.COLONIA,"
+                       " c.CODEPOST as CP, c.PHONE_1 as TELEFONO,"
                        " c.EMAIL, b.NAME as MARCA, mo.NAME as MODELO, co.NAME as COLOR, v.PLACA as PLACAS, v.SERIE,"
                        " v.YEAR_ as ANIO, extract(year from t.DATE_) as ANIO_ENTRADA,"
                        " (select STR_MES from PROCEDURE_NAME_MES(extract(month from t.DATE_))) as MES_ENTRADA,"
@@ -95,6 +96,7 @@ QvReport::Pipeline TdmDatalocal::sqlInTaller(int nID)
                        " left join CAT_MODELO mo on mo.ID = v.ID_MODELO left join CAT_COLOR co on co.ID = v.ID_COLOR"
                        " where t.ID = ?"),
         {nID});
+    return qv::withAddress(order, QStringLiteral("DIRECCION"), {"CALLE", "NO_EXT", "NO_INT", "COLONIA", "CP"});
 }
 
 QvReport::Pipeline TdmDatalocal::sqlOrdServprod(int nID)
@@ -125,9 +127,12 @@ QvReport::Pipeline TdmDatalocal::sqlPagosG(int nIDGlobal)
 
 QvReport::Pipeline TdmDatalocal::sqlMainOrden(int nID)
 {
-    return qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("MainOrden"),
-        QStringLiteral("select e.ID, co.NOMBRE as EMPRESA, co.RFC as EMPRESA_RFC, co.DIRECCION as EMPRESA_DIRECCION,"
-                       " c.NAME as CLIENTE, c.ADDRESS as CLIENTE_DIRECCION, c.PHONE_1 as CLIENTE_TELEFONO,"
+    const QvReport::Pipeline order = qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("MainOrden"),
+        QStringLiteral("select e.ID, co.NOMBRE as EMPRESA, co.RFC as EMPRESA_RFC, co.DIRECCION as EMPRESA_CALLE,"
+                       " co.NO_EXT as EMPRESA_NO_EXT, co.NO_INT as EMPRESA_NO_INT, co.COLONIA as EMPRESA_COLONIA,"
+                       " co.CP as EMPRESA_CP, c.NAME as CLIENTE, c.ADDRESS as CLIENTE_CALLE, c.NO_EXT as CLIENTE_NO_EXT,"
+                       " c.NO_INT as CLIENTE_NO_INT, c.COLONIA as CLIENTE_COLONIA, c.CODEPOST as CLIENTE_CP,"
+                       " c.PHONE_1 as CLIENTE_TELEFONO,"
                        " e.DATE_DOC as FECHA, e.TIME_DOC as HORA, coalesce(ch.NAME, 'S/D') as CHOFER,"
                        " coalesce(ca.PLACA, 'S/D') as PLACAS, coalesce(ca.YEAR_, 'S/D') as ANIO,"
                        " coalesce(b.NAME, 'S/D') as MARCA, coalesce(mo.NAME, 'S/D') as MODELO,"
@@ -138,6 +143,10 @@ QvReport::Pipeline TdmDatalocal::sqlMainOrden(int nID)
                        " left join CAT_MODELO mo on mo.ID = ca.ID_MODELO left join DOCUMENTS d on d.ID = e.ID_DOC"
                        " left join CAT_EMPLOYEES u on u.ID = e.ID_USER where e.ID = ?"),
         {nID});
+    const QvReport::Pipeline company = qv::withAddress(order, QStringLiteral("EMPRESA_DIRECCION"),
+        {"EMPRESA_CALLE", "EMPRESA_NO_EXT", "EMPRESA_NO_INT", "EMPRESA_COLONIA", "EMPRESA_CP"});
+    return qv::withAddress(company, QStringLiteral("CLIENTE_DIRECCION"),
+                           {"CLIENTE_CALLE", "CLIENTE_NO_EXT", "CLIENTE_NO_INT", "CLIENTE_COLONIA", "CLIENTE_CP"});
 }
 
 QvReport::Pipeline TdmDatalocal::sqlDetailOrden(int nID)

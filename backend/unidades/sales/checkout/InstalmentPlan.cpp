@@ -93,12 +93,15 @@ void print_corrida(int document)
             dmData->dbQXV2(), QStringLiteral("sqlCorrida"),
             QStringLiteral("select c.id, c.date_corrida, c.monto, c.recargo, c.monto_penalizacion, c.total_cobrar, "
                            "case c.estatus when 0 then 'PENDIENTE' when 1 then 'PAGADO' when 2 then 'CANCELADO' "
-                           "else '' end estatus, cl.name, cl.address, cl.colonia, cl.phone_1, cl.phone_2, cl.email "
+                           "else '' end estatus, cl.name, cl.address, cl.no_ext, cl.no_int, cl.colonia, cl.codepost, cl.phone_1, "
+                           "cl.phone_2, cl.email "
                            "from documents_corrida c join documents d on d.id = c.id_doc "
                            "left join cat_clients cl on cl.id = d.id_client where c.id_doc = ? and c.tipo_cobro = 1 "
                            "order by c.seq"),
             {document});
-        QvReport::Report *report = dmData->prepareTemplate({1033, false, {}, true, {plan}});
+        QvReport::Report *report = dmData->prepareTemplate(
+            {1033, false, {}, true,
+             {withAddress(plan, QStringLiteral("DOMICILIO"), {"ADDRESS", "NO_EXT", "NO_INT", "COLONIA", "CODEPOST"})}});
         if (!report || dmData->printReportTo(*report, QString(), true))
             return; // a missing template has been reported
     } catch (const std::exception &e) {
