@@ -13,6 +13,7 @@
 #include "cloud/dm_dataremote.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/QvApplication.h"
+#include "core/ui/SpanishTranslations.h"
 #include "core/ui/frm_splash.h"
 #include "main/frm_main.h"
 
@@ -22,6 +23,7 @@
 
 int main(int argc, char *argv[])
 {
+    qv::ui::useMexicanSystemDates();
     // Errors a window lets through are reported and the loop goes on (QvApplication.h).
     TQvApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvex"));

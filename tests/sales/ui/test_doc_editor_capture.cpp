@@ -3,7 +3,10 @@
 // picker of "Agregar F2" the row the cashier highlighted is the one added.
 
 #include "doc_editor_window.h"
+#include "sales/editor/ui/LineDialogsUi.h"
+#include "sales/workingcopy/LineDialogs.h"
 
+#include <QPushButton>
 #include <QTableView>
 
 namespace {
@@ -89,6 +92,35 @@ TEST_F(EditorCapture, PickerTakesTheHighlightedRow)
     press(*w, Qt::Key_F2);
     EXPECT_FALSE(open);
     EXPECT_EQ(lineCount(), 2);
+}
+
+// A size with no stock left is refused in the size picker of a note and taken
+// in a quotation or an order, which sell nothing yet.
+TEST_F(EditorCapture, ASizeWithNoStockIsQuotedButNotSold)
+{
+    qv::sales::installLineDialogs();
+    setProduct(12, "b_tallas_colores", 1);
+    main("insert into products_tallascolores (id, id_producto, clv_color, tallas, precio_venta, existencia) "
+         "values (1, 12, 'ROJO', 'CH', 58, 0)");
+    const struct {
+        int kind;
+        bool added;
+    } cases[] = {{0, false}, {3, true}, {2, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        dmData->ClearTempParts();
+        auto w = open();
+        w->setKind(c.kind);
+        messages->asked.clear();
+        qvtest::answerNextModal([](QWidget *m) {
+            QTest::mouseClick(find<QPushButton>(m, "cmdOk"), Qt::LeftButton);
+            if (m->isVisible())
+                static_cast<QDialog *>(m)->reject();
+        });
+        scan(*w, "B12");
+        EXPECT_EQ(qtyOf(12), c.added ? 1 : 0);
+        EXPECT_EQ(messages->saw("El producto seleccionado no tiene existencias."), !c.added) << qPrintable(messages->last());
+    }
 }
 
 } // namespace

@@ -22,4 +22,15 @@ bool installSpanishTranslations(QCoreApplication &app)
     return QCoreApplication::installTranslator(qt);
 }
 
+void useMexicanSystemDates()
+{
+    // LC_ALL would win over the time category: what it said stays as LANG.
+    const QByteArray all = qgetenv("LC_ALL");
+    if (!all.isEmpty()) {
+        qputenv("LANG", all);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_TIME", "es_MX.UTF-8");
+}
+
 } // namespace qv::ui

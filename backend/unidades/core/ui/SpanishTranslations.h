@@ -12,4 +12,10 @@ namespace qv::ui {
 // set, when the translations are not installed.
 bool installSpanishTranslations(QCoreApplication &app);
 
+// Before the application object exists: the system locale's dates Qt's own
+// windows write (the file dialog's "Fecha de modificación") are Mexico's, the
+// rest of the user's locale left as it is. Qt reads them once, from the
+// environment.
+void useMexicanSystemDates();
+
 } // namespace qv::ui

@@ -175,6 +175,7 @@ AddResult agregarProducto(AddContext &ctx, bool byId, const QString &code, int *
     const auto askOpenPrice = [&] { return askExtraPrice(dlg, p, desc, price, taxIncluded); };
     if (p.sizes) {
         SizeChoice size{pid, p.isVirtual, 0, 0, {}, {}};
+        size.anyStock = quoteOrOrder(ctx.kind) || belowZero;
         if (!dlg.pickSize || !dlg.pickSize(size))
             return AddResult::ClearCode;
         s = size.qty;

@@ -70,6 +70,7 @@ TfrmSelectTallasColores::TfrmSelectTallasColores(QWidget *parent) : QDialog(pare
     g->addWidget(rbMayoreo);
     root->addWidget(group);
     QPushButton *ok = qv::ui::okCancelRow(this, root);
+    ok->setDefault(true); // Enter takes the highlighted size
     connect(ok, &QPushButton::clicked, this, &TfrmSelectTallasColores::cmdOkClick);
     connect(tvTallas, &QTableView::doubleClicked, this, &TfrmSelectTallasColores::cmdOkClick);
     resize(720, 420);

@@ -55,6 +55,7 @@ struct SizeChoice {     // the size picker
     int idTalla = 0;
     QString desc;
     Currency price;
+    bool anyStock = false; // a size with no stock may be chosen too (a quotation or an order)
 };
 struct PromoChoice {    // the promotion window
     int productId = 0;

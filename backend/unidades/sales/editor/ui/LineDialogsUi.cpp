@@ -69,6 +69,8 @@ void installLineDialogs()
         TfrmSelectTallasColores dlg(parentWindow());
         dlg.FIDP = sc.productId;
         dlg.FBVirtual = sc.isVirtual;
+        if (sc.anyStock)
+            dlg.Tag = 10000; // the picker's own check is left out
         if (dlg.exec() != QDialog::Accepted)
             return false;
         sc.qty = dlg.FQty;
