@@ -182,6 +182,7 @@ TEST_F(CashierWindows, AnAdministratorRecordsForAnotherEmployee)
     QTest::mouseClick(w.cmdFilter, Qt::LeftButton);
     ASSERT_EQ(w.sqlListaCaja->rowCount(), 1);
     EXPECT_EQ(w.sqlListaCaja->rows()[0].operacion, QStringLiteral("Salida en caja"));
+    EXPECT_EQ(w.sqlListaCaja->index(0, 3).data().toString(), QStringLiteral("$75.50")) << "in the money format of the rest";
 
     // Deleting asks first; No keeps the row.
     w.tvcajaCH->setCurrentIndex(w.sqlListaCaja->index(0, 0));

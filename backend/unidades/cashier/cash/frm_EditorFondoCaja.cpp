@@ -5,6 +5,7 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
+#include "core/money/MoneyText.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/ui/FormWidgets.h"
 #include "sales/charge/frm_sale_widgets.h"
@@ -34,7 +35,7 @@ TfrmEditorFondoCaja::Model::Columns listColumns()
         {QStringLiteral("Usuario"), [](const ListRow &r) { return r.usuario; }},
         {QStringLiteral("Fecha"), [](const ListRow &r) { return r.fecha.toString(QStringLiteral("dd/MM/yyyy")); }},
         {QStringLiteral("Hora"), [](const ListRow &r) { return r.hora.toString(QStringLiteral("HH:mm:ss")); }},
-        {QStringLiteral("Monto"), [](const ListRow &r) { return r.monto.toString(2); }, right},
+        {QStringLiteral("Monto"), [](const ListRow &r) { return qv::formatMoney(r.monto); }, right},
         {QStringLiteral("Capturó"), [](const ListRow &r) { return r.capturo; }},
         {QStringLiteral("Tipo"), [](const ListRow &r) { return r.tipo; }},
         {QStringLiteral("Operación"), [](const ListRow &r) { return r.operacion; }},
