@@ -51,4 +51,16 @@ done
 reports=$(echo "select count(*) from REPORTS;" | isql-fb -q -u SYSDBA "$shop/binPTV/BD/QXDATA.FDB" | awk 'NF==1 && $1 ~ /^[0-9]+$/ {print $1}')
 expected=$(grep -c '"file"' "$root/usr/share/quorvex/data/reports/index.json")
 [ "$reports" = "$expected" ] || fail "REPORTS holds ${reports:-nothing}, the index names $expected"
+
+# The installed program on a user's first start: the launcher lays the empty shop
+# folder out and the program opens there (on its set-up wizard, left waiting).
+home="$work/home"
+set +e
+QUORVEX_HOME="$home" QV_DATA_DIR="$root/usr/share/quorvex/data" QT_QPA_PLATFORM=offscreen \
+  timeout 20 "$root/usr/bin/qvdesk" >"$work/first.log" 2>&1
+rc=$?
+set -e
+[ -s "$home/binPTV/BD/local.ABS" ] && [ -s "$home/binPTV/BD/QXDATA.FDB" ] \
+  || { cat "$work/first.log"; fail "the first start left no shop folder in $home"; }
+[ $rc -eq 124 ] || { cat "$work/first.log"; fail "the first start ended ($rc) instead of waiting on the wizard"; }
 echo "package ok: $(basename "$deb")"
