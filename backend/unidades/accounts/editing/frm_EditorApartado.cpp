@@ -2,6 +2,7 @@
 
 #include "accounts/ui/AccountWidgets.h"
 #include "accounts/ui/AccountsWindows.h"
+#include "core/ui/NumberBoxes.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_styles.h"
@@ -96,13 +97,15 @@ TfrmEditorApartado::TfrmEditorApartado(QWidget *parent) : QDialog(parent)
     edCodebar = named(new QLineEdit, "edCodebar");
     capture->addWidget(edCodebar, 1);
     capture->addWidget(new QLabel(QStringLiteral("Cantidad")));
-    spnQty = named(new QDoubleSpinBox, "spnQty");
+    spnQty = named(new qv::ui::NumberSpinBox, "spnQty");
     spnQty->setRange(0.001, 999999);
     spnQty->setDecimals(3);
     spnQty->setValue(1);
     capture->addWidget(spnQty);
     capture->addWidget(new QLabel(QStringLiteral("% Desc.")));
-    spnDesc = named(new QDoubleSpinBox, "spnDesc");
+    auto *discount = named(new qv::ui::NumberSpinBox, "spnDesc");
+    discount->setWhat(QStringLiteral("El descuento"));
+    spnDesc = discount;
     spnDesc->setRange(0, 100);
     capture->addWidget(spnDesc);
     cmdAdd = button("cmdAdd", QStringLiteral("Agregar"));
@@ -259,6 +262,8 @@ const WorkLine *TfrmEditorApartado::current() const
 
 bool TfrmEditorApartado::add_producto(const QString &key, bool byBarcode)
 {
+    if (!qv::ui::numberAccepted(spnQty))
+        return false;
     AddOutcome o;
     try {
         o = addProduct(*dmData, {FID, FTipoDoc, key, byBarcode, spnQty->value()}, m_ledger, qv::sales::lineDialogs());
@@ -280,6 +285,8 @@ bool TfrmEditorApartado::add_producto(const QString &key, bool byBarcode)
 
 void TfrmEditorApartado::cmdAddClick()
 {
+    if (!qv::ui::numberAccepted(spnQty))
+        return;
     qv::sales::PickedProduct picked;
     picked.qty = spnQty->value();
     const auto &pick = qv::sales::lineDialogs().pickProduct;

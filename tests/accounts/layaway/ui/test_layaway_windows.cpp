@@ -242,3 +242,30 @@ TEST_F(LayawayWindows, DeliveryQuantityTakesEnterAndRefusesWhatIsNoQuantity)
 }
 
 } // namespace
+
+namespace {
+
+// Letters typed as the quantity of the next product are refused before any
+// product is looked up: nothing is added and the quantity keeps what was typed.
+TEST_F(LayawayWindows, EditorRefusesAQuantityThatIsNoNumber)
+{
+    document(300, qv::acct::editing::Layaway, 0, 580);
+    line({3000, 300, 1, 5, 2});
+    TfrmEditorApartado w;
+    w.FID = 300;
+    w.FIDC = 7;
+    w.FTipoDoc = qv::acct::editing::Layaway;
+    qvtest::showActive(&w);
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    QTest::mouseClick(w.spnQty, Qt::LeftButton);
+    QTest::keyClick(w.spnQty, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.spnQty, QStringLiteral("abc"));
+    QTest::mouseClick(w.edCodebar, Qt::LeftButton);
+    QTest::keyClicks(w.edCodebar, QStringLiteral("1"));
+    QTest::keyClick(w.edCodebar, Qt::Key_Return);
+    EXPECT_EQ(messages->last(), qv::notANumberMessage());
+    EXPECT_EQ(w.model()->rowCount(), 1);
+    EXPECT_EQ(w.spnQty->text(), QStringLiteral("abc"));
+}
+
+} // namespace
