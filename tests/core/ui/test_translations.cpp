@@ -7,8 +7,12 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QLocale>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(Translations, QtDialogsAndDatesAreSpanish)
@@ -27,4 +31,18 @@ TEST(Translations, QtDialogsAndDatesAreSpanish)
     EXPECT_FALSE(edit.text().contains("Dec")) << qPrintable(edit.text());
     EXPECT_TRUE(edit.text().startsWith("16/12/")) << qPrintable(edit.text());
     EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), "1,234.50") << "Mexican numbers keep the decimal point";
+}
+
+// The file dialog's list calls a folder by its Spanish name.
+TEST(Translations, TheFileDialogNamesAFolderInSpanish)
+{
+    qv::ui::installSpanishTranslations(*qApp);
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Respaldos")));
+    QFileSystemModel model;
+    const QModelIndex root = model.setRootPath(dir.path());
+    for (int i = 0; i < 100 && model.rowCount(root) == 0; ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(model.rowCount(root), 1);
+    EXPECT_EQ(model.index(0, 2, root).data().toString(), QStringLiteral("Carpeta"));
 }
