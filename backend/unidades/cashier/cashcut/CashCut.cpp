@@ -342,7 +342,7 @@ SqlStatement prodsGroupClienteSql(const Filter &f, bool verUtilidades)
         QStringLiteral(
             "select x.seccion, trim(case x.seccion when 0 then 'PAGO EN UNA SOLA EXHIBICIÓN' when 1 then 'VENTA A "
             "CRÉDITO' "
-            "when 2 then 'CANCELADOS A CRÉDITO' when 3 then 'CANCELADOS CONTADO' when 4 then 'DEVOLUCIÓNES' end) "
+            "when 2 then 'CANCELADOS A CRÉDITO' when 3 then 'CANCELADOS CONTADO' when 4 then 'DEVOLUCIONES' end) "
             "as nombre_seccion, x.id_metodopago, x.id_status, x.id_client, c.name as cliente, x.qty, x.monto, "
             "x.utilidad "
             "from (select d.id_metodopago, d.id_status, d.id_client, "

@@ -397,7 +397,7 @@ QWidget *Tfrmwizard::buildBilling()
     form->addRow(QStringLiteral("Firma (archivo .cer)"), pathRow(edCerFilePath, "btnCerFile", WizardPick::CerFile, 4));
     lucbRegimen = new QComboBox(gbBilling);
     lucbRegimen->setObjectName(QStringLiteral("lucbRegimen"));
-    form->addRow(QStringLiteral("Regimén Físcal"), lucbRegimen);
+    form->addRow(QStringLiteral("Régimen fiscal"), lucbRegimen);
     form->addRow(QStringLiteral("Código postal"), edCodep = lineEdit("edCodep", gbBilling));
     l->addWidget(gbBilling);
     l->addStretch();

@@ -47,7 +47,7 @@ qv::TitledSheet clientTemplate()
     s.name = QStringLiteral("Clientes");
     s.titles = {QStringLiteral("RFC"),       QStringLiteral("CURP"),          QStringLiteral("CLIENTE"),
                 QStringLiteral("DIRECCIÓN"), QStringLiteral("TELÉFONO"),      QStringLiteral("CELULAR"),
-                QStringLiteral("CORREO"),    QStringLiteral("CÓDIGO POSTAL"), QStringLiteral("COLÓNIA"),
+                QStringLiteral("CORREO"),    QStringLiteral("CÓDIGO POSTAL"), QStringLiteral("COLONIA"),
                 QStringLiteral("NO. INTERIOR"), QStringLiteral("NO. EXTERIOR"), QStringLiteral("PAÍS"),
                 QStringLiteral("ESTADO"),    QStringLiteral("MUNICIPIO"),     QStringLiteral("LOCALIDAD"),
                 QStringLiteral("TIPO 0 = PERSONA FÍSICA, 1 = PERSONA MORAL"), QStringLiteral("CLAVE REGIMEN")};
