@@ -50,14 +50,19 @@ cfdi-soak: configure
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen RC_PARAMS="max_success=$(SEEDS) $(if $(SEED),seed=$(SEED))" \
 		tests/facturacion/test_cfdi_generado
 
-# make simulate SEEDS=N STEPS=M [SEED=n]: N random shop days of up to M steps each,
-# the ledger checked after every step.
+# make simulate SEEDS=N STEPS=M [SEED=n] [PROCS=p]: N random shop days of up to M steps
+# each, the ledger checked after every step, split over p processes of their own seeds
+# (SEED, SEED+1, ...; a failure prints the seed and the steps to replay it).
 STEPS ?= 300
+PROCS ?= 1
 simulate: configure
 	cmake --build $(BUILD) --target test_simulation -j $(JOBS)
 	@bash scripts/start-services.sh
-	cd $(BUILD) && RC_PARAMS="max_success=$(SEEDS) max_size=$(STEPS) $(if $(SEED),seed=$(SEED))" \
-		tests/simulation/test_simulation
+	cd $(BUILD) && for i in $$(seq 0 $$(($(PROCS) - 1))); do \
+		QT_QPA_PLATFORM=offscreen RC_PARAMS="max_success=$$(($(SEEDS) / $(PROCS))) max_size=$(STEPS) seed=$$(($(or $(SEED),$$(date +%s)) + i))" \
+		tests/simulation/test_simulation --gtest_filter='ShopSimulation*' > simulate-$$i.log 2>&1 & done; \
+		status=0; for job in $$(jobs -p); do wait $$job || status=1; done; \
+		grep -h -A40 'Falsifiable\|Using configuration' simulate-*.log; exit $$status
 
 # The tests of the readers of outside input (cloud replies, transfer files, workbooks,
 # amounts) under AddressSanitizer and UBSan: only their binaries, in a folder of their own.

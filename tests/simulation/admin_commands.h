@@ -7,13 +7,16 @@
 namespace qvsim {
 
 // "Reconfigurar sistema" with "Eliminar todo registro de ventas": the sales and
-// their payments go, the counters start again, stock stays as it is.
+// their payments and the cash moves go, the counters start again, stock stays as it is.
 struct ResetSales : Command {
     void checkPreconditions(const Model &m) const override { RC_PRE(m.editing < 0); }
     void apply(Model &m) const override
     {
         m.docs.clear();
         m.payments.clear();
+        m.cashIn = m.cashOut = Currency(); // the till's cash moves go with the sales
+        for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit})
+            m.kardexFrom[int(g)] = m.stockOf(g) - m.entryNet[int(g)];
     }
     void run(const Model &m, Shop &s) const override
     {
@@ -24,6 +27,7 @@ struct ResetSales : Command {
         s.docs.clear();
         s.parts.clear();
         s.payments.clear();
+        s.returns.clear();
         Model after = m;
         apply(after);
         checkLedger(after, s);

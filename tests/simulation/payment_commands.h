@@ -13,6 +13,7 @@ struct Pay : Command {
     int doc = 0;
     int cents = 0;
     int byLine = -1; // a line paid by product, -1 none
+    Pay(int document, int amountCents, int line) : doc(document), cents(amountCents), byLine(line) {}
     explicit Pay(const Model &m)
     {
         std::vector<int> owing;
@@ -32,7 +33,7 @@ struct Pay : Command {
     {
         // One condition each: a captured expression evaluates every operand.
         const bool valid = doc < int(m.docs.size()) && cents > 0 && m.docs[doc].saldo >= paid() &&
-                           byLine < int(m.docs[doc].qty.size());
+                           byLine < int(m.docs[doc].qty.size()) && (byLine < 0 || m.docs[doc].hasLine(byLine));
         RC_PRE(valid);
     }
     void apply(Model &m) const override
@@ -100,7 +101,7 @@ struct CancelPayment : Command {
         MDoc &d = m.docs[p.doc];
         d.saldo += p.amount;
         for (size_t l = 0; l < d.paid.size(); ++l)
-            d.paid[l] -= p.added[l];
+            d.paid[l] = std::max(0.0, d.paid[l] - p.added[l]);
     }
     void run(const Model &m, Shop &s) const override
     {

@@ -14,6 +14,8 @@ struct Sell : Command {
                                     rc::gen::set(&SoldLine::cents, rc::gen::map(rc::gen::inRange(1, 2000),
                                                                                 [](int n) { return 25 * n; }))));
 
+    Sell() = default;
+    Sell(bool onCredit, std::vector<SoldLine> sold) : credit(onCredit), lines(std::move(sold)) {}
     Currency lineTotal(const SoldLine &l) const
     {
         const Currency price = Currency::fromUnits(l.cents) / Currency::fromUnits(100);
@@ -27,9 +29,14 @@ struct Sell : Command {
             d.total += lineTotal(l);
             d.qty.push_back(l.qty);
             d.paid.push_back(credit ? 0 : l.qty);
+            d.goods.push_back(l.goods);
+            d.unitCents.push_back(l.cents + l.cents * 16 / 100);
+            d.returned.push_back(0);
+            d.inFavour.push_back(0);
             (l.goods == Goods::Plain ? m.plainStock : l.goods == Goods::Lot ? m.lotStock : m.partStock) -= l.qty;
         }
         d.saldo = credit ? d.total : Currency();
+        d.paidAtSale = credit ? Currency() : d.total;
         m.docs.push_back(d);
     }
     void run(const Model &m, Shop &s) const override

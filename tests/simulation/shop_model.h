@@ -6,12 +6,15 @@
 #include "accounts/editing/DocumentLines.h"
 #include "core/modules/PriceRecalc.h"
 #include "main/reports/ReportSql.h"
+#include "cashier/cashcut/CashCut.h"
+#include "inventory/kardex/Kardex.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <rapidcheck.h>
 #include <rapidcheck/state.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -37,8 +40,34 @@ struct SoldLine {
 struct MDoc {
     bool credit = false;
     Currency total, saldo;
-    std::vector<double> qty, paid; // per line, in the order sold
+    std::vector<double> qty, paid; // per line, in the order sold; qty is what stays sold
+    std::vector<Goods> goods;
+    std::vector<int> unitCents;                // per line: price and tax of one unit
+    std::vector<double> returned, inFavour;    // per line: units returned for money or as a balance
+    Currency paidAtSale, givenBack;            // money taken with the sale, money its returns gave back
+    int returns = 0;
+    bool hasLine(int l) const { return l >= 0 && l < int(qty.size()) && qty[l] > 0; }
+    // A sale returned once as a balance in favour keeps its total while its lines
+    // shrink; a later return prices the sale from its lines, so none is taken.
+    bool hasBalanceReturn() const
+    {
+        for (double n : inFavour)
+            if (n > 0)
+                return true;
+        return false;
+    }
 };
+// A note paid at the sale: qty units of one kind of goods at unitCents each, tax included.
+inline MDoc paidNote(Goods g, double qty, int unitCents)
+{
+    MDoc d;
+    d.total = d.paidAtSale = Currency::fromUnits(unitCents) / Currency::fromUnits(100) * Currency::fromDouble(qty);
+    d.qty = d.paid = {qty};
+    d.goods = {g};
+    d.unitCents = {unitCents};
+    d.returned = d.inFavour = {0};
+    return d;
+}
 struct MPayment {
     int doc = 0;
     Currency amount;
@@ -62,9 +91,26 @@ struct Model {
     bool editStale() const
     {
         const MDoc &d = docs[editing];
-        return d.saldo != editLoaded.saldo || d.paid != editLoaded.paid || activePayments(editing) != editPayments;
+        return d.saldo != editLoaded.saldo || d.paid != editLoaded.paid || d.returns != editLoaded.returns ||
+               activePayments(editing) != editPayments;
+    }
+    double &stockOf(Goods g) { return g == Goods::Plain ? plainStock : g == Goods::Lot ? lotStock : partStock; }
+    // The till's cash as the ledger has it: money in and out, sales, payments, refunds.
+    Currency cash() const
+    {
+        Currency c = cashIn - cashOut;
+        for (const MDoc &d : docs)
+            c += d.paidAtSale - d.givenBack;
+        for (const MPayment &p : payments)
+            if (p.active)
+                c += p.amount;
+        return c;
     }
     double plainStock = 1000, lotStock = 500, partStock = 600;
+    // Per kind of goods: the stock the kardex starts from (a sales reset drops the
+    // sales' movements) and what entries and outputs moved.
+    std::array<double, 3> kardexFrom{1000, 500, 600}, entryNet{0, 0, 0};
+    Currency cashIn, cashOut;
     int costCents = 10000; // the priced product's cost
 };
 
@@ -73,12 +119,15 @@ struct Shop {
     std::vector<int> docs;
     std::vector<std::vector<int>> parts;
     std::vector<int> payments;
+    std::vector<int> returns;
     ed::Ledger ledger;
 };
 
 using Command = rc::state::Command<Model, Shop>;
 
-QVariant value(const QString &sql, const QVariantList &v = {}) { return qvtest::mainValue(sql, v); }
+inline int productOf(Goods g) { return g == Goods::Plain ? PlainProduct : g == Goods::Lot ? LotProduct : KitProduct; }
+
+inline QVariant value(const QString &sql, const QVariantList &v = {}) { return qvtest::mainValue(sql, v); }
 inline double number(const QString &sql, const QVariantList &v = {}) { return value(sql, v).toDouble(); }
 inline Currency amount(const QString &sql, const QVariantList &v = {}) { return Currency::fromVariant(value(sql, v)); }
 
@@ -88,20 +137,51 @@ inline void invariant(bool holds, const std::string &name)
         RC_FAIL(name);
 }
 
+// The shop a simulated day starts from: the checkout's products with the stock
+// the model starts from, lots for the kit's part, a credit client and a product
+// priced from its cost.
+inline void layOutShop(const std::function<void(const QString &, const QVariantList &)> &exec)
+{
+    qvtest::layOutCheckoutProducts(exec);
+    const auto main = [&exec](const char *sql, const QVariantList &v = {}) { exec(QString::fromUtf8(sql), v); };
+    main("update products set inv_qty = 1000 where id = ?", {PlainProduct});
+    main("update products set inv_qty = 500, b_lote = 1 where id = ?", {LotProduct});
+    main("update products_lote set qty = 500 where id = ?", {Lot});
+    main("update products set inv_qty = 600, b_lote = 1 where id = ?", {KitPart});
+    main("update products set inv_qty = 10 where id = 40"); // its one size's stock
+    main("insert into products_lote (id, id_producto, qty, dt_caducidad) values (320, ?, 200, '2027-02-01')",
+         {KitPart});
+    main("insert into products_lote (id, id_producto, qty, dt_caducidad) values (321, ?, 400, '2027-05-01')",
+         {KitPart});
+    main("insert into cat_clients (id, name) values (50, 'CLIENTE DE CRÉDITO')");
+    // A product priced from its cost, 30 % over it, untaxed.
+    main("insert into price_definitions (id, name, percent, is_main, f_autocreate) values (1, 'PUBLICO', 30, 1, 1)");
+    main("insert into products (id, code, desc_short, price_cost, inv_qty, b_activate, f_custom_prices, "
+         "b_price_venta_fijo, f_price_volatile, f_update_prices) values (?, 'C70', 'CON COSTO', 100, 0, 1, 0, 0, 0, 1)",
+         {PricedProduct});
+}
+
 // The ledger's invariants, read from the databases, and the model's figures.
 inline void checkLedger(const Model &m, const Shop &s)
 {
     QSqlQuery q = qv::run(dmData->dbQXV2(),
                           QStringLiteral("select d.id, coalesce(d.amount_total, 0), coalesce(d.amount_saldo, 0), "
                                          "coalesce((select sum(p.monto) from documents_cred_payment p where p.id_doc = "
-                                         "d.id and coalesce(p.status, 1) <> 2), 0), d.id_status from documents d "
-                                         "where d.id_class = 0"));
+                                         "d.id and coalesce(p.status, 1) <> 2), 0) - coalesce((select sum(b.monto) "
+                                         "from saldos b join documents r on r.id = b.id_doc_generate where "
+                                         "r.id_rel_return = d.id and r.id_class = 6 and b.id_tipo = 0), 0), "
+                                         "d.id_status from documents d where d.id_class = 0"));
     while (q.next()) {
         const Currency total = Currency::fromVariant(q.value(1)), saldo = Currency::fromVariant(q.value(2)),
                        paid = Currency::fromVariant(q.value(3));
-        invariant(saldo == total - paid, "a document's balance is its total less its active payments");
+        invariant(saldo == total - paid,
+                  "a document's balance is its total less its active payments and the money its returns gave back");
         invariant(saldo >= Currency() && saldo <= total, "a document's balance lies within 0 and its total");
-        invariant((q.value(4).toInt() == 1) == (saldo == Currency()), "a document is paid exactly when it owes nothing");
+        const int status = q.value(4).toInt();
+        invariant((status == 1 || status == 3) == (saldo == Currency()),
+                  "a document is paid (or returned whole) exactly when it owes nothing");
+        invariant((status == 3) == (number("select count(*) from documents_parts where id_doc = ?", {q.value(0)}) == 0),
+                  "a document is returned whole exactly when no line is left");
     }
     invariant(number("select count(*) from documents_parts where coalesce(qty_pagado, 0) < 0 or "
                      "coalesce(qty_pagado, 0) > qty + 0.000001") == 0,
@@ -160,12 +240,55 @@ inline void checkLedger(const Model &m, const Shop &s)
         const MDoc &d = m.docs[i];
         invariant(amount("select amount_saldo from documents where id = ?", {s.docs[i]}) == d.saldo,
                   "a document owes what its sale and payments leave");
-        for (size_t l = 0; l < d.qty.size(); ++l)
-            invariant(std::abs(number("select coalesce(qty_pagado, 0) from documents_parts where id = ?",
-                                      {s.parts[i][l]}) -
-                               d.paid[l]) < 1e-6,
+        invariant(amount("select amount_total from documents where id = ?", {s.docs[i]}) == d.total,
+                  "a document's total is what its sale and returns leave");
+        std::array<double, 3> back{0, 0, 0};
+        for (size_t l = 0; l < d.qty.size(); ++l) {
+            back[int(d.goods[l])] += d.returned[l] + d.inFavour[l];
+            QSqlQuery line = qv::run(dmData->dbQXV2(),
+                                     QStringLiteral("select qty, coalesce(qty_pagado, 0), coalesce(qty_return, 0), "
+                                                    "coalesce(qty_sfavor, 0) from documents_parts where id = ?"),
+                                     {s.parts[i][l]});
+            if (!line.next()) {
+                invariant(d.qty[l] == 0, "a line is removed only when all of it was returned");
+                continue;
+            }
+            invariant(std::abs(line.value(0).toDouble() - d.qty[l]) < 1e-6,
+                      "a line holds what was sold less what was returned");
+            invariant(std::abs(line.value(1).toDouble() - d.paid[l]) < 1e-6,
                       "a line's paid quantity is what its document's payments paid");
+            invariant(std::abs(line.value(2).toDouble() - d.returned[l]) < 1e-6 &&
+                          std::abs(line.value(3).toDouble() - d.inFavour[l]) < 1e-6,
+                      "a line's returned quantities are what its returns took");
+        }
+        for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit})
+            invariant(std::abs(number("select coalesce(sum(qty), 0) from documents_devueltos where id_doc = ? and "
+                                      "id_producto = ?",
+                                      {s.docs[i], productOf(g)}) -
+                               back[int(g)]) < 1e-6,
+                      "a sale's returned rows record exactly what its returns took");
     }
+    invariant(number("select count(*) from documents where id_class = 6 and id_rel_return is not null and not "
+                     "exists (select 1 from documents d where d.id = documents.id_rel_return)") == 0,
+              "no return points at a sale that is gone");
+    // Each product's stock moved exactly as its kardex says. A kit's part is
+    // left out: the kardex has no source for the parts of a returned kit.
+    for (const auto &[g, stock] : {std::pair{Goods::Plain, m.plainStock}, std::pair{Goods::Lot, m.lotStock}}) {
+        const int product = productOf(g);
+        qv::inventory::KardexLoad k = qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), product,
+                                                                   QDate::currentDate(), QDate::currentDate());
+        invariant(k.done && k.failedSources.isEmpty(), "the kardex reads every source");
+        invariant(std::abs(qv::inventory::kardexNet(k.rows) - (stock - m.kardexFrom[int(g)])) < 1e-6,
+                  "a product's stock moved as its kardex says");
+    }
+    // The cash cut of the day adds up to the ledger's cash, to the cent.
+    qv::cashcut::Filter day;
+    day.start = QDateTime(QDate::currentDate(), QTime(0, 0));
+    day.end = QDateTime(QDate::currentDate(), QTime(23, 59, 59));
+    Currency cut;
+    for (const qv::cashcut::ResumenRow &r : qv::cashcut::resumenRows(dmData->dbQXV2(), day, false))
+        cut += r.resultado();
+    invariant(cut == m.cash(), "the cash cut's result is the ledger's cash");
 }
 
 // A document whose saldo reaches 0 has every line paid, by the payment that settled it.
@@ -179,6 +302,34 @@ inline void settleInModel(Model &m, MPayment &p)
         p.added[l] += d.qty[l] - d.paid[l];
         d.paid[l] = d.qty[l];
     }
+}
+
+// A connected program folder holding the shop a simulated day starts from.
+class ShopFixture : public qvtest::SaleFixture {
+protected:
+    void SetUp() override
+    {
+        SaleFixture::SetUp();
+        layOutShop([this](const QString &sql, const QVariantList &v) { main(sql, v); });
+    }
+};
+
+// A case the simulator found, played again step by step outside a property; a
+// broken invariant or assertion comes back as its text, empty when all held.
+inline std::string replay(const std::vector<std::shared_ptr<const Command>> &steps)
+{
+    Model m;
+    Shop s;
+    try {
+        for (const auto &step : steps) {
+            step->checkPreconditions(m);
+            step->run(m, s);
+            step->apply(m);
+        }
+    } catch (const rc::detail::CaseResult &r) {
+        return r.description;
+    }
+    return {};
 }
 
 } // namespace qvsim

@@ -56,10 +56,8 @@ struct StaleBalance : Command {
     {
         if (action != 2 || !saved())
             return;
-        MDoc d;
-        d.total = Currency::fromUnits(348);
-        d.qty = {3};
-        d.paid = {3};
+        MDoc d = paidNote(Goods::Plain, 3, 11600);
+        d.paidAtSale = Currency::fromUnits(48); // the rest came from the balance
         m.docs.push_back(d);
         m.plainStock -= 3;
     }

@@ -8,12 +8,15 @@
 // step; a failure prints the shortest sequence of steps that still breaks one.
 
 #include "admin_commands.h"
+#include "cash_commands.h"
 #include "editor_commands.h"
 #include "payment_commands.h"
 #include "price_commands.h"
+#include "returns_commands.h"
 #include "sales_commands.h"
 #include "shop_model.h"
 #include "stale_commands.h"
+#include "stock_commands.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -22,29 +25,7 @@ namespace {
 
 using namespace qvsim;
 
-class ShopSimulation : public qvtest::SaleFixture {
-protected:
-    void SetUp() override
-    {
-        SaleFixture::SetUp();
-        qvtest::layOutCheckoutProducts([this](const QString &sql, const QVariantList &v) { main(sql, v); });
-        main("update products set inv_qty = 1000 where id = ?", {PlainProduct});
-        main("update products set inv_qty = 500, b_lote = 1 where id = ?", {LotProduct});
-        main("update products_lote set qty = 500 where id = ?", {Lot});
-        main("update products set inv_qty = 600, b_lote = 1 where id = ?", {KitPart});
-        main("update products set inv_qty = 10 where id = 40"); // its one size's stock
-        main("insert into products_lote (id, id_producto, qty, dt_caducidad) values (320, ?, 200, '2027-02-01')",
-             {KitPart});
-        main("insert into products_lote (id, id_producto, qty, dt_caducidad) values (321, ?, 400, '2027-05-01')",
-             {KitPart});
-        main("insert into cat_clients (id, name) values (50, 'CLIENTE DE CRÉDITO')");
-        // A product priced from its cost, 30 % over it, untaxed.
-        main("insert into price_definitions (id, name, percent, is_main, f_autocreate) values (1, 'PUBLICO', 30, 1, 1)");
-        main("insert into products (id, code, desc_short, price_cost, inv_qty, b_activate, f_custom_prices, "
-             "b_price_venta_fijo, f_price_volatile, f_update_prices) values (?, 'C70', 'CON COSTO', 100, 0, 1, 0, 0, 0, 1)",
-             {PricedProduct});
-    }
-};
+using ShopSimulation = ShopFixture;
 
 } // namespace
 
@@ -53,7 +34,8 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
     Model m;
     Shop s;
     rc::state::check(m, s,
-                     rc::state::gen::execOneOfWithArgs<Sell, Sell, Pay, Pay, CancelPayment, OpenEditor, SaveEditor,
+                     rc::state::gen::execOneOfWithArgs<Sell, Sell, Pay, Pay, CancelPayment, Return, Return, MoveCash,
+                                                                StockEntry, StockOutput, OpenEditor, SaveEditor,
                                                                 ChangeCost, RecalcPrices, ResetSales, StaleBalance,
                                                                 StaleReturnRefund, StaleReceiptMark, StalePlan>());
 }

@@ -12,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <map>
+
 namespace qv::acct {
 
 namespace {
@@ -66,11 +68,13 @@ void writeSale(const QSqlDatabase &db, const ReturnInput &in)
                                                            : QStringLiteral("qty_return = ?");
         const QVariant countedValue = in.kind == BalanceInFavour ? taken : l.qtyReturn;
         mustChangeOne(db,
+                      // Units returned from a paid line were paid units: it stays paid at most what it holds.
                       QStringLiteral("update DOCUMENTS_PARTS set %1, qty = ?, qty_real = ?, id_status = ?, "
-                                     "total = ?, importe_neto = unitario_neto * ? where seq = ? and id_doc = ? "
+                                     "total = ?, importe_neto = unitario_neto * ?, "
+                                     "qty_pagado = minvalue(coalesce(qty_pagado, 0), ?) where seq = ? and id_doc = ? "
                                      "and abs(qty - ?) < 0.000001")
                           .arg(counted),
-                      {countedValue, l.qty, l.qtyReal, l.idStatus, l.total.toSql(), l.qty, l.seq, in.saleId,
+                      {countedValue, l.qty, l.qtyReal, l.idStatus, l.total.toSql(), l.qty, l.qty, l.seq, in.saleId,
                        l.qty + taken});
     }
     if (in.kind == BalanceInFavour)
@@ -90,6 +94,10 @@ void writeSale(const QSqlDatabase &db, const ReturnInput &in)
                        words(in.sale.total), in.money.e.toSql(), in.money.f.toSql(), subOriginal.toSql(),
                        subOriginal.toSql(), taxOriginal.toSql(), totalOriginal.toSql(), status, in.saleId,
                        in.heldSaldo.toSql(), in.heldPayment.toSql()});
+    // A line returned whole takes with it what payments recorded having paid on it.
+    run(db, QStringLiteral("delete from documents_cred_payment_parts where id_part in (select id from DOCUMENTS_PARTS "
+                           "where qty <= 0 and id_doc = ?)"),
+        {in.saleId});
     run(db, QStringLiteral("delete from DOCUMENTS_PARTS where qty <= 0 and id_doc = ?"), {in.saleId});
 }
 
@@ -154,8 +162,26 @@ void stockUp(SqlScript &s, int product, double qty)
                       {qty, product}};
 }
 
+// What one unit of each kit line took from its stocked parts, as the sale
+// recorded it: the catalogue's kit may have changed since.
+using KitTaken = std::map<int, std::vector<std::pair<int, double>>>;
+KitTaken kitTaken(const QSqlDatabase &db, int saleId)
+{
+    KitTaken taken;
+    QSqlQuery q = run(db,
+                      QStringLiteral("select k.seq, k.id_producto, k.qty / (p.qty + coalesce(p.qty_return, 0) + "
+                                     "coalesce(p.qty_sfavor, 0)) from documents_kit k join documents_parts p on "
+                                     "p.id_doc = k.id_doc and p.seq = k.seq where k.id_doc = ? and "
+                                     "coalesce(k.ntipo, 0) = 0 and k.id_producto > 0 and "
+                                     "p.qty + coalesce(p.qty_return, 0) + coalesce(p.qty_sfavor, 0) > 0 order by k.seq"),
+                      {saleId});
+    while (q.next())
+        taken[q.value(0).toInt()].emplace_back(q.value(1).toInt(), q.value(2).toDouble());
+    return taken;
+}
+
 // The entry flagged as a return and the goods it puts back.
-int reenterStock(QSqlDatabase &db, const ReturnInput &in, int folio)
+int reenterStock(QSqlDatabase &db, const ReturnInput &in, int folio, const KitTaken &kits)
 {
     Currency back;
     for (const ReturnedRow &r : in.returned)
@@ -177,12 +203,26 @@ int reenterStock(QSqlDatabase &db, const ReturnInput &in, int folio)
                                          "b_recibido) values (?, ?, ?, ?, ?, 1)"),
                           {entry, r.idProd, r.qty, r.price.toSql(), (r.price + r.tax).toSql()}};
         if (r.isKit == 1) {
-            QSqlQuery parts = run(db,
+            std::vector<std::pair<int, double>> parts;
+            if (const auto k = kits.find(r.seq); k != kits.end()) {
+                parts = k->second;
+            } else {
+                QSqlQuery q = run(db,
                                   QStringLiteral("select id_prod, qty from PRODUCTS_KITS where NTIPO = 0 and "
                                                  "ID_PRODMAIN = ? order by id"),
                                   {r.idProd});
-            while (parts.next())
-                stockUp(s, parts.value(0).toInt(), r.qty * parts.value(1).toDouble());
+                while (q.next())
+                    parts.emplace_back(q.value(0).toInt(), q.value(1).toDouble());
+            }
+            for (const auto &[part, perUnit] : parts) {
+                stockUp(s, part, r.qty * perUnit);
+                // A part kept by lot gets its units back in a lot of its own, as a returned lot line does.
+                if (scalarInt(db, QStringLiteral("select coalesce(b_lote, 0) from products where id = ?"), {part}) == 1)
+                    s << SqlStatement{QStringLiteral("insert into products_lote (id_in, date_in, qty, id_producto, "
+                                                     "time_captura, date_captura, id_user) values (?, ?, ?, ?, "
+                                                     "current_time, current_date, ?)"),
+                                      {entry, in.date, r.qty * perUnit, part, in.user}};
+            }
         } else {
             stockUp(s, r.idProd, r.qty);
         }
@@ -205,11 +245,12 @@ int reenterStock(QSqlDatabase &db, const ReturnInput &in, int folio)
 // the first failure.
 void writeReturn(QSqlDatabase db, const ReturnInput &in, ReturnResult &out)
 {
+    const KitTaken kits = kitTaken(db, in.saleId);
     writeSale(db, in);
     const int folio = scalarInt(db, QStringLiteral("select id_return from cat_company where id = ?"), {in.company});
     const int id = insertReturnDocument(db, in, folio);
     execAll(db, returnStatements(db, in, id, folio));
-    out.entryId = reenterStock(db, in, folio);
+    out.entryId = reenterStock(db, in, folio, kits);
     out.folio = folio;
     out.id = id;
 }
