@@ -14,6 +14,7 @@ struct ResetSales : Command {
     {
         m.docs.clear();
         m.payments.clear();
+        m.balances.clear();
         m.cashIn = m.cashOut = Currency(); // the till's cash moves go with the sales
         for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit})
             m.kardexFrom[int(g)] = m.stockOf(g) - m.entryNet[int(g)];
@@ -28,6 +29,7 @@ struct ResetSales : Command {
         s.parts.clear();
         s.payments.clear();
         s.returns.clear();
+        s.balances.clear();
         Model after = m;
         apply(after);
         checkLedger(after, s);

@@ -8,6 +8,7 @@ namespace qvsim {
 // "Editar registro" opened on one till: the editor holds the lines it loaded.
 struct OpenEditor : Command {
     int doc = -1;
+    explicit OpenEditor(int document) : doc(document) {}
     explicit OpenEditor(const Model &m)
     {
         if (!m.docs.empty())
@@ -46,7 +47,8 @@ struct SaveEditor : Command {
             RC_ASSERT(r.saved);
         }
         // Saved or refused, the document holds its sale and payments.
-        RC_ASSERT(amount("select amount_total from documents where id = ?", {s.docs[m.editing]}) == d.total);
+        RC_ASSERT(amount("select amount_total from documents where id = ?", {s.docs[m.editing]}).toString().toStdString() ==
+                  d.total.toString().toStdString());
         Model after = m;
         apply(after);
         checkLedger(after, s);

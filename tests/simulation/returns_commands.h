@@ -43,8 +43,10 @@ struct Return : Command {
         (favour ? d.inFavour : d.returned)[line] += units;
         ++d.returns;
         m.stockOf(d.goods[line]) += units;
-        if (favour)
+        if (favour) {
+            m.balances.push_back({r, false});
             return; // the sale keeps its total; the balance is the return's
+        }
         d.total -= r;
         if (r > d.saldo) {
             d.givenBack += r - d.saldo;
@@ -56,6 +58,9 @@ struct Return : Command {
     void run(const Model &m, Shop &s) const override
     {
         namespace acct = qv::acct;
+        std::optional<OtherTerminal> other;
+        if (m.editing >= 0)
+            other.emplace(); // the editor stays open on this till: the return is another's
         const auto sale = acct::returnSale(dmData->dbQXV2(), s.docs[doc]);
         RC_ASSERT(sale.has_value());
         dmData->Load_parts(s.docs[doc]);
@@ -75,6 +80,8 @@ struct Return : Command {
         const acct::ReturnResult r = acct::saveReturn(*dmData, in);
         RC_ASSERT(r.ok());
         s.returns.push_back(r.id);
+        if (in.kind == acct::BalanceInFavour)
+            s.balances.push_back(qvtest::mainValue("select id from saldos where id_doc_generate = ?", {r.id}).toInt());
         Model after = m;
         apply(after);
         checkLedger(after, s);

@@ -39,7 +39,8 @@ struct Sell : Command {
         d.paidAtSale = credit ? Currency() : d.total;
         m.docs.push_back(d);
     }
-    void run(const Model &m, Shop &s) const override
+    // The charge's input, as the sale screen hands it over.
+    qv::checkout::DocumentInput input() const
     {
         qv::checkout::DocumentInput in = qvtest::mixedNote();
         in.lines.clear();
@@ -79,18 +80,28 @@ struct Sell : Command {
             in.received = in.total;
             in.change = Currency();
         }
-        const qv::checkout::DocumentResult r = qv::checkout::writeDocument(*dmData, in);
-        RC_ASSERT(r.ok());
-        s.docs.push_back(r.id);
+        return in;
+    }
+    // The ids a saved sale got.
+    static void record(Shop &s, int id)
+    {
+        s.docs.push_back(id);
         std::vector<int> parts;
         QSqlQuery q = qv::run(dmData->dbQXV2(), QStringLiteral("select id from documents_parts where id_doc = ? order by seq"),
-                              {r.id});
+                              {id});
         while (q.next())
             parts.push_back(q.value(0).toInt());
         s.parts.push_back(parts);
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        const qv::checkout::DocumentResult r = qv::checkout::writeDocument(*dmData, input());
+        RC_ASSERT(r.ok());
+        record(s, r.id);
         Model after = m;
         apply(after);
-        RC_ASSERT(amount("select amount_total from documents where id = ?", {r.id}) == after.docs.back().total);
+        RC_ASSERT(amount("select amount_total from documents where id = ?", {r.id}).toString().toStdString() ==
+                  after.docs.back().total.toString().toStdString());
         checkLedger(after, s);
     }
     void show(std::ostream &os) const override

@@ -74,8 +74,13 @@ struct MPayment {
     bool active = true;
     std::vector<double> added; // per line of its document: the paid quantity it added
 };
+struct MBalance {
+    Currency amount;
+    bool applied = false;
+};
 struct Model {
     std::vector<MDoc> docs;
+    std::vector<MBalance> balances; // in favour, made by returns
     std::vector<MPayment> payments;
     int editing = -1; // the document an editor holds open, -1 none
     MDoc editLoaded;  // that document as the editor loaded it
@@ -120,6 +125,7 @@ struct Shop {
     std::vector<std::vector<int>> parts;
     std::vector<int> payments;
     std::vector<int> returns;
+    std::vector<int> balances; // SALDOS rows, in the model's order
     ed::Ledger ledger;
 };
 
@@ -160,6 +166,28 @@ inline void layOutShop(const std::function<void(const QString &, const QVariantL
          "b_price_venta_fijo, f_price_volatile, f_update_prices) values (?, 'C70', 'CON COSTO', 100, 0, 1, 0, 0, 0, 1)",
          {PricedProduct});
 }
+
+// Another till works in a terminal file of its own: while it runs here, the
+// working tables this till's open window holds are put aside and given back.
+class OtherTerminal {
+public:
+    OtherTerminal()
+    {
+        for (const char *t : Tables)
+            qvtest::exec(dmData->dbLocal(), QStringLiteral("create temp table held_%1 as select * from %1").arg(t));
+    }
+    ~OtherTerminal()
+    {
+        for (const char *t : Tables) {
+            qvtest::exec(dmData->dbLocal(), QStringLiteral("delete from %1").arg(t));
+            qvtest::exec(dmData->dbLocal(), QStringLiteral("insert into %1 select * from held_%1").arg(t));
+            qvtest::exec(dmData->dbLocal(), QStringLiteral("drop table held_%1").arg(t));
+        }
+    }
+
+private:
+    static constexpr const char *Tables[] = {"parts", "in_items"};
+};
 
 // The ledger's invariants, read from the databases, and the model's figures.
 inline void checkLedger(const Model &m, const Shop &s)
@@ -268,6 +296,21 @@ inline void checkLedger(const Model &m, const Shop &s)
                                back[int(g)]) < 1e-6,
                       "a sale's returned rows record exactly what its returns took");
     }
+    invariant(number("select count(*) from documents where id_class = 0") == double(m.docs.size()),
+              "every sale is there once and a refused one left nothing");
+    for (size_t b = 0; b < m.balances.size(); ++b) {
+        QSqlQuery q = qv::run(dmData->dbQXV2(),
+                              QStringLiteral("select monto, coalesce(f_aplicate, 0) from saldos where id = ?"),
+                              {s.balances[b]});
+        invariant(q.next() && Currency::fromVariant(q.value(0)) == m.balances[b].amount,
+                  "a balance in favour is what its return was worth");
+        invariant((q.value(1).toInt() == 1) == m.balances[b].applied, "a balance in favour is applied once, when used");
+    }
+    invariant(number("select count(*) from saldos where id_tipo = 1") == double(m.balances.size()),
+              "each return as a balance made one balance");
+    invariant(number("select count(*) from saldos where id_tipo = 1 and coalesce(f_aplicate, 0) = 1 and not exists "
+                     "(select 1 from documents d where d.id = saldos.id_doc_aplicate and d.id_class = 0)") == 0,
+              "an applied balance points at the sale it paid");
     invariant(number("select count(*) from documents where id_class = 6 and id_rel_return is not null and not "
                      "exists (select 1 from documents d where d.id = documents.id_rel_return)") == 0,
               "no return points at a sale that is gone");

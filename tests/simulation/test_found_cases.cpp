@@ -1,5 +1,6 @@
 // Days the simulator found breaking the ledger, played again step by step.
 
+#include "balance_commands.h"
 #include "payment_commands.h"
 #include "returns_commands.h"
 #include "sales_commands.h"
@@ -39,6 +40,17 @@ TEST_F(FoundCases, ReturnsLeaveTheLedgerWhole)
         SetUp();
         EXPECT_EQ(replay(c.steps), "");
     }
+}
+
+// A return as a balance in favour pays part of one later sale; a second sale
+// offered the same balance (another till's stale list) is refused and writes nothing.
+TEST_F(FoundCases, ABalanceInFavourPaysOneSale)
+{
+    EXPECT_EQ(replay({std::make_shared<const Sell>(false, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+                      std::make_shared<const Return>(0, 0, 1, true), std::make_shared<const SellOnBalance>(0, 500),
+                      std::make_shared<const SellOnBalance>(0, 0)}),
+              "");
+    EXPECT_EQ(number("select count(*) from documents_cred_payment where id_formapago = 1000"), 1);
 }
 
 } // namespace

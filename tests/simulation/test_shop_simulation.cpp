@@ -8,6 +8,7 @@
 // step; a failure prints the shortest sequence of steps that still breaks one.
 
 #include "admin_commands.h"
+#include "balance_commands.h"
 #include "cash_commands.h"
 #include "editor_commands.h"
 #include "payment_commands.h"
@@ -35,7 +36,8 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
     Shop s;
     rc::state::check(m, s,
                      rc::state::gen::execOneOfWithArgs<Sell, Sell, Pay, Pay, CancelPayment, Return, Return, MoveCash,
-                                                                StockEntry, StockOutput, OpenEditor, SaveEditor,
-                                                                ChangeCost, RecalcPrices, ResetSales, StaleBalance,
-                                                                StaleReturnRefund, StaleReceiptMark, StalePlan>());
+                                                                SellOnBalance, StockEntry, StockOutput, OpenEditor,
+                                                                SaveEditor, ChangeCost, RecalcPrices, ResetSales,
+                                                                StaleBalance, StaleReturnRefund, StaleReceiptMark,
+                                                                StalePlan>());
 }
