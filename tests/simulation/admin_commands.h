@@ -15,7 +15,7 @@ struct ResetSales : Command {
         m.docs.clear();
         m.payments.clear();
         m.balances.clear();
-        m.cashIn = m.cashOut = Currency(); // the till's cash moves go with the sales
+        m.cashIn = m.cashOut = m.otherMoney = Currency(); // the till's cash moves go with the sales
         for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit})
             m.kardexFrom[int(g)] = m.stockOf(g) - m.entryNet[int(g)];
     }

@@ -103,7 +103,7 @@ struct Model {
     // The till's cash as the ledger has it: money in and out, sales, payments, refunds.
     Currency cash() const
     {
-        Currency c = cashIn - cashOut;
+        Currency c = cashIn - cashOut + otherMoney;
         for (const MDoc &d : docs)
             c += d.paidAtSale - d.givenBack;
         for (const MPayment &p : payments)
@@ -116,6 +116,7 @@ struct Model {
     // sales' movements) and what entries and outputs moved.
     std::array<double, 3> kardexFrom{1000, 500, 600}, entryNet{0, 0, 0};
     Currency cashIn, cashOut;
+    Currency otherMoney; // taken or given back on documents outside the model's sales
     int costCents = 10000; // the priced product's cost
 };
 
@@ -198,7 +199,7 @@ inline void checkLedger(const Model &m, const Shop &s)
                                          "d.id and coalesce(p.status, 1) <> 2), 0) - coalesce((select sum(b.monto) "
                                          "from saldos b join documents r on r.id = b.id_doc_generate where "
                                          "r.id_rel_return = d.id and r.id_class = 6 and b.id_tipo = 0), 0), "
-                                         "d.id_status from documents d where d.id_class = 0"));
+                                         "d.id_status, d.doc_no from documents d where d.id_class = 0"));
     while (q.next()) {
         const Currency total = Currency::fromVariant(q.value(1)), saldo = Currency::fromVariant(q.value(2)),
                        paid = Currency::fromVariant(q.value(3));
@@ -208,8 +209,11 @@ inline void checkLedger(const Model &m, const Shop &s)
         const int status = q.value(4).toInt();
         invariant((status == 1 || status == 3) == (saldo == Currency()),
                   "a document is paid (or returned whole) exactly when it owes nothing");
-        invariant((status == 3) == (number("select count(*) from documents_parts where id_doc = ?", {q.value(0)}) == 0),
-                  "a document is returned whole exactly when no line is left");
+        // Another till's own documents (a folio below 0) carry no lines.
+        if (q.value(5).toInt() > 0)
+            invariant((status == 3) ==
+                          (number("select count(*) from documents_parts where id_doc = ?", {q.value(0)}) == 0),
+                      "a document is returned whole exactly when no line is left");
     }
     invariant(number("select count(*) from documents_parts where coalesce(qty_pagado, 0) < 0 or "
                      "coalesce(qty_pagado, 0) > qty + 0.000001") == 0,
@@ -296,7 +300,7 @@ inline void checkLedger(const Model &m, const Shop &s)
                                back[int(g)]) < 1e-6,
                       "a sale's returned rows record exactly what its returns took");
     }
-    invariant(number("select count(*) from documents where id_class = 0") == double(m.docs.size()),
+    invariant(number("select count(*) from documents where id_class = 0 and doc_no > 0") == double(m.docs.size()),
               "every sale is there once and a refused one left nothing");
     for (size_t b = 0; b < m.balances.size(); ++b) {
         QSqlQuery q = qv::run(dmData->dbQXV2(),
@@ -311,7 +315,7 @@ inline void checkLedger(const Model &m, const Shop &s)
     invariant(number("select count(*) from saldos where id_tipo = 1 and coalesce(f_aplicate, 0) = 1 and not exists "
                      "(select 1 from documents d where d.id = saldos.id_doc_aplicate and d.id_class = 0)") == 0,
               "an applied balance points at the sale it paid");
-    invariant(number("select count(*) from documents where id_class = 6 and id_rel_return is not null and not "
+    invariant(number("select count(*) from documents where id_class = 6 and id_rel_return > 0 and not "
                      "exists (select 1 from documents d where d.id = documents.id_rel_return)") == 0,
               "no return points at a sale that is gone");
     // Each product's stock moved exactly as its kardex says. A kit's part is
@@ -331,7 +335,8 @@ inline void checkLedger(const Model &m, const Shop &s)
     Currency cut;
     for (const qv::cashcut::ResumenRow &r : qv::cashcut::resumenRows(dmData->dbQXV2(), day, false))
         cut += r.resultado();
-    invariant(cut == m.cash(), "the cash cut's result is the ledger's cash");
+    invariant(cut == m.cash(), "the cash cut's result is the ledger's cash (" + cut.toString().toStdString() +
+                                   " against " + m.cash().toString().toStdString() + ")");
 }
 
 // A document whose saldo reaches 0 has every line paid, by the payment that settled it.

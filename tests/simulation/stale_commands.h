@@ -164,7 +164,12 @@ struct StaleReturnRefund : Command {
 // another till cancels or pays the receipt or raises the note to 100.
 struct StaleReceiptMark : Command {
     int meanwhile = *rc::gen::inRange(0, 4);
-    void apply(Model &) const override {}
+    // The receipt ends paid when marked or paid meanwhile: its money is the till's.
+    void apply(Model &m) const override
+    {
+        if (meanwhile == 0 || meanwhile == 2)
+            m.otherMoney += Currency::fromUnits(40);
+    }
     void run(const Model &m, Shop &s) const override
     {
         const int doc = otherDocument(1, 0, "40");
@@ -190,7 +195,9 @@ struct StaleReceiptMark : Command {
             RC_ASSERT(r.outcome == docs::MarkPaid::ChangedMeanwhile);
             RC_ASSERT(value(state, {doc}).toString() == left);
         }
-        checkLedger(m, s);
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
         checkStaleRows();
     }
     void show(std::ostream &os) const override { os << "StaleReceiptMark(while " << ReceiptMeanwhile[meanwhile] << ")"; }
