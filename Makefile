@@ -59,9 +59,9 @@ simulate: configure
 	cmake --build $(BUILD) --target test_simulation -j $(JOBS)
 	@bash scripts/start-services.sh
 	cd $(BUILD) && for i in $$(seq 0 $$(($(PROCS) - 1))); do \
-		QT_QPA_PLATFORM=offscreen RC_PARAMS="max_success=$$(($(SEEDS) / $(PROCS))) max_size=$(STEPS) seed=$$(($(or $(SEED),$$(date +%s)) + i))" \
-		tests/simulation/test_simulation --gtest_filter='ShopSimulation*' > simulate-$$i.log 2>&1 & done; \
-		status=0; for job in $$(jobs -p); do wait $$job || status=1; done; \
+		QT_QPA_PLATFORM=offscreen RC_PARAMS="max_success=$$(($(SEEDS) / $(PROCS))) max_size=$(STEPS) verbose_progress=1 seed=$$(($(or $(SEED),$$(date +%s)) + i))" \
+		tests/simulation/test_simulation --gtest_filter='ShopSimulation*' > simulate-$$i.log 2>&1 & pids="$$pids $$!"; done; \
+		status=0; for p in $$pids; do wait $$p || status=1; done; \
 		grep -h -A40 'Falsifiable\|Using configuration' simulate-*.log; exit $$status
 
 # The tests of the readers of outside input (cloud replies, transfer files, workbooks,
