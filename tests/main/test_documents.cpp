@@ -143,6 +143,10 @@ TEST_F(DocumentLists, ColumnsReadOncePerListMatchTheStatement)
     sql("update documents set id_rel_return = 14 where id = 15");
     sql("update documents set id_rel_return = 16 where id = 17");
     sql("update documents set id_rel_return = 19 where id = 18");
+    // The names from the catalogues: a user, status and payment method that exist, and others that do not.
+    sql("update documents set id_user = 999, id_status = 3, id_metodopago = 2 where id = 12");
+    sql("update documents set id_status = 99, id_metodopago = 77 where id = 13");
+    sql("update documents set id_metodopago = 1 where id = 10");
     int payment = 100;
     const auto pay = [&](int doc, const QVariant &tender, int status = 1) {
         sql("insert into documents_cred_payment (id, id_doc, monto, status, id_formapago) values (?, ?, 10, ?, ?)",

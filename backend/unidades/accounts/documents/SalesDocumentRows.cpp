@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
 #include <utility>
@@ -33,6 +34,19 @@ const QString VehicleJoins = QStringLiteral("left join mecanicos me on me.id = d
                                             "left join cat_brands br on br.id = v.id_marca "
                                             "left join cat_modelo mo on mo.id = v.id_modelo "
                                             "left join cat_color co on co.id = v.id_color ");
+// The names a long list takes from small catalogues: the catalogue's name replaces the key
+// the placeholder selects, or the key of the column `keyField` names. Estatus_doc is the
+// procedure's where the class is 6, and is named only where it is not.
+struct Named {
+    const char *alias, *table, *keyField, *join;
+};
+constexpr Named NamedColumns[] = {
+    {"Usuario", "cat_employees", nullptr, "left join cat_employees u on u.id = d.id_user "},
+    {"Clase_doc", "cat_doc_classes", nullptr, "left join cat_doc_classes cl on cl.id = d.id_class "},
+    {"Estatus_doc", "cat_doc_status", "ID_STATUS", "left join cat_doc_status st on st.id = d.id_status "},
+    {"metodo_pago", "sat_cat_metodopago", nullptr, "left join sat_cat_metodopago mp on mp.id = d.id_metodopago "},
+};
+const QString StatusProcedure = QStringLiteral("(select sf.str_result from PROC_SALDOFAVOR(d.id) sf)");
 const QString WithReturns = QStringLiteral("CON DEVOLUCIONES");
 const QString WithoutReturns = QStringLiteral("SIN DEVOLUCIONES");
 // PROCEDURE_FORMAS_PAGO's result is at most this many characters; a tender that would pass it is left out.
@@ -142,8 +156,30 @@ QString joinTenders(std::vector<const Tender *> tenders)
     return out;
 }
 
+// Replaces each row's key in the named columns by the catalogue's name.
+void nameFromCatalogues(const QSqlDatabase &db, ListedRows &listed)
+{
+    const int classAt = column(listed.fields, "ID_CLASS");
+    for (const Named &n : NamedColumns) {
+        const int at = column(listed.fields, n.alias);
+        const int keyAt = n.keyField ? column(listed.fields, n.keyField) : at;
+        QSqlQuery q = run(db, QStringLiteral("select id, name from %1").arg(QLatin1String(n.table)));
+        QHash<int, QVariant> names;
+        while (q.next())
+            names.insert(q.value(0).toInt(), q.value(1));
+        const QVariant none(q.record().field(1).metaType());
+        for (QVariantList &row : listed.rows) {
+            if (n.keyField && row[classAt].toInt() == 6)
+                continue;
+            const QVariant &key = row[keyAt];
+            row[at] = key.isNull() ? none : names.value(key.toInt(), none);
+        }
+    }
+}
+
 void complete(const QSqlDatabase &db, ListedRows &listed)
 {
+    nameFromCatalogues(db, listed);
     const QStringList &f = listed.fields;
     const int idAt = column(f, "ID");
     const int tendersAt = column(f, "TIPO_PAGO");
@@ -243,6 +279,14 @@ void complete(const QSqlDatabase &db, ListedRows &listed)
               });
 }
 
+QString catalogueJoins()
+{
+    QString out;
+    for (const Named &n : NamedColumns)
+        out += QLatin1String(n.join);
+    return out;
+}
+
 } // namespace
 
 PerDocumentColumns perDocumentColumns(bool inStatement)
@@ -258,13 +302,21 @@ PerDocumentColumns perDocumentColumns(bool inStatement)
                 QStringLiteral("trim(case when d.id_class = 0 then iif(exists(select 1 from documents r where "
                                "r.id_class = 6 and r.id_rel_return = d.id), '%1', '%2') else 'NO APLICA' end)")
                     .arg(WithReturns, WithoutReturns),
-                QStringLiteral("left join cat_clients c on c.id = d.id_client ") + VehicleJoins};
+                QStringLiteral("u.name"),
+                QStringLiteral("cl.name"),
+                QStringLiteral("iif(d.id_class = 6, %1, st.name)").arg(StatusProcedure),
+                QStringLiteral("mp.name"),
+                QStringLiteral("left join cat_clients c on c.id = d.id_client ") + catalogueJoins() + VehicleJoins};
     return {QStringLiteral("cast(iif(d.id_class <= 1, null, '') as varchar(1000))"),
             QStringLiteral("cast(null as varchar(1000)) Cliente, cast(null as varchar(15)) rfc"),
             linkedColumns(false),
             QStringLiteral("0"),
             QStringLiteral("cast(null as varchar(1)) email"),
             QStringLiteral("trim(case when d.id_class = 0 then '%1' else 'NO APLICA' end)").arg(WithoutReturns),
+            QStringLiteral("d.id_user"),
+            QStringLiteral("d.id_class"),
+            QStringLiteral("iif(d.id_class = 6, %1, null)").arg(StatusProcedure),
+            QStringLiteral("d.id_metodopago"),
             QString()};
 }
 

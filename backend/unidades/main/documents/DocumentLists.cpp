@@ -50,13 +50,13 @@ QString salesSelect(bool perRow)
                " Tipo_pago, ") +
            per.client +
            QStringLiteral(
-               ", u.name Usuario, d.amount_sub, d.amount_tax, d.amount_total, "
+               ", ") +
+           per.user + QStringLiteral(" Usuario, d.amount_sub, d.amount_tax, d.amount_total, "
                "iif(d.id_class = 6, (select su.valor_aplicado from proc_saldousado(d.id) su), d.amount_payment) "
                "amount_payment, "
                "iif(d.id_class = 6, (select sp.valor_pendiente from proc_saldopendiente(d.id) sp), d.amount_saldo) "
-               "amount_saldo, "
-               "cl.name Clase_doc, "
-               "iif(d.id_class = 6, (select sf.str_result from PROC_SALDOFAVOR(d.id) sf), st.name) Estatus_doc, "
+               "amount_saldo, ") +
+           per.docClass + QStringLiteral(" Clase_doc, ") + per.status + QStringLiteral(" Estatus_doc, "
                "d.b_timbrado, "
                "iif(d.id_class = 6, iif(exists(select 1 from saldos s where s.id_doc_generate = d.id and "
                "s.f_aplicate = 0), 0, 1), 0) st_dev, ") +
@@ -65,15 +65,10 @@ QString salesSelect(bool perRow)
            QStringLiteral(", d.notas_, elec.id id_factura, elec.uid uid_factura, "
                           "tc.name tipo_comprobante, ") +
            tipoXml("elec.b_tipoxml") + QStringLiteral(" Tipo_xml, elec.b_tipoxml, d.FOLIO_TMP, ") + per.returns +
-           QStringLiteral(" devoluciones, "
-                          "mp.name metodo_pago, d.strcuenta "
+           QStringLiteral(" devoluciones, ") + per.method + QStringLiteral(" metodo_pago, d.strcuenta "
                           "from documents d "
                           "left join electronic_bill elec on elec.id = d.id_bill "
-                          "left join cat_employees u on u.id = d.id_user "
-                          "left join cat_doc_classes cl on cl.id = d.id_class "
-                          "left join cat_doc_status st on st.id = d.id_status "
-                          "left join sat_tcomprobante tc on tc.id = elec.id_tipocomprobante "
-                          "left join sat_cat_metodopago mp on mp.id = d.id_metodopago ") +
+                          "left join sat_tcomprobante tc on tc.id = elec.id_tipocomprobante ") +
            per.joins;
 }
 
