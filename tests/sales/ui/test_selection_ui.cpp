@@ -5,6 +5,7 @@
 #include "sale_dialog_helpers.h"
 #include "test_working_copy_fixture.h"
 
+#include "core/money/TypedNumber.h"
 #include "sales/selection/frm_selection_dialogs.h"
 
 #include <QCheckBox>
@@ -114,6 +115,43 @@ TEST_F(SelectionWindows, CancelOptionsFollowEachOther)
     EXPECT_FALSE(dlg.chQty->isEnabled());
     dlg.cmdSiClick();
     EXPECT_TRUE(messages->saw(QStringLiteral("No se ha seleccionado la opción de cancelación para notas.")));
+}
+
+// The administrator's lot correction: a price that is no number is refused
+// before the change is confirmed, and a price typed with a decimal comma is
+// the price written.
+TEST_F(SelectionWindows, LotCorrectionReadsItsBoxesAsNumbers)
+{
+    main(QStringLiteral("insert into products (id, code, desc_short, inv_qty, b_lote) values (50, 'V50', 'Vacuna', 5, 1)"));
+    main(QStringLiteral("insert into products_lote (id, id_producto, qty, no_lote, dt_caducidad, precio_venta, "
+                        "b_caducidad) values (70, 50, 5, 'L-7', '2027-03-01', 116, 1)"));
+    dmData->SetLoginData(1, 1);
+    Tfrmlistalotesptv dlg;
+    dlg.Tag = 100;
+    dlg.FIDProducto = 50;
+    qvtest::showActive(&dlg);
+    auto *edit = qvtest::find<QCheckBox>(&dlg, "chEditar");
+    ASSERT_TRUE(edit->isVisible());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    auto *price = qvtest::find<QDoubleSpinBox>(&dlg, "edPrecioVenta");
+    auto *save = qvtest::find<QPushButton>(&dlg, "cmdGuardarCambios");
+    ASSERT_TRUE(price->isEnabled());
+    for (const char *typed : {"abc", "120,50"}) {
+        SCOPED_TRACE(typed);
+        messages->asked.clear();
+        messages->answers = {mrYes};
+        QTest::mouseClick(price, Qt::LeftButton);
+        QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(price, QString::fromLatin1(typed));
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_FALSE(messages->asked.empty());
+        if (QByteArray(typed) == "abc") {
+            EXPECT_EQ(messages->asked.size(), 1u);
+            EXPECT_EQ(messages->last(), qv::notANumberMessage());
+        }
+    }
+    EXPECT_EQ(qv::Currency::fromVariant(mainValue(QStringLiteral("select precio_venta from products_lote where id = 70"))),
+              *qv::Currency::fromString(u"120.5"));
 }
 
 TEST_F(SelectionWindows, EveryDialogFitsTheScreen)

@@ -373,10 +373,14 @@ Tfrmlistalotesptv::Tfrmlistalotesptv(QWidget *parent) : QDialog(parent)
 
     pnAdmin = named(new QGroupBox, "pnAdmin");
     auto *admin = new QHBoxLayout(pnAdmin);
-    edPrecioVenta = named(new QDoubleSpinBox, "edPrecioVenta");
+    auto *price = named(new qv::ui::NumberSpinBox, "edPrecioVenta");
+    price->setWhat(QStringLiteral("El precio"));
+    edPrecioVenta = price;
     edPrecioVenta->setRange(0, 1e9);
     edPrecioVenta->setDecimals(2);
-    edExistencias = named(new QDoubleSpinBox, "edExistencias");
+    auto *stock = named(new qv::ui::NumberSpinBox, "edExistencias");
+    stock->setWhat(QStringLiteral("La existencia"));
+    edExistencias = stock;
     edExistencias->setRange(-1e9, 1e9);
     edExistencias->setDecimals(5);
     chEditar = named(new QCheckBox(QStringLiteral("Editar datos")), "chEditar");
@@ -492,7 +496,7 @@ void Tfrmlistalotesptv::cmdAjustarClick()
 void Tfrmlistalotesptv::cmdGuardarCambiosClick()
 {
     const sel::LotRow *lot = focused();
-    if (!lot || TSpanishDialog::MessageDlg(
+    if (!lot || !qv::ui::numbersAccepted(this) || TSpanishDialog::MessageDlg(
                     QStringLiteral("¿Está seguro de aplicar los cambios sobre el registros seleccionado?"), mtConfirmation,
                     mbYes | mbNo) != mrYes)
         return;
