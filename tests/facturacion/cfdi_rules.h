@@ -517,6 +517,27 @@ inline QString ruleErrors(const QString &xmlPath)
 
 namespace cfditest {
 
+namespace rules {
+
+// Into `out`, per kind, tax, factor and rate, the figure of each tax row under
+// `impuestos` (the base of an exempt one, the amount of the others): of a concept
+// with `suffix` "", of a complement's document with "DR".
+inline void addTaxFigures(const QDomElement &impuestos, const QString &ns, const char *suffix, std::map<QString, Wide> &out)
+{
+    const QString sfx = QLatin1String(suffix);
+    for (const char *group : {"Traslados", "Retenciones"})
+        for (const QDomElement &g : children(impuestos, ns, (QLatin1String(group) + sfx).toLatin1().constData()))
+            for (QDomElement t = g.firstChildElement(); !t.isNull(); t = t.nextSiblingElement()) {
+                const auto a = [&](const char *n) { return t.attribute(QLatin1String(n) + sfx); };
+                const QString key = QStringLiteral("%1 %2/%3/%4").arg(
+                    t.localName().startsWith(QLatin1String("Retencion")) ? "retención" : "traslado", a("Impuesto"),
+                    a("TipoFactor"), a("TasaOCuota"));
+                out[key] += num(a(a("TipoFactor") == QLatin1String("Exento") ? "Base" : "Importe")).v;
+            }
+}
+
+} // namespace rules
+
 // A payment complement against the invoices it pays (UUID to invoice XML): each
 // document's tax rows, per tax, factor and rate, are the invoice's own (summed over
 // its concepts) times the share paid, within a cent plus half a cent for each
@@ -528,11 +549,6 @@ inline QString complementAgainstInvoices(const QByteArray &complement, const std
     if (!doc.setContent(complement, true))
         return QStringLiteral("no se pudo leer el complemento");
     Checker k;
-    const auto key = [](const QDomElement &e, const char *suffix) {
-        const auto a = [&](const char *n) { return e.attribute(QLatin1String(n) + QLatin1String(suffix)); };
-        return QStringLiteral("%1 %2/%3/%4").arg(e.localName().startsWith(QLatin1String("Retencion")) ? "retención" : "traslado",
-                                                  a("Impuesto"), a("TipoFactor"), a("TasaOCuota"));
-    };
     const QDomNodeList docs = doc.elementsByTagNameNS(PagosNs, QStringLiteral("DoctoRelacionado"));
     for (int n = 0; n < docs.count(); ++n) {
         const QDomElement d = docs.at(n).toElement();
@@ -551,21 +567,9 @@ inline QString complementAgainstInvoices(const QByteArray &complement, const std
         int concepts = 0;
         for (const QDomElement &c : grandchildren(root, CfdiNs, "Conceptos", "Concepto")) {
             ++concepts;
-            const QDomElement imp = child(c, CfdiNs, "Impuestos");
-            for (const char *group : {"Traslados", "Retenciones"})
-                for (const QDomElement &g : children(imp, CfdiNs, group))
-                    for (QDomElement t = g.firstChildElement(); !t.isNull(); t = t.nextSiblingElement()) {
-                        const bool exempt = t.attribute(QStringLiteral("TipoFactor")) == QLatin1String("Exento");
-                        expected[key(t, "")] += num(t.attribute(exempt ? QStringLiteral("Base") : QStringLiteral("Importe"))).v;
-                    }
+            addTaxFigures(child(c, CfdiNs, "Impuestos"), CfdiNs, "", expected);
         }
-        const QDomElement impDr = child(d, PagosNs, "ImpuestosDR");
-        for (const char *group : {"TrasladosDR", "RetencionesDR"})
-            for (const QDomElement &g : children(impDr, PagosNs, group))
-                for (QDomElement t = g.firstChildElement(); !t.isNull(); t = t.nextSiblingElement()) {
-                    const bool exempt = t.attribute(QStringLiteral("TipoFactorDR")) == QLatin1String("Exento");
-                    written[key(t, "DR")] += num(t.attribute(exempt ? QStringLiteral("BaseDR") : QStringLiteral("ImporteDR"))).v;
-                }
+        addTaxFigures(child(d, PagosNs, "ImpuestosDR"), PagosNs, "DR", written);
         const Wide cent = pow10(Places - 2), tolerance = cent + concepts * cent / 2;
         for (const auto &[what, amount] : expected) {
             const Wide share = total == 0 ? 0 : amount * paid / total;
@@ -578,6 +582,66 @@ inline QString complementAgainstInvoices(const QByteArray &complement, const std
             if (!expected.count(what))
                 k.fail(uuid, what + QStringLiteral(" que la factura no tiene"));
     }
+    return k.errors.join(QLatin1Char('\n'));
+}
+
+} // namespace cfditest
+
+namespace cfditest {
+
+// The complements of every payment of one invoice (UUID `uuid`), the last one
+// settling it, against that invoice: the amounts paid add up to its Total and its
+// balance comes to 0, numbered from 1; and per tax, factor and rate the payments'
+// figures add up to the invoice's own, within half a cent for each payment and each
+// concept the invoice rounded. Empty when they agree.
+inline QString installmentsAgainstInvoice(const std::vector<QByteArray> &complements, const QByteArray &invoice,
+                                         const QString &uuid)
+{
+    using namespace rules;
+    QDomDocument inv;
+    if (!inv.setContent(invoice, true))
+        return QStringLiteral("no se pudo leer la factura");
+    Checker k;
+    std::map<QString, Wide> expected, paid;
+    int concepts = 0;
+    for (const QDomElement &c : grandchildren(inv.documentElement(), CfdiNs, "Conceptos", "Concepto")) {
+        ++concepts;
+        addTaxFigures(child(c, CfdiNs, "Impuestos"), CfdiNs, "", expected);
+    }
+    Wide balance = num(inv.documentElement().attribute(QStringLiteral("Total"))).v;
+    int payments = 0;
+    for (const QByteArray &xml : complements) {
+        QDomDocument doc;
+        doc.setContent(xml, true);
+        const QDomNodeList docs = doc.elementsByTagNameNS(PagosNs, QStringLiteral("DoctoRelacionado"));
+        for (int n = 0; n < docs.count(); ++n) {
+            const QDomElement d = docs.at(n).toElement();
+            if (d.attribute(QStringLiteral("IdDocumento")) != uuid)
+                continue;
+            const QString where = QStringLiteral("Pago %1").arg(++payments);
+            if (d.attribute(QStringLiteral("NumParcialidad")) != QString::number(payments))
+                k.fail(where, QStringLiteral("NumParcialidad ") + d.attribute(QStringLiteral("NumParcialidad")));
+            if (num(d.attribute(QStringLiteral("ImpSaldoAnt"))).v != balance)
+                k.fail(where, QStringLiteral("ImpSaldoAnt no es el saldo que dejó el pago anterior"));
+            const Wide amount = num(d.attribute(QStringLiteral("ImpPagado"))).v;
+            balance -= amount;
+            if (num(d.attribute(QStringLiteral("ImpSaldoInsoluto"))).v != balance)
+                k.fail(where, QStringLiteral("ImpSaldoInsoluto no es ImpSaldoAnt - ImpPagado"));
+            addTaxFigures(child(d, PagosNs, "ImpuestosDR"), PagosNs, "DR", paid);
+        }
+    }
+    if (balance != 0)
+        k.fail(QStringLiteral("Pagos"), QStringLiteral("los pagos dejan un saldo de ") + show(balance));
+    const Wide tolerance = (payments + concepts) * pow10(Places - 2) / 2;
+    for (const auto &[what, amount] : expected) {
+        const Wide got = paid.count(what) ? paid.at(what) : 0;
+        if (got - amount > tolerance || amount - got > tolerance)
+            k.fail(QStringLiteral("Pagos"), what + QStringLiteral(": los pagos suman ") + show(got) +
+                                              QStringLiteral(", la factura da ") + show(amount));
+    }
+    for (const auto &[what, amount] : paid)
+        if (!expected.count(what))
+            k.fail(QStringLiteral("Pagos"), what + QStringLiteral(" que la factura no tiene"));
     return k.errors.join(QLatin1Char('\n'));
 }
 

@@ -7,7 +7,7 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
-#include "sales/workingcopy/SixDecimalConcept.h"
+#include "sales/workingcopy/InvoiceFigures.h"
 #include "sales/workingcopy/SaleLine.h"
 
 namespace qv::billing {
@@ -71,8 +71,9 @@ Totales calculando_totales(const QSqlDatabase &local, bool multiImpuesto, int di
             sub += Dec6::fromRaw(c.importe);
             desc += Dec6::fromRaw(c.descuento);
         } else {
+            // At two decimals the invoice's discount is what takes the amount to the net.
             sub += importe.roundTo(digit);
-            desc += monto.roundTo(digit);
+            desc += importe.roundTo(digit) - (importe - monto).roundTo(digit);
         }
         if (multiImpuesto) {
             QSqlQuery i = qv::run(local,
@@ -94,7 +95,8 @@ Totales calculando_totales(const QSqlDatabase &local, bool multiImpuesto, int di
             bool ok = false;
             const Dec6 rate = Dec6::fromText(tasa, &ok);
             if (!isExento(factor) && tasa != QLatin1String("Exento") && ok)
-                r.sumaIva += ((importe - monto) * rate).roundTo(digit);
+                r.sumaIva += digit == -6 ? ((importe - monto) * rate).roundTo(digit)
+                                         : Dec6::fromCurrency(sales::taxAtCents((importe - monto).toCurrency(), rate.toDouble()));
         }
     }
     Dec6 tax;

@@ -6,7 +6,7 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
-#include "sales/workingcopy/SixDecimalConcept.h"
+#include "sales/workingcopy/InvoiceFigures.h"
 #include "ssl/Sello.h"
 
 #include <map>
@@ -238,7 +238,7 @@ ResultadoCfdi create_xml(const ContextoCfdi &ctx, const ArgumentosCfdi &a)
                     // The tax of the amount written as its base; at two decimals the tax the sale charged.
                     t.importe = !ok  ? Dec6()
                                 : six ? (b * rate).roundTo(lineDigit)
-                                      : charged(net6.toCurrency() * Currency::fromDouble(rate.toDouble()));
+                                      : Dec6::fromCurrency(sales::taxAtCents(net6.toCurrency(), rate.toDouble()));
                 }
                 if (b > Dec6())
                     addTraslado(t);

@@ -289,67 +289,95 @@ protected:
     Payment pay(const std::vector<Paid> &paid, bool fromXml)
     {
         main(QStringLiteral("delete from documents_total_imp"));
+        std::vector<Installment> payments;
+        Payment out;
+        for (const Paid &p : paid) {
+            const Issued inv = issue(p.sale, int(payments.size()) + 1);
+            Currency share = (inv.total * Currency::fromDouble(p.shareCenti / 10000.0)).roundTo(-2);
+            share = std::clamp(share, Currency::fromDouble(0.01), inv.total);
+            payments.push_back({inv, inv.total, share, 1});
+            out.invoices[inv.uid] = inv.xml;
+        }
+        out.complement = complement(payments, fromXml);
+        return out;
+    }
+
+    // The sale invoiced on credit as invoice `n`, written to its file and stored with
+    // its tax totals as sales document 500 + n, as a finished sale stores them.
+    struct Issued {
+        int n = 0, doc = 0;
+        QString path, uid;
+        Currency total;
+        QByteArray xml;
+    };
+    Issued issue(const Sale &s, int n)
+    {
+        if (!sell(s))
+            throw std::runtime_error("no se agregó un producto");
+        qv::cfdi::ArgumentosCfdi args = invoice(Currency(), lineDiscounts());
+        args.strFormaPago = QStringLiteral("99");
+        args.strMetodopago = QStringLiteral("PPD");
+        const qv::cfdi::ResultadoCfdi r = invoiceWithRetentions(s, args);
+        Issued out;
+        out.n = n;
+        out.doc = 500 + n;
+        out.path = work + QStringLiteral("/factura_%1.xml").arg(n);
+        out.uid = QStringLiteral("AB12CD34-5678-4EF0-9ABC-DEF0123456%1").arg(n, 2, 10, QLatin1Char('0'));
+        out.xml = r.xml;
+        QFile f(out.path);
+        f.open(QIODevice::WriteOnly);
+        f.write(r.xml);
+        f.close();
+        QDomDocument d;
+        d.setContent(r.xml);
+        out.total = *Currency::fromString(d.documentElement().attribute(QStringLiteral("Total")));
+        // An invoice of courtesy lines owes nothing to pay.
+        RC_PRE(out.total > Currency());
+        const auto totals = qv::cfdi::totalesImpuesto(r);
+        RC_ASSERT(totals.empty() || dmData->executeScript(qv::cfdi::lectura_totales_impuesto(out.doc, totals)));
+        return out;
+    }
+
+    // One payment of an issued invoice: its balance before, the amount and its number.
+    struct Installment {
+        Issued invoice;
+        Currency before, paid;
+        int number = 1;
+    };
+    // The complement of one payment of each installment, its taxes staged from the
+    // stored totals or from the invoices' XML as the payment windows stage them.
+    qv::cfdi::ResultadoCfdi complement(const std::vector<Installment> &payments, bool fromXml)
+    {
         qv::cfdi::ArgumentosComplemento a;
         a.nIDCliente = 50;
         a.nNoFolio = QStringLiteral("7");
         a.FormaDePagoP = QStringLiteral("03");
         a.dtFecha = QDate(2026, 12, 10);
         a.tmTime = QTime(9, 30);
-        Payment out;
-        std::vector<std::pair<QString, int>> staged; // XML path or sales document, per invoice
-        for (const Paid &p : paid) {
-            const int n = int(a.documentos.size()) + 1;
-            if (!sell(p.sale))
-                throw std::runtime_error("no se agregó un producto");
-            main(QStringLiteral("update cat_clients set id_retisr = ? where id = 50"),
-                 {p.sale.retIsr == 0 ? 0 : p.sale.retIsr == 1 ? int(RetIsr125) : int(RetIsr10)});
-            qv::cfdi::ArgumentosCfdi args = invoice(Currency(), lineDiscounts());
-            args.nIDRetIVA = p.sale.retIva ? int(RetIva) : 0;
-            args.strFormaPago = QStringLiteral("99");
-            args.strMetodopago = QStringLiteral("PPD");
-            const qv::cfdi::ResultadoCfdi r = qv::cfdi::create_xml(*dmData, cert, args);
-            const QString path = work + QStringLiteral("/factura_%1.xml").arg(n);
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(r.xml);
-            f.close();
-            QDomDocument d;
-            d.setContent(r.xml);
-            const Currency total = *Currency::fromString(d.documentElement().attribute(QStringLiteral("Total")));
-            // An invoice of courtesy lines owes nothing to pay.
-            RC_PRE(total > Currency());
-            const int doc = 500 + n;
-            const auto totals = qv::cfdi::totalesImpuesto(r);
-            RC_ASSERT(totals.empty() || dmData->executeScript(qv::cfdi::lectura_totales_impuesto(doc, totals)));
-            Currency share = (total * Currency::fromDouble(p.shareCenti / 10000.0)).roundTo(-2);
-            share = std::clamp(share, Currency::fromDouble(0.01), total);
-            qv::cfdi::DocumentoPagado dp;
-            dp.id = dp.id_doc = n;
-            dp.uid = QStringLiteral("AB12CD34-5678-4EF0-9ABC-DEF0123456%1").arg(n, 2, 10, QLatin1Char('0'));
-            dp.folio = QString::number(100 + n);
-            dp.metodopago = QStringLiteral("PPD");
-            dp.ImpSaldoAnt = total;
-            dp.ImpPagado = share;
-            dp.ImpSaldoInsoluto = total - share;
-            a.cMonto += share;
-            a.documentos.push_back(dp);
-            out.invoices[dp.uid] = r.xml;
-            staged.push_back({path, doc});
-        }
         qv::cfdi::clearImpuestospagos(dmData->dbLocal());
-        for (size_t i = 0; i < a.documentos.size(); ++i) {
-            const qv::cfdi::DocumentoPagado &dp = a.documentos[i];
+        for (const Installment &p : payments) {
+            qv::cfdi::DocumentoPagado dp;
+            dp.id = dp.id_doc = p.invoice.n;
+            dp.uid = p.invoice.uid;
+            dp.folio = QString::number(100 + p.invoice.n);
+            dp.metodopago = QStringLiteral("PPD");
+            dp.NumParcialidad = p.number;
+            dp.ImpSaldoAnt = p.before;
+            dp.ImpPagado = p.paid;
+            dp.ImpSaldoInsoluto = p.before - p.paid;
+            a.cMonto += p.paid;
+            a.documentos.push_back(dp);
+            // The share is of the invoice's total, whatever was paid before.
             if (fromXml)
-                qv::cfdi::impuestosDesdeXml(dmData->dbLocal(), staged[i].first, dp.id_doc, dp.ImpPagado, dp.ImpSaldoAnt, -2);
+                qv::cfdi::impuestosDesdeXml(dmData->dbLocal(), p.invoice.path, dp.id_doc, p.paid, p.invoice.total, -2);
             else
-                qv::cfdi::refreshimpuetos(dmData->dbQXV2(), dmData->dbLocal(), staged[i].second, dp.ImpPagado,
-                                          dp.ImpSaldoAnt, dp.id_doc);
+                qv::cfdi::refreshimpuetos(dmData->dbQXV2(), dmData->dbLocal(), p.invoice.doc, p.paid, p.invoice.total,
+                                          dp.id_doc);
         }
         dmData->ClearTempParts();
         local(QStringLiteral("insert into parts (seq, id, qty, clv_producto, clv_unidad, unid, desc_short) "
                              "values (1, 1, 1, '84111506', 'ACT', 'Actividad', 'Pago')"));
-        out.complement = qv::cfdi::create_xml_complemento(qv::cfdi::contextoDe(*dmData, cert), a);
-        return out;
+        return qv::cfdi::create_xml_complemento(qv::cfdi::contextoDe(*dmData, cert), a);
     }
 
     // The transfer of a stored note's goods, loaded as "Cargar" loads them, with an
@@ -505,6 +533,33 @@ TEST_F(Generados, PaymentComplementsAreValid)
         const Payment p = pay(std::vector<Paid>(drawn.begin(), drawn.begin() + std::min<size_t>(drawn.size(), 3)), fromXml);
         holds(problems("complemento de pago", p.complement));
         holds(complementAgainstInvoices(p.complement.xml, p.invoices).toStdString());
+    });
+    EXPECT_TRUE(held);
+}
+
+// An invoice paid in up to three installments, the last one settling it, each
+// payment a complement of its own staged from the stored totals or from the XML:
+// each valid, and over all of them the invoice's figures.
+TEST_F(Generados, InstallmentsAddUpToTheInvoice)
+{
+    const bool held = rc::check("pagos en parcialidades", [this](const Sale &s, const std::vector<int> &shares, bool fromXml) {
+        main(QStringLiteral("delete from documents_total_imp"));
+        const Issued inv = issue(s, 1);
+        std::vector<QByteArray> complements;
+        Currency balance = inv.total;
+        const size_t partial = std::min<size_t>(shares.size(), 2);
+        for (size_t i = 0; i <= partial && balance > Currency(); ++i) {
+            // A drawn share, from 5 % to 95 %, of the balance; the last payment settles it.
+            Currency paid = balance;
+            if (i < partial)
+                paid = std::clamp((balance * Currency::fromDouble((std::abs(shares[i] % 91) + 5) / 100.0)).roundTo(-2),
+                                  Currency::fromDouble(0.01), balance);
+            const qv::cfdi::ResultadoCfdi r = complement({{inv, balance, paid, int(i) + 1}}, fromXml != (i % 2 == 1));
+            holds(problems("complemento de parcialidad", r));
+            complements.push_back(r.xml);
+            balance = balance - paid;
+        }
+        holds(installmentsAgainstInvoice(complements, inv.xml, inv.uid).toStdString());
     });
     EXPECT_TRUE(held);
 }
@@ -713,6 +768,28 @@ TEST_F(Generados, CreditNoteTakesTheTaxAndDiscountOfTheSale)
         const Credit credited = credit(c.sale, c.retaxed);
         EXPECT_EQ(problems("nota de crédito", credited.note), "");
         EXPECT_EQ(creditAgainstInvoice(credited.note.xml, credited.invoice.xml).toStdString(), "");
+    }
+}
+
+// Found by the generator: the billing module's total is the Total it stamps, its tax
+// at two decimals taken as the invoice takes it, in money of four decimals first.
+TEST_F(Generados, BillingModuleTotalsWhatItStamps)
+{
+    const struct {
+        Sale sale;
+        bool precision;
+    } cases[] = {
+        {{false, false, 0, 0, {{0, 0, 27810000, 1181, 0}}}, false},
+        {{false, false, 1, 1, {{0, 0, 27810000, 1181, 0}, {1, 0, 10000, 3, 0}}}, true},
+        {{true, true, 0, 0, {{0, 2, 27810000, 1181, 0}, {3, 1, 10000, 3, 0}}}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.sale));
+        std::string charged;
+        const auto r = billed(c.sale, c.precision, &charged);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(problems("factura del módulo", *r), "");
+        EXPECT_EQ(charged, "");
     }
 }
 

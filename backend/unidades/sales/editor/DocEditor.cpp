@@ -8,7 +8,7 @@
 #include "core/modules/dm_datapermisos.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
-#include "sales/workingcopy/SixDecimalConcept.h"
+#include "sales/workingcopy/InvoiceFigures.h"
 #include "sales/workingcopy/SaleLine.h"
 
 #include <QSqlQuery>

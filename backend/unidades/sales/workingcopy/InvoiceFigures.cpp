@@ -1,4 +1,4 @@
-#include "sales/workingcopy/SixDecimalConcept.h"
+#include "sales/workingcopy/InvoiceFigures.h"
 
 #include "core/money/Currency.h"
 
@@ -25,5 +25,7 @@ SixDecimalConcept sixDecimalConcept(double qty, double unit, double unitDiscount
         a.descuento = std::clamp<int64_t>(a.descuento, 0, a.importe);
     return a;
 }
+
+Currency taxAtCents(Currency net, double rate) { return (net * Currency::fromDouble(rate)).roundTo(-2); }
 
 } // namespace qv::sales
