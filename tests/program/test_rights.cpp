@@ -220,6 +220,7 @@ protected:
         ASSERT_TRUE(printedProductHistory().contains(LineCost));
         ASSERT_TRUE(reportPrinted(900).contains(StockAtCost));
         ASSERT_TRUE(showsProfit(documentDetail()));
+        ASSERT_TRUE(lookedUpCost().contains(QStringLiteral("12.5")));
         QString grid;
         ASSERT_TRUE(printedEntry(&grid).contains(EntryCost));
         ASSERT_TRUE(grid.contains(EntryCost));
@@ -430,6 +431,22 @@ protected:
         return printed;
     }
 
+    // The cost "Consultar precios" shows for the product: empty when it shows none.
+    QString lookedUpCost()
+    {
+        openTab("tabProductos");
+        QString shown;
+        inWindowOver(mainWindow.get(), [&shown](QWidget *lookup) {
+            auto *cost = lookup->findChild<QLabel *>(QStringLiteral("lbCosto"));
+            ASSERT_NE(cost, nullptr);
+            if (!cost->isHidden())
+                shown = cost->text();
+            qobject_cast<QDialog *>(lookup)->reject();
+        });
+        mainWindow->action(QStringLiteral("cmdConsutarprecios"))->trigger();
+        return shown;
+    }
+
     // What "Información detalle" shows of today's note: the shown cells of its lines.
     QString documentDetail()
     {
@@ -568,6 +585,7 @@ TEST_P(Rights, EveryRightHoldsHoweverTheUserArrives)
                     !printed.contains(EntryCost) && !printed.contains(EntryTotal) && !grid.contains(EntryCost) &&
                     !grid.contains(EntryTotal);
          }},
+        {"costs: \"Consultar precios\" shows no cost", [this] { return lookedUpCost().isEmpty(); }},
         {"costs: a document's detail shows no profit",
          [this] {
              const QString shown = documentDetail();

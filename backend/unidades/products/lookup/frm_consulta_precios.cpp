@@ -31,6 +31,15 @@ using namespace qv::products;
 
 namespace {
 
+// "Precio de costo :" with its caption, shown only to a user who may see costs.
+void showCostRow(QWidget *field, bool shown)
+{
+    field->setVisible(shown);
+    for (QFormLayout *form : field->parentWidget()->findChildren<QFormLayout *>())
+        if (QWidget *label = form->labelForField(field))
+            label->setVisible(shown);
+}
+
 constexpr int EditPricesMask = 1 << 22;
 
 QStandardItem *cell(const QString &text, bool editable = false)
@@ -96,6 +105,8 @@ Tfrmeditorprecios::Tfrmeditorprecios(QWidget *parent) : QDialog(parent)
 void Tfrmeditorprecios::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Hidden from a user barred from costs; the box keeps the cost it reads, so saving leaves it as it was.
+    showCostRow(edCosto, dmData->ver_precio_costo());
     const QSqlDatabase db = dmData->dbQXV2();
     const qv::SqlStatement p = lookupProductSql(FID);
     QSqlQuery q = qv::run(db, p.sql, p.values);
@@ -236,6 +247,7 @@ TfrmConsultaPrecios::TfrmConsultaPrecios(QWidget *parent) : QDialog(parent)
 void TfrmConsultaPrecios::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    showCostRow(lbCosto, dmData->ver_precio_costo());
     const bool gridMode = dmDatalocal->modogrid();
     dmData->FBModoGrid = gridMode;
     pnSearch->setVisible(gridMode);
@@ -325,7 +337,8 @@ void TfrmConsultaPrecios::showProduct()
         QSqlQuery q = qv::run(db, p.sql, p.values);
         if (q.next()) {
             lbExistencia->setText(QvReport::formatValue(q.value(0), QString()));
-            lbCosto->setText(money4(q.value(1)));
+            if (!lbCosto->isHidden())
+                lbCosto->setText(money4(q.value(1)));
         }
         const qv::SqlStatement r = lookupPricesSql(id);
         QSqlQuery rows = qv::run(db, r.sql, r.values);
