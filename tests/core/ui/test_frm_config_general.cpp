@@ -1,5 +1,7 @@
 // The general configuration (CONFIG row 1, price lists) and the company editor.
 
+#include "core/db/DbValues.h"
+#include "core/db/Query.h"
 #include "core/seams/CoreSeams.h"
 #include "core/settings/CompanyRecord.h"
 #include "core/secrets/SealedSecret.h"
@@ -13,7 +15,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTableView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -286,6 +290,54 @@ TEST_F(CompanyEditor, KeyPasswordOnlyForConfigurationUsers)
         ASSERT_EQ(e.result(), QDialog::Accepted) << qPrintable(messages->last());
         EXPECT_EQ(qv::companyKeyPassword(dmData->dbQXV2(), 1), "s3cr3t");
     }
+}
+
+// On a till whose installation key cannot open the stored key password the
+// editor says so and shows it empty; a save of any other field keeps it as
+// stored, and only a password typed in its place replaces it.
+TEST_F(CompanyEditor, KeyPasswordThatDoesNotOpenHereIsKept)
+{
+    connectMain();
+    dmData->FBElectronicBills = true;
+    dmData->SetLoginData(5, 1 << 16);
+    const struct { const char *typed; const char *opensTo; } cases[] = {{"", nullptr}, {"nueva-77", "nueva-77"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Sealed on another till: this one's key file is a different one.
+        const QString other = qv::sealSecret(QStringLiteral("s3cr3t"));
+        ASSERT_TRUE(QFile::remove(qv::installationKeyFileName()));
+        qvtest::execMain("update cat_company set clave_key = ?, cp = '28000' where id = 1", {other});
+        TfrmCompanyEditor e;
+        openEditor(e, 1);
+        auto *key = child<QLineEdit>(&e, "edClave");
+        EXPECT_EQ(key->text(), "");
+        auto *phone = child<QLineEdit>(&e, "edTelefono");
+        phone->setFocus();
+        QTest::keyClicks(phone, "6181234567");
+        if (*c.typed) {
+            key->setFocus();
+            QTest::keyClicks(key, c.typed);
+        }
+        child(&e, "cmdAceptar")->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted) << qPrintable(messages->last());
+        const QString stored = qv::dbText(qv::scalar(dmData->dbQXV2(), "select clave_key from cat_company where id = 1"));
+        if (c.opensTo)
+            EXPECT_EQ(qv::openSealedSecret(stored).value_or("?"), c.opensTo);
+        else
+            EXPECT_EQ(stored, other);
+        auto *note = child<QLabel>(&e, "lbClaveIlegible");
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(note->isVisibleTo(note->parentWidget()));
+        EXPECT_TRUE(note->text().contains("no se puede leer en esta terminal")) << qPrintable(note->text());
+    }
+    // A password that opens shows no note.
+    qvtest::execMain("update cat_company set clave_key = ? where id = 1", {qv::sealSecret(QStringLiteral("abc"))});
+    TfrmCompanyEditor e;
+    openEditor(e, 1);
+    EXPECT_EQ(child<QLineEdit>(&e, "edClave")->text(), "abc");
+    auto *note = child<QLabel>(&e, "lbClaveIlegible");
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isVisibleTo(note->parentWidget()));
 }
 
 // Tills number documents while the editor is open: a save writes back only the counters the

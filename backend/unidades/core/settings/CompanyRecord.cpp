@@ -140,13 +140,17 @@ bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *r, bool withKey)
     r->noEgreso = i("NO_EGRESO");
     r->noComplemento = i("NO_COMPLEMENTO");
     r->claveKey.clear();
+    r->claveKeyUnreadable = false;
     if (withKey) {
         const QString stored = s("CLAVE_KEY");
+        std::optional<QString> opened;
         try {
-            r->claveKey = isSealedSecret(stored) ? openSealedSecret(stored).value_or(QString()) : stored;
+            opened = isSealedSecret(stored) ? openSealedSecret(stored) : std::optional<QString>(stored);
         } catch (const SecretError &) {
-            // a key file that cannot be read shows an empty password, never the sealed text
         }
+        // One that does not open shows an empty password, never the sealed text.
+        r->claveKey = opened.value_or(QString());
+        r->claveKeyUnreadable = !opened;
     }
     r->idRazonSocial = i("ID_RAZONSOCIAL");
     r->idRegimenFiscal = i("ID_REGIMENFISCAL");
@@ -201,7 +205,8 @@ SqlStatement saveCompanyStatement(const CompanyRow &r, const CompanyRow &loaded,
     if (scope.billing) {
         cols << QStringLiteral("UUID_BILL") << QStringLiteral("BILL_USE_CUENTA_PREDIAL");
         values << r.uuidBill << r.billUseCuentaPredial;
-        if (scope.keyVisible) {
+        // Written blank it would stop sealing on every till, those that can read it too.
+        if (scope.keyVisible && !(loaded.claveKeyUnreadable && r.claveKey.isEmpty())) {
             cols << QStringLiteral("CLAVE_KEY");
             values << sealSecret(r.claveKey, KeyColumnSize);
         }

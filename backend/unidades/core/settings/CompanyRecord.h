@@ -29,6 +29,7 @@ struct CompanyRow {
     int idNote = 0, idOrder = 0, idQuote = 0, idReturn = 0, idElectronicBill = 0, idApartado = 0,
         idOutApartado = 0, noEgreso = 0, noComplemento = 0;
     QString claveKey;
+    bool claveKeyUnreadable = false; // stored sealed with a key this till lacks: shown empty, kept unless retyped
     int idRazonSocial = 0, idRegimenFiscal = 0;
     QString serieFactura;
     int billUseCuentaPredial = 0;
@@ -54,7 +55,8 @@ struct SaveScope {
     bool keyVisible = false;
 };
 // The update of the row; the billing values (stamping client id, property-tax
-// switch) only with billing, the key password only when it was shown; of the
+// switch) only with billing, the key password only when it was shown (and, when
+// it could not be read here, only when one was typed in its place); of the
 // counters only those that differ from `loaded`, each conditioned on its loaded
 // value (so the update changes no row when one moved).
 SqlStatement saveCompanyStatement(const CompanyRow &row, const CompanyRow &loaded, SaveScope scope);

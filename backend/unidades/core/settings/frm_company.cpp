@@ -150,6 +150,13 @@ TfrmCompanyEditor::TfrmCompanyEditor(QWidget *parent) : QDialog(parent)
     m_clave->setEchoMode(QLineEdit::Password);
     m_clave->setMaxLength(50);
     bl->addRow(QStringLiteral("* Clave del archivo .KEY"), m_clave);
+    m_claveNote = named(new QLabel(QStringLiteral(
+                            "La clave guardada no se puede leer en esta terminal; se conserva como está. "
+                            "Escríbala solo si desea reemplazarla.")),
+                        "lbClaveIlegible");
+    m_claveNote->setWordWrap(true);
+    m_claveNote->setVisible(false);
+    bl->addRow(m_claveNote);
     auto *kind = new QHBoxLayout;
     kind->addWidget(m_fisica = named(new QRadioButton(QStringLiteral("Persona física")), "rbFisica"));
     kind->addWidget(m_moral = named(new QRadioButton(QStringLiteral("Persona moral")), "rbMoral"));
@@ -245,8 +252,11 @@ qv::company::SaveOutcome TfrmCompanyEditor::saveRow()
     }
     if (outcome == qv::company::SaveOutcome::Moved)
         TSpanishDialog::MessageDlg(qv::company::movedText(), mtWarning, mbOK);
-    if (outcome == qv::company::SaveOutcome::Saved)
+    if (outcome == qv::company::SaveOutcome::Saved) {
+        if (!FRow.claveKey.isEmpty())
+            FRow.claveKeyUnreadable = false;
         m_loaded = FRow;
+    }
     if (auto *table = dmData->sharedTable(QStringLiteral("CAT_COMPANY")))
         table->select();
     return outcome;
@@ -369,6 +379,7 @@ void TfrmCompanyEditor::fillControls()
         if (QWidget *label = form->labelForField(m_clave))
             label->setVisible(m_keyVisible);
     m_clave->setText(m_keyVisible && Tag == 1 ? FRow.claveKey : QString());
+    m_claveNote->setVisible(m_keyVisible && Tag == 1 && FRow.claveKeyUnreadable);
     if (Tag == 1) {
         m_sucursal->setText(FRow.clvSucursal);
         m_minutos->setValue(FRow.minSincronizar);

@@ -73,6 +73,7 @@ private:
     std::vector<QSpinBox *> m_counters;
     QWidget *m_billingPage = nullptr;
     QLineEdit *m_clave = nullptr, *m_serie = nullptr, *m_uuid = nullptr;
+    QLabel *m_claveNote = nullptr;
     QRadioButton *m_fisica = nullptr, *m_moral = nullptr;
     QCheckBox *m_predial = nullptr, *m_facturacion = nullptr;
     QLineEdit *m_sucursal = nullptr;
