@@ -3,10 +3,14 @@
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/settings/DatabaseAccess.h"
 #include "core/secrets/InstallationSettings.h"
+#include "core/secrets/SealedSecret.h"
+#include "ServerDb.h"
 #include "TestEnv.h"
 #include "core/settings/frm_database_access.h"
 #include "test_frm_helpers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -139,6 +143,79 @@ TEST_F(DatabaseAccess, ConnectionFileFillsTheBoxes)
     ASSERT_TRUE(qv::writeConnectionFile(file, {"OTRO", "/x", "Y.FDB", "u", "p", "S/D"}, phrase + "Z"));
     EXPECT_FALSE(w.loadConnectionFile(file));
     EXPECT_EQ(child<QLineEdit>(&w, "edIP")->text(), "SERVIDOR");
+}
+
+using DatabaseAccessServer = qvtest::CoreTest;
+
+// The server's key and pass phrase carried beside its connection file become
+// this till's only on "&Ok", once the database of the file opens: choosing the
+// file, "&Cancelar" or a database that does not answer keep the till's own, and
+// say why; a file that does not read says so.
+TEST_F(DatabaseAccessServer, CarriedKeyAdoptedOnlyOnOkOnceTheConnectionWorks)
+{
+    const QString db = QStringLiteral("ACCESO.FDB");
+    ASSERT_EQ(qvtest::useServerDatabase(db), QString());
+    const QString password = qvtest::serverPassword();
+    const QString serverFolder = localValue("select db_path from config where id = 1").toString();
+    const QString phrase = qv::InstallationSettings::load().connectionPassPhrase;
+    const QString carried = folder->path() + "servidor/";
+    ASSERT_TRUE(QDir().mkpath(carried));
+    ASSERT_TRUE(qv::writeCarriedInstallation(carried));
+    const QByteArray serverKey = qv::installationKey();
+    // This till has a key of its own, other than the server's (keys are compared, never printed).
+    ASSERT_TRUE(QFile::remove(qv::installationKeyFileName()));
+    const QByteArray ownKey = qv::installationKey();
+    ASSERT_FALSE(ownKey == serverKey);
+    const QString file = carried + "cadenadeconex.ini";
+    const auto writeFile = [&](const QString &name) {
+        ASSERT_TRUE(qv::writeConnectionFile(file, {"localhost", serverFolder, name, "SYSDBA", password, "S/D"},
+                                            phrase));
+    };
+    const auto open = [&](TfrmconfigPathBD &w) {
+        w.FID = 1;
+        w.show();
+        w.setMode(TerminalMode::Terminal);
+        return w.loadConnectionFile(file);
+    };
+
+    writeFile(db);
+    {
+        TfrmconfigPathBD w;
+        ASSERT_TRUE(open(w));
+        EXPECT_TRUE(qv::installationKey() == ownKey) << "choosing the file changes nothing";
+        child(&w, "cmdCancel")->click();
+        EXPECT_TRUE(qv::installationKey() == ownKey);
+    }
+    writeFile("NO_EXISTE.FDB");
+    {
+        TfrmconfigPathBD w;
+        ASSERT_TRUE(open(w));
+        const size_t before = messages->asked.size();
+        child(&w, "cmdOk")->click();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        ASSERT_GT(messages->asked.size(), before);
+        EXPECT_TRUE(messages->last().contains("la llave de esta terminal no se cambió")) << qPrintable(messages->last());
+        EXPECT_TRUE(qv::installationKey() == ownKey);
+        EXPECT_NE(localValue("select db_name from config where id = 1").toString(), "NO_EXISTE.FDB");
+    }
+    writeFile(db);
+    {
+        TfrmconfigPathBD w;
+        ASSERT_TRUE(open(w));
+        child(&w, "cmdOk")->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted) << qPrintable(messages->last());
+        EXPECT_TRUE(qv::installationKey() == serverKey);
+        EXPECT_EQ(localValue("select db_name from config where id = 1").toString(), db);
+    }
+    ASSERT_TRUE(qv::writeConnectionFile(file, {"OTRO", "/x", "Y.FDB", "u", "p", "S/D"}, phrase + "Z"));
+    {
+        TfrmconfigPathBD w;
+        w.show();
+        w.setMode(TerminalMode::Terminal);
+        const size_t before = messages->asked.size();
+        EXPECT_FALSE(w.loadConnectionFile(file));
+        EXPECT_GT(messages->asked.size(), before) << "a file that does not read says so";
+    }
 }
 
 // The list marks this program's own attachment; "Desactivar" is offered to

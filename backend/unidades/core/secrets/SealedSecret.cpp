@@ -330,14 +330,17 @@ QString connectionPassPhraseFor(const QString &connectionFile)
 bool adoptCarriedInstallation(const QString &connectionFile)
 {
     const auto carried = readCarriedInstallation(connectionFile);
-    if (!carried)
-        return true;
-    if (!writeKeyFile(installationKeyFileName(), carried->key))
+    return !carried || adoptCarriedInstallation(*carried);
+}
+
+bool adoptCarriedInstallation(const CarriedInstallation &carried)
+{
+    if (!writeKeyFile(installationKeyFileName(), carried.key))
         return false;
     InstallationSettings s = InstallationSettings::load();
-    if (s.connectionPassPhrase == carried->passPhrase)
+    if (s.connectionPassPhrase == carried.passPhrase)
         return true;
-    s.connectionPassPhrase = carried->passPhrase;
+    s.connectionPassPhrase = carried.passPhrase;
     return s.save();
 }
 

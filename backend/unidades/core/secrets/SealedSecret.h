@@ -71,6 +71,8 @@ QString connectionPassPhraseFor(const QString &connectionFile);
 // Takes the key and pass phrase carried beside `connectionFile` as this till's;
 // true when there was nothing to take.
 bool adoptCarriedInstallation(const QString &connectionFile);
+// Takes `carried` as this till's key and pass phrase; false when it could not be written.
+bool adoptCarriedInstallation(const CarriedInstallation &carried);
 
 // Gives a new installation its own random pass phrase, unless it has one.
 bool ensureInstallationPassPhrase();

@@ -14,6 +14,31 @@
 
 namespace qv::access {
 
+bool connectionWorks(const QString &host, const QString &path, const QString &name, const QString &user,
+                     const QString &password, QString *error)
+{
+    static int serial = 0;
+    const QString connection = QStringLiteral("qv_access_check_%1").arg(++serial);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
+        QString folder = path.trimmed();
+        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+            folder += QLatin1Char('/');
+        db.setHostName(host.trimmed());
+        db.setDatabaseName(folder + name.trimmed());
+        db.setUserName(user.trimmed());
+        db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        ok = db.open();
+        if (!ok && error)
+            *error = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
 bool readDataSource(const QSqlDatabase &local, int id, DataSourceRow *row)
 {
     QSqlQuery q(local);

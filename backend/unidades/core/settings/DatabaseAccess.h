@@ -36,6 +36,11 @@ QString serverModeHost(const QString &storedHost, const QString &typedHost);
 SqlScript saveDataSourceScript(int id, const QString &host, const QString &path, const QString &name,
                                const QString &description, TerminalMode mode);
 
+// Whether the main database at those values opens (on a connection of its own,
+// closed again); the engine's reason in `error` when not.
+bool connectionWorks(const QString &host, const QString &path, const QString &name, const QString &user,
+                     const QString &password, QString *error = nullptr);
+
 // Writes the terminal connection file `target` for the data source `id`: the
 // computer name, the row's folder, file name, user, password and stamped-files
 // folder, enciphered with the installation's pass phrase. False when the row is

@@ -130,8 +130,11 @@ bool TfrmconfigPathBD::loadConnectionFile(const QString &fileName)
 {
     // Deciphered in memory: the clear line never reaches the disk.
     const auto line = qv::readConnectionFile(fileName, qv::connectionPassPhraseFor(fileName));
-    if (!line || !qv::adoptCarriedInstallation(fileName))
-        return false;
+    if (!line)
+        return false; // the reader has said why
+    // Taken only on "&Ok": until then this till's secrets keep opening.
+    m_fileLine = line;
+    m_carried = qv::readCarriedInstallation(fileName);
     m_ip->setText(line->host);
     m_ruta->setText(line->path);
     m_bd->setText(line->name);
@@ -159,6 +162,26 @@ void TfrmconfigPathBD::cmdOkClick()
     }
     if (mode() == TerminalMode::Server)
         m_ip->setText(qv::access::serverModeHost(m_ip->text(), m_ip->text()));
+    // The server's key replaces this till's only once its database answers.
+    if (m_carried && mode() == TerminalMode::Terminal) {
+        QString why;
+        if (!qv::access::connectionWorks(m_ip->text(), m_ruta->text(), m_bd->text(), m_fileLine->user,
+                                         m_fileLine->password, &why)) {
+            TdmData::Bitacora(QStringLiteral("Acceso a la base de datos no comprobado: ") + why);
+            TSpanishDialog::MessageDlg(QStringLiteral("No se pudo conectar a la base de datos del servidor con estos "
+                                                      "datos; la llave de esta terminal no se cambió. Revise que el "
+                                                      "servidor esté encendido y en la red, y el servidor, la ruta y la BD."),
+                                       mtError, mbOK);
+            return;
+        }
+        if (!qv::adoptCarriedInstallation(*m_carried)) {
+            TSpanishDialog::MessageDlg(QStringLiteral("No se pudo grabar la llave de la instalación; la llave de esta "
+                                                      "terminal no se cambió. Revise los permisos de la carpeta del programa."),
+                                       mtError, mbOK);
+            return;
+        }
+        m_carried.reset();
+    }
     // A failed update is reported by the local script runner; the window stays
     // open so the row is not taken for saved.
     if (dmData->executeScriptLocal(qv::access::saveDataSourceScript(FID, m_ip->text(), m_ruta->text(), m_bd->text(),

@@ -5,6 +5,8 @@
 // file; TfrmSelectConexiones ("Conexiones a la base de datos") lists the
 // attachments of the main database and lets an administrator drop one.
 
+#include "core/secrets/ConnectionFileCipher.h"
+#include "core/secrets/SealedSecret.h"
 #include "core/settings/DatabaseAccess.h"
 #include "core/ui/RowTableModel.h"
 
@@ -24,7 +26,9 @@ public:
 
     qv::access::TerminalMode mode() const;
     void setMode(qv::access::TerminalMode mode);
-    // Fills host, folder and file name from a terminal connection file; false when it was not valid.
+    // Fills host, folder and file name from a terminal connection file (saying
+    // why when it does not read); false when it was not valid. The server's key
+    // carried beside it is taken only by "&Ok".
     bool loadConnectionFile(const QString &fileName);
 
     void cmdOkClick();
@@ -39,6 +43,9 @@ private:
     QButtonGroup *m_options = nullptr;
     QLineEdit *m_ip = nullptr, *m_ruta = nullptr, *m_bd = nullptr, *m_desc = nullptr;
     QPushButton *m_open = nullptr;
+    // What the chosen connection file brought, held until "&Ok".
+    std::optional<qv::ConnectionLine> m_fileLine;
+    std::optional<qv::CarriedInstallation> m_carried;
 };
 
 class TfrmSelectConexiones : public QDialog {
