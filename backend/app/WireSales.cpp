@@ -85,7 +85,7 @@ void installSalesWiring()
         if (dlg.exec() != QDialog::Accepted)
             return false;
         promo.qty = dlg.spnQty->value();
-        promo.sold = dlg.FIDP;
+        promo.sold = dlg.FTipo == 1 ? dlg.FIDP : promo.productId;
         return true;
     };
     qv::sales::lineDialogs().pendingEntry = [](qv::sales::PendingChoice &pc) {

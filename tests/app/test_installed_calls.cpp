@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -253,6 +254,63 @@ TEST_F(InstalledCalls, PickersHandBackWhatTheUserChose)
     };
     for (const Call &c : calls)
         run(c);
+}
+
+// The promotion window as the sale editor calls it: a promotion refused for its
+// quantity leaves nothing behind, so "Individual" then sells the product itself;
+// Enter on a promotion sells that promotion with the quantity typed.
+TEST_F(InstalledCalls, PromotionWindowSellsWhatWasChosenLast)
+{
+    execMain("insert into products (id, code, desc_short, b_activate) values (61, 'P61', 'Paquete', 1)");
+    execMain("insert into products (id, code, desc_short, b_activate) values (62, 'P62', 'Refresco', 1)");
+    execMain("insert into product_ids_relation (id_p_m, id_p_d) values (61, 62)");
+    // The wiring shows real message boxes: this test reads the refusal instead.
+    qvtest::MessageRecorder said;
+    const auto typeQty = [](QWidget *w, const char *qty) { retype(w, "spnQty", QString::fromLatin1(qty)); };
+    const auto promotionCell = [](QWidget *w) {
+        auto *grid = w->findChild<QTableWidget *>(QStringLiteral("tvIDS"));
+        EXPECT_NE(grid, nullptr);
+        return grid;
+    };
+    const struct {
+        const char *name;
+        std::function<void(QWidget *)> choose;
+        int sold;
+        double qty;
+    } cases[] = {
+        {"refused promotion, then Individual",
+         [&](QWidget *w) {
+             typeQty(w, "0");
+             QTableWidget *grid = promotionCell(w);
+             ASSERT_EQ(grid->rowCount(), 1);
+             const QPoint cell = grid->visualItemRect(grid->item(0, 1)).center();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+             ASSERT_TRUE(w->isVisible()) << "a quantity of 0 is refused";
+             ASSERT_EQ(said.last(), QStringLiteral("El valor no puede ser 0."));
+             typeQty(w, "2");
+             clickIn(w, "cmdOk");
+         },
+         61, 2},
+        {"Enter on the promotion",
+         [&](QWidget *w) {
+             typeQty(w, "3");
+             QTableWidget *grid = promotionCell(w);
+             grid->setFocus();
+             grid->setCurrentCell(0, 1);
+             QTest::keyClick(grid, Qt::Key_Return);
+         },
+         62, 3},
+    };
+    for (const auto &c : cases) {
+        qv::sales::PromoChoice promo;
+        run({c.name, "frmShowpromocion", "Promociones", c.choose, [&] {
+                 promo = {61, QStringLiteral("Paquete"), 1, 0};
+                 const bool ok = qv::sales::lineDialogs().promotion(promo);
+                 return came(ok && promo.sold == c.sold && promo.qty == c.qty,
+                             QStringLiteral("ok %1, sold %2, qty %3").arg(ok).arg(promo.sold).arg(promo.qty));
+             }});
+    }
 }
 
 // The order board's "Facturar/Cobrar" with a delivered order on it: the sales

@@ -213,7 +213,29 @@ TfrmShowpromocion::TfrmShowpromocion(QWidget *parent) : QDialog(parent)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F3), this), &QShortcut::activated, tvIDS,
             qOverload<>(&QWidget::setFocus));
     connect(tvIDS, &QTableWidget::cellDoubleClicked, this, &TfrmShowpromocion::choosePromotion);
+    spnQty->installEventFilter(this);
+    tvIDS->installEventFilter(this);
     resize(520, 440);
+}
+
+bool TfrmShowpromocion::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter sells the product itself from the quantity, the focused promotion from the list.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == spnQty) {
+                spnQty->interpretText();
+                cmdSaveClick();
+                return true;
+            }
+            if (watched == tvIDS) {
+                choosePromotion();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmShowpromocion::showEvent(QShowEvent *event)
@@ -236,6 +258,7 @@ void TfrmShowpromocion::showEvent(QShowEvent *event)
 void TfrmShowpromocion::cmdSaveClick()
 {
     FTipo = 0;
+    FIDP = FID; // a promotion refused before leaves no id behind
     if (spnQty->value() <= 0) {
         TSpanishDialog::MessageDlg(QStringLiteral("El valor no puede ser 0."), mtInformation, mbOK);
         return;
