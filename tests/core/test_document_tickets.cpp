@@ -128,6 +128,34 @@ TEST_F(DocumentTickets, ReturnTicketPrintsTheUnitPriceWithTax)
     expectAddress(t);
 }
 
+// A line's discount prints with its tax, as the sale screen showed it, also when
+// it takes the whole line (its stored price and tax are then 0).
+TEST_F(DocumentTickets, DiscountPrintsWithItsTaxUpToTheWholeLine)
+{
+    document(9, 0, 1, 0, 23.4, 0, "SON  VEINTITRES  PESOS 40/100 M.N.");
+    // As the discount stores a line of 26 with 16 % included: 10 % off, then 100 % off.
+    const struct {
+        int seq;
+        const char *desc;
+        double price, tax, net, discount, percent;
+        const char *printed;
+    } lines[] = {
+        {1, "TAZA", 20.1724, 3.2276, 22.4138, 2.2414, 10, "Descuento 10%: -$2.60"},
+        {2, "PLATO", 0, 0, 22.4138, 22.4138, 100, "Descuento 100%: -$26.00"},
+    };
+    for (const auto &l : lines)
+        main("insert into documents_parts (id_doc, seq, code, desc_short, qty, price, tax, total, precio_real,"
+             " unitario_neto, importe_neto, monto_desc, cdescindividual, perc_desc, id_status)"
+             " values (9, ?, ?, ?, 1, ?, ?, ?, 26, ?, ?, ?, ?, ?, 1)",
+             {l.seq, QString::number(l.seq), QString::fromLatin1(l.desc), l.price, l.tax, l.price + l.tax, l.net,
+              l.net, l.discount, l.discount, l.percent});
+    dmData->printDocument(9, 1002);
+    ASSERT_EQ(printed.size(), 1);
+    const QString &t = printed[0];
+    for (const auto &l : lines)
+        EXPECT_TRUE(t.contains(QLatin1String(l.printed))) << l.desc << "\n" << qPrintable(t);
+}
+
 // The sales ticket and the letter-size note of a sale left to pay say so, with
 // its balance; paid sales and layaways do not.
 TEST_F(DocumentTickets, CreditSaleSaysItWasOnCredit)

@@ -355,7 +355,7 @@ QvReport::Pipeline TdmData::sqlDocsitems(int nID, bool withKitParts)
     QString sql = QStringLiteral(
         "select p.ID, p.SEQ, p.ID_PROD, p.CODE, p.BARCODE, p.QTY, p.UNID, p.DESC_SHORT, p.PRICE, p.TAX, p.PRECIO_REAL,"
         " p.TOTAL, p.MONTO_DESC, p.PERC_DESC, p.CDESCINDIVIDUAL, p.OBS_, p.NO_LOTE, p.IMPUESTOS, p.CLV_PRODUCTO,"
-        " p.CLV_UNIDAD");
+        " p.CLV_UNIDAD, p.UNITARIO_NETO");
     if (withKitParts)
         sql += QStringLiteral(", k.QTY as CANTIDAD_K, coalesce(nullif(k.DESC_, ''), kp.DESC_SHORT) as NAME_K"
                               " from DOCUMENTS_PARTS p"
@@ -379,10 +379,16 @@ QvReport::Pipeline TdmData::sqlDocsitems(int nID, bool withKitParts)
         const qv::Currency discount = qv::Currency::fromVariant(row.value(QStringLiteral("MONTO_DESC")));
         const qv::Currency price = qv::Currency::fromVariant(row.value(QStringLiteral("PRICE")));
         const qv::Currency tax = qv::Currency::fromVariant(row.value(QStringLiteral("TAX")));
-        if (price <= qv::Currency())
-            return roundMoney(discount).toSql();
-        return roundMoney(qv::Currency::fromDouble(discount.toDouble() * (price + tax).toDouble() / price.toDouble()))
-            .toSql();
+        // A whole-line discount leaves price and tax at 0: the rate is then the
+        // one of the price before the discount, with tax over without.
+        const qv::Currency gross = qv::Currency::fromVariant(row.value(QStringLiteral("PRECIO_REAL")));
+        const qv::Currency net = qv::Currency::fromVariant(row.value(QStringLiteral("UNITARIO_NETO")));
+        double withTax = 1;
+        if (price > qv::Currency())
+            withTax = (price + tax).toDouble() / price.toDouble();
+        else if (net > qv::Currency() && gross > net)
+            withTax = gross.toDouble() / net.toDouble();
+        return roundMoney(qv::Currency::fromDouble(discount.toDouble() * withTax)).toSql();
     });
 }
 
