@@ -507,6 +507,30 @@ TEST_F(EntryWindows, LabelsOfAnEntryPrinted)
     EXPECT_EQ(text.count(QStringLiteral("$46.40")), 1);
 }
 
+// A template name the database refuses (longer than its column) says so and
+// keeps what was typed; the template keeps its name.
+TEST_F(EntryWindows, RefusedTemplateRenameSaysSo)
+{
+    main(QStringLiteral("delete from reports where id_internal in (50, 1029, 1037, 1038, 1039)"));
+    main(QStringLiteral("insert into reports (id_internal, name, name2) values (50, 'ETIQUETA CHICA', 'ETIQUETA CHICA')"));
+    TfrmEditorReportes w;
+    w.Tag = 2;
+    qvtest::showActive(&w);
+    ASSERT_EQ(w.edReportes->text(), QStringLiteral("ETIQUETA CHICA"));
+    const QString tooLong(81, QLatin1Char('N'));
+    w.edReportes->setFocus();
+    QTest::keyClick(w.edReportes, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.edReportes, tooLong);
+    const size_t before = messages->asked.size();
+    QTest::mouseClick(w.cxButton1, Qt::LeftButton);
+    ASSERT_EQ(messages->asked.size(), before + 2) << "the question, then why it was not renamed";
+    EXPECT_EQ(messages->last(), QStringLiteral("No se pudo cambiar el nombre de la plantilla. Escriba un nombre de "
+                                               "hasta 80 caracteres e intente de nuevo."));
+    EXPECT_EQ(w.edReportes->text(), tooLong);
+    EXPECT_EQ(mainValue(QStringLiteral("select name from reports where id_internal = 50")).toString(),
+              QStringLiteral("ETIQUETA CHICA"));
+}
+
 } // namespace
 
 namespace {

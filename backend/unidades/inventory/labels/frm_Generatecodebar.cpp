@@ -459,7 +459,13 @@ void TfrmEditorReportes::cxButton1Click()
     if (TSpanishDialog::MessageDlg(QStringLiteral("¿Está seguro modificar el nombre del reporte?"), mtConfirmation,
                                    mbYes | mbNo) != mrYes)
         return;
-    inv::renameTemplate(*dmData, rows[size_t(r)].id, edReportes->text());
+    if (!inv::renameTemplate(*dmData, rows[size_t(r)].id, edReportes->text())) {
+        // The typed name stays in the box to be corrected.
+        TSpanishDialog::MessageDlg(QStringLiteral("No se pudo cambiar el nombre de la plantilla. Escriba un nombre de "
+                                                  "hasta 80 caracteres e intente de nuevo."),
+                                   mtError, mbOK);
+        return;
+    }
     reload();
 }
 
