@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <algorithm>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -147,8 +148,10 @@ TEST_F(PickerWindows, DocumentPicker)
     EXPECT_EQ(tickedDocuments(memFolios()), QList<int>{601});
 }
 
-// A broken file is refused with its message and leaves the fields of a file read before.
-TEST_F(PickerWindows, UuidPickerKeepsFieldsOnARefusedFile)
+// A broken file, or one of a kind that cannot be related, is refused with its
+// message and clears what a file read before had filled, so "&Ok" cannot
+// relate the earlier document in its place.
+TEST_F(PickerWindows, UuidPickerClearsFieldsOnARefusedFile)
 {
     main(QStringLiteral("insert into electronic_comple (id, uid_complemento, st_cancelado) values (72, "
                         "'7A7A7A7A-1111-4000-8000-00000000BB02', 0)"));
@@ -156,18 +159,25 @@ TEST_F(PickerWindows, UuidPickerKeepsFieldsOnARefusedFile)
     w.show();
     QTest::mouseClick(w.cmdOk, Qt::LeftButton);
     EXPECT_EQ(messages->last(), QStringLiteral("No se capturó un folio de factura."));
-    w.loadXml(fixture("complemento_pago.xml"));
-    EXPECT_EQ(w.edUuid->text(), QStringLiteral("7A7A7A7A-1111-4000-8000-00000000BB02"));
-    EXPECT_EQ(w.FIDTipo, 1);
-    EXPECT_EQ(w.FIDBILL, 72);
     for (const char *file : {"roto.xml", "nota_credito.xml"}) {
+        w.loadXml(fixture("complemento_pago.xml"));
+        ASSERT_EQ(w.edUuid->text(), QStringLiteral("7A7A7A7A-1111-4000-8000-00000000BB02"));
+        EXPECT_EQ(w.FIDTipo, 1);
+        EXPECT_EQ(w.FIDBILL, 72);
         w.loadXml(fixture(file));
-        EXPECT_EQ(w.edUuid->text(), QStringLiteral("7A7A7A7A-1111-4000-8000-00000000BB02")) << file;
-        EXPECT_EQ(w.FIDBILL, 72) << file;
-        EXPECT_EQ(w.FRuta, fixture("complemento_pago.xml")) << file;
-        EXPECT_EQ(w.FTotal, qv::Currency::fromString(u"250.50").value()) << file;
+        EXPECT_EQ(w.edUuid->text(), QString()) << file;
+        EXPECT_EQ(w.FIDBILL, 0) << file;
+        EXPECT_EQ(w.FIDTipo, -1) << file;
+        EXPECT_EQ(w.FRuta, QString()) << file;
+        EXPECT_EQ(w.FTotal, qv::Currency()) << file;
+        QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+        EXPECT_EQ(messages->last(), QStringLiteral("No se capturó un folio de factura.")) << file;
+        EXPECT_NE(w.result(), QDialog::Accepted) << file;
     }
-    EXPECT_TRUE(messages->last().startsWith(QStringLiteral("El archivo XML no está bien formado")));
+    EXPECT_TRUE(std::any_of(messages->asked.begin(), messages->asked.end(), [](const auto &m) {
+                       return m.msg.startsWith(QStringLiteral("El archivo XML no está bien formado"));
+                   }));
+    w.loadXml(fixture("complemento_pago.xml"));
     QTest::mouseClick(w.cmdOk, Qt::LeftButton);
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }

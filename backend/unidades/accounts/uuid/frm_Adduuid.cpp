@@ -77,6 +77,12 @@ void TfrmAdduuid::loadXml(const QString &path)
         refusal = QString::fromUtf8(err.what());
     }
     if (!read) {
+        // What an earlier file filled would otherwise be related in its place.
+        edUuid->clear();
+        FIDBILL = 0;
+        FIDTipo = -1;
+        FTotal = {};
+        FRuta.clear();
         if (!refusal.isEmpty())
             TSpanishDialog::MessageDlg(refusal, mtError, mbOK);
         return;
