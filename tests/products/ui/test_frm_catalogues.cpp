@@ -3,6 +3,8 @@
 
 #include "../../core/ui/test_frm_helpers.h"
 #include "../products_fixture.h"
+#include "OtherTill.h"
+#include "core/db/ReadCheck.h"
 #include "products/catalogues/frm_catalogue_editor.h"
 #include "products/catalogues/frm_catman.h"
 #include "products/editor/frm_product_dialogs.h"
@@ -250,6 +252,63 @@ TEST_F(CatalogueWindows, EmployeeEditorRightsFollowThePointOfSaleMarkAndTheEdito
     ASSERT_EQ(limited.result(), QDialog::Accepted);
     EXPECT_EQ(mainValue("select name from cat_employees where username = 'eva'").toString(), "EVA");
     EXPECT_TRUE(dmData->Validate_clave("clave-eva", "eva"));
+}
+
+// An employee editor left open while another administrator changes the
+// user's rights saves nothing and says so, so that change is not undone; one
+// left alone saves.
+TEST_F(CatalogueWindows, EmployeeEditorDoesNotUndoRightsChangedMeanwhile)
+{
+    dmData->SetLoginData(dmData->GetLoggedUser(), 1);
+    const struct { const char *name; const char *meanwhile; int rights; bool saved; } cases[] = {
+        {"granted", "update cat_employees set uprivs = uprivs + 16 where username = 'luis'", (1 << 17) | 16, false},
+        {"revoked", "update cat_employees set uprivs = 0 where username = 'luis'", 0, false},
+        {"untouched", nullptr, 1 << 17, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        execMain("delete from cat_employees where username = 'luis'");
+        execMain("insert into cat_employees (name, username, uprivs) values ('LUIS', 'luis', ?)", {1 << 17});
+        TfrmEmpEditor w;
+        w.Tag = 1;
+        w.FID = mainValue("select id from cat_employees where username = 'luis'").toInt();
+        w.show();
+        if (c.meanwhile)
+            qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        auto *phone = child<QLineEdit>(&w, "edPhone");
+        phone->setFocus();
+        QTest::keyClicks(phone, "6181112233");
+        click(&w, "cmdOk");
+        EXPECT_EQ(w.result() == QDialog::Accepted, c.saved) << qPrintable(messages->last());
+        if (!c.saved) {
+            EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+        }
+        EXPECT_EQ(mainValue("select uprivs from cat_employees where id = ?", {w.FID}).toInt(), c.rights);
+        EXPECT_EQ(mainValue("select phone from cat_employees where id = ?", {w.FID}).toString(),
+                  c.saved ? QStringLiteral("6181112233") : QString());
+    }
+}
+
+// A user name another employee has is refused in the program's words, with
+// nothing written; the engine's text never reaches the user.
+TEST_F(CatalogueWindows, EmployeeEditorRefusesAUserNameInUse)
+{
+    dmData->SetLoginData(dmData->GetLoggedUser(), 1);
+    execMain("insert into cat_employees (name, username) values ('ANA', 'ana')");
+    const int employees = mainValue("select count(*) from cat_employees").toInt();
+    const int audits = mainValue("select count(*) from bitacora").toInt();
+    TfrmEmpEditor w;
+    w.Tag = 0;
+    w.show();
+    typeInto(&w, "edName", "otra ana");
+    typeInto(&w, "edUser", "ana");
+    click(&w, "cmdOk");
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(messages->last(), QStringLiteral("El usuario «ana» ya es de otro empleado; escriba otro nombre de usuario."));
+    EXPECT_EQ(mainValue("select count(*) from cat_employees").toInt(), employees);
+    EXPECT_EQ(mainValue("select count(*) from bitacora").toInt(), audits);
+    for (const TMessageRequest &m : messages->asked)
+        EXPECT_FALSE(m.msg.contains(QStringLiteral("UX_CAT_EMPLOYEES_USERNAME"))) << qPrintable(m.msg);
 }
 
 // A staged list is removed only after its question; removed before OK, nothing is written.

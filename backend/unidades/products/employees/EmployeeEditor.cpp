@@ -50,6 +50,11 @@ QString columnList(const QStringList &columns, const QString &suffix)
     return columns.join(suffix);
 }
 
+bool usernameTaken(const QString &engineText)
+{
+    return engineText.contains(QLatin1String("UX_CAT_EMPLOYEES_USERNAME"), Qt::CaseInsensitive);
+}
+
 QStringList rowColumns()
 {
     QStringList columns = {QStringLiteral("NAME"),      QStringLiteral("ADDRESS"), QStringLiteral("PHONE"),
@@ -189,6 +194,11 @@ bool loadEmployee(TdmData &dm, int id, EmployeeRow &row)
     return true;
 }
 
+qv::ReadCheck employeeAsLoaded(const QSqlDatabase &db, int id)
+{
+    return qv::ReadCheck().readRow(db, QStringLiteral("cat_employees"), id, rowColumns());
+}
+
 EmployeeOutcome saveEmployee(TdmData &dm, EmployeeRow row, const QString &typedPassword,
                              const EmployeeSaveContext &context)
 {
@@ -223,8 +233,20 @@ EmployeeOutcome saveEmployee(TdmData &dm, EmployeeRow row, const QString &typedP
     }
 
     const bool isNew = row.id == 0;
+    const QString nameInUse =
+        QStringLiteral("El usuario «%1» ya es de otro empleado; escriba otro nombre de usuario.").arg(row.username);
     ScriptTransaction tx(dm);
     try {
+        if (!isNew && !context.loaded.isEmpty() && !context.loaded.holds(dm.dbQXV2())) {
+            EmployeeOutcome changed{false, ChangedMeanwhileMessage};
+            changed.changedMeanwhile = true;
+            return changed;
+        }
+        if (!username.isNull() &&
+            run(dm.dbQXV2(), QStringLiteral("select first 1 1 from cat_employees where username = ? and id <> ?"),
+                {username, row.id})
+                .next())
+            return {false, nameInUse};
         if (isNew) {
             columns << QStringLiteral("ID_ONLINE");
             values << 0;
@@ -240,10 +262,12 @@ EmployeeOutcome saveEmployee(TdmData &dm, EmployeeRow row, const QString &typedP
             if (!tx.exec({QStringLiteral("update cat_employees set %1 = ? where id = ?")
                               .arg(columnList(columns, QStringLiteral(" = ?, "))),
                           values}))
-                return {false, tx.error()};
+                return {false, usernameTaken(tx.error()) ? nameInUse : tx.error()};
         }
     } catch (const DbError &e) {
-        return {false, QString::fromUtf8(e.what())};
+        // Another till may take the name between the look and the write.
+        const QString error = QString::fromUtf8(e.what());
+        return {false, usernameTaken(error) ? nameInUse : error};
     }
     dmDatalocal->insert_historial(
         (isNew ? QStringLiteral("SE AGREGO USUARIO : ") : QStringLiteral("SE MODIFICÓ USUARIO : ")) + row.name,

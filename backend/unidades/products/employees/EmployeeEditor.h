@@ -4,7 +4,11 @@
 //
 // - A typed password is stored as qv::hashPassword; an empty box keeps the
 //   stored hash when editing, and a new user saved without one has none, so he
-//   cannot log in until given one. User names are not checked.
+//   cannot log in until given one. A user name another employee has is refused
+//   (the column is unique); blank ones are stored as none.
+// - An edit writes back only the row it read: when another till changed any
+//   column the editor writes (rights above all) since it opened, nothing is
+//   written and the editor says so.
 // - Whoever edits may only grant what he holds: a user who is not an
 //   administrator can neither tick right 0 nor set a right he lacks himself
 //   (so right 18 does not open every right); he may still remove them.
@@ -15,6 +19,8 @@
 // - The photo is fitted into 250 x 240 keeping its proportions and stored as a
 //   24-bit bitmap; transparent parts are white.
 
+#include "core/db/ReadCheck.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,6 +28,7 @@
 #include <vector>
 
 class QImage;
+class QSqlDatabase;
 class TdmData;
 
 namespace qv::products {
@@ -65,12 +72,16 @@ struct EmployeeRow {
 
 // The row `id`; false when it is gone.
 bool loadEmployee(TdmData &dm, int id, EmployeeRow &row);
+// The columns an edit writes as row `id` holds them now, for its save to check.
+// Throws qv::DbError.
+qv::ReadCheck employeeAsLoaded(const QSqlDatabase &db, int id);
 
 struct EmployeeSaveContext {
     bool nube = false;  // "Habilitar venta de sucursal a sucursal" shown
     bool mesas = false; // the waiter tab shown
     RightsContext rights;
     int originalRights = 0; // the mask the row had when the editor opened (0 for a new row)
+    qv::ReadCheck loaded;   // an edit's row as the editor read it (employeeAsLoaded)
 };
 
 struct EmployeeOutcome {
@@ -78,6 +89,7 @@ struct EmployeeOutcome {
     QString message;
     int id = 0;
     int rights = 0; // the mask stored
+    bool changedMeanwhile = false;
 };
 
 // Writes the row (a new one when row.id is 0) with its audit row in one

@@ -168,6 +168,7 @@ void TfrmEmpEditor::showEvent(QShowEvent *event)
                 m_email->setText(m_row.email);
                 m_user->setText(m_row.username);
                 m_originalRights = m_row.uprivs;
+                m_loaded = qv::products::employeeAsLoaded(dmData->dbQXV2(), FID);
                 for (int bit = 0; bit < kRightCount; ++bit)
                     m_privs->item(bit)->setCheckState((m_row.uprivs >> bit) & 1 ? Qt::Checked : Qt::Unchecked);
                 for (int i = 0; i < kSwitchCount; ++i)
@@ -259,7 +260,12 @@ void TfrmEmpEditor::cmdOkClick()
     context.mesas = m_mesas;
     context.rights = m_rights;
     context.originalRights = m_originalRights;
+    context.loaded = m_loaded;
     const EmployeeOutcome outcome = saveEmployee(*dmData, row, m_password->text(), context);
+    if (outcome.changedMeanwhile) {
+        TSpanishDialog::MessageDlg(outcome.message, mtWarning, mbOK);
+        return;
+    }
     if (!outcome.ok) {
         qv::products::ui::showRefusal(outcome.message);
         if (row.name.trimmed().isEmpty())

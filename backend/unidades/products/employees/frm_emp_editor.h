@@ -44,6 +44,7 @@ private:
     bool m_shown = false;
     qv::products::EmployeeRow m_row;
     int m_originalRights = 0;
+    qv::ReadCheck m_loaded; // the row as read, checked again by the save
 
     QLineEdit *m_name = nullptr, *m_address = nullptr, *m_phone = nullptr, *m_cell = nullptr, *m_email = nullptr;
     QLineEdit *m_user = nullptr, *m_password = nullptr;
