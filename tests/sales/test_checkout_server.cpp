@@ -72,9 +72,13 @@ TEST_F(CheckoutServer, KilledTillsLeaveWholeSales)
     std::uniform_int_distribution<int> savedFirst(0, 2);
     std::uniform_int_distribution<int> delayUs(0, 40000);
     qvtest::ForkedTills tills(QStringLiteral(QV_CHECKOUT_TILL), {QStringLiteral("fork")});
+    // The saves waited for are in the database whatever the machine's load.
+    int awaited = 0;
     for (int round = 0; round < 200; ++round) {
         ASSERT_TRUE(tills.start()) << "round " << round << ": " << qPrintable(tills.errors());
-        ASSERT_TRUE(tills.awaitDone(savedFirst(random))) << "round " << round << ": " << qPrintable(tills.errors());
+        const int saves = savedFirst(random);
+        awaited += saves;
+        ASSERT_TRUE(tills.awaitDone(saves)) << "round " << round << ": " << qPrintable(tills.errors());
         QThread::usleep(delayUs(random));
         ASSERT_TRUE(tills.kill()) << "round " << round;
     }
@@ -92,7 +96,7 @@ TEST_F(CheckoutServer, KilledTillsLeaveWholeSales)
     }
     int documents = 0;
     expectWholeSales(&documents);
-    EXPECT_GT(documents, 200) << "the tills saved too little to prove much";
+    EXPECT_GE(documents, awaited) << "a save a till reported done is missing";
     RecordProperty("documents", documents);
 }
 
