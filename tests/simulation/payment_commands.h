@@ -80,6 +80,7 @@ struct Pay : Command {
 
 struct CancelPayment : Command {
     int payment = -1;
+    explicit CancelPayment(int cancelled) : payment(cancelled) {}
     explicit CancelPayment(const Model &m)
     {
         std::vector<int> active;
@@ -94,8 +95,16 @@ struct CancelPayment : Command {
         const bool valid = payment >= 0 && payment < int(m.payments.size()) && m.payments[payment].active;
         RC_PRE(valid);
     }
+    // A return gave back money the document no longer holds as paid: it cannot owe this payment again.
+    bool givenBack(const Model &m) const
+    {
+        const MPayment &p = m.payments[payment];
+        return m.docs[p.doc].total - m.docs[p.doc].saldo < p.amount;
+    }
     void apply(Model &m) const override
     {
+        if (givenBack(m))
+            return;
         MPayment &p = m.payments[payment];
         p.active = false;
         MDoc &d = m.docs[p.doc];
@@ -105,7 +114,7 @@ struct CancelPayment : Command {
     }
     void run(const Model &m, Shop &s) const override
     {
-        RC_ASSERT(pay::reversePayments(*dmData, s.payments[payment], 0) == 1);
+        RC_ASSERT(pay::reversePayments(*dmData, s.payments[payment], 0) == (givenBack(m) ? pay::ReversalGivenBack : 1));
         Model after = m;
         apply(after);
         checkLedger(after, s);

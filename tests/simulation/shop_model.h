@@ -205,7 +205,9 @@ inline void checkLedger(const Model &m, const Shop &s)
                        paid = Currency::fromVariant(q.value(3));
         invariant(saldo == total - paid,
                   "a document's balance is its total less its active payments and the money its returns gave back");
-        invariant(saldo >= Currency() && saldo <= total, "a document's balance lies within 0 and its total");
+        invariant(saldo >= Currency() && saldo <= total,
+                  "a document's balance lies within 0 and its total (document " + q.value(0).toString().toStdString() +
+                      ": " + saldo.toString().toStdString() + " of " + total.toString().toStdString() + ")");
         const int status = q.value(4).toInt();
         invariant((status == 1 || status == 3) == (saldo == Currency()),
                   "a document is paid (or returned whole) exactly when it owes nothing");

@@ -33,6 +33,11 @@ TEST_F(FoundCases, ReturnsLeaveTheLedgerWhole)
         {"a line returned whole takes its payments' records with it",
          {std::make_shared<const Sell>(true, std::vector{plain}), std::make_shared<const Pay>(0, 1, 0),
           std::make_shared<const Return>(0, 0, 1, false)}},
+        // Cancelling the payment after the return made the note owe 653.66 on a total of 340.75.
+        {"a payment a return gave back in part is not cancelled",
+         {std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Lot, 2, 1200}, SoldLine{Goods::Lot, 2, 26975}}),
+          std::make_shared<const Pay>(0, 65366, 0), std::make_shared<const Return>(0, 1, 1, false),
+          std::make_shared<const CancelPayment>(0)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

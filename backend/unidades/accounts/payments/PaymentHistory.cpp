@@ -299,10 +299,14 @@ int reversePayments(TdmData &dm, int idPago, int idComplemento)
             // A pay run's payment took from the balance only its instalments' amounts.
             const Currency back = restorePlan(db, p.id, p.amount, p.balanceTaken);
             restorePaidQuantities(db, p.id, p.doc);
-            qv::run(db,
-                    QStringLiteral("update documents set amount_payment = amount_payment - ?, amount_saldo = "
-                                   "amount_saldo + ?, b_online = 2, id_status = 0 where id = ?"),
-                    {back.toSql(), back.toSql(), p.doc});
+            // Money a return handed back is no longer the document's to owe again.
+            if (qv::run(db,
+                        QStringLiteral("update documents set amount_payment = amount_payment - ?, amount_saldo = "
+                                       "amount_saldo + ?, b_online = 2, id_status = 0 where id = ? and "
+                                       "coalesce(amount_payment, 0) >= ?"),
+                        {back.toSql(), back.toSql(), p.doc, back.toSql()})
+                    .numRowsAffected() != 1)
+                return ReversalGivenBack; // the transaction rolls back unfinished
             ++reversed;
         }
         if (reversed > 0 && idComplemento > 0) {

@@ -66,8 +66,13 @@ QString stampRefusal(const PaymentRow *row);
 // one transaction: each payment whose status is not 2 becomes 2 and its document
 // owes the amount again (state 0); a complement's links are cancelled and its
 // invoices owe again. A payment already reversed is passed over, so no amount
-// returns twice. The number of payments reversed; -1 when the transaction failed.
+// returns twice. A document whose returns gave back money it no longer holds as
+// paid cannot owe that payment again: nothing is reversed and the result is
+// ReversalGivenBack. The number of payments reversed; -1 when the transaction failed.
 int reversePayments(TdmData &dm, int idPago, int idComplemento);
+inline constexpr int ReversalGivenBack = -2;
+inline constexpr char GivenBackRefusal[] =
+    "No se puede cancelar el pago: una devolución ya regresó parte de su importe al cliente.";
 
 // "&Timbrar": the complement of a payment stored without one, dated now, with the
 // invoice's next instalment and the payment's balances.

@@ -206,6 +206,8 @@ void Tfrmconsultabonos::cmdAddClick()
 void Tfrmconsultabonos::reverse(const pay::PaymentRow &row)
 {
     const int n = pay::reversePayments(*dmData, row.ID_PAGO, row.ID_COMPLEMENTO);
+    if (n == pay::ReversalGivenBack)
+        return say(QString::fromUtf8(pay::GivenBackRefusal));
     if (n < 0)
         say(QStringLiteral("No se pudo cancelar el pago.\r\n") + dmData->lastScriptError(), mtError);
     if (n > 0) {
