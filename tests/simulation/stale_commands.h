@@ -7,14 +7,16 @@
 
 #include "OtherTill.h"
 #include "shop_model.h"
+#include "accounts/clients/Clients.h"
 #include "main/documents/DocumentActions.h"
+#include "products/editor/ProductRecord.h"
 #include "sales/balances/Balances.h"
 #include "sales/checkout/InstalmentPlan.h"
 
 namespace qvsim {
 
 namespace docs = qv::mainwin::docs;
-constexpr int BalanceClient = 60;
+constexpr int BalanceClient = 60, EditedClient = 61, EditedProduct = 80;
 
 inline const char *const BalanceMeanwhile[] = {"nothing", "split 150 off", "applied to a sale", "cancelled"};
 inline const char *const ReceiptMeanwhile[] = {"nothing", "payment cancelled", "payment paid", "note raised to 100"};
@@ -240,6 +242,104 @@ struct StalePlan : Command {
                                                                          : "another plan stored during the down payment")
            << ")";
     }
+};
+
+inline const char *const ProductMeanwhile[] = {"nothing", "sold 2", "cost changed", "renamed"};
+
+// "Datos de producto" open on a product while another till sells it, changes
+// its cost or renames it; the save changes its cost, and with the stock box
+// edited its stock too. Only what the save writes must be as loaded.
+struct StaleProductEdit : Command {
+    int meanwhile = *rc::gen::inRange(0, 4);
+    bool directStock = *rc::gen::arbitrary<bool>();
+    bool saved() const { return meanwhile == 0 || (meanwhile == 1 && !directStock); }
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        if (value("select count(*) from products where id = ?", {EditedProduct}).toInt() == 0)
+            qvtest::exec(dmData->dbQXV2(),
+                         QStringLiteral("insert into products (id, code, barcode, desc_short, price_cost, inv_qty, "
+                                        "b_activate, id_unit, id_prov) values (?, 'E80', 'E80', 'EDITADO', 10, 5, 1, "
+                                        "1, 1)"),
+                         {EditedProduct});
+        const auto stored = qv::products::loadProduct(dmData->dbQXV2(), EditedProduct);
+        RC_ASSERT(stored.has_value());
+        qv::products::SaveRequest change;
+        change.tag = 1;
+        change.record = *stored;
+        change.loaded = qv::products::productAsLoaded(dmData->dbQXV2(), EditedProduct);
+        change.codeOld = stored->code;
+        change.barcodeOld = stored->barcode;
+        change.record.cost = stored->cost + Currency::fromUnits(1);
+        change.record.invQty = 9;
+        change.sw.directStock = directStock;
+        const char *other[] = {"", "update products set inv_qty = inv_qty - 2 where id = ?",
+                               "update products set price_cost = price_cost + 5 where id = ?",
+                               "update products set desc_short = 'RENOMBRADO' where id = ?"};
+        if (meanwhile > 0)
+            qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedProduct});
+        const QString row = QStringLiteral("select price_cost || '/' || inv_qty || '/' || desc_short from products "
+                                           "where id = ?");
+        const QString left = value(row, {EditedProduct}).toString();
+        const double stockLeft = number("select inv_qty from products where id = ?", {EditedProduct});
+        const qv::products::SaveResult r = qv::products::saveProduct(*dmData, change);
+        RC_ASSERT(r.ok == saved());
+        RC_ASSERT(r.changedMeanwhile == !saved());
+        if (saved()) {
+            RC_ASSERT(amount("select price_cost from products where id = ?", {EditedProduct}) == change.record.cost);
+            RC_ASSERT(number("select inv_qty from products where id = ?", {EditedProduct}) ==
+                      (directStock ? 9 : stockLeft));
+        } else {
+            RC_ASSERT(value(row, {EditedProduct}).toString() == left);
+        }
+        qvtest::exec(dmData->dbLocal(), QStringLiteral("delete from prices_shadow"));
+        checkLedger(m, s);
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleProductEdit(" << (directStock ? "stock typed" : "cost only") << " while "
+           << ProductMeanwhile[meanwhile] << ")";
+    }
+};
+
+inline const char *const ClientMeanwhile[] = {"nothing", "bought", "credit limit changed", "renamed"};
+
+// The client editor open while another till sells to the client, changes its
+// credit limit or renames it; the save changes its phone.
+struct StaleClientEdit : Command {
+    int meanwhile = *rc::gen::inRange(0, 4);
+    int phoneNumber = *rc::gen::inRange(1000000, 9999999);
+    bool saved() const { return meanwhile <= 1; }
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        if (value("select count(*) from cat_clients where id = ?", {EditedClient}).toInt() == 0)
+            qvtest::exec(dmData->dbQXV2(),
+                         QStringLiteral("insert into cat_clients (id, name, b_main, limit_credito) values (?, "
+                                        "'CLIENTE EDITADO', 0, 100)"),
+                         {EditedClient});
+        qv::acct::ClientRecord r = qv::acct::loadClient(dmData->dbQXV2(), EditedClient);
+        const qv::ReadCheck::Columns loaded = qv::acct::clientAsLoaded(dmData->dbQXV2(), EditedClient);
+        const QString phone = QString::number(phoneNumber);
+        r.phone1 = phone;
+        const char *other[] = {"", "update cat_clients set date_lastcompra = current_date where id = ?",
+                               "update cat_clients set limit_credito = limit_credito + 50 where id = ?",
+                               "update cat_clients set name = name || '.' where id = ?"};
+        if (meanwhile > 0)
+            qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedClient});
+        const QString row = QStringLiteral("select name || '/' || limit_credito || '/' || coalesce(phone_1, '') from "
+                                           "cat_clients where id = ?");
+        const QString left = value(row, {EditedClient}).toString();
+        const qv::acct::ClientSave saved = qv::acct::saveClient(*dmData, r, true, QDate::currentDate(), loaded);
+        RC_ASSERT(saved.ok == this->saved());
+        RC_ASSERT(saved.changedMeanwhile == !this->saved());
+        if (saved.ok)
+            RC_ASSERT(value("select phone_1 from cat_clients where id = ?", {EditedClient}).toString() == phone);
+        else
+            RC_ASSERT(value(row, {EditedClient}).toString() == left);
+        checkLedger(m, s);
+    }
+    void show(std::ostream &os) const override { os << "StaleClientEdit(while " << ClientMeanwhile[meanwhile] << ")"; }
 };
 
 } // namespace qvsim

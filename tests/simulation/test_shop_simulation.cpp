@@ -39,5 +39,5 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 SellOnBalance, StockEntry, StockOutput, OpenEditor,
                                                                 SaveEditor, ChangeCost, RecalcPrices, ResetSales,
                                                                 StaleBalance, StaleReturnRefund, StaleReceiptMark,
-                                                                StalePlan>());
+                                                                StalePlan, StaleProductEdit, StaleClientEdit>());
 }
