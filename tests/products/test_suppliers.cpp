@@ -1,5 +1,6 @@
 // Suppliers and their staged price lists: one save, one delete.
 
+#include "OtherTill.h"
 #include "products/suppliers/Suppliers.h"
 #include "products_fixture.h"
 
@@ -62,6 +63,33 @@ TEST_F(Suppliers, SwitchOffLeavesSavedListsAlone)
     EXPECT_EQ(mainValue("select name from cat_provs where id = 5").toString(), "ACME NORTE");
     EXPECT_EQ(lists(5), 2);
     EXPECT_EQ(mainValue("select is_main from price_forproveedor where id = 50").toInt(), 1);
+}
+
+// An edit writes back only the supplier it loaded: another till's change of its
+// row refuses it, keeps that till's values and says so; the lists stay as they were.
+TEST_F(Suppliers, EditRefusedWhenAnotherTillChangedTheSupplier)
+{
+    for (const char *change : {"", "update cat_provs set phone_1 = '5550000' where id = 5",
+                               "update cat_provs set name = 'ACME SUR' where id = 5"}) {
+        SCOPED_TRACE(change);
+        execMain("update cat_provs set name = 'ACME', phone_1 = null, email = null where id = 5");
+        resetStaging(*dmData, 0);
+        SupplierRow r = acme();
+        const qv::ReadCheck::Columns loaded = supplierAsLoaded(dmData->dbQXV2(), 5);
+        r.email = "compras@acme.mx";
+        if (*change)
+            qvtest::otherTill(QString::fromLatin1(change));
+        const QString left = mainValue("select name || '/' || coalesce(phone_1, '') from cat_provs where id = 5").toString();
+        const SupplierOutcome o = saveSupplier(*dmData, r, loaded);
+        EXPECT_EQ(o.ok, !*change) << qPrintable(o.message);
+        EXPECT_EQ(mainValue("select coalesce(email, '') from cat_provs where id = 5").toString(),
+                  *change ? QString() : QStringLiteral("compras@acme.mx"));
+        if (*change) {
+            EXPECT_EQ(o.message, qv::ChangedMeanwhileMessage);
+            EXPECT_EQ(mainValue("select name || '/' || coalesce(phone_1, '') from cat_provs where id = 5").toString(), left);
+        }
+        EXPECT_EQ(lists(5), 2);
+    }
 }
 
 // A refused list undoes the new supplier too, and the message is the database's.

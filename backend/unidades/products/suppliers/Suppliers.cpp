@@ -130,13 +130,26 @@ QString priceRefusal(const StagedPrice &price)
     return price.name.trimmed().isEmpty() ? QStringLiteral("La descripción es obligatorio.") : QString();
 }
 
-SupplierOutcome saveSupplier(TdmData &dm, const SupplierRow &row)
+ReadCheck::Columns supplierAsLoaded(const QSqlDatabase &db, int id)
+{
+    const QStringList names = kColumns.split(QStringLiteral(", "));
+    QSqlQuery q = run(db, QStringLiteral("select %1 from cat_provs where id = ?").arg(kColumns), {id});
+    ReadCheck::Columns loaded;
+    if (q.next())
+        for (int i = 0; i < names.size(); ++i)
+            loaded.emplace_back(names[i], q.value(i));
+    return loaded;
+}
+
+SupplierOutcome saveSupplier(TdmData &dm, const SupplierRow &row, const ReadCheck::Columns &loaded)
 {
     if (const QString refusal = supplierRefusal(row); !refusal.isEmpty())
         return {false, refusal};
     ScriptTransaction tx(dm);
     int id = row.id;
     try {
+        if (id != 0 && !loaded.empty() && !ReadCheck().row(QStringLiteral("cat_provs"), id, loaded).holds(dm.dbQXV2()))
+            return {false, ChangedMeanwhileMessage};
         QVariantList values = rowValues(row);
         if (id == 0) {
             id = tx.insertReturning(

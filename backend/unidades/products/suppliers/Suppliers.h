@@ -12,6 +12,8 @@
 //
 // At most one list is main: marking one clears the others, saved ones too.
 
+#include "core/db/ReadCheck.h"
+
 #include <QString>
 #include <vector>
 
@@ -68,8 +70,13 @@ QString supplierRefusal(const SupplierRow &row);
 // The price-list editor's refusal; empty when none.
 QString priceRefusal(const StagedPrice &price);
 
+// The stored values of the columns an edit writes back, read when the editor
+// loads the supplier. Throws DbError.
+ReadCheck::Columns supplierAsLoaded(const QSqlDatabase &db, int id);
 // Writes the row (new when row.id is 0) and the staged lists in one transaction.
-SupplierOutcome saveSupplier(TdmData &dm, const SupplierRow &row);
+// An edit given what it loaded writes nothing when another till changed those
+// columns since (message ChangedMeanwhileMessage).
+SupplierOutcome saveSupplier(TdmData &dm, const SupplierRow &row, const ReadCheck::Columns &loaded = {});
 // Deletes the supplier and all its lists in one transaction; a supplier whose id
 // is 0 or below is refused.
 SupplierOutcome deleteSupplier(TdmData &dm, int id);

@@ -225,6 +225,7 @@ void TfrmProvEditor::showEvent(QShowEvent *event)
     if (Tag == 1) {
         try {
             loadSupplier(*dmData, FID, m_row);
+            m_loaded = supplierAsLoaded(dmData->dbQXV2(), FID);
         } catch (const qv::DbError &e) {
             qv::products::ui::showRefusal(QString::fromUtf8(e.what()));
         }
@@ -331,7 +332,7 @@ void TfrmProvEditor::cmdOkClick()
     row.idCountry = m_country->currentData().toInt();
     row.idState = m_state->currentData().toInt();
     row.idCity = m_city->currentData().toInt();
-    const SupplierOutcome outcome = saveSupplier(*dmData, row);
+    const SupplierOutcome outcome = saveSupplier(*dmData, row, m_loaded);
     if (!outcome.ok) {
         qv::products::ui::showRefusal(outcome.message);
         return;

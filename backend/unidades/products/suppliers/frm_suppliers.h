@@ -79,6 +79,7 @@ private:
     QTableView *m_priceView = nullptr;
     qv::products::PriceModel *m_prices = nullptr;
     qv::products::SupplierRow m_row;
+    qv::ReadCheck::Columns m_loaded; // the row as it was loaded, for the edit's check
 };
 
 class TfrmProvAdmin : public QDialog {
