@@ -2,6 +2,7 @@
 // that rewrites the lines and marks the document for upload, each save one
 // transaction, and the checks of the editor and its detail dialog.
 
+#include "OtherTill.h"
 #include "test_working_copy_fixture.h"
 
 #include "accounts/expenses/ExpenseDocument.h"
@@ -116,6 +117,39 @@ TEST_F(Expenses, ChangeRewritesLinesAndMarksForUpload)
                   .toInt(),
               2);
     EXPECT_FALSE(ex::saveExpense(*dmData, id + 50, changed).saved());
+}
+
+// A change writes back only the document it loaded: when another till changed
+// its header or a line since, nothing is written and the other till's work stands.
+TEST_F(Expenses, ChangeRefusedWhenAnotherTillChangedTheDocument)
+{
+    for (const char *change : {"", "update documents_out set bill_no = 'B-1' where id = ?",
+                               "update documents_out_detail set amount = 1 where id_doc = ?"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(ex::clearLines(*dmData));
+        addLine(3, "100");
+        const int id = ex::saveExpense(*dmData, 0, header()).id;
+        ASSERT_GT(id, 0);
+        const qv::ReadCheck loaded = ex::expenseAsLoaded(dmData->dbQXV2(), id);
+        std::optional<ex::ExpenseHeader> h = ex::loadExpense(*dmData, id);
+        ASSERT_TRUE(h);
+        h->notes = QStringLiteral("revisado");
+        if (*change)
+            qvtest::otherTill(QString::fromLatin1(change), {id});
+        const QString left = mainValue(QStringLiteral("select o.bill_no || '/' || d.amount from documents_out o join "
+                                                      "documents_out_detail d on d.id_doc = o.id where o.id = ?"),
+                                       {id}).toString();
+        const ex::SaveResult r = ex::saveExpense(*dmData, id, *h, loaded);
+        EXPECT_EQ(r.saved(), !*change) << qPrintable(r.error);
+        EXPECT_EQ(mainValue(QStringLiteral("select coalesce(notes, '') from documents_out where id = ?"), {id}).toString(),
+                  *change ? header().notes : QStringLiteral("revisado"));
+        if (*change) {
+            EXPECT_EQ(r.error, qv::ChangedMeanwhileMessage);
+            EXPECT_EQ(mainValue(QStringLiteral("select o.bill_no || '/' || d.amount from documents_out o join "
+                                               "documents_out_detail d on d.id_doc = o.id where o.id = ?"),
+                                {id}).toString(), left);
+        }
+    }
 }
 
 // A line the detail table refuses leaves no header of a new document and the

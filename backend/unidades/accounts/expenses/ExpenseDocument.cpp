@@ -154,7 +154,22 @@ QString headerRefusal(const ExpenseHeader &h)
     return {};
 }
 
-SaveResult saveExpense(TdmData &dm, int idOut, const ExpenseHeader &h)
+ReadCheck expenseAsLoaded(const QSqlDatabase &main, int id)
+{
+    ReadCheck loaded;
+    // The row lock also holds its lines: every change of them goes with a change of the document.
+    loaded.readRow(main, QStringLiteral("documents_out"), id,
+                   {QStringLiteral("id_prov"), QStringLiteral("id_status"), QStringLiteral("id_pmtmtd"),
+                    QStringLiteral("bill_no"), QStringLiteral("amnt_total"), QStringLiteral("notes"),
+                    QStringLiteral("doc_date"), QStringLiteral("ID_TIPODOC")});
+    loaded.readQuery(main,
+                     QStringLiteral("select id, id_type, id_accnt, ref, amount, pmt_date, target_accnt, notes_ from "
+                                    "documents_out_detail where id_doc = ? order by id"),
+                     {id});
+    return loaded;
+}
+
+SaveResult saveExpense(TdmData &dm, int idOut, const ExpenseHeader &h, const ReadCheck &loaded)
 {
     const std::vector<ExpenseLine> rows = lines(dm.dbLocal());
     Currency total;
@@ -172,6 +187,10 @@ SaveResult saveExpense(TdmData &dm, int idOut, const ExpenseHeader &h)
                                     QStringLiteral("ID"))
                      .toInt();
         } else {
+            if (!loaded.holds(dm.dbQXV2())) {
+                error = ChangedMeanwhileMessage;
+                return 0;
+            }
             if (run(dm.dbQXV2(),
                     QStringLiteral("update documents_out set id_prov = ?, id_terminal = 1, id_status = ?, id_pmtmtd = ?, "
                                    "bill_no = ?, amnt_sub = ?, amnt_tax = 0, amnt_tax_ex = 0, amnt_total = ?, "

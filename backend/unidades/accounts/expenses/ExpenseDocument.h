@@ -9,6 +9,7 @@
 // No widget header; every value is bound.
 
 #include "accounts/stored/StoredSave.h"
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QDate>
@@ -73,9 +74,14 @@ QString headerRefusal(const ExpenseHeader &h);
 inline constexpr char PaymentFormFirst[] = "Por favor, indique el tipo de pago antes de ingresar el detalle del mismo.";
 inline constexpr char NoLines[] = "No hay registros para editar. ";
 
+// The stored document and its lines as the editor loaded them. Throws qv::DbError.
+ReadCheck expenseAsLoaded(const QSqlDatabase &main, int id);
+
 using SaveResult = StoredSave;
 // A new document (idOut 0) or a change of idOut (B_ONLINE 2, its lines
-// rewritten), with the lines of pmt_dtl, in one transaction.
-SaveResult saveExpense(TdmData &dm, int idOut, const ExpenseHeader &h);
+// rewritten), with the lines of pmt_dtl, in one transaction. A change given what
+// was loaded writes nothing when another till changed the document or its lines
+// since; the error is then ChangedMeanwhileMessage.
+SaveResult saveExpense(TdmData &dm, int idOut, const ExpenseHeader &h, const ReadCheck &loaded = {});
 
 } // namespace qv::acct::expenses

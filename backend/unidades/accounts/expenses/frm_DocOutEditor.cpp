@@ -146,6 +146,7 @@ void TfrmDocOutEditor::showEvent(QShowEvent *e)
     dtPago->setDate(QDate::currentDate());
     if (Tag == 1) {
         try {
+            m_loaded = ex::expenseAsLoaded(dmData->dbQXV2(), FIDOUT);
             if (const std::optional<ex::ExpenseHeader> h = ex::loadExpense(*dmData, FIDOUT)) {
                 lucbProveedor->setCurrentIndex(lucbProveedor->findData(h->idProv));
                 cbTipo->setCurrentIndex(std::clamp(h->tipoDoc, 0, 1));
@@ -274,8 +275,10 @@ void TfrmDocOutEditor::cmdOkClick()
     h.tipoDoc = cbTipo->currentIndex();
     h.total = FAmntTotal;
     cmdOk->setEnabled(false);
-    const ex::SaveResult r = ex::saveExpense(*dmData, Tag == 1 ? FIDOUT : 0, h);
+    const ex::SaveResult r = ex::saveExpense(*dmData, Tag == 1 ? FIDOUT : 0, h, m_loaded);
     cmdOk->setEnabled(true);
+    if (r.error == qv::ChangedMeanwhileMessage)
+        return void(pay::ui::say(r.error, mtWarning));
     if (!r.saved()) {
         pay::ui::say(QStringLiteral("No se pudo guardar el documento de egreso.\r\n\r\n") + r.error, mtError);
         return;

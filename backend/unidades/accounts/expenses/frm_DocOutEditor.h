@@ -65,6 +65,7 @@ private:
     void suma_total();
     Model *m_model;
     std::vector<qv::acct::expenses::Choice> m_kinds;
+    qv::ReadCheck m_loaded; // the stored document as it was loaded, for the change's check
     bool m_shown = false;
 };
 
