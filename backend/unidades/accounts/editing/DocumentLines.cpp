@@ -293,30 +293,23 @@ std::vector<WorkLine> storedLines(const QSqlDatabase &main, int docId)
 namespace {
 
 // The stored document as another till's payment, return, delivery or edit
-// would change it.
-QString storedState(const QSqlDatabase &main, int docId)
+// would change it; its row is locked when the save checks it.
+ReadCheck storedState(const QSqlDatabase &main, int docId)
 {
-    QString state;
-    QSqlQuery h = run(main,
-                      QStringLiteral("select coalesce(amount_total, 0), coalesce(amount_payment, 0), "
-                                     "coalesce(amount_saldo, 0), id_status, id_client, (select count(*) from "
-                                     "documents_cred_payment p where p.id_doc = d.id and coalesce(p.status, 1) <> 2), "
-                                     "(select count(*) from documents r where r.id_rel_return = d.id and r.id_class = 6) "
-                                     "from documents d where d.id = ?"),
-                      {docId});
-    if (h.next())
-        for (int i = 0; i < 7; ++i)
-            state += h.value(i).toString() + QLatin1Char('|');
-    QSqlQuery l = run(main,
-                      QStringLiteral("select id, qty, coalesce(qty_return, 0), coalesce(qty_entregado, 0), "
-                                     "coalesce(qty_pagado, 0), coalesce(qty_sfavor, 0), total from DOCUMENTS_PARTS "
-                                     "where id_doc = ? order by id"),
-                      {docId});
-    while (l.next()) {
-        state += QLatin1Char(';');
-        for (int i = 0; i < 7; ++i)
-            state += l.value(i).toString() + QLatin1Char('|');
-    }
+    ReadCheck state;
+    state.row(QStringLiteral("DOCUMENTS"), docId, {});
+    state.readQuery(main,
+                    QStringLiteral("select coalesce(amount_total, 0), coalesce(amount_payment, 0), "
+                                   "coalesce(amount_saldo, 0), id_status, id_client, (select count(*) from "
+                                   "documents_cred_payment p where p.id_doc = d.id and coalesce(p.status, 1) <> 2), "
+                                   "(select count(*) from documents r where r.id_rel_return = d.id and r.id_class = 6) "
+                                   "from documents d where d.id = ?"),
+                    {docId});
+    state.readQuery(main,
+                    QStringLiteral("select id, qty, coalesce(qty_return, 0), coalesce(qty_entregado, 0), "
+                                   "coalesce(qty_pagado, 0), coalesce(qty_sfavor, 0), total from DOCUMENTS_PARTS "
+                                   "where id_doc = ? order by id"),
+                    {docId});
     return state;
 }
 
@@ -576,14 +569,13 @@ bool deliveriesKept(const QSqlDatabase &db, int docId, const std::vector<WorkLin
 
 // The document is locked for this transaction (a change in flight elsewhere makes
 // the lock fail), then compared with what the editor loaded.
-bool documentKept(const QSqlDatabase &db, int docId, const QString &loaded)
+bool documentKept(const QSqlDatabase &db, const ReadCheck &loaded)
 {
     try {
-        run(db, QStringLiteral("update DOCUMENTS set id_status = id_status where id = ?"), {docId});
+        return loaded.holds(db);
     } catch (const DbError &) {
         return false;
     }
-    return storedState(db, docId) == loaded;
 }
 
 // A kept line goes back under its key with what the working copy does not
@@ -669,7 +661,7 @@ SaveResult saveDocument(TdmData &dm, const SaveInput &in, const Ledger &ledger)
             out.error = QString::fromUtf8(DeliveredMeanwhile);
             return out;
         }
-        if (!ledger.stored.isEmpty() && !documentKept(dm.dbQXV2(), in.docId, ledger.stored)) {
+        if (!ledger.stored.isEmpty() && !documentKept(dm.dbQXV2(), ledger.stored)) {
             out.error = QString::fromUtf8(ChangedMeanwhile);
             return out;
         }

@@ -11,6 +11,7 @@
 // the lines inserted and a layaway's stock moved; a failure keeps the stored
 // document as it was. Every value is bound.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 #include "sales/workingcopy/LineDialogs.h"
 
@@ -98,7 +99,7 @@ public:
     std::vector<LedgerRow> rows;
     // What the stored document held when it was loaded (its amounts, state,
     // payments, returns and each line's counts); the save requires it unchanged.
-    QString stored;
+    ReadCheck stored;
 };
 
 // The header the window shows (sqlDocs).
