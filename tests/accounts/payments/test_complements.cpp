@@ -1,6 +1,7 @@
 // One complement for several invoices from the editor, a batch of documents and
 // an invoice of several notes paid in part, each stamped through the loopback
 // service: every row written, each XML valid against the SAT's schemas.
+#include "OtherTill.h"
 #include "payment_fixture.h"
 
 #include "accounts/complements/ComplementEditor.h"
@@ -245,6 +246,36 @@ TEST_F(Complements, BatchOfThree)
                     "amount_payment = amount_total"),
               3);
     EXPECT_EQ(count("select id_status from documents where id = 4"), 0);
+}
+
+// A batch pays each ticked balance as the list showed it: when another till
+// cancelled a payment of one meanwhile, its complement would state a balance
+// that is no longer the previous one, so nothing is stored and the user is told.
+TEST_F(Complements, BatchRefusedWhenAListedBalanceChanged)
+{
+    for (int i = 1; i <= 2; ++i) {
+        addBill(i, uuidOf(930 + i), "100", "16", 80 + i);
+        addDoc({i, "100", "16", {{"0.160000", "100", "16"}}, i, i == 2 ? "16" : "0"});
+    }
+    std::vector<pay::OpenDocument> rows = pay::batchDocuments(dmData->dbQXV2(), 50);
+    ASSERT_EQ(rows.size(), 2u);
+    pay::selectAll(rows, true, false);
+    qvtest::otherTill(QStringLiteral("update documents set amount_payment = 0, amount_saldo = 116 where id = 2"));
+    pay::BatchInput in;
+    in.client = 50;
+    in.clientName = QStringLiteral("CLIENTE DE PRUEBA");
+    in.tender = 5;
+    in.tenderKey = QStringLiteral("03");
+    in.date = QDate(2026, 12, 15);
+    in.time = QTime(11, 0);
+    in.rows = rows;
+    in.cert = &cert;
+    const QString before = written();
+    const pay::SaveResult r = pay::saveBatch(*dmData, in);
+    EXPECT_FALSE(r.saved());
+    EXPECT_EQ(r.error, QString::fromUtf8(pay::BalanceMoved));
+    EXPECT_EQ(written(), before);
+    EXPECT_EQ(amount("select amount_saldo from documents where id = 2"), money("116"));
 }
 
 // An invoice of three notes paid in part: the first settled, the second in part,

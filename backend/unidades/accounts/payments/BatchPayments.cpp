@@ -101,6 +101,8 @@ SaveResult saveBatch(TdmData &dm, const BatchInput &in)
                 continue;
             s.documents.push_back(paidDocument(dm.dbQXV2(), r.id, r.saldo, r.saldo, Currency(),
                                                cfdi::last_pago(dm.dbQXV2(), r.id), r.id_bill));
+            // Its complement states the listed balance as the previous one: it must still be.
+            s.documents.back().heldSaldo = r.saldo;
             if (!in.cert)
                 continue;
             cfdi::DocumentoPagado p;
