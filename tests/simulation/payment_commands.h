@@ -95,11 +95,12 @@ struct CancelPayment : Command {
         const bool valid = payment >= 0 && payment < int(m.payments.size()) && m.payments[payment].active;
         RC_PRE(valid);
     }
-    // A return gave back money the document no longer holds as paid: it cannot owe this payment again.
+    // A return gave back money the document no longer holds as paid, or made a
+    // balance in favour of it: the document cannot owe this payment again.
     bool givenBack(const Model &m) const
     {
         const MPayment &p = m.payments[payment];
-        return m.docs[p.doc].total - m.docs[p.doc].saldo < p.amount;
+        return m.docs[p.doc].total - m.docs[p.doc].saldo < p.amount || m.docs[p.doc].hasBalanceReturn();
     }
     void apply(Model &m) const override
     {

@@ -14,6 +14,7 @@
 #include <rapidcheck.h>
 #include <rapidcheck/state.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -211,11 +212,12 @@ inline void checkLedger(const Model &m, const Shop &s)
         const int status = q.value(4).toInt();
         invariant((status == 1 || status == 3) == (saldo == Currency()),
                   "a document is paid (or returned whole) exactly when it owes nothing");
-        // Another till's own documents (a folio below 0) carry no lines.
-        if (q.value(5).toInt() > 0)
+        // Another till's own documents carry no lines.
+        if (std::find(s.docs.begin(), s.docs.end(), q.value(0).toInt()) != s.docs.end())
             invariant((status == 3) ==
                           (number("select count(*) from documents_parts where id_doc = ?", {q.value(0)}) == 0),
-                      "a document is returned whole exactly when no line is left");
+                      "a document is returned whole exactly when no line is left (document " +
+                          q.value(0).toString().toStdString() + ", state " + std::to_string(status) + ")");
     }
     invariant(number("select count(*) from documents_parts where coalesce(qty_pagado, 0) < 0 or "
                      "coalesce(qty_pagado, 0) > qty + 0.000001") == 0,

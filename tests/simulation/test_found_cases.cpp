@@ -38,6 +38,11 @@ TEST_F(FoundCases, ReturnsLeaveTheLedgerWhole)
          {std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Lot, 2, 1200}, SoldLine{Goods::Lot, 2, 26975}}),
           std::make_shared<const Pay>(0, 65366, 0), std::make_shared<const Return>(0, 1, 1, false),
           std::make_shared<const CancelPayment>(0)}},
+        // The note returned whole as a balance owed its payment again with no line left.
+        {"a payment of a sale returned as a balance is not cancelled",
+         {std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Lot, 2, 18900}}),
+          std::make_shared<const Pay>(0, 43848, -1), std::make_shared<const Return>(0, 0, 2, true),
+          std::make_shared<const CancelPayment>(0)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

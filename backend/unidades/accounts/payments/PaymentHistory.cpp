@@ -299,11 +299,14 @@ int reversePayments(TdmData &dm, int idPago, int idComplemento)
             // A pay run's payment took from the balance only its instalments' amounts.
             const Currency back = restorePlan(db, p.id, p.amount, p.balanceTaken);
             restorePaidQuantities(db, p.id, p.doc);
-            // Money a return handed back is no longer the document's to owe again.
+            // Money a return handed back, or turned into a balance in favour, is no
+            // longer the document's to owe again.
             if (qv::run(db,
                         QStringLiteral("update documents set amount_payment = amount_payment - ?, amount_saldo = "
                                        "amount_saldo + ?, b_online = 2, id_status = 0 where id = ? and "
-                                       "coalesce(amount_payment, 0) >= ?"),
+                                       "coalesce(amount_payment, 0) >= ? and not exists (select 1 from documents r "
+                                       "where r.id_rel_return = documents.id and r.id_class = 6 and "
+                                       "coalesce(r.b_devsaldof, 0) = 1)"),
                         {back.toSql(), back.toSql(), p.doc, back.toSql()})
                     .numRowsAffected() != 1)
                 return ReversalGivenBack; // the transaction rolls back unfinished

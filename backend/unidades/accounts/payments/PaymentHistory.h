@@ -67,8 +67,8 @@ QString stampRefusal(const PaymentRow *row);
 // owes the amount again (state 0); a complement's links are cancelled and its
 // invoices owe again. A payment already reversed is passed over, so no amount
 // returns twice. A document whose returns gave back money it no longer holds as
-// paid cannot owe that payment again: nothing is reversed and the result is
-// ReversalGivenBack. The number of payments reversed; -1 when the transaction failed.
+// paid, or made a balance in favour of it, cannot owe that payment again: nothing
+// is reversed and the result is ReversalGivenBack. The number of payments reversed; -1 when the transaction failed.
 int reversePayments(TdmData &dm, int idPago, int idComplemento);
 inline constexpr int ReversalGivenBack = -2;
 inline constexpr char GivenBackRefusal[] =
