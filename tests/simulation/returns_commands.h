@@ -65,9 +65,11 @@ struct Return : Command {
         RC_ASSERT(sale.has_value());
         dmData->Load_parts(s.docs[doc]);
         acct::clearReturned(dmData->dbLocal());
+        // The line as it stands: an editor's write-back numbers the lines again.
+        const int seq = qvtest::mainValue("select seq from documents_parts where id = ?", {s.parts[doc][line]}).toInt();
         bool moved = false;
         for (const acct::SaleLine &l : acct::saleLines(dmData->dbLocal()))
-            if (l.seq == line + 1) {
+            if (l.seq == seq) {
                 acct::moveToReturn(dmData->dbLocal(), l, units, true);
                 moved = true;
             }
