@@ -166,15 +166,15 @@ TEST_F(WorkingCopy, LastSaleSummaryOfTheUser)
 }
 
 // The "$,.00" mask: grouped thousands, two decimals rounded half away from zero,
-// no digit before the point for amounts below one.
+// a 0 before the point for amounts below one.
 TEST(MaskMoney, FormatsAsTheMask)
 {
     struct Case {
         const char16_t *amount;
         const char *text;
     } cases[] = {
-        {u"0", "$.00"},          {u"0.5", "$.50"},        {u"0.125", "$.13"},       {u"-0.125", "-$.13"},
-        {u"1234567.891", "$1,234,567.89"}, {u"999.995", "$1,000.00"}, {u"-15", "-$15.00"}, {u"-0.0049", "$.00"},
+        {u"0", "$0.00"},         {u"0.5", "$0.50"},       {u"0.125", "$0.13"},      {u"-0.125", "-$0.13"},
+        {u"1234567.891", "$1,234,567.89"}, {u"999.995", "$1,000.00"}, {u"-15", "-$15.00"}, {u"-0.0049", "$0.00"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(qv::formatMaskMoney(*qv::Currency::fromString(c.amount)), QString::fromLatin1(c.text))

@@ -26,7 +26,8 @@ QString format(Currency amount, bool zeroBeforePoint)
 
 QString formatMaskMoney(Currency amount)
 {
-    return format(amount, false);
+    // The bare mask wrote "$.00": a customer reads that as a misprint.
+    return format(amount, true);
 }
 
 QString formatMoney(Currency amount)

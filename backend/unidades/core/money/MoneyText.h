@@ -1,8 +1,8 @@
 #pragma once
 // Amounts written into messages and audit texts with the mask "$,.00": a dollar
 // sign, thousands grouped with commas, two decimals rounded half away from zero
-// (as that mask's formatter rounds), and no digit before the point when the
-// whole part is zero ("$.50"). A negative amount starts with "-".
+// (as that mask's formatter rounds), and a 0 before the point when the whole
+// part is zero ("$0.50", never "$.50"). A negative amount starts with "-".
 
 #include "core/money/Currency.h"
 
@@ -14,7 +14,7 @@
 namespace qv {
 
 QString formatMaskMoney(Currency amount);
-// The money format of labels ("%m"): the same, with a 0 before the point ("$0.50").
+// The money format of labels ("%m"): the same.
 QString formatMoney(Currency amount);
 
 // Reads an amount typed or shown in a box with the locale the box shows it in: that locale's

@@ -54,7 +54,7 @@ TEST_F(PaymentWindows, CreditPaymentShowsLocksAndStamps)
     EXPECT_TRUE(w.chSaldar->isChecked());
     EXPECT_DOUBLE_EQ(w.edMonto->value(), 100);
     EXPECT_EQ(w.lbSaldo->text(), QStringLiteral("$100.00"));
-    EXPECT_EQ(w.lbPendiente->text(), QStringLiteral("$.00"));
+    EXPECT_EQ(w.lbPendiente->text(), QStringLiteral("$0.00"));
     EXPECT_FALSE(w.edCuenta->isEnabled());
     EXPECT_FALSE(w.edRfcOrdenante->isEnabled());
     w.lucbFormaPago->setCurrentIndex(w.lucbFormaPago->findData(5));

@@ -73,7 +73,7 @@ TEST_F(PayRunWindows, PenaltyAboveTheBalanceIsPaid)
     fits(w);
     ASSERT_EQ(w.model().rowCount(), 1);
     EXPECT_EQ(w.edTotalDeuda->text(), QStringLiteral("$150.00"));
-    EXPECT_EQ(w.lbTotalPagar->text(), QStringLiteral("Total a pagar : $.00"));
+    EXPECT_EQ(w.lbTotalPagar->text(), QStringLiteral("Total a pagar : $0.00"));
 
     qvtest::answerNextModal([](QWidget *d) {
         auto *amount = qobject_cast<Tfrmsavepagol *>(d);
