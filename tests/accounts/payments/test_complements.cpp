@@ -31,6 +31,18 @@ protected:
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
+    // A batch of client 50 by transfer, on 15 December at 11:00.
+    static pay::BatchInput batchOfClient50()
+    {
+        pay::BatchInput in;
+        in.client = 50;
+        in.clientName = QStringLiteral("CLIENTE DE PRUEBA");
+        in.tender = 5;
+        in.tenderKey = QStringLiteral("03");
+        in.date = QDate(2026, 12, 15);
+        in.time = QTime(11, 0);
+        return in;
+    }
     qv::cfdi::CertificadoEmpresa cert;
 };
 
@@ -210,13 +222,7 @@ TEST_F(Complements, BatchOfThree)
     EXPECT_EQ(rows[3].b_marcar, 0);
     EXPECT_EQ(pay::tickedTotal(rows), money("332"));
 
-    pay::BatchInput in;
-    in.client = 50;
-    in.clientName = QStringLiteral("CLIENTE DE PRUEBA");
-    in.tender = 5;
-    in.tenderKey = QStringLiteral("03");
-    in.date = QDate(2026, 12, 15);
-    in.time = QTime(11, 0);
+    pay::BatchInput in = batchOfClient50();
     std::vector<pay::OpenDocument> none = rows;
     pay::selectAll(none, false, false);
     in.rows = none;
@@ -261,13 +267,7 @@ TEST_F(Complements, BatchRefusedWhenAListedBalanceChanged)
     ASSERT_EQ(rows.size(), 2u);
     pay::selectAll(rows, true, false);
     qvtest::otherTill(QStringLiteral("update documents set amount_payment = 0, amount_saldo = 116 where id = 2"));
-    pay::BatchInput in;
-    in.client = 50;
-    in.clientName = QStringLiteral("CLIENTE DE PRUEBA");
-    in.tender = 5;
-    in.tenderKey = QStringLiteral("03");
-    in.date = QDate(2026, 12, 15);
-    in.time = QTime(11, 0);
+    pay::BatchInput in = batchOfClient50();
     in.rows = rows;
     in.cert = &cert;
     const QString before = written();

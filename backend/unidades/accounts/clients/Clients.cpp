@@ -223,13 +223,7 @@ ReadCheck::Columns clientAsLoaded(const QSqlDatabase &db, int id)
         // The sync's upload mark and a constant are no edit of the client.
         if (c.first != QLatin1String("B_ONLINE") && c.first != QLatin1String("B_TIPO"))
             names << c.first;
-    QSqlQuery q = run(db, QStringLiteral("select %1 from cat_clients where id = ?").arg(names.join(QStringLiteral(", "))),
-                      {id});
-    ReadCheck::Columns loaded;
-    if (q.next())
-        for (int i = 0; i < names.size(); ++i)
-            loaded.emplace_back(names[i], q.value(i));
-    return loaded;
+    return ReadCheck::columnsNow(db, QStringLiteral("cat_clients"), id, names);
 }
 
 ClientSave saveClient(TdmData &dm, ClientRecord record, bool editing, const QDate &today,

@@ -138,8 +138,8 @@ ReadCheck &ReadCheck::rowMissing(const QString &table, const QVariant &id, const
     return *this;
 }
 
-ReadCheck &ReadCheck::readRow(const QSqlDatabase &db, const QString &table, const QVariant &id,
-                              const QStringList &columns, const QString &key)
+ReadCheck::Columns ReadCheck::columnsNow(const QSqlDatabase &db, const QString &table, const QVariant &id,
+                                        const QStringList &columns, const QString &key)
 {
     checkName(table);
     checkName(key);
@@ -149,12 +149,21 @@ ReadCheck &ReadCheck::readRow(const QSqlDatabase &db, const QString &table, cons
                       QStringLiteral("select %1 from %2 where %3 = ?")
                           .arg(columns.isEmpty() ? key : columns.join(QStringLiteral(", ")), table, key),
                       {id});
-    if (!q.next())
-        return rowMissing(table, id, key);
     Columns seen;
-    for (int i = 0; i < columns.size(); ++i)
-        seen.emplace_back(columns[i], q.value(i));
-    m_rows.push_back({table, key, id, seen, false});
+    if (q.next())
+        for (int i = 0; i < columns.size(); ++i)
+            seen.emplace_back(columns[i], q.value(i));
+    return seen;
+}
+
+ReadCheck &ReadCheck::readRow(const QSqlDatabase &db, const QString &table, const QVariant &id,
+                              const QStringList &columns, const QString &key)
+{
+    // A row read for no column is found by its key.
+    const Columns seen = columnsNow(db, table, id, columns.isEmpty() ? QStringList{key} : columns, key);
+    if (seen.empty())
+        return rowMissing(table, id, key);
+    m_rows.push_back({table, key, id, columns.isEmpty() ? Columns{} : seen, false});
     return *this;
 }
 

@@ -60,6 +60,11 @@ public:
                    const QString &key = QStringLiteral("id"));
     // Row `id` of `table` was not there when the window read it (a plan not yet stored).
     ReadCheck &rowMissing(const QString &table, const QVariant &id, const QString &key = QStringLiteral("id"));
+    // The columns of the row as stored now, for a window to keep what it loaded
+    // and state later the ones its save writes; empty when there is no row or no
+    // column is asked for. Throws DbError.
+    static Columns columnsNow(const QSqlDatabase &db, const QString &table, const QVariant &id,
+                              const QStringList &columns, const QString &key = QStringLiteral("id"));
     // Reads the columns of the row now and states them; a missing row is stated missing.
     // Throws DbError.
     ReadCheck &readRow(const QSqlDatabase &db, const QString &table, const QVariant &id, const QStringList &columns,

@@ -495,13 +495,7 @@ ReadCheck::Columns productAsLoaded(const QSqlDatabase &main, int id)
     QStringList columns;
     for (const Assignment &a : rowValues(ProductRecord{}, every, false))
         columns << a.column;
-    QSqlQuery q = run(main, QStringLiteral("select %1 from products where id = ?").arg(columns.join(QStringLiteral(", "))),
-                      {id});
-    ReadCheck::Columns loaded;
-    if (q.next())
-        for (int i = 0; i < columns.size(); ++i)
-            loaded.emplace_back(columns[i], q.value(i));
-    return loaded;
+    return ReadCheck::columnsNow(main, QStringLiteral("products"), id, columns);
 }
 
 SaveResult saveProduct(TdmData &dm, const SaveRequest &req)

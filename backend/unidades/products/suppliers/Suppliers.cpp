@@ -132,13 +132,7 @@ QString priceRefusal(const StagedPrice &price)
 
 ReadCheck::Columns supplierAsLoaded(const QSqlDatabase &db, int id)
 {
-    const QStringList names = kColumns.split(QStringLiteral(", "));
-    QSqlQuery q = run(db, QStringLiteral("select %1 from cat_provs where id = ?").arg(kColumns), {id});
-    ReadCheck::Columns loaded;
-    if (q.next())
-        for (int i = 0; i < names.size(); ++i)
-            loaded.emplace_back(names[i], q.value(i));
-    return loaded;
+    return ReadCheck::columnsNow(db, QStringLiteral("cat_provs"), id, kColumns.split(QStringLiteral(", ")));
 }
 
 SupplierOutcome saveSupplier(TdmData &dm, const SupplierRow &row, const ReadCheck::Columns &loaded)
