@@ -15,6 +15,7 @@ struct ResetSales : Command {
         m.docs.clear();
         m.payments.clear();
         m.balances.clear();
+        m.layaways.clear();
         m.cashIn = m.cashOut = m.otherMoney = Currency(); // the till's cash moves go with the sales
         for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit})
             m.kardexFrom[int(g)] = m.stockOf(g) - m.entryNet[int(g)];
@@ -30,6 +31,8 @@ struct ResetSales : Command {
         s.payments.clear();
         s.returns.clear();
         s.balances.clear();
+        s.layaways.clear();
+        s.layawayParts.clear();
         Model after = m;
         apply(after);
         checkLedger(after, s);

@@ -47,6 +47,7 @@ struct MDoc {
     std::vector<double> returned, inFavour;    // per line: units returned for money or as a balance
     Currency paidAtSale, givenBack;            // money taken with the sale, money its returns gave back
     int returns = 0;
+    bool fromLayaway = false; // a layaway's delivery note: its goods left stock with the layaway
     bool hasLine(int l) const { return l >= 0 && l < int(qty.size()) && qty[l] > 0; }
     // A sale returned once as a balance in favour keeps its total while its lines
     // shrink; a later return prices the sale from its lines, so none is taken.
@@ -75,6 +76,19 @@ struct MPayment {
     bool active = true;
     std::vector<double> added; // per line of its document: the paid quantity it added
 };
+// A layaway: per line, what was put aside, handed over, and one unit's price with tax.
+struct MLayaway {
+    std::vector<double> qty, delivered;
+    std::vector<int> unitCents;
+    double pending(int line) const { return qty[line] - delivered[line]; }
+    bool whole() const
+    {
+        for (size_t l = 0; l < qty.size(); ++l)
+            if (pending(int(l)) > 0)
+                return false;
+        return true;
+    }
+};
 struct MBalance {
     Currency amount;
     bool applied = false;
@@ -83,6 +97,7 @@ struct Model {
     std::vector<MDoc> docs;
     std::vector<MBalance> balances; // in favour, made by returns
     std::vector<MPayment> payments;
+    std::vector<MLayaway> layaways;
     int editing = -1; // the document an editor holds open, -1 none
     MDoc editLoaded;  // that document as the editor loaded it
     int editPayments = 0;
@@ -99,6 +114,14 @@ struct Model {
         const MDoc &d = docs[editing];
         return d.saldo != editLoaded.saldo || d.paid != editLoaded.paid || d.returns != editLoaded.returns ||
                activePayments(editing) != editPayments;
+    }
+    double layawayPending() const
+    {
+        double n = 0;
+        for (const MLayaway &l : layaways)
+            for (size_t i = 0; i < l.qty.size(); ++i)
+                n += l.pending(int(i));
+        return n;
     }
     double &stockOf(Goods g) { return g == Goods::Plain ? plainStock : g == Goods::Lot ? lotStock : partStock; }
     // The till's cash as the ledger has it: money in and out, sales, payments, refunds.
@@ -128,6 +151,8 @@ struct Shop {
     std::vector<int> payments;
     std::vector<int> returns;
     std::vector<int> balances; // SALDOS rows, in the model's order
+    std::vector<int> layaways;
+    std::vector<std::vector<int>> layawayParts;
     ed::Ledger ledger;
 };
 
@@ -190,6 +215,47 @@ public:
 private:
     static constexpr const char *Tables[] = {"parts", "in_items"};
 };
+
+// Each layaway holds what it put aside and what was handed over, and each
+// portion handed over is one exit and one note of exactly those units.
+inline void checkLayaways(const Model &m, const Shop &s)
+{
+    invariant(number("select count(*) from documents_parts p join documents d on d.id = p.id_doc where d.id_class = 5 "
+                     "and (coalesce(p.qty_entregado, 0) < 0 or coalesce(p.qty_entregado, 0) > p.qty + 0.000001)") == 0,
+              "a layaway line's delivered quantity lies within 0 and its quantity");
+    invariant(number("select count(*) from documents e where e.id_class = 7 and (not exists (select 1 from documents "
+                     "d where d.id = e.no_order and d.id_class = 5) or not exists (select 1 from documents n where "
+                     "n.id = e.id_comprobante and n.id_class = 0 and n.no_order = e.no_order))") == 0,
+              "no layaway exit points at a layaway or a note that is gone");
+    invariant(number("select count(*) from documents where id_class = 5") == double(m.layaways.size()),
+              "every layaway is there once");
+    for (size_t i = 0; i < m.layaways.size(); ++i) {
+        const MLayaway &l = m.layaways[i];
+        const QVariantList id{s.layaways[i]};
+        double delivered = 0;
+        for (size_t n = 0; n < l.qty.size(); ++n) {
+            QSqlQuery q = qv::run(dmData->dbQXV2(),
+                                  QStringLiteral("select qty, coalesce(qty_entregado, 0) from documents_parts where id = ?"),
+                                  {s.layawayParts[i][n]});
+            invariant(q.next() && std::abs(q.value(0).toDouble() - l.qty[n]) < 1e-6,
+                      "a layaway line holds what was put aside");
+            invariant(std::abs(q.value(1).toDouble() - l.delivered[n]) < 1e-6,
+                      "a layaway line's delivered quantity is what its deliveries handed over (layaway " +
+                          std::to_string(i) + ", line " + std::to_string(n) + ")");
+            delivered += l.delivered[n];
+        }
+        invariant(std::abs(number("select coalesce(sum(p.qty), 0) from documents_parts p join documents e on e.id = "
+                                  "p.id_doc where e.id_class = 7 and e.no_order = ?",
+                                  id) -
+                           delivered) < 1e-6,
+                  "a layaway's exits hold exactly what its lines say was delivered");
+        invariant(number("select count(*) from documents where id_class = 7 and no_order = ?", id) ==
+                      number("select count(*) from documents where id_class = 0 and no_order = ?", id),
+                  "each delivery is one exit and one note");
+        invariant((value("select id_status from documents where id = ?", id).toInt() == 5) == l.whole(),
+                  "a layaway is closed exactly when all of it was delivered");
+    }
+}
 
 // The ledger's invariants, read from the databases, and the model's figures.
 inline void checkLedger(const Model &m, const Shop &s)
@@ -329,9 +395,13 @@ inline void checkLedger(const Model &m, const Shop &s)
         qv::inventory::KardexLoad k = qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), product,
                                                                    QDate::currentDate(), QDate::currentDate());
         invariant(k.done && k.failedSources.isEmpty(), "the kardex reads every source");
-        invariant(std::abs(qv::inventory::kardexNet(k.rows) - (stock - m.kardexFrom[int(g)])) < 1e-6,
-                  "a product's stock moved as its kardex says");
+        // The kardex shows a layaway's goods leaving when they are handed over;
+        // the stock lets them go with the layaway.
+        const double aside = g == Goods::Plain ? m.layawayPending() : 0;
+        invariant(std::abs(qv::inventory::kardexNet(k.rows) - (stock - m.kardexFrom[int(g)] + aside)) < 1e-6,
+                  "a product's stock moved as its kardex says, less what layaways hold");
     }
+    checkLayaways(m, s);
     // The cash cut of the day adds up to the ledger's cash, to the cent.
     qv::cashcut::Filter day;
     day.start = QDateTime(QDate::currentDate(), QTime(0, 0));

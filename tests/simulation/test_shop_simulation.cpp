@@ -11,6 +11,7 @@
 #include "balance_commands.h"
 #include "cash_commands.h"
 #include "editor_commands.h"
+#include "layaway_commands.h"
 #include "payment_commands.h"
 #include "price_commands.h"
 #include "returns_commands.h"
@@ -39,5 +40,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 SellOnBalance, StockEntry, StockOutput, OpenEditor,
                                                                 SaveEditor, ChangeCost, RecalcPrices, ResetSales,
                                                                 StaleBalance, StaleReturnRefund, StaleReceiptMark,
-                                                                StalePlan, StaleProductEdit, StaleClientEdit>());
+                                                                StalePlan, StaleProductEdit, StaleClientEdit, PutAside,
+                                                                Deliver, Deliver>());
 }
