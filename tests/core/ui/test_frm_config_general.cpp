@@ -2,12 +2,14 @@
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/seams/CoreSeams.h"
 #include "core/settings/CompanyRecord.h"
 #include "core/secrets/SealedSecret.h"
 #include "core/settings/ConfigGeneral.h"
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/secrets/InstallationSettings.h"
+#include "OtherTill.h"
 #include "TestEnv.h"
 #include "core/settings/frm_company.h"
 #include "core/settings/frm_config_general.h"
@@ -371,6 +373,51 @@ TEST_F(CompanyEditor, SaveKeepsCountersThatTillsAdvanced)
     QSqlQuery q = dmData->mainQuery();
     ASSERT_TRUE(q.exec("select nombre from cat_company where id = 1") && q.next());
     EXPECT_EQ(q.value(0).toString(), "ABARROTES") << "a refused save writes nothing";
+}
+
+// Another till changes the company while the editor is open: a save would write
+// back what the editor read over it, so it writes nothing and says so. A change
+// to a column the save does not write (a folio) lets it through.
+TEST_F(CompanyEditor, SaveDoesNotUndoWhatAnotherTillChanged)
+{
+    connectMain();
+    const struct { const char *name; const char *meanwhile; bool saved; } cases[] = {
+        {"renamed", "update cat_company set nombre = 'RENOMBRADA' where id = 1", false},
+        {"phone cleared", "update cat_company set telefono = null where id = 1", false},
+        {"main switched off", "update cat_company set bdefault = 0 where id = 1", false},
+        {"a note numbered", "update cat_company set id_note = coalesce(id_note, 0) + 1 where id = 1", true},
+        {"untouched", nullptr, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::execMain("update cat_company set nombre = 'ABARROTES', telefono = '6180000000', bdefault = 1, "
+                         "cp = '28000', alias_comercial = null where id = 1");
+        const QString before = qvtest::mainValue("select nombre || '/' || coalesce(telefono, '-') || '/' || bdefault "
+                                                 "from cat_company where id = 1").toString();
+        TfrmCompanyEditor e;
+        openEditor(e, 1);
+        if (c.meanwhile)
+            qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        const QString left = qvtest::mainValue("select nombre || '/' || coalesce(telefono, '-') || '/' || bdefault "
+                                               "from cat_company where id = 1").toString();
+        auto *alias = child<QLineEdit>(&e, "edAlias");
+        alias->setFocus();
+        QTest::keySequence(alias, QKeySequence::SelectAll);
+        QTest::keyClicks(alias, "LA ESQUINA");
+        child(&e, "cmdAceptar")->click();
+        EXPECT_EQ(e.result() == QDialog::Accepted, c.saved) << qPrintable(messages->last());
+        const QString alias2 = qvtest::mainValue("select coalesce(alias_comercial, '') from cat_company where id = 1").toString();
+        if (c.saved) {
+            EXPECT_EQ(alias2, "LA ESQUINA");
+        } else {
+            EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+            EXPECT_NE(alias2, "LA ESQUINA");
+            EXPECT_NE(left, before);
+            EXPECT_EQ(qvtest::mainValue("select nombre || '/' || coalesce(telefono, '-') || '/' || bdefault from "
+                                        "cat_company where id = 1").toString(),
+                      left);
+        }
+    }
 }
 
 // Country, state and city ids that are not in the loaded lists are kept, not saved as 0;

@@ -113,6 +113,9 @@ bool loadCompany(const QSqlDatabase &db, int id, CompanyRow *r, bool withKey)
         throw DbError(q.lastError().text().toStdString());
     if (!q.next())
         return false;
+    r->stored.clear();
+    for (int c = 0; c < cols.size(); ++c)
+        r->stored.emplace_back(cols[c], q.value(c));
     auto s = [&](const char *c) { return text(q, QLatin1String(c)); };
     auto i = [&](const char *c) { return q.value(QLatin1String(c)).toInt(); };
     r->id = i("ID");
@@ -190,26 +193,41 @@ QString problemText(Problem p)
     return {};
 }
 
+namespace {
+
+// The columns a save writes besides the counters, with their values.
+ReadCheck::Columns writtenColumns(const CompanyRow &r, const CompanyRow &loaded, SaveScope scope)
+{
+    ReadCheck::Columns w = {{"NOMBRE", r.nombre}, {"RFC", r.rfc}, {"TELEFONO", r.telefono},
+                            {"DIRECCION", r.direccion}, {"COLONIA", r.colonia}, {"CP", r.cp},
+                            {"NO_EXT", r.noExt}, {"NO_INT", r.noInt}, {"ID_PAIS", r.idPais},
+                            {"ID_ESTADO", r.idEstado}, {"ID_CIUDAD", r.idCiudad}, {"BDEFAULT", r.bDefault},
+                            {"FOTO", r.foto.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(r.foto)},
+                            {"ALIAS_COMERCIAL", r.aliasComercial}, {"ID_RAZONSOCIAL", r.idRazonSocial},
+                            {"ID_REGIMENFISCAL", r.idRegimenFiscal}, {"SERIE_FACTURA", r.serieFactura},
+                            {"CLV_SUCURSAL", r.clvSucursal}, {"MIN_SINCRONIZAR", r.minSincronizar},
+                            {"B_SENDINGRESOS", r.bSendIngresos}, {"B_SENDENGRESOS", r.bSendEgresos},
+                            {"B_SENDENTRADAS", r.bSendEntradas}, {"B_SENDSALIDAS", r.bSendSalidas},
+                            {"B_SEND_ONLINE_RUNTIME", r.bSendOnlineRuntime}};
+    if (scope.billing) {
+        w.emplace_back(QStringLiteral("UUID_BILL"), r.uuidBill);
+        w.emplace_back(QStringLiteral("BILL_USE_CUENTA_PREDIAL"), r.billUseCuentaPredial);
+        // Written blank it would stop sealing on every till, those that can read it too.
+        if (scope.keyVisible && !(loaded.claveKeyUnreadable && r.claveKey.isEmpty()))
+            w.emplace_back(QStringLiteral("CLAVE_KEY"), sealSecret(r.claveKey, KeyColumnSize));
+    }
+    return w;
+}
+
+} // namespace
+
 SqlStatement saveCompanyStatement(const CompanyRow &r, const CompanyRow &loaded, SaveScope scope)
 {
-    QStringList cols = {"NOMBRE", "RFC", "TELEFONO", "DIRECCION", "COLONIA", "CP", "NO_EXT", "NO_INT", "ID_PAIS",
-                        "ID_ESTADO", "ID_CIUDAD", "BDEFAULT", "FOTO", "ALIAS_COMERCIAL", "ID_RAZONSOCIAL",
-                        "ID_REGIMENFISCAL", "SERIE_FACTURA", "CLV_SUCURSAL", "MIN_SINCRONIZAR", "B_SENDINGRESOS",
-                        "B_SENDENGRESOS", "B_SENDENTRADAS", "B_SENDSALIDAS", "B_SEND_ONLINE_RUNTIME"};
-    QVariantList values = {r.nombre, r.rfc, r.telefono, r.direccion, r.colonia, r.cp, r.noExt, r.noInt, r.idPais,
-                           r.idEstado, r.idCiudad, r.bDefault,
-                           r.foto.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(r.foto),
-                           r.aliasComercial, r.idRazonSocial, r.idRegimenFiscal, r.serieFactura, r.clvSucursal,
-                           r.minSincronizar, r.bSendIngresos, r.bSendEgresos, r.bSendEntradas, r.bSendSalidas,
-                           r.bSendOnlineRuntime};
-    if (scope.billing) {
-        cols << QStringLiteral("UUID_BILL") << QStringLiteral("BILL_USE_CUENTA_PREDIAL");
-        values << r.uuidBill << r.billUseCuentaPredial;
-        // Written blank it would stop sealing on every till, those that can read it too.
-        if (scope.keyVisible && !(loaded.claveKeyUnreadable && r.claveKey.isEmpty())) {
-            cols << QStringLiteral("CLAVE_KEY");
-            values << sealSecret(r.claveKey, KeyColumnSize);
-        }
+    QStringList cols;
+    QVariantList values;
+    for (const auto &[column, value] : writtenColumns(r, loaded, scope)) {
+        cols << column;
+        values << value;
     }
     QString where = QStringLiteral(" where id = ?");
     QVariantList conditions = {r.id};
@@ -237,6 +255,15 @@ SaveOutcome saveCompany(QSqlDatabase db, const CompanyRow &row, const CompanyRow
     int rows = -1;
     try {
         const SqlStatement st = saveCompanyStatement(row, loaded, scope);
+        ReadCheck::Columns read;
+        for (const auto &w : writtenColumns(row, loaded, scope))
+            for (const auto &s : loaded.stored)
+                if (s.first.compare(w.first, Qt::CaseInsensitive) == 0)
+                    read.push_back(s);
+        if (!read.empty() && !ReadCheck().row(QStringLiteral("cat_company"), row.id, read).holds(db)) {
+            db.rollback();
+            return SaveOutcome::ChangedMeanwhile;
+        }
         QSqlQuery q = run(db, st.sql, st.values);
         rows = q.numRowsAffected();
     } catch (const std::exception &e) { // DbError, or SecretError for a key password that cannot be sealed

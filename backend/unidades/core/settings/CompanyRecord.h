@@ -10,6 +10,7 @@
 // each on condition that it still holds the value loaded, and refuses the whole
 // row when one moved. Nothing here includes a widget header.
 
+#include "core/db/ReadCheck.h"
 #include "core/db/SqlScript.h"
 
 #include <QByteArray>
@@ -37,6 +38,8 @@ struct CompanyRow {
     QString clvSucursal;
     int minSincronizar = 0;
     int bSendIngresos = 0, bSendEgresos = 0, bSendEntradas = 0, bSendSalidas = 0, bSendOnlineRuntime = 0;
+    // The columns as stored when loadCompany read them: a save states those it writes.
+    ReadCheck::Columns stored;
 };
 
 // Reads a row (the key password only withKey); false when there is none.
@@ -66,9 +69,11 @@ SqlStatement saveCompanyStatement(const CompanyRow &row, const CompanyRow &loade
 QString tooLongText(const QSqlDatabase &db, const CompanyRow &row, SaveScope scope);
 // The column of the field tooLongText refused, for the editor to mark it.
 QString tooLongColumn(const QSqlDatabase &db, const CompanyRow &row, SaveScope scope);
-enum class SaveOutcome { Saved, Moved, Failed };
+enum class SaveOutcome { Saved, Moved, ChangedMeanwhile, Failed };
 // Runs that update in a transaction of its own on `db` (no transaction open),
 // through the checked path: a text too long for its column fails with the reason.
+// Another till having changed a column the update writes since `loaded` was read
+// writes nothing (ChangedMeanwhile); a moved counter is Moved.
 SaveOutcome saveCompany(QSqlDatabase db, const CompanyRow &row, const CompanyRow &loaded, SaveScope scope,
                         QString *error = nullptr);
 QString movedText();

@@ -252,6 +252,8 @@ qv::company::SaveOutcome TfrmCompanyEditor::saveRow()
     }
     if (outcome == qv::company::SaveOutcome::Moved)
         TSpanishDialog::MessageDlg(qv::company::movedText(), mtWarning, mbOK);
+    if (outcome == qv::company::SaveOutcome::ChangedMeanwhile)
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
     if (outcome == qv::company::SaveOutcome::Saved) {
         if (!FRow.claveKey.isEmpty())
             FRow.claveKeyUnreadable = false;
@@ -500,7 +502,8 @@ void TfrmCompanyEditor::cmdAceptarClick()
     }
     switch (saveRow()) {
     case qv::company::SaveOutcome::Saved: accept(); break;
-    case qv::company::SaveOutcome::Moved: reject(); break; // the message asks to open the company again
+    case qv::company::SaveOutcome::Moved:
+    case qv::company::SaveOutcome::ChangedMeanwhile: reject(); break; // the message asks to open the company again
     case qv::company::SaveOutcome::Failed: break;
     }
 }
