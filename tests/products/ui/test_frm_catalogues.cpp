@@ -289,6 +289,58 @@ TEST_F(CatalogueWindows, EmployeeEditorDoesNotUndoRightsChangedMeanwhile)
     }
 }
 
+// A catalogue row edited here while another till changes it: the save writes
+// every column back, so it refuses rather than undo the other change. The tax
+// editor writes derived columns too, and they count as written.
+TEST_F(CatalogueWindows, CatalogueEditorDoesNotUndoAChangeMadeMeanwhile)
+{
+    const struct {
+        const char *name;
+        EditorKind kind;
+        const char *row, *meanwhile, *box, *typed, *stored;
+        bool saved;
+    } cases[] = {
+        {"unit factor changed", EditorKind::Unidad, "insert into cat_units (id, name, factor, clave) values (901, 'CAJA', 12, 'XBX')",
+         "update cat_units set factor = 24 where id = 901", "edClave", "H87", "select name || '/' || factor || '/' || clave from cat_units where id = 901", false},
+        {"unit renamed", EditorKind::Unidad, "insert into cat_units (id, name, factor, clave) values (901, 'CAJA', 12, 'XBX')",
+         "update cat_units set name = 'CAJON' where id = 901", "edClave", "H87", "select name || '/' || factor || '/' || clave from cat_units where id = 901", false},
+        {"unit deleted", EditorKind::Unidad, "insert into cat_units (id, name, factor, clave) values (901, 'CAJA', 12, 'XBX')",
+         "delete from cat_units where id = 901", "edClave", "H87", "select count(*) from cat_units where id = 901", false},
+        {"unit untouched", EditorKind::Unidad, "insert into cat_units (id, name, factor, clave) values (901, 'CAJA', 12, 'XBX')",
+         nullptr, "edClave", "H87", "select name || '/' || factor || '/' || clave from cat_units where id = 901", true},
+        {"tax made exempt", EditorKind::Impuesto, "insert into cat_taxes (id, tipo, clave, name, perc, b_exento, factor) values (901, 0, '002', 'IVA', 16, 0, 'Tasa')",
+         "update cat_taxes set b_exento = 1 where id = 901", "edDesc", "IVA GENERAL", "select name || '/' || b_exento from cat_taxes where id = 901", false},
+        {"tax untouched", EditorKind::Impuesto, "insert into cat_taxes (id, tipo, clave, name, perc, b_exento, factor) values (901, 0, '002', 'IVA', 16, 0, 'Tasa')",
+         nullptr, "edDesc", "IVA GENERAL", "select name || '/' || b_exento from cat_taxes where id = 901", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        execMain("delete from cat_units where id = 901");
+        execMain("delete from cat_taxes where id = 901");
+        execMain(c.row);
+        TfrmCatalogueEditor w(c.kind);
+        w.Tag = 1;
+        w.FID = 901;
+        w.show();
+        if (c.meanwhile)
+            qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        const QString left = mainValue(QString::fromLatin1(c.stored)).toString();
+        auto *box = child<QLineEdit>(&w, c.box);
+        box->setFocus();
+        QTest::keySequence(box, QKeySequence::SelectAll);
+        QTest::keyClicks(box, c.typed);
+        click(&w, "cmdOk");
+        EXPECT_EQ(w.result() == QDialog::Accepted, c.saved) << qPrintable(messages->last());
+        if (c.saved) {
+            EXPECT_TRUE(mainValue(QString::fromLatin1(c.stored)).toString().contains(QString::fromLatin1(c.typed)));
+        } else {
+            EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(mainValue(QString::fromLatin1(c.stored)).toString(), left);
+        }
+    }
+}
+
 // A user name another employee has is refused in the program's words, with
 // nothing written; the engine's text never reaches the user.
 TEST_F(CatalogueWindows, EmployeeEditorRefusesAUserNameInUse)

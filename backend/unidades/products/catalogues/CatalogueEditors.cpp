@@ -390,8 +390,18 @@ ColumnValues editorColumns(const EditorDef &def, const std::vector<QVariant> &va
     return columns;
 }
 
+ReadCheck::Columns editorRowAsLoaded(const QSqlDatabase &db, const EditorDef &def, int fid,
+                                     const EditorContext &context)
+{
+    // The derived columns are the same whatever the controls hold.
+    QStringList names;
+    for (const auto &c : editorColumns(def, std::vector<QVariant>(def.fields.size()), context))
+        names << c.first;
+    return ReadCheck::columnsNow(db, QString::fromLatin1(def.table), fid, names);
+}
+
 EditorOutcome saveEditor(TdmData &dm, const EditorDef &def, int tag, int fid, const std::vector<QVariant> &values,
-                         const EditorContext &context)
+                         const EditorContext &context, const ReadCheck::Columns &loaded)
 {
     EditorOutcome outcome;
     try {
@@ -419,6 +429,18 @@ EditorOutcome saveEditor(TdmData &dm, const EditorDef &def, int tag, int fid, co
                        QStringList(QList<QString>(names.size(), QStringLiteral("?"))).join(QStringLiteral(", ")));
     }
     ScriptTransaction tx(dm);
+    if (!tx.active())
+        return {false, tx.error(), BoxKind::Error, -1, true};
+    if (tag == 1 && !loaded.empty()) {
+        bool holds = false;
+        try {
+            holds = ReadCheck().row(table, fid, loaded).holds(dm.dbQXV2());
+        } catch (const DbError &e) {
+            return {false, QString::fromUtf8(e.what()), BoxKind::Error, -1, true};
+        }
+        if (!holds)
+            return {false, ChangedMeanwhileMessage, BoxKind::Warning};
+    }
     if (!tx.exec({sql, binds}) || !tx.commit())
         return {false, tx.error(), BoxKind::Error, -1, true};
     return {true};

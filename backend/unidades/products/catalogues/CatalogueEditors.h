@@ -16,6 +16,8 @@
 //   refuses it the outcome carries the database's message and the editor stays
 //   open (nothing is half written).
 
+#include "core/db/ReadCheck.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -143,10 +145,14 @@ EditorOutcome validateEditor(const QSqlDatabase &db, const EditorDef &def, int t
                              const std::vector<QVariant> &values);
 // The columns written by OK, derived columns included.
 ColumnValues editorColumns(const EditorDef &def, const std::vector<QVariant> &values, const EditorContext &context);
-// Validates and writes: an insert for tag 0, an update of row `fid` for tag 1 (a row
-// deleted meanwhile updates nothing and is still ok).
+// The columns OK writes of row `fid` as stored now, kept when the window loads it. Throws DbError.
+ReadCheck::Columns editorRowAsLoaded(const QSqlDatabase &db, const EditorDef &def, int fid,
+                                     const EditorContext &context = {});
+// Validates and writes: an insert for tag 0, an update of row `fid` for tag 1.
+// An update given `loaded` writes nothing when another till changed or deleted
+// the row since, and says so.
 EditorOutcome saveEditor(TdmData &dm, const EditorDef &def, int tag, int fid, const std::vector<QVariant> &values,
-                         const EditorContext &context = {});
+                         const EditorContext &context = {}, const ReadCheck::Columns &loaded = {});
 // The row `fid` as the controls show it; nullopt when it is gone.
 std::optional<std::vector<QVariant>> loadEditorRow(const QSqlDatabase &db, const EditorDef &def, int fid);
 

@@ -259,8 +259,10 @@ void TfrmCatalogueEditor::showEvent(QShowEvent *event)
     m_shown = true;
     if (Tag == 1 && dmData) {
         try {
-            if (const auto row = loadEditorRow(dmData->dbQXV2(), m_spec, FID))
+            if (const auto row = loadEditorRow(dmData->dbQXV2(), m_spec, FID)) {
+                m_loaded = editorRowAsLoaded(dmData->dbQXV2(), m_spec, FID, m_context);
                 setValues(*row);
+            }
         } catch (const qv::DbError &e) {
             TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
         }
@@ -271,7 +273,7 @@ void TfrmCatalogueEditor::showEvent(QShowEvent *event)
 void TfrmCatalogueEditor::cmdOkClick()
 {
     const std::vector<QVariant> v = values();
-    const EditorOutcome outcome = saveEditor(*dmData, m_spec, Tag, FID, v, m_context);
+    const EditorOutcome outcome = saveEditor(*dmData, m_spec, Tag, FID, v, m_context, m_loaded);
     if (!outcome.ok) {
         showOutcome(outcome);
         if (outcome.focusField >= 0)

@@ -42,6 +42,7 @@ private:
 
     const qv::products::EditorDef &m_spec;
     qv::products::EditorContext m_context;
+    qv::ReadCheck::Columns m_loaded; // what a save writes, as the row stood when loaded
     std::vector<QWidget *> m_controls;
     bool m_shown = false;
 };
