@@ -101,6 +101,37 @@ TEST_F(GeneralConfig, SavedSwitchesReadBackWithDependentValuesForcedOff)
     EXPECT_EQ(valueOf(again.controlValues(), "N_SIZE_IMG"), 9);
 }
 
+// Another administrator saves the settings while this window is open: saving
+// here writes every switch back, so it refuses rather than undo that change.
+TEST_F(GeneralConfig, SaveDoesNotUndoSettingsChangedMeanwhile)
+{
+    connectMain();
+    const struct { const char *name; const char *meanwhile; bool saved; } cases[] = {
+        {"tables switched on", "update config set b_mesas = 1 where id = 1", false},
+        {"image size changed", "update config set n_size_img = 7 where id = 1", false},
+        {"untouched", nullptr, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::execMain("update config set b_mesas = 0, n_size_img = 3, b_print_cancelados_r = 0 where id = 1");
+        TfrmConfigG w;
+        w.show();
+        if (c.meanwhile)
+            qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        const QString left = qvtest::mainValue("select b_mesas || '/' || n_size_img from config where id = 1").toString();
+        auto *box = qobject_cast<QCheckBox *>(w.switchControl("B_PRINT_CANCELADOS_R"));
+        ASSERT_TRUE(box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        child(&w, "cmdGuardar")->click();
+        EXPECT_EQ(w.result() == QDialog::Accepted, c.saved) << qPrintable(messages->last());
+        EXPECT_EQ(mainInt("select b_print_cancelados_r from config where id = 1"), c.saved ? 1 : 0);
+        EXPECT_EQ(qvtest::mainValue("select b_mesas || '/' || n_size_img from config where id = 1").toString(), left);
+        if (!c.saved)
+            EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+    }
+}
+
 // The script itself forces the dependencies, whatever the caller hands it.
 TEST(GeneralConfigScript, ForcesDependentValuesAndBindsRowOne)
 {

@@ -167,6 +167,14 @@ SqlScript saveGeneralScript(const GeneralValues &input)
     return script;
 }
 
+ReadCheck generalAsLoaded(const QSqlDatabase &db)
+{
+    QStringList columns;
+    for (const GeneralSwitch &s : generalSwitches())
+        columns << QLatin1String(s.column);
+    return ReadCheck().readRow(db, QStringLiteral("config"), 1, columns);
+}
+
 bool needsPriceRecalculation(const GeneralValues &loaded, const GeneralValues &saved)
 {
     for (const char *column : {"TAX_INCLUDED_COMPRA", "TAX_INCLUDED", "PERCENT_G_WITHTAX"}) {

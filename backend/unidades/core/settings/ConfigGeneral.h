@@ -10,6 +10,7 @@
 // with sale prices including tax, and the container loan days only with the
 // loan switch on. Nothing here includes a widget header.
 
+#include "core/db/ReadCheck.h"
 #include "core/db/SqlScript.h"
 
 #include <QSqlDatabase>
@@ -63,6 +64,9 @@ void setValue(GeneralValues &values, const QString &column, int value);
 GeneralValues withDependencies(GeneralValues values);
 // The one statement that stores the values (dependencies applied) into row 1.
 SqlScript saveGeneralScript(const GeneralValues &values);
+// Row 1's switches as stored now, for the window's save to state what it read:
+// the save writes every switch back. Throws qv::DbError.
+ReadCheck generalAsLoaded(const QSqlDatabase &db);
 
 // True when a tax switch that changes stored prices differs from the loaded
 // values: TAX_INCLUDED_COMPRA, TAX_INCLUDED or PERCENT_G_WITHTAX.

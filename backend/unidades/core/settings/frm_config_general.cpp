@@ -158,6 +158,7 @@ TfrmConfigG::TfrmConfigG(QWidget *parent) : QDialog(parent)
 
     try {
         m_loaded = loadGeneralValues(dmData->dbQXV2());
+        m_read = generalAsLoaded(dmData->dbQXV2());
         m_loadedOk = true;
     } catch (const qv::DbError &e) {
         // Never save zeros over settings that could not be read.
@@ -361,7 +362,12 @@ void TfrmConfigG::cmdGuardarClick()
     if (!m_loadedOk)
         return;
     const GeneralValues values = withDependencies(controlValues());
-    if (!dmData->executeScript(saveGeneralScript(values))) {
+    const qv::CheckedSave saved = qv::executeChecked(*dmData, m_read, saveGeneralScript(values));
+    if (saved.changedMeanwhile()) {
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+        return;
+    }
+    if (!saved.saved()) {
         // The caller records the change and reloads the settings on OK, so a failed
         // save keeps the window open instead.
         TSpanishDialog::MessageDlg(QStringLiteral("No se finalizo la operación realize de nuevo"), mtError, mbOK);

@@ -80,5 +80,6 @@ private:
     QPushButton *m_save = nullptr;
     std::vector<QWidget *> m_controls; // one per switch
     qv::config::GeneralValues m_loaded;
+    qv::ReadCheck m_read; // row 1's switches as loaded, stated by the save
     bool m_loadedOk = false;
 };
