@@ -7,6 +7,7 @@
 #include "products/editor/ProductParts.h"
 #include "products/editor/ProductRecord.h"
 #include "products/editor/SqlWriter.h"
+#include "inventory/catalogue/CatalogueLookups.h"
 #include "products_fixture.h"
 
 #include <QLocale>
@@ -457,6 +458,55 @@ TEST_F(Save, ChangeRefusedWhenAnotherTillChangedWhatItWrites)
             EXPECT_EQ(r.error, qv::ChangedMeanwhileMessage);
         EXPECT_EQ(mainValue("select price_cost || '/' || cast(inv_qty as integer) || '/' || desc_short from products "
                             "where id = ?", {id}).toString(),
+                  QString::fromLatin1(c.after));
+    }
+}
+
+// With sizes and colours shown the save writes every variant's stock back and
+// the product's stock as their sum: a sale of a variant, or of the product,
+// on another till meanwhile refuses it rather than be undone.
+TEST_F(Save, VariantStockRefusedWhenAnotherTillSoldMeanwhile)
+{
+    const struct { const char *name, *change; bool saved; const char *after; } cases[] = {
+        {"nothing", nullptr, true, "5/5"},
+        {"a variant sold", "update products_tallascolores set existencia = existencia - 2 where id_producto = ?", false,
+         "3/5"},
+        {"the product's stock", "update products set inv_qty = inv_qty - 2 where id = ?", false, "5/3"},
+        {"a variant added", "insert into products_tallascolores (id_producto, clv_color, existencia, b_existe) values "
+                            "(?, 'A', 1, 1)", false, "6/5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        local("delete from tbl_tallascolores");
+        local("insert into tbl_tallascolores (id, code_color, clv_color, desc_, precio_venta, precio_mayoreo, "
+              "existencia, tallas, b_existe, b_new) values (1, '255', 'R', 'ROJO', 10, 9, 5, 'CH', 1, 1)");
+        SaveRequest add = request();
+        add.record.barcode = add.record.code = QStringLiteral("V-%1").arg(int(&c - cases));
+        add.record.bTallas = 1;
+        add.sw.variantsShown = true;
+        const SaveResult first = saveProduct(*dmData, add);
+        ASSERT_TRUE(first.ok) << qPrintable(first.error);
+        const int id = first.id;
+        local("delete from tbl_tallascolores");
+        ASSERT_TRUE(qv::inventory::copyTallasColoreslocal(dmData->dbQXV2(), db(), id));
+        const auto stored = loadProduct(dmData->dbQXV2(), id);
+        ASSERT_TRUE(stored);
+        SaveRequest change = add;
+        change.tag = 1;
+        change.record = *stored;
+        change.loaded = productAsLoaded(dmData->dbQXV2(), id);
+        change.variantsLoaded = variantsAsLoaded(dmData->dbQXV2(), id);
+        change.codeOld = stored->code;
+        change.barcodeOld = stored->barcode;
+        change.record.cost = Currency::fromUnits(150);
+        if (c.change)
+            qvtest::otherTill(QString::fromLatin1(c.change), {id});
+        const SaveResult r = saveProduct(*dmData, change);
+        EXPECT_EQ(r.ok, c.saved) << qPrintable(r.error);
+        EXPECT_EQ(r.changedMeanwhile, !c.saved);
+        EXPECT_EQ(mainValue("select cast(sum(existencia) as integer) || '/' || (select cast(inv_qty as integer) from "
+                            "products where id = ?) from products_tallascolores where id_producto = ?", {id, id})
+                      .toString(),
                   QString::fromLatin1(c.after));
     }
 }

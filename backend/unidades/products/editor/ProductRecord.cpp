@@ -358,12 +358,18 @@ ReadCheck asLoaded(const SaveRequest &req)
     ReadCheck check;
     if (req.loaded.empty())
         return check;
-    ReadCheck::Columns written;
+    QStringList columns;
     for (const Assignment &a : rowValues(req.record, req.sw, false))
-        for (const auto &l : req.loaded)
-            if (l.first.compare(a.column, Qt::CaseInsensitive) == 0)
-                written.push_back(l);
+        columns << a.column;
+    if (req.sw.variantsShown)
+        columns << QStringLiteral("INV_QTY");
+    ReadCheck::Columns written;
+    for (const auto &l : req.loaded)
+        if (columns.contains(l.first, Qt::CaseInsensitive))
+            written.push_back(l);
     check.row(QStringLiteral("products"), req.record.id, written);
+    if (req.sw.variantsShown)
+        check.add(req.variantsLoaded);
     return check;
 }
 
@@ -496,6 +502,15 @@ ReadCheck::Columns productAsLoaded(const QSqlDatabase &main, int id)
     for (const Assignment &a : rowValues(ProductRecord{}, every, false))
         columns << a.column;
     return ReadCheck::columnsNow(main, QStringLiteral("products"), id, columns);
+}
+
+ReadCheck variantsAsLoaded(const QSqlDatabase &main, int id)
+{
+    return ReadCheck().readQuery(main,
+                                 QStringLiteral("select id, code_color, clv_color, desc_, precio_venta, precio_mayoreo, "
+                                                "existencia, tallas, b_existe from PRODUCTS_TALLASCOLORES where "
+                                                "id_producto = ? order by id"),
+                                 {id});
 }
 
 SaveResult saveProduct(TdmData &dm, const SaveRequest &req)

@@ -137,6 +137,8 @@ struct SaveSwitches {
 // The stored values of every PRODUCTS column a change may write back, read when
 // the editor loads the product. Throws DbError.
 ReadCheck::Columns productAsLoaded(const QSqlDatabase &main, int id);
+// Its sizes and colours as stored now. Throws DbError.
+ReadCheck variantsAsLoaded(const QSqlDatabase &main, int id);
 
 struct SaveRequest {
     int tag = 0; // 0 insert, 1 change
@@ -145,6 +147,9 @@ struct SaveRequest {
     // hold these values (another till's sale, cost change or edit meanwhile
     // refuses the save). Empty: not checked.
     ReadCheck::Columns loaded;
+    // The product's sizes and colours as loaded (variantsAsLoaded): with them
+    // shown the save writes each one's stock back and the product's as their sum.
+    ReadCheck variantsLoaded;
     QString codeOld, barcodeOld;
     double qtyPrev = 0;
     QStringList serials;

@@ -808,6 +808,7 @@ void TfrmProductEditor::loadProduct(int id)
     guarded([&] {
         r = pr::loadProduct(dmData->dbQXV2(), id);
         m_loaded = pr::productAsLoaded(dmData->dbQXV2(), id);
+        m_variantsLoaded = pr::variantsAsLoaded(dmData->dbQXV2(), id);
     });
     if (!r)
         return;
@@ -1584,6 +1585,7 @@ pr::SaveRequest TfrmProductEditor::saveRequest() const
     pr::SaveRequest req;
     req.tag = Tag;
     req.loaded = m_loaded;
+    req.variantsLoaded = m_variantsLoaded;
     pr::ProductRecord &r = req.record;
     r.id = FPID;
     r.barcode = edBarcode->text().trimmed();

@@ -213,6 +213,7 @@ private:
     QString FstrPreciosAntes;
     QList<int> memDeleteT;
     qv::ReadCheck::Columns m_loaded; // the stored row as it was loaded, for the change's check
+    qv::ReadCheck m_variantsLoaded;  // its sizes and colours as loaded
     QByteArray m_picture;
     qv::products::PriceGridModel *m_prices;
     qv::products::TaxGridModel *m_taxes;
