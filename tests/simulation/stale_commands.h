@@ -275,7 +275,8 @@ struct StaleProductEdit : Command {
         change.sw.directStock = directStock;
         const char *other[] = {"", "update products set inv_qty = inv_qty - 2 where id = ?",
                                "update products set price_cost = price_cost + 5 where id = ?",
-                               "update products set desc_short = 'RENOMBRADO' where id = ?"};
+                               "update products set desc_short = iif(desc_short = 'RENOMBRADO', 'RENOMBRADO 2', 'RENOMBRADO') "
+                               "where id = ?"};
         if (meanwhile > 0)
             qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedProduct});
         const QString row = QStringLiteral("select price_cost || '/' || inv_qty || '/' || desc_short from products "
