@@ -9,13 +9,15 @@ namespace qvsim {
 // "Reconfigurar sistema" with "Eliminar todo registro de ventas": the sales and
 // their payments and the cash moves go, the counters start again, stock stays as it is.
 struct ResetSales : Command {
-    void checkPreconditions(const Model &m) const override { RC_PRE(m.editing < 0); }
+    void checkPreconditions(const Model &m) const override { RC_PRE(!m.windowOpen()); }
     void apply(Model &m) const override
     {
         m.docs.clear();
         m.payments.clear();
         m.balances.clear();
         m.layaways.clear();
+        m.accounts.clear();
+        m.online.clear();
         m.cashIn = m.cashOut = m.otherMoney = Currency(); // the till's cash moves go with the sales
         for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit})
             m.kardexFrom[int(g)] = m.stockOf(g) - m.entryNet[int(g)];
@@ -33,6 +35,8 @@ struct ResetSales : Command {
         s.balances.clear();
         s.layaways.clear();
         s.layawayParts.clear();
+        s.accounts.clear();
+        s.online.clear();
         Model after = m;
         apply(after);
         checkLedger(after, s);

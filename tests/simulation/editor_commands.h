@@ -17,7 +17,7 @@ struct OpenEditor : Command {
     void checkPreconditions(const Model &m) const override
     {
         // A sale returned as a balance keeps a total its lines no longer add to: the editor would reprice it.
-        const bool valid = m.editing < 0 && doc >= 0 && doc < int(m.docs.size()) && !m.docs[doc].hasBalanceReturn();
+        const bool valid = !m.windowOpen() && doc >= 0 && doc < int(m.docs.size()) && !m.docs[doc].hasBalanceReturn();
         RC_PRE(valid);
     }
     void apply(Model &m) const override

@@ -141,10 +141,13 @@ struct Deliver : Command {
     void run(const Model &m, Shop &s) const override
     {
         const int id = s.layaways[layaway], part = s.layawayParts[layaway][line];
+        std::optional<OtherTerminal> screen;
+        if (m.windowOpen())
+            screen.emplace();
         RC_ASSERT(prepare(id, part, units));
-        lay::NoteInput mine = note(id, paid);
+        const lay::NoteInput mine = note(id, paid);
         if (meanwhile > 0) {
-            OtherTerminal other;
+            // The other till's delivery window, on the same line, saved first.
             RC_ASSERT(prepare(id, part, meanwhile));
             const lay::NoteResult r = lay::saveDelivery(*dmData, note(id, false));
             RC_ASSERT(r.ok());

@@ -18,7 +18,7 @@ struct Pay : Command {
     {
         std::vector<int> owing;
         for (size_t i = 0; i < m.docs.size(); ++i)
-            if (m.docs[i].saldo > Currency())
+            if (m.docs[i].saldo > Currency() && m.docs[i].plan.empty())
                 owing.push_back(int(i));
         if (owing.empty())
             return;
@@ -33,6 +33,7 @@ struct Pay : Command {
     {
         // One condition each: a captured expression evaluates every operand.
         const bool valid = doc < int(m.docs.size()) && cents > 0 && m.docs[doc].saldo >= paid() &&
+                           m.docs[doc].plan.empty() &&
                            byLine < int(m.docs[doc].qty.size()) && (byLine < 0 || m.docs[doc].hasLine(byLine));
         RC_PRE(valid);
     }
@@ -100,7 +101,7 @@ struct CancelPayment : Command {
     bool givenBack(const Model &m) const
     {
         const MPayment &p = m.payments[payment];
-        return m.docs[p.doc].total - m.docs[p.doc].saldo < p.amount || m.docs[p.doc].hasBalanceReturn();
+        return m.docs[p.doc].total - m.docs[p.doc].saldo < p.took() || m.docs[p.doc].hasBalanceReturn();
     }
     void apply(Model &m) const override
     {
@@ -109,7 +110,17 @@ struct CancelPayment : Command {
         MPayment &p = m.payments[payment];
         p.active = false;
         MDoc &d = m.docs[p.doc];
-        d.saldo += p.amount;
+        d.saldo += p.took();
+        // A pay run's instalments owe again what it took from them.
+        for (const MPlanPart &part : p.planParts) {
+            MInstalment &r = d.plan[part.row];
+            r.paid = false;
+            if (part.paid)
+                continue;
+            r.monto += part.monto;
+            r.penalty += part.penalty;
+            r.surcharge += part.surcharge;
+        }
         for (size_t l = 0; l < d.paid.size(); ++l)
             d.paid[l] = std::max(0.0, d.paid[l] - p.added[l]);
     }

@@ -17,7 +17,7 @@ struct Return : Command {
         std::vector<std::pair<int, int>> lines;
         for (size_t i = 0; i < m.docs.size(); ++i)
             for (size_t l = 0; l < m.docs[i].qty.size(); ++l)
-                if (m.docs[i].hasLine(int(l)) && !m.docs[i].hasBalanceReturn())
+                if (m.docs[i].hasLine(int(l)) && !m.docs[i].hasBalanceReturn() && m.docs[i].plan.empty())
                     lines.emplace_back(int(i), int(l));
         if (lines.empty())
             return;
@@ -30,7 +30,8 @@ struct Return : Command {
     void checkPreconditions(const Model &m) const override
     {
         const bool valid = doc >= 0 && doc < int(m.docs.size()) && m.docs[doc].hasLine(line) &&
-                           units <= m.docs[doc].qty[line] && !m.docs[doc].hasBalanceReturn();
+                           units <= m.docs[doc].qty[line] && !m.docs[doc].hasBalanceReturn() &&
+                           m.docs[doc].plan.empty();
         RC_PRE(valid);
     }
     void apply(Model &m) const override
@@ -59,8 +60,8 @@ struct Return : Command {
     {
         namespace acct = qv::acct;
         std::optional<OtherTerminal> other;
-        if (m.editing >= 0)
-            other.emplace(); // the editor stays open on this till: the return is another's
+        if (m.windowOpen())
+            other.emplace(); // a window stays open on this till: the return is another's
         const auto sale = acct::returnSale(dmData->dbQXV2(), s.docs[doc]);
         RC_ASSERT(sale.has_value());
         dmData->Load_parts(s.docs[doc]);

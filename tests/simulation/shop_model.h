@@ -38,8 +38,18 @@ struct SoldLine {
     int cents = 1000; // price before tax, a multiple of 25 so its 16 % is whole cents
 };
 
+// An instalment of a credit note's plan, as the main plan stores it.
+struct MInstalment {
+    int dueDays = 0; // from today: below 0 overdue
+    Currency monto, penalty, surcharge;
+    bool paid = false;
+};
 struct MDoc {
     bool credit = false;
+    // Its instalment plan. Only pay runs pay a planned note here: a payment outside
+    // them, or a return, leaves its instalments owing more than the note, and the
+    // pay run then takes their amounts a second time.
+    std::vector<MInstalment> plan;
     Currency total, saldo;
     std::vector<double> qty, paid; // per line, in the order sold; qty is what stays sold
     std::vector<Goods> goods;
@@ -70,9 +80,19 @@ inline MDoc paidNote(Goods g, double qty, int unitCents)
     d.returned = d.inFavour = {0};
     return d;
 }
+// What a pay run's payment took from one instalment.
+struct MPlanPart {
+    int row = 0;
+    Currency monto, penalty, surcharge;
+    bool paid = false;
+};
 struct MPayment {
     int doc = 0;
     Currency amount;
+    bool payRun = false;
+    Currency balance; // a pay run's: what the document's balance lost, penalties and surcharges left out
+    std::vector<MPlanPart> planParts;
+    Currency took() const { return payRun ? balance : amount; }
     bool active = true;
     std::vector<double> added; // per line of its document: the paid quantity it added
 };
@@ -89,6 +109,18 @@ struct MLayaway {
         return true;
     }
 };
+// A parked record or table account: the lines its rounds added.
+struct MAccount {
+    std::vector<SoldLine> lines;
+    bool charged = false;
+};
+// A payment a customer made through the cloud service.
+struct MOnline {
+    int doc = 0;
+    Currency amount;
+    int appliedBy = -1; // the till that applied it: 0 this, 1 the other
+    bool notified = false; // the service took its "APLICADO" notice
+};
 struct MBalance {
     Currency amount;
     bool applied = false;
@@ -98,6 +130,13 @@ struct Model {
     std::vector<MBalance> balances; // in favour, made by returns
     std::vector<MPayment> payments;
     std::vector<MLayaway> layaways;
+    std::vector<MAccount> accounts;
+    std::vector<MOnline> online;
+    int charging = -1;                  // the account this till's charge window holds open, -1 none
+    bool chargeStale = false;           // another till took it over and added to it since
+    std::vector<SoldLine> chargeLoaded; // the lines that window copied
+    // A window holding this till's working copy: another screen's work must leave it alone.
+    bool windowOpen() const { return editing >= 0 || charging >= 0; }
     int editing = -1; // the document an editor holds open, -1 none
     MDoc editLoaded;  // that document as the editor loaded it
     int editPayments = 0;
@@ -153,6 +192,9 @@ struct Shop {
     std::vector<int> balances; // SALDOS rows, in the model's order
     std::vector<int> layaways;
     std::vector<std::vector<int>> layawayParts;
+    std::vector<int> accounts; // TBL_ESPERA rows
+    std::shared_ptr<struct OnlineCloud> cloud; // the cloud service's fake, once a payment was made there
+    std::vector<qint64> online;                // its payments' ids
     ed::Ledger ledger;
 };
 
@@ -187,6 +229,8 @@ inline void layOutShop(const std::function<void(const QString &, const QVariantL
     main("insert into products_lote (id, id_producto, qty, dt_caducidad) values (321, ?, 400, '2027-05-01')",
          {KitPart});
     main("insert into cat_clients (id, name) values (50, 'CLIENTE DE CRÉDITO')");
+    // Instalments overdue carry a penalty of 50, or 10 % once two are overdue.
+    main("update config_credito set mont_penalizacion = 50, perc_moratorio = 10, limite_adeudos = 2 where id = 1");
     // A product priced from its cost, 30 % over it, untaxed.
     main("insert into price_definitions (id, name, percent, is_main, f_autocreate) values (1, 'PUBLICO', 30, 1, 1)");
     main("insert into products (id, code, desc_short, price_cost, inv_qty, b_activate, f_custom_prices, "
@@ -257,27 +301,111 @@ inline void checkLayaways(const Model &m, const Shop &s)
     }
 }
 
+// An open account holds every round added to it and nothing of a charged one
+// is left; only the account this till's window holds is marked as being edited.
+inline void checkAccounts(const Model &m, const Shop &s)
+{
+    for (const char *orphans :
+         {"select count(*) from tbl_espera_items i where not exists (select 1 from tbl_espera e where e.id = "
+          "i.id_espera)",
+          "select count(*) from tbl_espera_items_kit i where not exists (select 1 from tbl_espera e where e.id = "
+          "i.id_espera)",
+          "select count(*) from tbl_espera_items_imp i where not exists (select 1 from tbl_espera e where e.id = "
+          "i.id_parts)"})
+        invariant(number(QString::fromLatin1(orphans)) == 0, "no parked row is left behind its record");
+    int open = 0;
+    for (size_t a = 0; a < m.accounts.size(); ++a) {
+        const MAccount &acc = m.accounts[a];
+        const QVariantList id{s.accounts[a]};
+        if (acc.charged) {
+            invariant(number("select count(*) from tbl_espera where id = ?", id) == 0,
+                      "a charged account is gone (account " + std::to_string(a) + ")");
+            continue;
+        }
+        ++open;
+        double qty = 0;
+        for (const SoldLine &l : acc.lines)
+            qty += l.qty;
+        invariant(number("select count(*) from tbl_espera_items where id_espera = ?", id) == double(acc.lines.size()) &&
+                      std::abs(number("select coalesce(sum(qty), 0) from tbl_espera_items where id_espera = ?", id) -
+                               qty) < 1e-6,
+                  "an open account holds every round added to it (account " + std::to_string(a) + ")");
+        const bool held = m.charging == int(a) && !m.chargeStale;
+        invariant((value("select coalesce(b_edit_mode, 0) from tbl_espera where id = ?", id).toInt() == 1) == held,
+                  "an account is marked as being edited only while a window holds it (account " + std::to_string(a) +
+                      ")");
+    }
+    invariant(number("select count(*) from tbl_espera") == double(open), "every open account is there once");
+}
+
+// Each plan's instalments are as its pay runs left them, and its pending
+// instalments owe exactly what its document owes.
+inline void checkPlans(const Model &m, const Shop &s)
+{
+    invariant(number("select count(*) from documents_corrida where tipo_cobro = 1 and (monto < 0 or "
+                     "coalesce(monto_penalizacion, 0) < 0 or coalesce(recargo, 0) < 0)") == 0,
+              "no instalment owes less than nothing");
+    invariant(number("select count(*) from documents_corrida_pagos p where not exists (select 1 from "
+                     "documents_corrida c where c.id = p.id_corrida) or not exists (select 1 from "
+                     "documents_cred_payment x where x.id = p.id_payment and coalesce(x.status, 1) <> 2)") == 0,
+              "no instalment's record points at a row or a payment that is gone or cancelled");
+    for (size_t i = 0; i < m.docs.size(); ++i) {
+        const MDoc &d = m.docs[i];
+        if (d.plan.empty())
+            continue;
+        QSqlQuery q = qv::run(dmData->dbQXV2(),
+                              QStringLiteral("select monto, coalesce(monto_penalizacion, 0), coalesce(recargo, 0), "
+                                             "estatus from documents_corrida where id_doc = ? and tipo_cobro = 1 order "
+                                             "by seq"),
+                              {s.docs[i]});
+        Currency pending;
+        for (size_t k = 0; k < d.plan.size(); ++k) {
+            const MInstalment &r = d.plan[k];
+            invariant(q.next(), "a plan keeps every instalment");
+            invariant(Currency::fromVariant(q.value(0)) == r.monto && Currency::fromVariant(q.value(1)) == r.penalty &&
+                          Currency::fromVariant(q.value(2)) == r.surcharge && (q.value(3).toInt() == 1) == r.paid,
+                      "an instalment owes what its pay runs left (document " + std::to_string(i) + ", instalment " +
+                          std::to_string(k) + ": " + Currency::fromVariant(q.value(0)).toString().toStdString() + "/" +
+                          Currency::fromVariant(q.value(1)).toString().toStdString() + "/" +
+                          Currency::fromVariant(q.value(2)).toString().toStdString() + " state " +
+                          q.value(3).toString().toStdString() + ")");
+            if (!r.paid)
+                pending += r.monto;
+        }
+        invariant(pending == d.saldo, "a plan's pending instalments add up to its document's balance (document " +
+                                              std::to_string(i) + ")");
+    }
+}
+
 // The ledger's invariants, read from the databases, and the model's figures.
 inline void checkLedger(const Model &m, const Shop &s)
 {
     QSqlQuery q = qv::run(dmData->dbQXV2(),
                           QStringLiteral("select d.id, coalesce(d.amount_total, 0), coalesce(d.amount_saldo, 0), "
                                          "coalesce((select sum(p.monto) from documents_cred_payment p where p.id_doc = "
-                                         "d.id and coalesce(p.status, 1) <> 2), 0) - coalesce((select sum(b.monto) "
+                                         "d.id and coalesce(p.status, 1) <> 2), 0) - coalesce((select "
+                                         "sum(coalesce(c.monto_penalizacion, 0) + coalesce(c.recargo, 0)) from "
+                                         "documents_corrida_pagos c join documents_cred_payment p on p.id = "
+                                         "c.id_payment where p.id_doc = d.id and coalesce(p.status, 1) <> 2), 0) - "
+                                         "coalesce((select sum(b.monto) "
                                          "from saldos b join documents r on r.id = b.id_doc_generate where "
                                          "r.id_rel_return = d.id and r.id_class = 6 and b.id_tipo = 0), 0), "
-                                         "d.id_status, d.doc_no from documents d where d.id_class = 0"));
+                                         "d.id_status, d.doc_no, (select count(*) from documents_corrida c where "
+                                         "c.id_doc = d.id and c.estatus = 0 and c.tipo_cobro = 1 and c.monto = 0 and "
+                                         "coalesce(c.monto_penalizacion, 0) + coalesce(c.recargo, 0) > 0) from "
+                                         "documents d where d.id_class = 0"));
     while (q.next()) {
         const Currency total = Currency::fromVariant(q.value(1)), saldo = Currency::fromVariant(q.value(2)),
                        paid = Currency::fromVariant(q.value(3));
         invariant(saldo == total - paid,
-                  "a document's balance is its total less its active payments and the money its returns gave back");
+                  "a document's balance is its total less its active payments (their penalties and surcharges left "
+                  "out) and the money its returns gave back (document " + q.value(0).toString().toStdString() + ")");
         invariant(saldo >= Currency() && saldo <= total,
                   "a document's balance lies within 0 and its total (document " + q.value(0).toString().toStdString() +
                       ": " + saldo.toString().toStdString() + " of " + total.toString().toStdString() + ")");
         const int status = q.value(4).toInt();
-        invariant((status == 1 || status == 3) == (saldo == Currency()),
-                  "a document is paid (or returned whole) exactly when it owes nothing");
+        invariant((status == 1 || status == 3) == (saldo == Currency() && q.value(6).toInt() == 0),
+                  "a document is paid (or returned whole) exactly when it owes nothing, its plan's penalties included");
         // Another till's own documents carry no lines.
         if (std::find(s.docs.begin(), s.docs.end(), q.value(0).toInt()) != s.docs.end())
             invariant((status == 3) ==
@@ -402,6 +530,8 @@ inline void checkLedger(const Model &m, const Shop &s)
                   "a product's stock moved as its kardex says, less what layaways hold");
     }
     checkLayaways(m, s);
+    checkAccounts(m, s);
+    checkPlans(m, s);
     // The cash cut of the day adds up to the ledger's cash, to the cent.
     qv::cashcut::Filter day;
     day.start = QDateTime(QDate::currentDate(), QTime(0, 0));

@@ -7,12 +7,14 @@
 // runs beside the databases and the ledger's invariants are checked after every
 // step; a failure prints the shortest sequence of steps that still breaks one.
 
+#include "account_commands.h"
 #include "admin_commands.h"
 #include "balance_commands.h"
 #include "cash_commands.h"
 #include "editor_commands.h"
 #include "layaway_commands.h"
 #include "payment_commands.h"
+#include "payrun_commands.h"
 #include "price_commands.h"
 #include "returns_commands.h"
 #include "sales_commands.h"
@@ -41,5 +43,7 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 SaveEditor, ChangeCost, RecalcPrices, ResetSales,
                                                                 StaleBalance, StaleReturnRefund, StaleReceiptMark,
                                                                 StalePlan, StaleProductEdit, StaleClientEdit, PutAside,
-                                                                Deliver, Deliver>());
+                                                                Deliver, Deliver, OpenAccount, AddToAccount,
+                                                                AddToAccount, OpenCharge, ChargeAccount, CloseCharge,
+                                                                SellOnPlan, PayPlan, PayPlan>());
 }
