@@ -2,7 +2,9 @@
 // Typing the same numbers into every number box a window shows, as a cashier
 // types them: each box holds the value it was given, or refuses the text with
 // a message, and keeps what was typed when it refuses. A spin box that is no
-// number box of the program fails, so a new box is in the table by itself.
+// number box of the program fails, so a new box is in the table by itself; so
+// does a plain integer box that shows a percentage or an amount, which would
+// take "200,50" as 20050 or cut "150" to 15.
 
 #include "shop_fixture.h"
 
@@ -13,6 +15,10 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QSet>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +47,10 @@ inline QList<QWidget *> numberBoxes(QWidget *window)
         if (auto *spin = qobject_cast<QDoubleSpinBox *>(w)) {
             if (!spin->isReadOnly())
                 boxes << w;
+        } else if (auto *whole = qobject_cast<QSpinBox *>(w)) {
+            const QString shown = whole->prefix() + whole->suffix();
+            if (!whole->isReadOnly() && (shown.contains(QLatin1Char('%')) || shown.contains(QLatin1Char('$'))))
+                boxes << w;
         } else if (auto *edit = qobject_cast<QLineEdit *>(w); edit && !edit->isReadOnly() && qv::ui::numberBounds(w)) {
             boxes << w;
         }
@@ -55,13 +65,20 @@ inline QString shownText(QWidget *box)
     return static_cast<QLineEdit *>(box)->text();
 }
 
-// Types every row of the table into every number box of `window` and checks what
-// each box holds; the boxes are printed by name with their bounds.
-inline void typeTable(QWidget *window, const char *windowName)
+// The number boxes of `window` shown now and not typed into yet, typed into.
+inline void typeShown(QWidget *window, const char *windowName, QSet<QWidget *> &typed)
 {
     for (QWidget *box : numberBoxes(window)) {
+        if (typed.contains(box))
+            continue;
+        typed.insert(box);
         const QString name = box->objectName().isEmpty() ? QStringLiteral("(sin nombre)") : box->objectName();
         SCOPED_TRACE(std::string(windowName) + " " + name.toStdString());
+        if (qobject_cast<QSpinBox *>(box)) {
+            ADD_FAILURE() << windowName << " " << qPrintable(name)
+                          << " shows a percentage or an amount in a plain integer box";
+            continue;
+        }
         const auto bounds = qv::ui::numberBounds(box);
         if (!bounds) {
             ADD_FAILURE() << windowName << " " << qPrintable(name) << " is a spin box that no number rule reads";
@@ -91,7 +108,7 @@ inline void typeTable(QWidget *window, const char *windowName)
             const bool inside = meant && *meant >= bounds->minimum && *meant <= bounds->maximum && fits &&
                                 (typed.isEmpty() ? bounds->emptyIsZero : true);
             if (inside) {
-                ASSERT_TRUE(reading.ok()) << qPrintable(reading.refusal);
+                ASSERT_TRUE(reading.ok()) << qPrintable(reading.refusal) << " shown: " << qPrintable(shownText(box));
                 EXPECT_EQ(*reading.value, *meant);
                 if (auto *spin = qobject_cast<QDoubleSpinBox *>(box))
                     EXPECT_EQ(qv::Currency::fromDouble(spin->value()), *meant) << "what it stores is not what it shows";
@@ -113,6 +130,31 @@ inline void typeTable(QWidget *window, const char *windowName)
         for (const char *c = "1"; *c; ++c)
             QTest::keyClick(QApplication::focusWidget(), *c);
     }
+}
+
+// Types every row of the table into every number box of `window` and checks what
+// each box holds; the boxes are printed by name with their bounds. With
+// `everyTab` each page of the window's tabs is opened, as a user clicks its header.
+// Returns how many boxes were typed into.
+inline qsizetype typeTable(QWidget *window, const char *windowName, bool everyTab = false)
+{
+    QSet<QWidget *> typed;
+    typeShown(window, windowName, typed);
+    if (!everyTab)
+        return typed.size();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(window))
+            continue;
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
+                continue;
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+            typeShown(window, windowName, typed);
+        }
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(was).center());
+    }
+    return typed.size();
 }
 
 } // namespace qvtest::numbers

@@ -1,10 +1,26 @@
 // Every number box of the windows a shop's day goes through reads the same
 // table of typed numbers alike: the back office, the sales editor, the till and
-// its payment form, the entry and output editors and the cash moves. The boxes
-// are found, not listed, and printed as they are typed into.
+// its payment form, the entry and output editors and the cash moves, and the
+// smaller windows the shop's settings, reports, orders, jugs, transfers and
+// invoices open. The boxes are found, not listed, and printed as they are typed into.
 
 #include "number_boxes.h"
 #include "shop_fixture.h"
+
+#include "accounts/clients/frm_ClientEditor.h"
+#include "accounts/payrun/frm_configcobranza.h"
+#include "accounts/uuid/frm_EditorItemsBills.h"
+#include "cashier/branchstock/frm_branchstock.h"
+#include "cashier/jugs/frm_jugs.h"
+#include "cashier/orders/frm_StockCheck.h"
+#include "core/settings/frm_ticket_formats.h"
+#include "main/reports/frm_report_editors.h"
+#include "main/reports/frm_report_filters.h"
+#include "products/lookup/frm_consulta_precios.h"
+#include "products/quick/frm_speedproduct.h"
+#include "products/suppliers/frm_suppliers.h"
+#include "sales/tip/frm_editopropina.h"
+#include "transfer/frm_cfdi_traslado.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -99,6 +115,65 @@ TEST_F(NumberBoxesOfTheProgram, EveryNumberBoxHoldsWhatWasTypedOrSaysWhy)
         EXPECT_TRUE(paid);
         backTo(till);
     });
+}
+
+template <class W> QDialog *shownOver(QWidget *parent)
+{
+    return new W(parent);
+}
+
+// The windows a shop's settings, reports and orders open, each shown over the
+// main window as its caller shows it; `arrange` clicks what enables its boxes.
+TEST_F(NumberBoxesOfTheProgram, TheSmallerWindowsBoxesHoldWhatWasTypedOrSayWhy)
+{
+    struct Window
+    {
+        const char *name;
+        std::function<QDialog *(QWidget *)> open;
+        std::function<void(QWidget *)> arrange;
+    };
+    const auto clicks = [](std::initializer_list<const char *> names) {
+        return [names = std::vector<const char *>(names)](QWidget *w) {
+            for (const char *n : names)
+                clickOn(w, n);
+        };
+    };
+    const Window windows[] = {
+        {"TfrmProductReportEditor", &shownOver<TfrmProductReportEditor>,
+         [](QWidget *w) {
+             clickOn(w, "chExistencia");
+             chooseIn(w, "rgFiltro", QStringLiteral("Límite inferior y superior"));
+         }},
+        {"TfrmProductReportWH", &shownOver<TfrmProductReportWH>, clicks({"chExistencia"})},
+        {"Tfrmeditorprecios", &shownOver<Tfrmeditorprecios>, {}},
+        {"TfrmConfigcobranza", &shownOver<TfrmConfigcobranza>, {}},
+        {"TfrmClientEditor", &shownOver<TfrmClientEditor>, {}},
+        {"TfrmEditorItemsBills", &shownOver<TfrmEditorItemsBills>, {}},
+        {"TfrmEditorcaja", &shownOver<TfrmEditorcaja>, {}},
+        {"TfrmeditorCon", &shownOver<TfrmeditorCon>, {}},
+        {"TfrmconfigAddbotellones", &shownOver<TfrmconfigAddbotellones>, {}},
+        {"TfrmasistenteInstalacion", &shownOver<TfrmasistenteInstalacion>, {}},
+        {"Tfrmajustarcompra", &shownOver<Tfrmajustarcompra>, {}},
+        {"TfrmAddSustitucionPedido", &shownOver<TfrmAddSustitucionPedido>, {}},
+        {"TfrmlistpriceOnline", &shownOver<TfrmlistpriceOnline>, {}},
+        {"TfrmShowpromocion", &shownOver<TfrmShowpromocion>, {}},
+        {"TfrmCfdiTrasladoUbi", &shownOver<TfrmCfdiTrasladoUbi>, {}},
+        {"TfrmEditopropina", &shownOver<TfrmEditopropina>, {}},
+        {"TfrmEditopropina (manual)", &shownOver<TfrmEditopropina>, clicks({"rbManual"})},
+        {"TfrmEditorspeedproduct", &shownOver<TfrmEditorspeedproduct>, {}},
+        {"TfrmEditorpriceprov", &shownOver<TfrmEditorpriceprov>, {}},
+    };
+    for (const Window &row : windows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QDialog> w(row.open(mainWindow.get()));
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        if (row.arrange)
+            row.arrange(w.get());
+        EXPECT_GT(qvtest::numbers::typeTable(w.get(), row.name, true), 0) << "no number box was found";
+        w->reject();
+        backTo(mainWindow.get());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/seams/UiPort.h"
 #include "billing/frm_module_widgets.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "dialogs/frm_lista_bills.h"
 #include "sales/pickers/frm_sel_product_ex2.h"
 #include "sales/seams/SalesSeams.h"
@@ -55,9 +56,7 @@ QLineEdit *box(const char *name)
 
 QDoubleSpinBox *total(const char *name, int decimals)
 {
-    auto *s = named(new QDoubleSpinBox, name);
-    s->setRange(0, 1e9);
-    s->setDecimals(decimals);
+    auto *s = qv::ui::numberSpin(name, decimals, 0, 1e9, QStringLiteral("El total"));
     s->setReadOnly(true);
     s->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return s;
@@ -128,9 +127,7 @@ TfrmCfdiTrasladoUbi::TfrmCfdiTrasladoUbi(QWidget *parent) : QDialog(parent)
     dtFecha = named(new QDateEdit(QDate::currentDate()), "dtFecha");
     tmHora = named(new QTimeEdit(QTime::currentTime()), "tmHora");
     tmHora->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    spnRecorrido = named(new QDoubleSpinBox, "spnRecorrido");
-    spnRecorrido->setRange(0, 99999);
-    spnRecorrido->setDecimals(2);
+    spnRecorrido = qv::ui::numberSpin("spnRecorrido", 2, 0, 99999, QStringLiteral("La distancia recorrida"));
     form->addRow(QStringLiteral("Fecha"), dtFecha);
     form->addRow(QStringLiteral("Hora"), tmHora);
     form->addRow(QStringLiteral("Distancia recorrida (KM)"), spnRecorrido);
@@ -197,6 +194,8 @@ Ubicacion TfrmCfdiTrasladoUbi::ubicacion() const
 
 void TfrmCfdiTrasladoUbi::cmdGuardarClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     acceptWhenComplete(this, qv::cfdi::validarUbicacion(ubicacion()));
 }
 

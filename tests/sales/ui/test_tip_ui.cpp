@@ -49,7 +49,7 @@ TEST_F(TipEditorWindow, TenPercentOfTheSaleByCardOnOk)
 TEST_F(TipEditorWindow, StepsStopAtTheEndsAndZeroIsRefused)
 {
     open("80");
-    auto *percent = find<QSpinBox>(&dlg, "spnPercent");
+    auto *percent = find<QDoubleSpinBox>(&dlg, "spnPercent");
     percent->setValue(99);
     click("cmdMas");
     click("cmdMas");
@@ -72,7 +72,7 @@ TEST_F(TipEditorWindow, ManualAmountInCash)
     open("250");
     click("rbManual");
     EXPECT_TRUE(amount()->isEnabled());
-    EXPECT_FALSE(find<QSpinBox>(&dlg, "spnPercent")->isEnabled());
+    EXPECT_FALSE(find<QDoubleSpinBox>(&dlg, "spnPercent")->isEnabled());
     amount()->clear();
     QTest::keyClicks(amount(), "15.50");
     find<QComboBox>(&dlg, "lucbPmtMtd")->setCurrentIndex(0);
@@ -89,7 +89,7 @@ TEST_F(TipEditorWindow, ManualAmountInCash)
 TEST_F(TipEditorWindow, NothingToTipOnAZeroSale)
 {
     open("0");
-    find<QSpinBox>(&dlg, "spnPercent")->setValue(100);
+    find<QDoubleSpinBox>(&dlg, "spnPercent")->setValue(100);
     EXPECT_EQ(amount()->text(), QStringLiteral("0.00"));
     click("cmdOk");
     EXPECT_TRUE(messages.saw(QStringLiteral("No se ha capturado el monto de la propina.")));

@@ -6,6 +6,7 @@
 #include "core/seams/CoreSeams.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,12 +168,9 @@ TfrmClientEditor::TfrmClientEditor(QWidget *parent) : QDialog(parent)
     lucbPromotor = combo("lucbPromotor");
     edNoCliente = edit("edNoCliente", 35);
     edNoCuenta = edit("edNoCuenta", 35);
-    curLimite = named(new QDoubleSpinBox, "curLimite");
-    curLimite->setDecimals(2);
-    curLimite->setRange(0, 999999999.99);
+    curLimite = qv::ui::numberSpin("curLimite", 2, 0, 999999999.99, QStringLiteral("El límite de crédito"));
     curLimite->setPrefix(QStringLiteral("$"));
-    spnFactor = named(new QSpinBox, "spnFactor");
-    spnFactor->setRange(1, 1000);
+    spnFactor = qv::ui::numberSpin("spnFactor", 0, 1, 1000, QStringLiteral("El factor de enganche"));
     chDefault = named(new QCheckBox(QStringLiteral("Cliente por default")), "chDefault");
     chSend = named(new QCheckBox(QStringLiteral("Subir en línea")), "chSend");
     gbDistribuidor = named(new QGroupBox(QStringLiteral("Comprobante de distribuidor  ")), "gbDistribuidor");
@@ -426,7 +424,7 @@ qv::acct::ClientRecord TfrmClientEditor::record() const
     r.noCliente = edNoCliente->text().trimmed();
     r.noCuenta = edNoCuenta->text().trimmed();
     r.limitCredito = qv::Currency::fromDouble(curLimite->value());
-    r.factorEnganche = spnFactor->value();
+    r.factorEnganche = qRound(spnFactor->value());
     r.bMain = chDefault->isChecked() ? 1 : 0;
     r.bSend = chSend->isChecked() ? 1 : 0;
     r.bDistribuidor = !gbDistribuidor->isHidden() && chDistribuidor->isChecked() ? 1 : 0;
@@ -435,6 +433,8 @@ qv::acct::ClientRecord TfrmClientEditor::record() const
 
 void TfrmClientEditor::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const qv::acct::ClientRecord r = record();
     const bool editing = Tag == 1;
     qv::acct::ClientRefusal refusal;

@@ -44,7 +44,7 @@ public:
     QLabel *lbSubGrupo;
     QLineEdit *edNoCliente, *edNoCuenta;
     QDoubleSpinBox *curLimite;
-    QSpinBox *spnFactor;
+    QDoubleSpinBox *spnFactor;
     QCheckBox *chDefault, *chSend, *chDistribuidor;
     QGroupBox *gbDistribuidor;
     QLabel *imgQR;

@@ -4,6 +4,7 @@
 #include "accounts/payrun/PayRun.h"
 #include "core/modules/dm_data.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -22,9 +23,7 @@ namespace {
 
 QDoubleSpinBox *percentBox(const char *name)
 {
-    auto *b = named(new QDoubleSpinBox, name);
-    b->setDecimals(2);
-    b->setRange(0, 100);
+    auto *b = qv::ui::numberSpin(name, 2, 0, 100, QStringLiteral("El porcentaje"));
     b->setSuffix(QStringLiteral(" %"));
     return b;
 }
@@ -80,6 +79,8 @@ void TfrmConfigcobranza::showEvent(QShowEvent *e)
 
 void TfrmConfigcobranza::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     payrun::CollectionSettings s;
     s.percInteresIni = edInteresIni->value();
     s.penalty = qv::Currency::fromDouble(edPenalizacion->value());

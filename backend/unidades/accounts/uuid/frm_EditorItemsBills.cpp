@@ -3,6 +3,7 @@
 #include "accounts/uuid/RelatedUuid.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -28,9 +29,7 @@ TfrmEditorItemsBills::TfrmEditorItemsBills(QWidget *parent) : QDialog(parent)
         edDesc->setText(t.toUpper());
         edDesc->setCursorPosition(at);
     });
-    curCost = named(new QDoubleSpinBox, "curCost");
-    curCost->setDecimals(6);
-    curCost->setRange(-999999999.0, 999999999.0);
+    curCost = qv::ui::numberSpin("curCost", 6, -999999999.0, 999999999.0, QStringLiteral("El precio"));
     curCost->setPrefix(QStringLiteral("$"));
     form->addRow(QStringLiteral("Descripción"), edDesc);
     form->addRow(QStringLiteral("Precio"), curCost);
@@ -43,6 +42,8 @@ TfrmEditorItemsBills::TfrmEditorItemsBills(QWidget *parent) : QDialog(parent)
 
 void TfrmEditorItemsBills::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const qv::Currency price = qv::Currency::fromDouble(curCost->value());
     const qv::acct::ConceptRefusal refusal = qv::acct::conceptRefusal(edDesc->text(), price);
     if (refusal.field != qv::acct::ConceptRefusal::None) {

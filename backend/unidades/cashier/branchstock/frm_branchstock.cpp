@@ -3,6 +3,7 @@
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -53,9 +54,7 @@ TfrmlistpriceOnline::TfrmlistpriceOnline(QWidget *parent) : QDialog(parent)
     tvPrices = grid("tvPrices", {QStringLiteral("Nombre"), QStringLiteral("Precio")}, this);
     layout->addWidget(tvPrices);
     auto *form = new QFormLayout;
-    spnQty = named(new QDoubleSpinBox(this), "spnQty");
-    spnQty->setRange(0, 1e9);
-    spnQty->setDecimals(3);
+    spnQty = qv::ui::numberSpin("spnQty", 3, 0, 1e9, QStringLiteral("La cantidad"));
     form->addRow(QStringLiteral("Cantidad"), spnQty);
     layout->addLayout(form);
     QPushButton *save = qv::ui::okCancelRow(this, layout, QStringLiteral("Guardar F1"), QStringLiteral("Cancelar F2"));
@@ -87,6 +86,8 @@ void TfrmlistpriceOnline::showEvent(QShowEvent *event)
 
 void TfrmlistpriceOnline::cmdSaveClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const int row = tvPrices->currentRow();
     if (row < 0)
         return;
@@ -197,9 +198,8 @@ TfrmShowpromocion::TfrmShowpromocion(QWidget *parent) : QDialog(parent)
     layout->addWidget(lbProducto);
     layout->addWidget(lbPrecio);
     auto *form = new QFormLayout;
-    spnQty = named(new QDoubleSpinBox(this), "spnQty");
-    spnQty->setRange(-1e9, 1e9);
-    spnQty->setDecimals(3);
+    // A sale takes no negative quantity: the box says so, not the zero check.
+    spnQty = qv::ui::numberSpin("spnQty", 3, 0, 1e9, QStringLiteral("La cantidad"));
     form->addRow(QStringLiteral("Cantidad"), spnQty);
     layout->addLayout(form);
     tvIDS = grid("tvIDS", {QStringLiteral("ID"), QStringLiteral("Descripción"), QStringLiteral("Precio")}, this);
@@ -257,6 +257,8 @@ void TfrmShowpromocion::showEvent(QShowEvent *event)
 
 void TfrmShowpromocion::cmdSaveClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     FTipo = 0;
     FIDP = FID; // a promotion refused before leaves no id behind
     if (spnQty->value() <= 0) {
@@ -268,6 +270,8 @@ void TfrmShowpromocion::cmdSaveClick()
 
 void TfrmShowpromocion::choosePromotion()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     if (tvIDS->rowCount() == 0 || tvIDS->currentRow() < 0)
         return;
     FTipo = 1;

@@ -4,6 +4,7 @@
 #include "core/db/MemoryTable.h"
 #include "core/modules/dm_data.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "sales/pickers/frm_sel_product_ex2.h"
 
 #include <QButtonGroup>
@@ -34,9 +35,7 @@ TfrmeditorCon::TfrmeditorCon(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Configurar"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    edComision = named(new QDoubleSpinBox(this), "edComision");
-    edComision->setRange(0, 1e9);
-    edComision->setDecimals(2);
+    edComision = qv::ui::numberSpin("edComision", 2, 0, 1e9, QStringLiteral("La comisión"));
     form->addRow(QStringLiteral("Comisón x producto"), edComision);
     layout->addLayout(form);
     cxTipoprod = named(new QCheckBox(QStringLiteral("El producto es de tipo botellones."), this), "cxTipoprod");
@@ -67,7 +66,10 @@ TfrmeditorCon::TfrmeditorCon(QWidget *parent) : QDialog(parent)
         if (picker.exec() == QDialog::Accepted)
             setRelation(picker.FPID, picker.FSTRP);
     });
-    connect(qv::ui::okCancelRow(this, layout), &QPushButton::clicked, this, &QDialog::accept);
+    connect(qv::ui::okCancelRow(this, layout), &QPushButton::clicked, this, [this] {
+        if (qv::ui::numbersAccepted(this))
+            accept();
+    });
 }
 
 int TfrmeditorCon::rgProducto() const
@@ -126,8 +128,7 @@ TfrmconfigAddbotellones::TfrmconfigAddbotellones(QWidget *parent) : QDialog(pare
     auto *fillPage = new QWidget(pages);
     auto *fl = new QFormLayout(fillPage);
     lucbVacios = named(new QComboBox(fillPage), "lucbVacios");
-    spnQty = named(new QSpinBox(fillPage), "spnQty");
-    spnQty->setRange(-1000000, 1000000);
+    spnQty = qv::ui::numberSpin("spnQty", 0, -1000000, 1000000, QStringLiteral("La cantidad"));
     fl->addRow(QStringLiteral("Producto vacío"), lucbVacios);
     fl->addRow(QStringLiteral("Cantidad"), spnQty);
     auto *apply = named(new QPushButton(QStringLiteral("Aplicar llenado"), fillPage), "cmdAplicar");
@@ -169,9 +170,10 @@ void TfrmconfigAddbotellones::openLists()
 void TfrmconfigAddbotellones::cmdAplicarClick()
 {
     lbLleno->clear();
-    const qv::cashier::JugFill r =
-        qv::cashier::fillJugs(*dmData, lucbVacios->currentIndex() < 0 ? 0 : lucbVacios->currentData().toInt(),
-                              spnQty->value());
+    if (!qv::ui::numberAccepted(spnQty))
+        return;
+    const qv::cashier::JugFill r = qv::cashier::fillJugs(
+        *dmData, lucbVacios->currentIndex() < 0 ? 0 : lucbVacios->currentData().toInt(), qRound(spnQty->value()));
     if (!r.message.isEmpty()) {
         TSpanishDialog::MessageDlg(r.message, mtInformation, mbOK);
         (r.focus == qv::cashier::JugField::Quantity ? static_cast<QWidget *>(spnQty) : lucbVacios)->setFocus();

@@ -49,7 +49,7 @@ class TfrmconfigAddbotellones : public QDialog {
 public:
     explicit TfrmconfigAddbotellones(QWidget *parent = nullptr);
     QComboBox *lucbVacios = nullptr;
-    QSpinBox *spnQty = nullptr;
+    QDoubleSpinBox *spnQty = nullptr;
     QLabel *lbLleno = nullptr;
     QTableView *tvConfig = nullptr;
     qv::MemoryTable *sqlConfigProd = nullptr, *sqlVacios = nullptr;

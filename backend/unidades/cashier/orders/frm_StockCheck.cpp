@@ -8,6 +8,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "sales/pickers/frm_sel_product_ex2.h"
 
 #include <QDoubleSpinBox>
@@ -39,10 +40,7 @@ QString number(double v)
 
 QDoubleSpinBox *quantityBox(const char *name)
 {
-    auto *s = named(new QDoubleSpinBox, name);
-    s->setDecimals(3);
-    s->setRange(0, 1e9);
-    return s;
+    return qv::ui::numberSpin(name, 3, 0, 1e9, QStringLiteral("La cantidad"));
 }
 
 const QString kAjustarPregunta = QStringLiteral("¿Está seguro de ajustar la cantidad del producto seleccionado?");
@@ -131,6 +129,8 @@ void TfrmasistenteInstalacion::cmdCompletoClick()
 
 void TfrmasistenteInstalacion::cmdComprarClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     double q = spncompra->value();
     if (check.notice == od::StockNotice::Virtual) {
         if (!yes(QStringLiteral("El producto es virtual\n\r¿Está seguro de marcar ") + number(q) +
@@ -220,6 +220,8 @@ void Tfrmajustarcompra::enableButtons()
 
 void Tfrmajustarcompra::cmdAjustarClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     if (!yes(kAjustarPregunta))
         return;
     const std::optional<od::OrderLine> line = readLine(FIDPedido, FnSeq);
@@ -242,6 +244,8 @@ void Tfrmajustarcompra::cmdCompletoClick()
 
 void Tfrmajustarcompra::cmdAjustarComprarClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const double n = FQtyInventario + spnComprado->value();
     if (substitute)
         substitute(n, FQtyOriginal - n);
@@ -306,6 +310,8 @@ void TfrmAddSustitucionPedido::cmdSeleccionarClick()
 
 void TfrmAddSustitucionPedido::cmdGuardarClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     const bool multiTax = dmData->multi_impuesto_activado();
     dmData->ClearTempParts();
     if (FIDProducto <= 0 ||

@@ -1,6 +1,7 @@
 #include "core/settings/frm_ticket_formats.h"
 
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/settings/TerminalSettings.h"
@@ -198,9 +199,7 @@ TfrmEditorcaja::TfrmEditorcaja(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmEditorcaja"));
     setWindowTitle(QStringLiteral("Editor caja"));
     auto *l = new QVBoxLayout(this);
-    m_monto = named(new QDoubleSpinBox, "edMonto");
-    m_monto->setDecimals(2);
-    m_monto->setRange(0, 999999999.99);
+    m_monto = qv::ui::numberSpin("edMonto", 2, 0, 999999999.99, QStringLiteral("El fondo de caja"));
     m_monto->setPrefix(QStringLiteral("$ "));
     auto *caption = named(new QLabel(QStringLiteral("&Fondo de caja:")), "lbMonto");
     caption->setBuddy(m_monto);
@@ -219,11 +218,13 @@ void TfrmEditorcaja::showEvent(QShowEvent *event)
 
 qv::Currency TfrmEditorcaja::monto() const
 {
-    return qv::parseAmount(m_monto->cleanText(), m_monto->locale()).value_or(qv::Currency());
+    return qv::ui::readingOf(m_monto).value.value_or(qv::Currency());
 }
 
 void TfrmEditorcaja::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     if (monto() <= qv::Currency()) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado el fondo caja."), mtInformation, mbOK);
         return;

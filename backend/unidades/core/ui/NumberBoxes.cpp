@@ -40,12 +40,15 @@ NumberBounds NumberSpinBox::bounds() const
 
 QString NumberSpinBox::typedPart(const QString &text) const
 {
-    QStringView t(text);
-    if (!prefix().isEmpty() && t.startsWith(prefix()))
-        t = t.mid(prefix().size());
-    if (!suffix().isEmpty() && t.endsWith(suffix()))
-        t.chop(suffix().size());
-    return t.trimmed().toString();
+    // Trimmed and as often as it stands there: once the whole text was replaced
+    // the box may show its " %" again after a "%" left of the old one.
+    const QString pre = prefix().trimmed(), suf = suffix().trimmed();
+    QStringView t = QStringView(text).trimmed();
+    while (!pre.isEmpty() && t.startsWith(pre))
+        t = t.mid(pre.size()).trimmed();
+    while (!suf.isEmpty() && t.endsWith(suf))
+        t = t.chopped(suf.size()).trimmed();
+    return t.toString();
 }
 
 TypedNumber NumberSpinBox::reading() const
@@ -87,6 +90,16 @@ void NumberSpinBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDoubleSpinBox::keyPressEvent(event);
+}
+
+NumberSpinBox *numberSpin(const char *name, int decimals, double min, double max, const QString &what)
+{
+    auto *box = new NumberSpinBox;
+    box->setObjectName(QLatin1String(name));
+    box->setWhat(what);
+    box->setDecimals(decimals);
+    box->setRange(min, max);
+    return box;
 }
 
 void makeNumberBox(QLineEdit *box, const NumberBounds &bounds)

@@ -42,6 +42,10 @@ private:
     QString m_what = QStringLiteral("La cantidad");
 };
 
+// A NumberSpinBox named `name` of `decimals` decimals from `min` to `max`;
+// `what` names its value in a refusal.
+NumberSpinBox *numberSpin(const char *name, int decimals, double min, double max, const QString &what);
+
 void makeNumberBox(QLineEdit *box, const NumberBounds &bounds);
 // The bounds of a box, or nullopt when it is no number box.
 std::optional<NumberBounds> numberBounds(const QWidget *box);

@@ -3,6 +3,7 @@
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "inventory/ui/DialogParts.h"
 
 #include <QCheckBox>
@@ -33,10 +34,9 @@ public:
     }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        auto *spin = new QDoubleSpinBox(parent);
         const inv::ReceivableBounds b = inv::receivableBounds(m_model->row(index.row()));
-        spin->setDecimals(3);
-        spin->setRange(b.min, b.max);
+        auto *spin = qv::ui::numberSpin("spnEntrada", 3, b.min, b.max, QStringLiteral("La cantidad"));
+        spin->setParent(parent);
         return spin;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -45,7 +45,9 @@ public:
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        model->setData(index, static_cast<QDoubleSpinBox *>(editor)->value());
+        // A refused text is said and leaves the line as it was.
+        if (qv::ui::numberAccepted(editor))
+            model->setData(index, static_cast<QDoubleSpinBox *>(editor)->value());
     }
 
 private:

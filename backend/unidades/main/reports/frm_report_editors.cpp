@@ -4,6 +4,7 @@
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "core/ui/NumberBoxes.h"
 #include "main/reports/ui/ReportWidgets.h"
 
 #include <QButtonGroup>
@@ -90,10 +91,8 @@ TfrmProductReportEditor::TfrmProductReportEditor(QWidget *parent) : QDialog(pare
     chExistencia = check("chExistencia", QStringLiteral("Por existencia"), stock);
     rgFiltro = named(new QComboBox(stock), "rgFiltro");
     rgFiltro->addItems({QStringLiteral("Los que tiene existencia"), QStringLiteral("Límite inferior y superior")});
-    spnIni = named(new QDoubleSpinBox(stock), "spnIni");
-    spnFin = named(new QDoubleSpinBox(stock), "spnFin");
-    for (QDoubleSpinBox *s : {spnIni, spnFin})
-        s->setRange(0, 1e9);
+    spnIni = qv::ui::numberSpin("spnIni", 2, 0, 1e9, QStringLiteral("El límite inferior"));
+    spnFin = qv::ui::numberSpin("spnFin", 2, 0, 1e9, QStringLiteral("El límite superior"));
     sl->addRow(chExistencia);
     sl->addRow(QStringLiteral("Filtrar..."), rgFiltro);
     sl->addRow(QStringLiteral("Límite Inferior"), spnIni);
@@ -152,6 +151,8 @@ ProductListChoice TfrmProductReportEditor::choice() const
 
 void TfrmProductReportEditor::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     if (lookupBlank(lucbPrecio)) {
         QMessageBox::information(this, windowTitle(), QStringLiteral("No ha seleccionado ningún precio."));
         return;

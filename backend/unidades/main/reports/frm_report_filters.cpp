@@ -5,6 +5,7 @@
 #include "core/modules/dm_data.h"
 #include "core/print/TemplatePrint.h"
 #include "core/seams/SpanishMessageDialog.h"
+#include "core/ui/NumberBoxes.h"
 #include "main/reports/ui/ReportWidgets.h"
 #include "sales/pickers/frm_sel_product_ex2.h"
 
@@ -451,10 +452,9 @@ TfrmProductReportWH::TfrmProductReportWH(QWidget *parent) : QDialog(parent)
                                               "todos los productos ")));
     auto *stock = new QFormLayout;
     chExistencia = check("chExistencia", QStringLiteral("Por existencia"), this);
-    spnIni = named(new QDoubleSpinBox(this), "spnIni");
-    spnFin = named(new QDoubleSpinBox(this), "spnFin");
+    spnIni = qv::ui::numberSpin("spnIni", 2, 0, 1e9, QStringLiteral("El límite inferior"));
+    spnFin = qv::ui::numberSpin("spnFin", 2, 0, 1e9, QStringLiteral("El límite superior"));
     for (QDoubleSpinBox *s : {spnIni, spnFin}) {
-        s->setRange(0, 1e9);
         enables(chExistencia, s);
     }
     connect(chExistencia, &QCheckBox::toggled, this, [this](bool on) {
@@ -481,6 +481,8 @@ TfrmProductReportWH::TfrmProductReportWH(QWidget *parent) : QDialog(parent)
     layout->addWidget(mods);
     layout->addLayout(okCancelRow(this, cmdOk, cmdCancel));
     connect(cmdOk, &QPushButton::clicked, this, [this] {
+        if (!qv::ui::numbersAccepted(this))
+            return;
         WarehouseChoice c;
         c.by = by.choice();
         c.byStock = chExistencia->isChecked();

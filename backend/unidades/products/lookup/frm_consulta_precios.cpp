@@ -6,6 +6,7 @@
 #include "core/modules/dm_datalocal.h"
 #include "core/session/Config.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "products/ui/GridLayouts.h"
 #include "products/ui/ProductWidgets.h"
 #include "core/print/TemplatePrint.h"
@@ -73,14 +74,8 @@ Tfrmeditorprecios::Tfrmeditorprecios(QWidget *parent) : QDialog(parent)
     lbProducto->setObjectName(QStringLiteral("lbProducto"));
     layout->addWidget(lbProducto);
     auto *form = new QFormLayout;
-    edExistencia = new QDoubleSpinBox(this);
-    edExistencia->setObjectName(QStringLiteral("edExistencia"));
-    edExistencia->setRange(-1e9, 1e9);
-    edExistencia->setDecimals(4);
-    edCosto = new QDoubleSpinBox(this);
-    edCosto->setObjectName(QStringLiteral("edCosto"));
-    edCosto->setRange(0, 1e9);
-    edCosto->setDecimals(4);
+    edExistencia = qv::ui::numberSpin("edExistencia", 4, -1e9, 1e9, QStringLiteral("La existencia"));
+    edCosto = qv::ui::numberSpin("edCosto", 4, 0, 1e9, QStringLiteral("El costo"));
     form->addRow(QStringLiteral("Existencia :"), edExistencia);
     form->addRow(QStringLiteral("Precio de costo :"), edCosto);
     layout->addLayout(form);
@@ -135,6 +130,8 @@ void Tfrmeditorprecios::showEvent(QShowEvent *event)
 
 void Tfrmeditorprecios::cmdAceptarClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     QuickEdit edit;
     edit.product = FID;
     if (edExistencia->isEnabled() && edExistencia->value() != m_stockRead)

@@ -58,8 +58,7 @@ TfrmEditorspeedproduct::TfrmEditorspeedproduct(QWidget *parent) : QDialog(parent
     spnQty = pui::numberBox("spnQty", 3, 0, 1e9, QStringLiteral("La cantidad"));
     spnQty->setValue(1);
     cedCost = pui::numberBox("cedCost", 4, 0, 1e12, QStringLiteral("El costo"));
-    spnUtilidad = named(new QSpinBox, "spnUtilidad");
-    spnUtilidad->setRange(-100, 1000000);
+    spnUtilidad = qv::ui::numberSpin("spnUtilidad", 0, -100, 1000000, QStringLiteral("El porcentaje de utilidad"));
     edcVenta = pui::numberBox("edcVenta", 4, 0, 1e12, QStringLiteral("El precio"));
     chIva = named(new QCheckBox(QStringLiteral("Incluye impuestos")), "chIva");
     lucbTax = named(new QComboBox, "lucbTax");
@@ -87,7 +86,7 @@ TfrmEditorspeedproduct::TfrmEditorspeedproduct(QWidget *parent) : QDialog(parent
     QPushButton *save = saveCancelKeys(this, layout);
 
     connect(cedCost, &QDoubleSpinBox::valueChanged, this, &TfrmEditorspeedproduct::costOrPercentChanged);
-    connect(spnUtilidad, &QSpinBox::valueChanged, this, &TfrmEditorspeedproduct::costOrPercentChanged);
+    connect(spnUtilidad, &QDoubleSpinBox::valueChanged, this, &TfrmEditorspeedproduct::costOrPercentChanged);
     connect(edcVenta, &QDoubleSpinBox::valueChanged, this, &TfrmEditorspeedproduct::priceChanged);
     connect(save, &QPushButton::clicked, this, &TfrmEditorspeedproduct::cmdSaveClick);
     pickSatKey = [this](QString &key, QString &desc) {
@@ -122,7 +121,7 @@ void TfrmEditorspeedproduct::costOrPercentChanged()
     if (m_syncing)
         return;
     m_syncing = true;
-    edcVenta->setValue(pq::speedSalePrice(moneyOf(cedCost), spnUtilidad->value()).toDouble());
+    edcVenta->setValue(pq::speedSalePrice(moneyOf(cedCost), qRound(spnUtilidad->value())).toDouble());
     m_syncing = false;
 }
 

@@ -19,7 +19,7 @@ public:
 
     QLineEdit *edShortDesc = nullptr, *edClaveProdSAT = nullptr;
     QDoubleSpinBox *spnQty = nullptr, *cedCost = nullptr, *edcVenta = nullptr;
-    QSpinBox *spnUtilidad = nullptr;
+    QDoubleSpinBox *spnUtilidad = nullptr;
     QCheckBox *chIva = nullptr;
     QComboBox *lucbTax = nullptr, *lucbUnit = nullptr, *lucbMoneda = nullptr;
     QLabel *lbClaveSAT = nullptr;

@@ -6,6 +6,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/Config.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "products/catalogues/CatalogueEditors.h"
 #include "products/ui/ProductWidgets.h"
 
@@ -54,8 +55,7 @@ TfrmEditorpriceprov::TfrmEditorpriceprov(QWidget *parent) : QDialog(parent)
     m_name = qv::ui::named(new QLineEdit, "edDesc");
     m_name->setMaxLength(25);
     qv::products::ui::upperCaseAsTyped(m_name);
-    m_percent = qv::ui::named(new QSpinBox, "spnGanancia");
-    m_percent->setRange(0, 100000);
+    m_percent = qv::ui::numberSpin("spnGanancia", 0, 0, 100000, QStringLiteral("La ganancia"));
     m_percent->setSuffix(QStringLiteral("%"));
     m_main = qv::ui::named(new QCheckBox(QStringLiteral("Este es el precio de venta")), "chMain");
     m_auto = qv::ui::named(new QCheckBox(QStringLiteral("Crear automáticamente")), "chAuto");
@@ -89,6 +89,8 @@ void TfrmEditorpriceprov::setPrice(const StagedPrice &p)
 
 void TfrmEditorpriceprov::cmdOkClick()
 {
+    if (!qv::ui::numbersAccepted(this))
+        return;
     price.name = m_name->text();
     price.percent = m_percent->value();
     price.isMain = m_main->isChecked() ? 1 : 0;

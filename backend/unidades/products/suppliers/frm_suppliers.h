@@ -17,7 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
+class QDoubleSpinBox;
 class QTabWidget;
 class QTableView;
 
@@ -41,7 +41,7 @@ public:
 
 private:
     QLineEdit *m_name = nullptr;
-    QSpinBox *m_percent = nullptr;
+    QDoubleSpinBox *m_percent = nullptr;
     QCheckBox *m_main = nullptr, *m_auto = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
+#include "core/ui/NumberBoxes.h"
 #include "sales/lineeditor/frm_sale_dialog.h"
 #include "sales/tip/TipEditor.h"
 
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 using qv::ui::button;
@@ -45,8 +45,7 @@ TfrmEditopropina::TfrmEditopropina(QWidget *parent) : QDialog(parent)
 
     auto *row = new QHBoxLayout;
     m_less = button("cmdMenos", QStringLiteral("-"));
-    m_percent = named(new QSpinBox, "spnPercent");
-    m_percent->setRange(0, 100);
+    m_percent = qv::ui::numberSpin("spnPercent", 0, 0, 100, QStringLiteral("El porcentaje"));
     m_percent->setValue(10);
     m_percent->setSuffix(QStringLiteral(" %"));
     m_more = button("cmdMas", QStringLiteral("+"));
@@ -61,6 +60,7 @@ TfrmEditopropina::TfrmEditopropina(QWidget *parent) : QDialog(parent)
     auto *amountRow = new QHBoxLayout;
     amountRow->addWidget(new QLabel(QStringLiteral("Total de propina")));
     m_amount = named(new QLineEdit, "edEfectivo");
+    qv::ui::makeNumberBox(m_amount, qv::amountBounds(QStringLiteral("La propina")));
     amountRow->addWidget(m_amount, 1);
     layout->addLayout(amountRow);
 
@@ -73,10 +73,9 @@ TfrmEditopropina::TfrmEditopropina(QWidget *parent) : QDialog(parent)
     QPushButton *ok = qv::ui::okCancelRow(this, layout, QStringLiteral("&Guardar"), QStringLiteral("&Cancelar"));
 
     connect(m_percentual, &QRadioButton::toggled, this, &TfrmEditopropina::modeChanged);
-    connect(m_percent, &QSpinBox::valueChanged, this, &TfrmEditopropina::percentChanged);
-    connect(m_more, &QPushButton::clicked, this, [this] { m_percent->setValue(qv::tip::stepUp(m_percent->value())); });
-    connect(m_less, &QPushButton::clicked, this,
-            [this] { m_percent->setValue(qv::tip::stepDown(m_percent->value())); });
+    connect(m_percent, &QDoubleSpinBox::valueChanged, this, &TfrmEditopropina::percentChanged);
+    connect(m_more, &QPushButton::clicked, this, [this] { m_percent->setValue(qv::tip::stepUp(percent())); });
+    connect(m_less, &QPushButton::clicked, this, [this] { m_percent->setValue(qv::tip::stepDown(percent())); });
     connect(ok, &QPushButton::clicked, this, &TfrmEditopropina::save);
 }
 
@@ -100,12 +99,19 @@ void TfrmEditopropina::modeChanged()
 
 void TfrmEditopropina::percentChanged()
 {
-    m_amount->setText(qv::tip::tipForPercent(FTotalVenta, m_percent->value()).toString(2));
+    m_amount->setText(qv::tip::tipForPercent(FTotalVenta, percent()).toString(2));
+}
+
+int TfrmEditopropina::percent() const
+{
+    return qRound(m_percent->value());
 }
 
 void TfrmEditopropina::save()
 {
-    const qv::Currency amount = qv::parseAmount(m_amount->text().trimmed(), QLocale::c()).value_or(qv::Currency());
+    if (!qv::ui::numbersAccepted(this))
+        return;
+    const qv::Currency amount = qv::ui::readingOf(m_amount).value.value_or(qv::Currency());
     if (!qv::tip::tipCanBeSaved(amount, m_amount->text())) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se ha capturado el monto de la propina."), mtError, mbOK);
         return;

@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
+class QDoubleSpinBox;
 
 class TfrmEditopropina : public QDialog {
     Q_OBJECT
@@ -31,11 +31,12 @@ private:
     void modeChanged();
     void percentChanged();
     void save();
+    int percent() const;
 
     QLabel *m_total;
     QRadioButton *m_percentual, *m_manual;
     QPushButton *m_less, *m_more;
-    QSpinBox *m_percent;
+    QDoubleSpinBox *m_percent;
     QComboBox *m_tender;
     QLineEdit *m_amount;
 };

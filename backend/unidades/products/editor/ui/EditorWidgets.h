@@ -25,11 +25,7 @@ inline void say(const QString &text, TMsgDlgType kind = mtError)
 inline QDoubleSpinBox *numberBox(const char *name, int decimals, double min = -1e9, double max = 1e9,
                                  const QString &what = QStringLiteral("El valor"))
 {
-    auto *box = qv::ui::named(new qv::ui::NumberSpinBox, name);
-    box->setWhat(what);
-    box->setDecimals(decimals);
-    box->setRange(min, max);
-    return box;
+    return qv::ui::numberSpin(name, decimals, min, max, what);
 }
 
 // A text box of at most maxLength characters; with `upper` what is typed turns to upper case.
