@@ -43,8 +43,8 @@ struct SaveEditor : Command {
         if (m.editStale()) {
             RC_ASSERT(!r.saved);
             RC_ASSERT(r.error == QString::fromUtf8(ed::ChangedMeanwhile));
-        } else {
-            RC_ASSERT(r.saved);
+        } else if (!r.saved) {
+            RC_FAIL("the editor's save was refused: " + r.error.toStdString());
         }
         // Saved or refused, the document holds its sale and payments.
         RC_ASSERT(amount("select amount_total from documents where id = ?", {s.docs[m.editing]}).toString().toStdString() ==
