@@ -37,10 +37,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the binaries do not link but run or load: the database tool that creates
-# the files, the embedded engine, Qt's database plugins and Spanish texts, and
-# the font the templates print with.
+# the files, the embedded engine, Qt's database plugins and Spanish texts, the
+# font the templates print with, and the libraries opened on first use (the
+# internet transport and raw printing).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "firebird3.0-utils, firebird3.0-server-core, libqt6sql6-ibase, libqt6sql6-sqlite, qt6-translations-l10n, fonts-dejavu-core")
+  "firebird3.0-utils, firebird3.0-server-core, libqt6sql6-ibase, libqt6sql6-sqlite, qt6-translations-l10n, fonts-dejavu-core, libcurl4, libcups2")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server, cups")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

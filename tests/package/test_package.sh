@@ -19,7 +19,7 @@ deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n1)
 
 # Dependencies come from the binaries' own links, plus what they only run or load.
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libfbclient2 libc6 firebird3.0-utils libqt6sql6-ibase qt6-translations-l10n; do
+for dep in libqt6widgets6 libfbclient2 libc6 firebird3.0-utils libqt6sql6-ibase qt6-translations-l10n libcurl4 libcups2; do
   [[ ",$depends," == *"$dep"* ]] || fail "Depends lacks $dep: $depends"
 done
 

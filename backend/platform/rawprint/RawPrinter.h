@@ -10,8 +10,8 @@
 namespace QvRawPrint {
 
 // True when CUPS knows a queue of that name (false too when the scheduler
-// cannot be reached).
-bool queueExists(const QString &queue);
+// cannot be reached, or, with the reason in `error`, when libcups is missing).
+bool queueExists(const QString &queue, QString *error = nullptr);
 
 // Sends the bytes as one job of one document in the raw format. Returns the
 // job id, or 0 with the reason when the queue refused the job or the data.

@@ -5,13 +5,13 @@
 #include "core/db/Query.h"
 #include "core/modules/JsonNesting.h"
 #include "core/modules/dm_data.h"
+#include "Curl.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QUrl>
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <climits>
@@ -30,12 +30,6 @@ size_t collect(char *data, size_t size, size_t n, void *out)
 {
     static_cast<QByteArray *>(out)->append(data, qsizetype(size * n));
     return size * n;
-}
-
-bool curlReady()
-{
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return initialised;
 }
 
 bool fail(Failure *failure, const char *className, const QString &message)
@@ -131,16 +125,17 @@ CloudForm envelopeForm(const Envelope &e)
 
 CloudClient::CloudClient()
 {
-    if (curlReady())
-        m_curl = curl_easy_init();
+    const QvOnDemand::Curl *lib = QvOnDemand::curlLibrary();
+    if (lib)
+        m_curl = lib->easy_init();
     if (m_curl)
-        curl_easy_setopt(static_cast<CURL *>(m_curl), CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing read
+        lib->easy_setopt(static_cast<CURL *>(m_curl), CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing read
 }
 
 CloudClient::~CloudClient()
 {
     if (m_curl)
-        curl_easy_cleanup(static_cast<CURL *>(m_curl));
+        QvOnDemand::curlLibrary()->easy_cleanup(static_cast<CURL *>(m_curl));
 }
 
 bool CloudClient::post(const QString &url, const CloudForm &form, QByteArray &reply, Failure *failure,
@@ -152,61 +147,65 @@ bool CloudClient::post(const QString &url, const CloudForm &form, QByteArray &re
     const CloudSettings settings = CloudSettings::load();
     if (options.needsSharedText && settings.sharedText.isEmpty())
         return fail(failure, "ConfigurationError", QStringLiteral("No está configurado el texto compartido de la nube."));
+    QString missing;
+    const QvOnDemand::Curl *lib = QvOnDemand::curlLibrary(&missing);
+    if (!lib)
+        return fail(failure, "TransportError", missing);
     QMutexLocker lock(&m_lock);
     if (!m_curl)
         return fail(failure, "TransportError", QStringLiteral("curl_easy_init"));
     CURL *c = static_cast<CURL *>(m_curl);
     // Cookies stay with the handle across the reset; every other option is set again.
-    curl_easy_reset(c);
-    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
-    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(c), curl_mime_free);
+    lib->easy_reset(c);
+    lib->easy_setopt(c, CURLOPT_COOKIEFILE, "");
+    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(lib->mime_init(c), lib->mime_free);
     for (const FormPart &p : form.parts()) {
-        curl_mimepart *part = curl_mime_addpart(mime.get());
-        curl_mime_name(part, p.name.constData());
+        curl_mimepart *part = lib->mime_addpart(mime.get());
+        lib->mime_name(part, p.name.constData());
         if (p.filePath.isEmpty()) {
-            curl_mime_data(part, p.value.constData(), size_t(p.value.size()));
+            lib->mime_data(part, p.value.constData(), size_t(p.value.size()));
             continue;
         }
-        if (curl_mime_filedata(part, QFile::encodeName(p.filePath).constData()) != CURLE_OK)
+        if (lib->mime_filedata(part, QFile::encodeName(p.filePath).constData()) != CURLE_OK)
             return fail(failure, "TransportError", QStringLiteral("No se puede leer el archivo."));
-        curl_mime_filename(part, p.fileName.constData());
+        lib->mime_filename(part, p.fileName.constData());
         if (!p.contentType.isEmpty())
-            curl_mime_type(part, p.contentType.constData());
+            lib->mime_type(part, p.contentType.constData());
     }
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, AcceptHeader),
-                                                                        curl_slist_free_all);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(lib->slist_append(nullptr, AcceptHeader),
+                                                                        lib->slist_free_all);
     const QByteArray address = url.trimmed().toUtf8();
     const QByteArray ca = QFile::encodeName(settings.caFile);
     char message[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, address.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easy_setopt(c, CURLOPT_URL, address.constData());
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(settings.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+        lib->easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutMs));
+    lib->easy_setopt(c, CURLOPT_TIMEOUT_MS, long(settings.timeoutMs));
+    lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    lib->easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
     if (options.browserAgent)
-        curl_easy_setopt(c, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
-    const CURLcode rc = curl_easy_perform(c);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, nullptr);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+        lib->easy_setopt(c, CURLOPT_USERAGENT, UserAgent);
+    lib->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    lib->easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    lib->easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    lib->easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+    lib->easy_setopt(c, CURLOPT_ERRORBUFFER, message);
+    const CURLcode rc = lib->easy_perform(c);
+    lib->easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    lib->easy_setopt(c, CURLOPT_MIMEPOST, nullptr);
+    lib->easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     if (rc != CURLE_OK) {
         reply.clear();
-        const QString why = QString::fromUtf8(message[0] ? message : curl_easy_strerror(rc));
+        const QString why = QString::fromUtf8(message[0] ? message : lib->easy_strerror(rc));
         return fail(failure, rc == CURLE_OPERATION_TIMEDOUT ? "TimeoutError" : "TransportError", why);
     }
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300) {
         reply.clear();
         return fail(failure, "HttpError", QStringLiteral("HTTP %1").arg(status));
@@ -218,7 +217,7 @@ void CloudClient::deleteCookies()
 {
     QMutexLocker lock(&m_lock);
     if (m_curl)
-        curl_easy_setopt(static_cast<CURL *>(m_curl), CURLOPT_COOKIELIST, "ALL");
+        QvOnDemand::curlLibrary()->easy_setopt(static_cast<CURL *>(m_curl), CURLOPT_COOKIELIST, "ALL");
 }
 
 namespace {
@@ -351,20 +350,21 @@ bool verificarconexion()
 bool verificarconexion(const QString &serviceAddress, int timeoutMs)
 {
     const QUrl url = QUrl::fromUserInput(serviceAddress.trimmed());
-    if (!url.isValid() || url.host().isEmpty() || !curlReady())
+    const QvOnDemand::Curl *lib = QvOnDemand::curlLibrary();
+    if (!url.isValid() || url.host().isEmpty() || !lib)
         return false;
     const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
     // A plain http address with CONNECT_ONLY makes the TCP connection and nothing more.
     const QByteArray target = "http://" + QUrl::toAce(url.host()) + ':' + QByteArray::number(port) + '/';
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(lib->easy_init(), lib->easy_cleanup);
     if (!curl)
         return false;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, target.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, long(timeoutMs));
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    return curl_easy_perform(curl.get()) == CURLE_OK;
+    lib->easy_setopt(curl.get(), CURLOPT_URL, target.constData());
+    lib->easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);
+    lib->easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
+    lib->easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, long(timeoutMs));
+    lib->easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    return lib->easy_perform(curl.get()) == CURLE_OK;
 }
 
 bool delete_registro_online(TdmData &dm, int id, int kind)

@@ -9,12 +9,12 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/secrets/SealedSecret.h"
+#include "Curl.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <curl/curl.h>
 
 #include <memory>
 
@@ -218,8 +218,13 @@ bool smtp_send(TdmData &dm, const SmtpJob &job)
     const int port = job.port > 0 ? job.port : (implicitTls ? 465 : 587);
     const QByteArray url = (implicitTls ? "smtps://" : "smtp://") + job.host.toUtf8() + ':' + QByteArray::number(port);
     const MailSettings settings = MailSettings::load();
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(ready ? curl_easy_init() : nullptr, curl_easy_cleanup);
+    QString missing;
+    const QvOnDemand::Curl *lib = QvOnDemand::curlLibrary(&missing);
+    if (!lib) {
+        show(QStringLiteral("Error al conectar con el servidor: ") + Lf + missing);
+        return false;
+    }
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(lib->easy_init(), lib->easy_cleanup);
     if (!curl) {
         show(QStringLiteral("Error al conectar con el servidor: ") + Lf + QStringLiteral("ECurl") + Lf
              + QStringLiteral("curl_easy_init"));
@@ -228,38 +233,38 @@ bool smtp_send(TdmData &dm, const SmtpJob &job)
     CURL *c = curl.get();
     curl_slist *rcpt = nullptr;
     for (const QString &a : to.mid(0, 1) + copies)
-        rcpt = curl_slist_append(rcpt, ('<' + a.toUtf8() + '>').constData());
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> owned(rcpt, curl_slist_free_all);
+        rcpt = lib->slist_append(rcpt, ('<' + a.toUtf8() + '>').constData());
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> owned(rcpt, lib->slist_free_all);
     const QByteArray from = '<' + job.sender.toUtf8() + '>';
     const QByteArray user = job.user.toUtf8();
     const QByteArray password = job.password.toUtf8();
     const QByteArray ca = QFile::encodeName(settings.caFile);
     Upload upload{*message, 0};
     char buffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easy_setopt(c, CURLOPT_URL, url.constData());
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    lib->easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    lib->easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+        lib->easy_setopt(c, CURLOPT_CAINFO, ca.constData());
     if (!user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        lib->easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        lib->easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, feed);
-    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(settings.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
-    const CURLcode rc = curl_easy_perform(c);
+    lib->easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    lib->easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+    lib->easy_setopt(c, CURLOPT_READFUNCTION, feed);
+    lib->easy_setopt(c, CURLOPT_READDATA, &upload);
+    lib->easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    lib->easy_setopt(c, CURLOPT_TIMEOUT_MS, long(settings.timeoutMs));
+    lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(c, CURLOPT_ERRORBUFFER, buffer);
+    const CURLcode rc = lib->easy_perform(c);
     bool sent = rc == CURLE_OK;
     if (!sent) {
-        const QString why = QString::fromUtf8(buffer[0] ? buffer : curl_easy_strerror(rc));
+        const QString why = QString::fromUtf8(buffer[0] ? buffer : lib->easy_strerror(rc));
         const QString cls = QStringLiteral("ECurl%1").arg(int(rc));
         show((connectPhase(rc) ? QStringLiteral("Error al conectar con el servidor: ")
                                : QStringLiteral("Error al enviar el mensaje de correo : "))

@@ -1,8 +1,8 @@
 #include "core/modules/PreloadedCatalogue.h"
 
 #include "core/modules/JsonNesting.h"
+#include "Curl.h"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -22,19 +22,20 @@ size_t collect(char *data, size_t size, size_t n, void *out)
 
 QByteArray post(const ServiceAddress &address, const QString &code, const char *protocols)
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised)
-        throw ServiceError("curl_global_init");
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    QString missing;
+    const QvOnDemand::Curl *lib = QvOnDemand::curlLibrary(&missing);
+    if (!lib)
+        throw ServiceError(missing.toStdString());
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(lib->easy_init(), lib->easy_cleanup);
     if (!curl)
         throw ServiceError("curl_easy_init");
     CURL *c = curl.get();
-    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> form(curl_mime_init(c), curl_mime_free);
+    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> form(lib->mime_init(c), lib->mime_free);
     const QByteArray search = code.trimmed().toUtf8();
     auto field = [&](const char *name, const QByteArray &value) {
-        curl_mimepart *part = curl_mime_addpart(form.get());
-        curl_mime_name(part, name);
-        curl_mime_data(part, value.constData(), size_t(value.size()));
+        curl_mimepart *part = lib->mime_addpart(form.get());
+        lib->mime_name(part, name);
+        lib->mime_data(part, value.constData(), size_t(value.size()));
     };
     field("tipo", "0");
     field("strsearch", search);
@@ -47,26 +48,26 @@ QByteArray post(const ServiceAddress &address, const QString &code, const char *
     const QByteArray ca = address.caFile.toUtf8();
     QByteArray body;
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easy_setopt(c, CURLOPT_URL, url.constData());
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+    lib->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(address.connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(address.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, form.get());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    const CURLcode rc = curl_easy_perform(c);
+        lib->easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(address.connectTimeoutMs));
+    lib->easy_setopt(c, CURLOPT_TIMEOUT_MS, long(address.timeoutMs));
+    lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(c, CURLOPT_USERAGENT, UserAgent);
+    lib->easy_setopt(c, CURLOPT_MIMEPOST, form.get());
+    lib->easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    lib->easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    lib->easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    const CURLcode rc = lib->easy_perform(c);
     if (rc != CURLE_OK)
-        throw ServiceError(error[0] ? error : curl_easy_strerror(rc));
+        throw ServiceError(error[0] ? error : lib->easy_strerror(rc));
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300)
         throw ServiceError("HTTP " + std::to_string(status));
     return body;

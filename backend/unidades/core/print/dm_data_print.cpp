@@ -277,9 +277,10 @@ bool TdmData::AbrirCajon(const QString &strImpresora)
     if (!send.isValid())
         return false;
     const QByteArray codes = qv::drawerCodes(qv::dbText(send));
-    if (!QvRawPrint::queueExists(strImpresora))
-        throw qv::PrintError(QStringLiteral("No se pudo abrir la impresora."));
     QString error;
+    if (!QvRawPrint::queueExists(strImpresora, &error))
+        throw qv::PrintError(QStringLiteral("No se pudo abrir la impresora.")
+                             + (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
     if (QvRawPrint::printRaw(strImpresora, QStringLiteral("Abrir Cajón"), codes, &error) == 0) {
         Bitacora(QStringLiteral("La cola %1 rechazó la apertura del cajón: %2").arg(strImpresora, error));
         return false;
