@@ -22,6 +22,8 @@ struct SellOnPlan : Command {
     std::vector<SoldLine> lines = *accountLines();
     std::vector<int> dueDays = *rc::gen::container<std::vector<int>>(
         std::size_t(*rc::gen::inRange(1, 4)), rc::gen::element(-40, -20, -3, 7, 30));
+    SellOnPlan() = default;
+    SellOnPlan(std::vector<SoldLine> sold, std::vector<int> due) : lines(std::move(sold)), dueDays(std::move(due)) {}
     Sell sale() const { return Sell(true, lines); }
     // The instalments in due order, the last taking what the division leaves.
     std::vector<MInstalment> plan(Currency total) const
@@ -199,7 +201,14 @@ struct PayPlan : Command {
         }
         p.balance = std::min(take, std::max(d.saldo, Currency()));
         d.saldo -= p.balance;
-        settleInModel(m, p);
+        // Its note is settled only once no instalment owes anything, late charges included.
+        const bool planOwes = std::any_of(d.plan.begin(), d.plan.end(), [](const MInstalment &r) {
+            return !r.paid && r.monto + r.penalty + r.surcharge > Currency();
+        });
+        if (planOwes)
+            p.added.assign(d.qty.size(), 0);
+        else
+            settleInModel(m, p);
         m.payments.push_back(p);
     }
     void run(const Model &m, Shop &s) const override

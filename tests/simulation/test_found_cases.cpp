@@ -2,6 +2,7 @@
 
 #include "balance_commands.h"
 #include "payment_commands.h"
+#include "payrun_commands.h"
 #include "returns_commands.h"
 #include "sales_commands.h"
 #include "shop_model.h"
@@ -64,3 +65,13 @@ TEST_F(FoundCases, ABalanceInFavourPaysOneSale)
 }
 
 } // namespace
+
+// A pay run that pays an overdue instalment's amount but not its penalty leaves
+// the note owing nothing of its own yet pending, its lines unpaid, for the pay
+// run to collect the rest.
+TEST_F(FoundCases, APayRunLeavingALateChargeKeepsItsNotePending)
+{
+    EXPECT_EQ(replay({std::make_shared<const SellOnPlan>(std::vector{SoldLine{Goods::Plain, 1, 25}}, std::vector{-3}),
+                      std::make_shared<const PayPlan>(0, std::vector<PayPlan::Pick>{{PayPlan::Part, 29, false}})}),
+              "");
+}
