@@ -8,15 +8,22 @@
 #include "OtherTill.h"
 #include "shop_model.h"
 #include "accounts/clients/Clients.h"
+#include "core/settings/CompanyRecord.h"
+#include "core/settings/ConfigGeneral.h"
+#include "inventory/catalogue/CatalogueLookups.h"
 #include "main/documents/DocumentActions.h"
+#include "products/catalogues/CatalogueEditors.h"
 #include "products/editor/ProductRecord.h"
+#include "products/employees/EmployeeEditor.h"
+#include "products/suppliers/Suppliers.h"
 #include "sales/balances/Balances.h"
 #include "sales/checkout/InstalmentPlan.h"
 
 namespace qvsim {
 
 namespace docs = qv::mainwin::docs;
-constexpr int BalanceClient = 60, EditedClient = 61, EditedProduct = 80;
+constexpr int BalanceClient = 60, EditedClient = 61, EditedProduct = 80, SizedProduct = 81, EditedSupplier = 62,
+              EditedUnit = 901;
 
 inline const char *const BalanceMeanwhile[] = {"nothing", "split 150 off", "applied to a sale", "cancelled"};
 inline const char *const ReceiptMeanwhile[] = {"nothing", "payment cancelled", "payment paid", "note raised to 100"};
@@ -341,6 +348,270 @@ struct StaleClientEdit : Command {
         checkLedger(m, s);
     }
     void show(std::ostream &os) const override { os << "StaleClientEdit(while " << ClientMeanwhile[meanwhile] << ")"; }
+};
+
+// A window that writes back what it read: its row is set up once, read as the
+// window reads it, changed or not by another till, and saved. A save is refused
+// exactly when the other till changed something it writes, and then leaves the
+// other till's row as it was.
+inline void expectStaleSave(bool saved, bool shouldSave, const QString &row, const QVariantList &key,
+                            const QString &left)
+{
+    RC_ASSERT(saved == shouldSave);
+    if (!saved)
+        RC_ASSERT(value(row, key).toString() == left);
+}
+
+inline const char *const SupplierMeanwhile[] = {"nothing", "renamed", "e-mail changed"};
+
+// "Proveedores": the editor open on a supplier while another till renames it or
+// changes its e-mail; the save changes its phone.
+struct StaleSupplierEdit : Command {
+    int meanwhile = *rc::gen::inRange(0, 3);
+    int phoneNumber = *rc::gen::inRange(1000000, 9999999);
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        if (value("select count(*) from cat_provs where id = ?", {EditedSupplier}).toInt() == 0)
+            qvtest::exec(dmData->dbQXV2(),
+                         QStringLiteral("insert into cat_provs (id, name, rfc) values (?, 'PROVEEDOR EDITADO', "
+                                        "'XAXX010101000')"),
+                         {EditedSupplier});
+        qv::products::SupplierRow r;
+        RC_ASSERT(qv::products::loadSupplier(*dmData, EditedSupplier, r));
+        const qv::ReadCheck::Columns loaded = qv::products::supplierAsLoaded(dmData->dbQXV2(), EditedSupplier);
+        r.phone1 = QString::number(phoneNumber);
+        const char *other[] = {"", "update cat_provs set name = name || '.' where id = ?",
+                               "update cat_provs set email = 'otra@tienda.mx' where id = ?"};
+        if (meanwhile > 0)
+            qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedSupplier});
+        const QString row = QStringLiteral("select name || '/' || coalesce(email, '') || '/' || coalesce(phone_1, '') "
+                                           "from cat_provs where id = ?");
+        const QString left = value(row, {EditedSupplier}).toString();
+        const qv::products::SupplierOutcome saved = qv::products::saveSupplier(*dmData, r, loaded);
+        expectStaleSave(saved.ok, meanwhile == 0, row, {EditedSupplier}, left);
+        if (saved.ok)
+            RC_ASSERT(value("select phone_1 from cat_provs where id = ?", {EditedSupplier}).toString() == r.phone1);
+        else
+            RC_ASSERT(saved.message == qv::ChangedMeanwhileMessage);
+        checkLedger(m, s);
+    }
+    void show(std::ostream &os) const override { os << "StaleSupplierEdit(while " << SupplierMeanwhile[meanwhile] << ")"; }
+};
+
+inline const char *const RightsMeanwhile[] = {"nothing", "a right granted", "every right revoked"};
+
+// "Empleados": the editor open on a cashier while another administrator grants
+// or revokes rights; the save changes the phone and keeps the rights it shows.
+struct StaleEmployeeRights : Command {
+    int meanwhile = *rc::gen::inRange(0, 3);
+    int phoneNumber = *rc::gen::inRange(1000000, 9999999);
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        const QString user = QStringLiteral("cajero_sim");
+        if (value("select count(*) from cat_employees where username = ?", {user}).toInt() == 0)
+            qvtest::exec(dmData->dbQXV2(),
+                         QStringLiteral("insert into cat_employees (name, username, uprivs) values ('CAJERO', ?, ?)"),
+                         {user, 1 << 17});
+        const int id = value("select id from cat_employees where username = ?", {user}).toInt();
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set uprivs = ? where id = ?"), {1 << 17, id});
+        qv::products::EmployeeRow r;
+        RC_ASSERT(qv::products::loadEmployee(*dmData, id, r));
+        qv::products::EmployeeSaveContext context;
+        context.originalRights = r.uprivs;
+        context.loaded = qv::products::employeeAsLoaded(dmData->dbQXV2(), id);
+        r.phone = QString::number(phoneNumber);
+        const char *other[] = {"", "update cat_employees set uprivs = uprivs + 16 where id = ?",
+                               "update cat_employees set uprivs = 0 where id = ?"};
+        if (meanwhile > 0)
+            qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {id});
+        const QString row = QStringLiteral("select uprivs || '/' || coalesce(phone, '') from cat_employees where id = ?");
+        const QString left = value(row, {id}).toString();
+        const qv::products::EmployeeOutcome saved = qv::products::saveEmployee(*dmData, r, QString(), context);
+        expectStaleSave(saved.ok, meanwhile == 0, row, {id}, left);
+        RC_ASSERT(saved.changedMeanwhile == (meanwhile != 0));
+        if (saved.ok)
+            RC_ASSERT(value(row, {id}).toString() == QStringLiteral("%1/%2").arg(1 << 17).arg(r.phone));
+        checkLedger(m, s);
+    }
+    void show(std::ostream &os) const override { os << "StaleEmployeeRights(while " << RightsMeanwhile[meanwhile] << ")"; }
+};
+
+inline const char *const CompanyMeanwhile[] = {"nothing", "renamed", "phone changed", "a quote numbered"};
+
+// "Empresa": the company editor open while another till renames the company,
+// changes its phone or numbers a quote; the save changes the trade name. A
+// counter it does not change is not its to check.
+struct StaleCompanyEdit : Command {
+    int meanwhile = *rc::gen::inRange(0, 4);
+    int alias = *rc::gen::inRange(0, 1000);
+    bool saved() const { return meanwhile == 0 || meanwhile == 3; }
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        qv::company::CompanyRow r;
+        RC_ASSERT(qv::company::loadCompany(dmData->dbQXV2(), 1, &r));
+        const qv::company::CompanyRow loaded = r;
+        r.aliasComercial = QStringLiteral("SUCURSAL %1").arg(alias);
+        const char *other[] = {"", "update cat_company set nombre = nombre || '.' where id = 1",
+                               "update cat_company set telefono = coalesce(telefono, '') || '1' where id = 1",
+                               "update cat_company set id_quote = coalesce(id_quote, 0) + 1 where id = 1"};
+        if (meanwhile > 0)
+            qvtest::otherTill(QString::fromLatin1(other[meanwhile]));
+        const QString row = QStringLiteral("select nombre || '/' || coalesce(telefono, '') || '/' || "
+                                           "coalesce(alias_comercial, '') || '/' || coalesce(id_quote, 0) from "
+                                           "cat_company where id = ?");
+        const QString left = value(row, {1}).toString();
+        const qv::company::SaveOutcome out = qv::company::saveCompany(dmData->dbQXV2(), r, loaded, {});
+        RC_ASSERT(out != qv::company::SaveOutcome::Failed);
+        expectStaleSave(out == qv::company::SaveOutcome::Saved, saved(), row, {1}, left);
+        if (saved())
+            RC_ASSERT(value("select alias_comercial from cat_company where id = 1").toString() == r.aliasComercial);
+        else
+            RC_ASSERT(out == qv::company::SaveOutcome::ChangedMeanwhile);
+        checkLedger(m, s);
+    }
+    void show(std::ostream &os) const override { os << "StaleCompanyEdit(while " << CompanyMeanwhile[meanwhile] << ")"; }
+};
+
+inline const char *const UnitMeanwhile[] = {"nothing", "factor changed", "renamed", "deleted"};
+
+// A catalogue's editor ("Unidad de medida") open on a unit while another till
+// changes its factor, renames or deletes it; the save changes its key.
+struct StaleCatalogueEdit : Command {
+    int meanwhile = *rc::gen::inRange(0, 4);
+    int key = *rc::gen::inRange(100, 1000);
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        if (value("select count(*) from cat_units where id = ?", {EditedUnit}).toInt() == 0)
+            qvtest::exec(dmData->dbQXV2(),
+                         QStringLiteral("insert into cat_units (id, name, factor, clave) values (?, 'CAJA SIM', 12, "
+                                        "'XBX')"),
+                         {EditedUnit});
+        using namespace qv::products;
+        const EditorDef &def = editorSpec(EditorKind::Unidad);
+        const auto loadedRow = loadEditorRow(dmData->dbQXV2(), def, EditedUnit);
+        RC_ASSERT(loadedRow.has_value());
+        const qv::ReadCheck::Columns loaded = editorRowAsLoaded(dmData->dbQXV2(), def, EditedUnit);
+        std::vector<QVariant> values = *loadedRow;
+        values[2] = QStringLiteral("K%1").arg(key);
+        const char *other[] = {"", "update cat_units set factor = factor + 1 where id = ?",
+                               "update cat_units set name = name || '.' where id = ?",
+                               "delete from cat_units where id = ?"};
+        if (meanwhile > 0)
+            qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedUnit});
+        const QString row = QStringLiteral("select coalesce(max(name || '/' || factor || '/' || clave), 'none') from "
+                                           "cat_units where id = ?");
+        const QString left = value(row, {EditedUnit}).toString();
+        const EditorOutcome saved = saveEditor(*dmData, def, 1, EditedUnit, values, {}, loaded);
+        expectStaleSave(saved.ok, meanwhile == 0, row, {EditedUnit}, left);
+        if (saved.ok)
+            RC_ASSERT(value("select clave from cat_units where id = ?", {EditedUnit}).toString() == values[2].toString());
+        else
+            RC_ASSERT(saved.message == qv::ChangedMeanwhileMessage);
+        checkLedger(m, s);
+    }
+    void show(std::ostream &os) const override { os << "StaleCatalogueEdit(while " << UnitMeanwhile[meanwhile] << ")"; }
+};
+
+// "Configuración general" open while another administrator saves the image
+// size; this window's save turns the printing of cancelled notes on or off.
+struct StaleSettings : Command {
+    bool otherSaves = *rc::gen::arbitrary<bool>();
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        using namespace qv::config;
+        GeneralValues values = loadGeneralValues(dmData->dbQXV2());
+        const qv::ReadCheck read = generalAsLoaded(dmData->dbQXV2());
+        setValue(values, QStringLiteral("B_PRINT_CANCELADOS_R"),
+                 1 - valueOf(values, QStringLiteral("B_PRINT_CANCELADOS_R")));
+        if (otherSaves)
+            qvtest::otherTill(QStringLiteral("update config set n_size_img = mod(coalesce(n_size_img, 0) + 1, 10) where "
+                                             "id = 1"));
+        const QString row = QStringLiteral("select coalesce(n_size_img, 0) || '/' || coalesce(b_print_cancelados_r, 0) "
+                                           "from config where id = ?");
+        const QString left = value(row, {1}).toString();
+        const qv::CheckedSave saved = qv::executeChecked(*dmData, read, saveGeneralScript(values));
+        RC_ASSERT(saved.changedMeanwhile() == otherSaves);
+        expectStaleSave(saved.saved(), !otherSaves, row, {1}, left);
+        if (saved.saved())
+            RC_ASSERT(value("select coalesce(b_print_cancelados_r, 0) from config where id = 1").toInt() ==
+                      valueOf(values, QStringLiteral("B_PRINT_CANCELADOS_R")));
+        checkLedger(m, s);
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleSettings(" << (otherSaves ? "another administrator saves first" : "alone") << ")";
+    }
+};
+
+inline const char *const VariantMeanwhile[] = {"nothing", "a size sold", "renamed"};
+
+// "Datos de producto" with its sizes and colours shown, open on a product while
+// another till sells one of its sizes or renames it; the save changes its cost
+// and writes the sizes' stock back with the product's as their sum.
+struct StaleVariantEdit : Command {
+    int meanwhile = *rc::gen::inRange(0, 3);
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        if (value("select count(*) from products where id = ?", {SizedProduct}).toInt() == 0) {
+            qvtest::exec(dmData->dbQXV2(),
+                         QStringLiteral("insert into products (id, code, barcode, desc_short, price_cost, inv_qty, "
+                                        "b_activate, id_unit, id_prov, b_tallas_colores) values (?, 'T81', 'T81', 'PLAYERA', "
+                                        "10, 8, 1, 1, 1, 1)"),
+                         {SizedProduct});
+            for (const char *size : {"CH", "M"})
+                qvtest::exec(dmData->dbQXV2(),
+                             QStringLiteral("insert into products_tallascolores (id_producto, clv_color, code_color, "
+                                            "desc_, tallas, existencia, b_existe) values (?, 'R', '255', 'ROJO', ?, 4, "
+                                            "1)"),
+                             {SizedProduct, QString::fromLatin1(size)});
+        }
+        qvtest::exec(dmData->dbLocal(), QStringLiteral("delete from tbl_tallascolores"));
+        RC_ASSERT(qv::inventory::copyTallasColoreslocal(dmData->dbQXV2(), dmData->dbLocal(), SizedProduct));
+        const auto stored = qv::products::loadProduct(dmData->dbQXV2(), SizedProduct);
+        RC_ASSERT(stored.has_value());
+        qv::products::SaveRequest change;
+        change.tag = 1;
+        change.record = *stored;
+        change.loaded = qv::products::productAsLoaded(dmData->dbQXV2(), SizedProduct);
+        change.variantsLoaded = qv::products::variantsAsLoaded(dmData->dbQXV2(), SizedProduct);
+        change.codeOld = stored->code;
+        change.barcodeOld = stored->barcode;
+        change.record.cost = stored->cost + Currency::fromUnits(1);
+        change.sw.variantsShown = true;
+        const int size = value("select first 1 id from products_tallascolores where id_producto = ? and existencia > 0 "
+                               "order by id",
+                               {SizedProduct})
+                             .toInt();
+        if (meanwhile == 1 && size > 0) {
+            qvtest::otherTill(QStringLiteral("update products_tallascolores set existencia = existencia - 1 where id = ?"),
+                              {size});
+            qvtest::otherTill(QStringLiteral("update products set inv_qty = inv_qty - 1 where id = ?"), {SizedProduct});
+        } else if (meanwhile == 2) {
+            qvtest::otherTill(QStringLiteral("update products set desc_short = desc_short || '.' where id = ?"),
+                              {SizedProduct});
+        }
+        const bool changed = meanwhile == 2 || (meanwhile == 1 && size > 0);
+        const QString row = QStringLiteral("select p.price_cost || '/' || p.inv_qty || '/' || p.desc_short || '/' || "
+                                           "(select sum(existencia) from products_tallascolores where id_producto = "
+                                           "p.id) from products p where p.id = ?");
+        const QString left = value(row, {SizedProduct}).toString();
+        const qv::products::SaveResult r = qv::products::saveProduct(*dmData, change);
+        expectStaleSave(r.ok, !changed, row, {SizedProduct}, left);
+        RC_ASSERT(r.changedMeanwhile == changed);
+        // Saved or refused, the product's stock is its sizes' sum.
+        RC_ASSERT(number("select inv_qty from products where id = ?", {SizedProduct}) ==
+                  number("select sum(existencia) from products_tallascolores where id_producto = ?", {SizedProduct}));
+        qvtest::exec(dmData->dbLocal(), QStringLiteral("delete from prices_shadow"));
+        qvtest::exec(dmData->dbLocal(), QStringLiteral("delete from tbl_tallascolores"));
+        checkLedger(m, s);
+    }
+    void show(std::ostream &os) const override { os << "StaleVariantEdit(while " << VariantMeanwhile[meanwhile] << ")"; }
 };
 
 } // namespace qvsim

@@ -42,8 +42,10 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 SellOnBalance, StockEntry, StockOutput, OpenEditor,
                                                                 SaveEditor, ChangeCost, RecalcPrices, ResetSales,
                                                                 StaleBalance, StaleReturnRefund, StaleReceiptMark,
-                                                                StalePlan, StaleProductEdit, StaleClientEdit, PutAside,
-                                                                Deliver, Deliver, OpenAccount, AddToAccount,
+                                                                StalePlan, StaleProductEdit, StaleClientEdit,
+                                                                StaleSupplierEdit, StaleEmployeeRights, StaleCompanyEdit,
+                                                                StaleCatalogueEdit, StaleSettings, StaleVariantEdit,
+                                                                PutAside, Deliver, Deliver, OpenAccount, AddToAccount,
                                                                 AddToAccount, OpenCharge, ChargeAccount, CloseCharge,
                                                                 SellOnPlan, PayPlan, PayPlan>());
 }
