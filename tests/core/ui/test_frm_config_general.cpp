@@ -208,6 +208,44 @@ TEST_F(GeneralConfig, MainPriceStepClearsTheOtherLists)
     EXPECT_EQ(mainInt("select cast(percent as integer) from price_definitions where id = 2"), 0);
 }
 
+// A price list's editor open while another till changes the same list: its save
+// writes every column back, so it refuses and leaves the other till's values.
+TEST_F(GeneralConfig, PriceListEditNotSavedOverAChangeMadeMeanwhile)
+{
+    connectMain();
+    const struct { const char *name; const char *meanwhile; bool saved; } cases[] = {
+        {"its percent", "update price_definitions set percent = 25 where id = 2", false},
+        {"its name", "update price_definitions set name = 'MAYOREO' where id = 2", false},
+        {"another list", "update price_definitions set percent = 40 where id = 1", true},
+        {"nothing", nullptr, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::execMain("delete from price_definitions");
+        qvtest::execMain("insert into price_definitions (id, name, percent, is_main, b_comparativo) values (1, 'A', 0, 1, 0)");
+        qvtest::execMain("insert into price_definitions (id, name, percent, is_main, b_comparativo) values (2, 'B', 10, 0, 0)");
+        qv::coreSeams().editPriceList = [&](QWidget *, int, TPriceDefinition &row, bool &) {
+            if (c.meanwhile)
+                qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+            row.NAME = QStringLiteral("MEDIO MAYOREO");
+            return true;
+        };
+        TfrmConfigG w;
+        w.show();
+        child<QTableView>(&w, "grdPrices")->selectRow(1);
+        child(&w, "cmdEditPrice")->click();
+        qv::coreSeams().editPriceList = {};
+        const QString row = qvtest::mainValue("select name || '/' || cast(percent as integer) from price_definitions "
+                                              "where id = 2").toString();
+        if (c.saved) {
+            EXPECT_EQ(row, "MEDIO MAYOREO/10");
+        } else {
+            EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+            EXPECT_EQ(row, c.name == std::string("its name") ? "MAYOREO/10" : "B/25");
+        }
+    }
+}
+
 // A picture of the switches for a reader of the test output.
 TEST_F(GeneralConfig, ScreenshotOfTheModulesPage)
 {

@@ -431,11 +431,15 @@ void TfrmConfigG::editPrice(int tag)
     if (!editor)
         return;
     TPriceDefinition row;
+    qv::ReadCheck read; // the list as the editor shows it: its save writes every column back
     if (tag == 1) {
         qv::config::PriceDefinitionRow stored;
         try {
             if (!qv::config::readPriceDefinition(dmData->dbQXV2(), currentId(m_prices, m_priceModel), &stored))
                 return;
+            read.readRow(dmData->dbQXV2(), QStringLiteral("price_definitions"), stored.id,
+                         {QStringLiteral("name"), QStringLiteral("percent"), QStringLiteral("is_main"),
+                          QStringLiteral("f_autocreate"), QStringLiteral("b_comparativo")});
         } catch (const qv::DbError &) {
             return;
         }
@@ -453,10 +457,19 @@ void TfrmConfigG::editPrice(int tag)
                 QStringLiteral("insert into price_definitions (name, percent, is_main, f_autocreate, b_comparativo) "
                                "values (?, ?, ?, ?, ?)"),
                 values, QStringLiteral("ID")).toInt();
-        } else if (!dmData->executeScript({{QStringLiteral("update price_definitions set name = ?, percent = ?, "
-                                                           "is_main = ?, f_autocreate = ?, b_comparativo = ? where id = ?"),
-                                            QVariantList(values) << row.ID}})) {
-            throw qv::DbError(dmData->lastScriptError().toStdString());
+        } else {
+            const qv::CheckedSave saved =
+                qv::executeChecked(*dmData, read,
+                                   {{QStringLiteral("update price_definitions set name = ?, percent = ?, is_main = ?, "
+                                                    "f_autocreate = ?, b_comparativo = ? where id = ?"),
+                                     QVariantList(values) << row.ID}});
+            if (saved.changedMeanwhile()) {
+                TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+                reloadPrices();
+                return;
+            }
+            if (!saved.saved())
+                throw qv::DbError(saved.error.toStdString());
         }
         if (isMain)
             dmData->executeScript(mainPriceScript(row.ID));
