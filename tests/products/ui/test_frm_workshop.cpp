@@ -1,6 +1,8 @@
 // The workshop windows offscreen: associations, vehicles with their history and
 // exit, and the intake with its printed entry sheet read back from PDF.
 
+#include "OtherTill.h"
+#include "core/db/ReadCheck.h"
 #include "../../core/ui/test_frm_helpers.h"
 #include "../products_fixture.h"
 #include "core/seams/UiPort.h"
@@ -150,6 +152,43 @@ TEST_F(WorkshopWindows, VehicleEditorPlates)
     EXPECT_EQ(mainValue(QStringLiteral("select placa from vehiculos where id_cliente = 12")).toString(),
               QStringLiteral("ABC 123"));
     EXPECT_EQ(mainValue(QStringLiteral("select id_modelo from vehiculos where id_cliente = 12")).toInt(), 81);
+}
+
+// A vehicle edited here while another till records its mileage or moves it to
+// another client: the save writes every column back, so it refuses and leaves
+// the other till's change.
+TEST_F(WorkshopWindows, VehicleEditorDoesNotUndoAChangeMadeMeanwhile)
+{
+    const struct { const char *name, *meanwhile; bool saved; } cases[] = {
+        {"mileage recorded", "update vehiculos set kilometraje = '52000' where id = ?", false},
+        {"moved to another client", "update vehiculos set id_cliente = 12 where id = ?", false},
+        {"nothing", nullptr, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        execMain(QStringLiteral("delete from vehiculos"));
+        const int car = vehicle(11, "ABC123");
+        const QString row = QStringLiteral("select id_cliente || '/' || coalesce(kilometraje, '') || '/' || "
+                                           "coalesce(serie, '') from vehiculos where id = ?");
+        TfrmVehicleEditor editor;
+        editor.Tag = 1;
+        editor.FID = car;
+        editor.show();
+        if (c.meanwhile)
+            qvtest::otherTill(QString::fromLatin1(c.meanwhile), {car});
+        const QString left = mainValue(row, {car}).toString();
+        editor.edSerie->setFocus();
+        QTest::keySequence(editor.edSerie, QKeySequence::SelectAll);
+        QTest::keyClicks(editor.edSerie, QStringLiteral("3N1XYZ"));
+        editor.cmdOkClick();
+        EXPECT_EQ(editor.result() == QDialog::Accepted, c.saved) << qPrintable(messages->last());
+        if (c.saved) {
+            EXPECT_TRUE(mainValue(row, {car}).toString().endsWith(QStringLiteral("/3N1XYZ")));
+        } else {
+            EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+            EXPECT_EQ(mainValue(row, {car}).toString(), left);
+        }
+    }
 }
 
 // No vehicle chosen is refused; the sheet's folio is the key its insert

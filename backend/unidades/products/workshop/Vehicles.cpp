@@ -90,6 +90,14 @@ VehicleRefusal checkVehicle(const QSqlDatabase &main, int tag, int id, const Veh
     return {};
 }
 
+ReadCheck vehicleAsLoaded(const QSqlDatabase &main, int id)
+{
+    return ReadCheck().readRow(main, QStringLiteral("vehiculos"), id,
+                               {QStringLiteral("id_cliente"), QStringLiteral("id_marca"), QStringLiteral("id_modelo"),
+                                QStringLiteral("id_color"), QStringLiteral("year_"), QStringLiteral("placa"),
+                                QStringLiteral("kilometraje"), QStringLiteral("serie")});
+}
+
 SqlStatement vehicleSaveSql(int tag, int id, const VehicleData &d)
 {
     QVariantList values{d.cliente,        d.marca,           d.modelo,

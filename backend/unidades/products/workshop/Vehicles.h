@@ -11,6 +11,7 @@
 // - A new sheet's folio is the key its insert returns, so two terminals taking
 //   vehicles in at once never print each other's sheet.
 
+#include "core/db/ReadCheck.h"
 #include "core/db/SqlScript.h"
 #include "core/money/Currency.h"
 
@@ -53,6 +54,8 @@ struct VehicleRefusal {
 VehicleRefusal checkVehicle(const QSqlDatabase &main, int tag, int id, const VehicleData &data);
 // The insert (tag 0) or the update of vehicle `id`.
 SqlStatement vehicleSaveSql(int tag, int id, const VehicleData &data);
+// The columns a change writes, as vehicle `id` holds them now. Throws qv::DbError.
+ReadCheck vehicleAsLoaded(const QSqlDatabase &main, int id);
 
 // A vehicle's header in the history.
 struct VehicleHeader {

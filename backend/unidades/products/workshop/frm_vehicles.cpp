@@ -1,5 +1,6 @@
 #include "products/workshop/frm_vehicles.h"
 
+#include "core/db/EngineError.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "products/catalogues/frm_catalogue_editor.h"
@@ -144,6 +145,7 @@ void TfrmVehicleEditor::showEvent(QShowEvent *event)
     pui::guarded([&] {
         if (!pq::loadVehicle(dmData->dbQXV2(), FID, v))
             return;
+        m_loaded = pq::vehicleAsLoaded(dmData->dbQXV2(), FID);
         lucbMarca->setCurrentIndex(lucbMarca->findData(v.marca));
         loadModels(v.modelo);
         lucbColor->setCurrentIndex(lucbColor->findData(v.color));
@@ -221,8 +223,14 @@ void TfrmVehicleEditor::cmdOkClick()
         (refusal.field == pq::VehicleField::Placa ? edPlaca : edSerie)->setFocus();
         return;
     }
-    if (!dmData->executeScript({pq::vehicleSaveSql(Tag, FID, v)})) {
-        pui::showRefusal(dmData->lastScriptError());
+    const qv::CheckedSave saved = qv::executeChecked(*dmData, Tag == 1 ? m_loaded : qv::ReadCheck(),
+                                                     {pq::vehicleSaveSql(Tag, FID, v)});
+    if (saved.changedMeanwhile()) {
+        pui::say(qv::ChangedMeanwhileMessage, mtWarning);
+        return;
+    }
+    if (!saved.saved()) {
+        pui::showRefusal(qv::engineMessage(saved.error, QStringLiteral("vehiculos")));
         return;
     }
     accept();

@@ -6,6 +6,8 @@
 #include "core/ui/RowTableModel.h"
 #include "products/workshop/Vehicles.h"
 
+#include "core/db/ReadCheck.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -40,6 +42,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    qv::ReadCheck m_loaded; // the vehicle as loaded: a change writes every column back
     void loadModels(int select);
     void reloadCatalogues();
     void addBrand();
