@@ -124,6 +124,45 @@ TEST_F(WorkshopWindows, AssociationsListAndEditor)
     EXPECT_EQ(mainValue(QStringLiteral("select count(*) from asociaciones")).toInt(), 1);
 }
 
+// An association edited here while another till changes its years or OEM: the
+// save writes every column back, so it refuses and leaves the other change.
+TEST_F(WorkshopWindows, AssociationEditorDoesNotUndoAChangeMadeMeanwhile)
+{
+    execMain(QStringLiteral("insert into products (id, code, desc_short) values (501, 'BAL-1', 'BALATA DELANTERA')"));
+    const struct { const char *name, *meanwhile; bool saved; } cases[] = {
+        {"years widened", "update asociaciones set year2 = 2016 where id = ?", false},
+        {"another OEM", "update asociaciones set oem = 'OEM-9' where id = ?", false},
+        {"nothing", nullptr, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        execMain(QStringLiteral("delete from asociaciones"));
+        execMain(QStringLiteral("insert into asociaciones (id_producto, id_brand, id_model, year1, year2, oem) "
+                                "values (501, 71, 81, 2012, 2014, 'OEM-1')"));
+        const int id = mainValue(QStringLiteral("select max(id) from asociaciones")).toInt();
+        const QString row = QStringLiteral("select year2 || '/' || coalesce(oem, '') || '/' || coalesce(original_part, "
+                                           "'') from asociaciones where id = ?");
+        TfrmAssocEditor editor;
+        editor.Tag = 1;
+        editor.FID = id;
+        editor.show();
+        if (c.meanwhile)
+            qvtest::otherTill(QString::fromLatin1(c.meanwhile), {id});
+        const QString left = mainValue(row, {id}).toString();
+        editor.edOriginal->setFocus();
+        QTest::keySequence(editor.edOriginal, QKeySequence::SelectAll);
+        QTest::keyClicks(editor.edOriginal, QStringLiteral("PARTE-7"));
+        editor.cmdOkClick();
+        EXPECT_EQ(editor.result() == QDialog::Accepted, c.saved) << qPrintable(messages->last());
+        if (c.saved) {
+            EXPECT_EQ(mainValue(row, {id}).toString(), QStringLiteral("2014/OEM-1/PARTE-7"));
+        } else {
+            EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+            EXPECT_EQ(mainValue(row, {id}).toString(), left);
+        }
+    }
+}
+
 // A plate already held by the client, typed with a blank and in lower case, is
 // refused and the editor stays open; for another client it is stored. Without
 // the client administrator "Seleccionar cliente" is disabled.

@@ -158,6 +158,13 @@ bool validate_existencia(const QSqlDatabase &main, int productId, const AssocDat
     return qv::scalarInt(main, sql, values) > 0;
 }
 
+ReadCheck associationAsLoaded(const QSqlDatabase &main, int id)
+{
+    return ReadCheck().readRow(main, QStringLiteral("asociaciones"), id,
+                               {QStringLiteral("id_brand"), QStringLiteral("id_model"), QStringLiteral("year1"),
+                                QStringLiteral("year2"), QStringLiteral("oem"), QStringLiteral("original_part")});
+}
+
 AssocSave associationScript(const QSqlDatabase &main, int tag, int fid, const AssocData &data,
                             const std::vector<AssocProduct> &rows)
 {

@@ -12,6 +12,7 @@
 //   same; OEM and original part do not make it another. The editor's statements
 //   run as one transaction.
 
+#include "core/db/ReadCheck.h"
 #include "core/db/SqlScript.h"
 
 #include <QSqlDatabase>
@@ -76,6 +77,8 @@ struct AssocSave {
 };
 // The statements of the editor's save (tag 0 inserts one association per row,
 // tag 1 updates each row's association), skipping rows that already exist.
+// The columns a change writes, as association `id` holds them now. Throws qv::DbError.
+ReadCheck associationAsLoaded(const QSqlDatabase &main, int id);
 AssocSave associationScript(const QSqlDatabase &main, int tag, int fid, const AssocData &data,
                             const std::vector<AssocProduct> &rows);
 

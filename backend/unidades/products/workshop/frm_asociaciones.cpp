@@ -143,6 +143,7 @@ void TfrmAssocEditor::showEvent(QShowEvent *event)
         pq::AssocProduct p;
         if (!pq::loadAssociation(dmData->dbQXV2(), FID, d, p))
             return;
+        m_loaded = pq::associationAsLoaded(dmData->dbQXV2(), FID);
         lucbMarca->setCurrentIndex(lucbMarca->findData(d.brand));
         loadModels(d.model);
         spnYear1->setValue(d.year1);
@@ -201,9 +202,16 @@ void TfrmAssocEditor::cmdOkClick()
         return;
     for (const QString &desc : save.duplicates)
         pui::say(QStringLiteral("El registro %1 se encontró en la base de datos.").arg(desc));
-    if (!save.script.isEmpty() && !dmData->executeScript(save.script)) {
-        pui::showRefusal(dmData->lastScriptError());
-        return;
+    if (!save.script.isEmpty()) {
+        const qv::CheckedSave saved = qv::executeChecked(*dmData, Tag == 1 ? m_loaded : qv::ReadCheck(), save.script);
+        if (saved.changedMeanwhile()) {
+            pui::say(qv::ChangedMeanwhileMessage, mtWarning);
+            return;
+        }
+        if (!saved.saved()) {
+            pui::showRefusal(saved.error);
+            return;
+        }
     }
     m_prods->load({});
     accept();

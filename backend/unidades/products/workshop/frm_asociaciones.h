@@ -47,6 +47,7 @@ private:
     qv::products::AssocData data() const;
     void loadModels(int select);
     Model *m_prods = nullptr;
+    qv::ReadCheck m_loaded; // the association as loaded: a change writes every column back
 };
 
 class TfrmAdminasociaciones : public QDialog {
