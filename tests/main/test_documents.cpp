@@ -514,6 +514,37 @@ TEST_F(DocumentCancel, CancellationTable)
     EXPECT_EQ(audits(), 4);
 }
 
+// The list showed the note open; another till cancelled it, goods back, or
+// stamped its invoice since. This till's "Cancelar" must not give the goods
+// back a second time nor cancel a stamped note: it writes nothing and says so.
+TEST_F(DocumentCancel, NoteChangedByAnotherTillIsNotCancelledAgain)
+{
+    const struct { const char *name; std::vector<const char *> meanwhile; CancelOutcome outcome; double stock; } cases[] = {
+        {"cancelled there with its goods", {"update documents set id_status = 2 where id = 1",
+                                            "update products set inv_qty = inv_qty + 2 where id = 1"},
+         CancelOutcome::ChangedMeanwhile, 12},
+        {"its invoice stamped", {"update documents set b_timbrado = 1 where id = 1"}, CancelOutcome::ChangedMeanwhile,
+         10},
+        {"nothing", {}, CancelOutcome::Cancelled, 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("delete from documents_devueltos");
+        sql("delete from documents_parts");
+        sql("delete from documents");
+        sql("delete from products");
+        addProduct(1, QStringLiteral("Martillo"), 10);
+        addDoc({1, 0, 0, 1, 101});
+        addLine({1, 1, 2, 50});
+        const int audits0 = audits();
+        for (const char *m : c.meanwhile)
+            qvtest::otherTill(QString::fromLatin1(m));
+        EXPECT_EQ(cancelSalesDocumentChecked(*dmData, 1, 0, QStringLiteral("101"), true), c.outcome);
+        EXPECT_DOUBLE_EQ(stock(1), c.stock);
+        EXPECT_EQ(audits() - audits0, c.outcome == CancelOutcome::Cancelled ? 1 : 0);
+    }
+}
+
 // A failure in the last statement (the audit row) keeps every row and the log as they were.
 TEST_F(DocumentCancel, FailingLastStatementChangesNothing)
 {

@@ -1021,8 +1021,10 @@ bool TfrmMain::cancelFocusedDocument()
         qv::scalarInt(dmData->dbQXV2(), QStringLiteral("select b_descontado from documents where id = ?"), {id});
     const bool restock =
         offersRestock(c, descontado) && ask(QStringLiteral("¿Desea reintegrar los productos a inventario?"));
-    cancelSalesDocument(*dmData, id, c, focusedDocText(sqlQryDocs, "FOLIO"), restock);
+    const CancelOutcome out = cancelSalesDocumentChecked(*dmData, id, c, focusedDocText(sqlQryDocs, "FOLIO"), restock);
     reopenDocumentList(sqlQryDocs, id);
+    if (out == CancelOutcome::ChangedMeanwhile)
+        say(qv::ChangedMeanwhileMessage);
     return true;
 }
 

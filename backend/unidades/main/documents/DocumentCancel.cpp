@@ -1,7 +1,9 @@
 #include "main/documents/DocumentCancel.h"
 
 #include "core/admin/AuditLog.h"
+#include "core/db/EngineError.h"
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 #include "core/money/Currency.h"
 
@@ -132,12 +134,41 @@ SqlScript cancelDocumentScript(const QSqlDatabase &db, int id, int docClass, boo
     return s;
 }
 
+CancelOutcome cancelSalesDocumentChecked(TdmData &dm, int id, int docClass, const QString &folio, bool restock)
+{
+    const QString what = QStringLiteral("Cancelación del documento %1").arg(id);
+    ScriptTransaction tx(dm);
+    if (!tx.active()) {
+        TdmData::Bitacora(what + QStringLiteral(": ") + tx.error());
+        return CancelOutcome::Failed;
+    }
+    SqlScript s;
+    try {
+        // Locked first: another till cancelling, returning or stamping it waits, or has already written.
+        ReadCheck open;
+        open.row(QStringLiteral("documents"), id, {})
+            .query(QStringLiteral("select iif(coalesce(id_status, 0) = 2 or coalesce(b_timbrado, 0) = 1, 1, 0) from "
+                                  "documents where id = ?"),
+                   {id}, {{0}});
+        if (!open.holds(dm.dbQXV2()))
+            return CancelOutcome::ChangedMeanwhile;
+        s = cancelDocumentScript(dm.dbQXV2(), id, docClass, restock, dm.FIdUser);
+    } catch (const DbError &e) {
+        TdmData::Bitacora(what + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return CancelOutcome::Failed;
+    }
+    s << auditRow(dm.FIdUser, QString::fromUtf8(qv::audit::text::NotaCancelada) + folio);
+    if (!tx.exec(s) || !tx.commit()) {
+        TdmData::Bitacora(what + QStringLiteral(": ") + tx.error());
+        return engineFault(tx.error()) == EngineFault::Conflict ? CancelOutcome::ChangedMeanwhile
+                                                                 : CancelOutcome::Failed;
+    }
+    return CancelOutcome::Cancelled;
+}
+
 bool cancelSalesDocument(TdmData &dm, int id, int docClass, const QString &folio, bool restock)
 {
-    return runWithAudit(
-        dm, [&] { return cancelDocumentScript(dm.dbQXV2(), id, docClass, restock, dm.FIdUser); },
-        QString::fromUtf8(qv::audit::text::NotaCancelada) + folio,
-        QStringLiteral("Cancelación del documento %1").arg(id));
+    return cancelSalesDocumentChecked(dm, id, docClass, folio, restock) == CancelOutcome::Cancelled;
 }
 
 SqlScript complementReversalScript(const QSqlDatabase &db, int id, bool billingModule)

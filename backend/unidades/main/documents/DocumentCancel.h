@@ -36,8 +36,13 @@ bool offersRestock(int docClass, int bDescontado);
 // and kits are read from `db`. `userId` is the user recorded on returned goods.
 SqlScript cancelDocumentScript(const QSqlDatabase &db, int id, int docClass, bool restock, int userId);
 
+enum class CancelOutcome { Cancelled, ChangedMeanwhile, Failed };
 // Runs the cancellation and its audit row "Se canceló la nota de venta folio : "
-// + folio (code 3) as one transaction; false (and nothing changed) on failure.
+// + folio (code 3) as one transaction, the document locked and its lines read in
+// it. The list offered the cancel on a document neither cancelled nor stamped:
+// when another till did either since, nothing is written (ChangedMeanwhile).
+CancelOutcome cancelSalesDocumentChecked(TdmData &dm, int id, int docClass, const QString &folio, bool restock);
+// The same; true only when it was cancelled.
 bool cancelSalesDocument(TdmData &dm, int id, int docClass, const QString &folio, bool restock);
 
 // The reversal of complement `id`: each payment of it not yet cancelled is
