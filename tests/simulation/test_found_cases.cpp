@@ -1,6 +1,7 @@
 // Days the simulator found breaking the ledger, played again step by step.
 
 #include "balance_commands.h"
+#include "editor_commands.h"
 #include "payment_commands.h"
 #include "payrun_commands.h"
 #include "returns_commands.h"
@@ -44,6 +45,11 @@ TEST_F(FoundCases, ReturnsLeaveTheLedgerWhole)
          {std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Lot, 2, 18900}}),
           std::make_shared<const Pay>(0, 43848, -1), std::make_shared<const Return>(0, 0, 2, true),
           std::make_shared<const CancelPayment>(0)}},
+        // After the line editor wrote the sale back, its kit went back without the parts its sale took.
+        {"a kit returned after the line editor saved its sale gives back its parts",
+         {std::make_shared<const Sell>(false, std::vector{plain, SoldLine{Goods::Kit, 1, 25}}),
+          std::make_shared<const Return>(0, 0, 1, false), std::make_shared<const OpenEditor>(0),
+          std::make_shared<const SaveEditor>(), std::make_shared<const Return>(0, 1, 1, false)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -609,6 +609,16 @@ SaveResult saveDocument(TdmData &dm, const SaveInput &in, const Ledger &ledger)
         return out;
     }
     SqlScript script;
+    // What a sale took for each kit is kept by its line's number, which the
+    // editor gives again: a kept line's rows follow it (through negative numbers,
+    // so that two lines may swap), and those of a line taken out go with it.
+    for (const WorkLine &l : lines)
+        if (l.idDoc > 0)
+            script.append({QStringLiteral("update documents_kit set seq = ? where id_doc = ? and seq = (select seq "
+                                          "from DOCUMENTS_PARTS where id = ? and id_doc = ?)"),
+                           {-l.seq, in.docId, l.idDoc, in.docId}});
+    script.append({QStringLiteral("delete from documents_kit where id_doc = ? and seq > 0"), {in.docId}});
+    script.append({QStringLiteral("update documents_kit set seq = -seq where id_doc = ? and seq < 0"), {in.docId}});
     script.append({QStringLiteral("delete from DOCUMENTS_PARTS where id_doc = ?"), {in.docId}});
     // A pending document's balance follows its new total; others keep theirs.
     script.append({QStringLiteral("update DOCUMENTS set amount = ?, ID_CLIENT = ?, amount_sub = ?, amount_tax = ?, "
