@@ -332,7 +332,8 @@ struct StaleClientEdit : Command {
         r.phone1 = phone;
         const char *other[] = {"", "update cat_clients set date_lastcompra = current_date where id = ?",
                                "update cat_clients set limit_credito = limit_credito + 50 where id = ?",
-                               "update cat_clients set name = name || '.' where id = ?"};
+                               "update cat_clients set name = iif(name = 'CLIENTE OTRO', 'CLIENTE EDITADO', 'CLIENTE OTRO') "
+                               "where id = ?"};
         if (meanwhile > 0)
             qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedClient});
         const QString row = QStringLiteral("select name || '/' || limit_credito || '/' || coalesce(phone_1, '') from "
@@ -381,7 +382,8 @@ struct StaleSupplierEdit : Command {
         RC_ASSERT(qv::products::loadSupplier(*dmData, EditedSupplier, r));
         const qv::ReadCheck::Columns loaded = qv::products::supplierAsLoaded(dmData->dbQXV2(), EditedSupplier);
         r.phone1 = QString::number(phoneNumber);
-        const char *other[] = {"", "update cat_provs set name = name || '.' where id = ?",
+        const char *other[] = {"", "update cat_provs set name = iif(name = 'OTRO PROVEEDOR', 'PROVEEDOR EDITADO', "
+                                   "'OTRO PROVEEDOR') where id = ?",
                                "update cat_provs set email = 'otra@tienda.mx' where id = ?"};
         if (meanwhile > 0)
             qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedSupplier});
@@ -454,8 +456,10 @@ struct StaleCompanyEdit : Command {
         RC_ASSERT(qv::company::loadCompany(dmData->dbQXV2(), 1, &r));
         const qv::company::CompanyRow loaded = r;
         r.aliasComercial = QStringLiteral("SUCURSAL %1").arg(alias);
-        const char *other[] = {"", "update cat_company set nombre = nombre || '.' where id = 1",
-                               "update cat_company set telefono = coalesce(telefono, '') || '1' where id = 1",
+        const char *other[] = {"", "update cat_company set nombre = iif(nombre = 'OTRA EMPRESA', 'EMPRESA', "
+                                   "'OTRA EMPRESA') where id = 1",
+                               "update cat_company set telefono = iif(telefono = '6180000001', '6180000002', "
+                               "'6180000001') where id = 1",
                                "update cat_company set id_quote = coalesce(id_quote, 0) + 1 where id = 1"};
         if (meanwhile > 0)
             qvtest::otherTill(QString::fromLatin1(other[meanwhile]));
@@ -498,7 +502,7 @@ struct StaleCatalogueEdit : Command {
         std::vector<QVariant> values = *loadedRow;
         values[2] = QStringLiteral("K%1").arg(key);
         const char *other[] = {"", "update cat_units set factor = factor + 1 where id = ?",
-                               "update cat_units set name = name || '.' where id = ?",
+                               "update cat_units set name = iif(name = 'CAJON SIM', 'CAJA SIM', 'CAJON SIM') where id = ?",
                                "delete from cat_units where id = ?"};
         if (meanwhile > 0)
             qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedUnit});
@@ -516,8 +520,8 @@ struct StaleCatalogueEdit : Command {
     void show(std::ostream &os) const override { os << "StaleCatalogueEdit(while " << UnitMeanwhile[meanwhile] << ")"; }
 };
 
-// "Configuración general" open while another administrator saves the image
-// size; this window's save turns the printing of cancelled notes on or off.
+// "Configuración general" open while another administrator saves the size of
+// the codes on the buttons; this window's save changes the size of their images.
 struct StaleSettings : Command {
     bool otherSaves = *rc::gen::arbitrary<bool>();
     void apply(Model &) const override {}
@@ -526,20 +530,19 @@ struct StaleSettings : Command {
         using namespace qv::config;
         GeneralValues values = loadGeneralValues(dmData->dbQXV2());
         const qv::ReadCheck read = generalAsLoaded(dmData->dbQXV2());
-        setValue(values, QStringLiteral("B_PRINT_CANCELADOS_R"),
-                 1 - valueOf(values, QStringLiteral("B_PRINT_CANCELADOS_R")));
+        setValue(values, QStringLiteral("N_SIZE_IMG"), (valueOf(values, QStringLiteral("N_SIZE_IMG")) + 1) % 10);
         if (otherSaves)
-            qvtest::otherTill(QStringLiteral("update config set n_size_img = mod(coalesce(n_size_img, 0) + 1, 10) where "
-                                             "id = 1"));
-        const QString row = QStringLiteral("select coalesce(n_size_img, 0) || '/' || coalesce(b_print_cancelados_r, 0) "
-                                           "from config where id = ?");
+            qvtest::otherTill(QStringLiteral("update config set n_size_code = mod(coalesce(n_size_code, 0) + 1, 10) "
+                                             "where id = 1"));
+        const QString row = QStringLiteral("select coalesce(n_size_code, 0) || '/' || coalesce(n_size_img, 0) from "
+                                           "config where id = ?");
         const QString left = value(row, {1}).toString();
         const qv::CheckedSave saved = qv::executeChecked(*dmData, read, saveGeneralScript(values));
         RC_ASSERT(saved.changedMeanwhile() == otherSaves);
         expectStaleSave(saved.saved(), !otherSaves, row, {1}, left);
         if (saved.saved())
-            RC_ASSERT(value("select coalesce(b_print_cancelados_r, 0) from config where id = 1").toInt() ==
-                      valueOf(values, QStringLiteral("B_PRINT_CANCELADOS_R")));
+            RC_ASSERT(value("select n_size_img from config where id = 1").toInt() ==
+                      valueOf(values, QStringLiteral("N_SIZE_IMG")));
         checkLedger(m, s);
     }
     void show(std::ostream &os) const override
@@ -593,7 +596,8 @@ struct StaleVariantEdit : Command {
                               {size});
             qvtest::otherTill(QStringLiteral("update products set inv_qty = inv_qty - 1 where id = ?"), {SizedProduct});
         } else if (meanwhile == 2) {
-            qvtest::otherTill(QStringLiteral("update products set desc_short = desc_short || '.' where id = ?"),
+            qvtest::otherTill(QStringLiteral("update products set desc_short = iif(desc_short = 'CAMISETA', 'PLAYERA', "
+                                             "'CAMISETA') where id = ?"),
                               {SizedProduct});
         }
         const bool changed = meanwhile == 2 || (meanwhile == 1 && size > 0);
