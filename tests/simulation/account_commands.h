@@ -176,7 +176,8 @@ struct OpenCharge : Command {
     }
     void checkPreconditions(const Model &m) const override
     {
-        const bool valid = m.charging < 0 && account >= 0 && account < int(m.accounts.size()) &&
+        // A till holds one modal window at a time: the charge module copies into the same working tables.
+        const bool valid = !m.windowOpen() && account >= 0 && account < int(m.accounts.size()) &&
                            !m.accounts[account].charged;
         RC_PRE(valid);
     }
