@@ -1,7 +1,9 @@
 // The order tracking board and the mail settings window, driven offscreen.
 
 #include "../../core/ui/test_frm_helpers.h"
+#include "OtherTill.h"
 #include "TestEnv.h"
+#include "core/db/ReadCheck.h"
 
 #include "cloud/board/frm_adminpedidos.h"
 #include "cloud/mail/MailAccount.h"
@@ -114,6 +116,43 @@ TEST_F(CloudWindows, BoardMovesRecordsForward)
     QTest::mouseClick(board.btnUltimo, Qt::LeftButton);
     EXPECT_FALSE(board.btnUltimo->isEnabled());
     EXPECT_TRUE(board.btnAnterior->isEnabled());
+}
+
+// The mail settings open while another till saves its own, or authorises an
+// account: this window's save writes every setting back, so it refuses.
+TEST_F(CloudWindows, MailSettingsNotSavedOverAnotherTillsChange)
+{
+    const struct { const char *name, *meanwhile; bool saved; } cases[] = {
+        {"another port", "update config_databills set no_puerto = 465 where id = 1", false},
+        {"an account authorised", "update config_databills set tipo = 1, str_usuario = 'yo@ejemplo.mx' where id = 1",
+         false},
+        {"nothing", nullptr, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        execMain("delete from config_databills");
+        execMain("insert into config_databills (id, tipo, str_usuario, email, str_server, no_puerto) values (1, 0, "
+                 "'ventas@ejemplo.mx', 'ventas@ejemplo.mx', 'smtp.ejemplo.mx', 587)");
+        TfrmEditorEmail window;
+        window.show();
+        if (c.meanwhile)
+            qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        const QString row = QStringLiteral("select tipo || '/' || str_usuario || '/' || str_server || '/' || no_puerto "
+                                           "from config_databills where id = 1");
+        const QString left = qvtest::mainValue(row).toString();
+        window.edtServidor->setFocus();
+        QTest::keySequence(window.edtServidor, QKeySequence::SelectAll);
+        QTest::keyClicks(window.edtServidor, QStringLiteral("correo.ejemplo.mx"));
+        messages->answers = {mrNo};
+        window.guardar();
+        EXPECT_EQ(window.result() == QDialog::Accepted, c.saved) << qPrintable(messages->last());
+        if (c.saved) {
+            EXPECT_EQ(qvtest::mainValue(row).toString(), QStringLiteral("0/ventas@ejemplo.mx/correo.ejemplo.mx/587"));
+        } else {
+            EXPECT_TRUE(messages->saw(qv::ChangedMeanwhileMessage)) << qPrintable(messages->last());
+            EXPECT_EQ(qvtest::mainValue(row).toString(), left);
+        }
+    }
 }
 
 // Saving an SMTP account stores the password scrambled and shows it again after

@@ -27,11 +27,26 @@ bool runSave(TdmData &dm, const qv::SqlScript &script, QString *error)
     return false;
 }
 
+QStringList writtenColumns()
+{
+    return {QStringLiteral("str_usuario"), QStringLiteral("str_server"), QStringLiteral("no_puerto"),
+            QStringLiteral("email"), QStringLiteral("b_send_copia"), QStringLiteral("email_copy"),
+            QStringLiteral("b_dsslversion"), QStringLiteral("b_dsslmode"), QStringLiteral("str_asunto"),
+            QStringLiteral("tipo"), QStringLiteral("b_connect"), QStringLiteral("b_auth"),
+            QStringLiteral("str_password")};
+}
+
 } // namespace
+
+ReadCheck mailAccountAsLoaded(TdmData &dm)
+{
+    return ReadCheck().readRow(dm.dbQXV2(), QStringLiteral("config_databills"), 1, writtenColumns());
+}
 
 MailAccountForm loadMailAccount(TdmData &dm)
 {
     MailAccountForm f;
+    f.loaded = mailAccountAsLoaded(dm);
     QSqlQuery q = run(dm.dbQXV2(), QStringLiteral("select * from config_databills where id = 1"));
     if (!q.next())
         return f;
@@ -64,7 +79,10 @@ bool saveMailAccount(TdmData &dm, const MailAccountForm &f, QString *error)
         sql += QStringLiteral(", str_password = ?");
         values.append(storeSecret(dm, f.password));
     }
-    return runSave(dm, {ensureRow(), {sql + QStringLiteral(" where id = 1"), values}}, error);
+    const CheckedSave saved = executeChecked(dm, f.loaded, {ensureRow(), {sql + QStringLiteral(" where id = 1"), values}});
+    if (!saved.saved() && error)
+        *error = saved.changedMeanwhile() ? ChangedMeanwhileMessage : saved.error;
+    return saved.saved();
 }
 
 bool saveAuthorisation(TdmData &dm, const QString &user, const QString &accessToken, const QString &refreshToken,

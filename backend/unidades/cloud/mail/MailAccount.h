@@ -3,6 +3,8 @@
 // row 1). Saves are bound updates; the password is stored scrambled and an access
 // token of the provider's API never comes back into the password field.
 
+#include "core/db/ReadCheck.h"
+
 #include <QString>
 
 class TdmData;
@@ -22,12 +24,17 @@ struct MailAccountForm {
     QString subject;
     int connect = 0;
     int auth = 0; // list position (stored minus one)
+    // Row 1 as loadMailAccount read it: the save writes every setting back.
+    ReadCheck loaded;
 };
 
 // Row 1, or an empty form when there is none. Throws qv::DbError.
 MailAccountForm loadMailAccount(TdmData &dm);
+// What the save writes of row 1, as stored now. Throws qv::DbError.
+ReadCheck mailAccountAsLoaded(TdmData &dm);
 // The window's "&Guardar": row 1 updated (made when missing). An API account keeps its
-// stored token. False with the runner's error.
+// stored token. False with the runner's error, or with ChangedMeanwhileMessage when
+// another till changed the row since `form.loaded` was read.
 bool saveMailAccount(TdmData &dm, const MailAccountForm &form, QString *error = nullptr);
 // After an authorisation: the account becomes an API account of `user` with both
 // tokens and an end time 50 minutes ahead.

@@ -166,6 +166,7 @@ void TfrmEditorEmail::loadAccount()
     MailAccountForm f;
     try {
         f = loadMailAccount(*dmData);
+        m_loaded = f.loaded;
     } catch (const qv::DbError &e) {
         TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
     }
@@ -240,9 +241,13 @@ void TfrmEditorEmail::guardar()
     f.subject = edtAsunto->text();
     f.connect = cbConexion->currentIndex();
     f.auth = cbAuth->currentIndex();
+    f.loaded = m_loaded;
     QString error;
     if (!saveMailAccount(*dmData, f, &error)) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se guardaron los datos del correo: ") + error, mtError, mbOK);
+        TSpanishDialog::MessageDlg(error == qv::ChangedMeanwhileMessage
+                                       ? error
+                                       : QStringLiteral("No se guardaron los datos del correo: ") + error,
+                                   mtError, mbOK);
         return;
     }
     if (TSpanishDialog::MessageDlg(QStringLiteral("¿Desea enviar un correo para confirmar datos?"), mtConfirmation,
@@ -282,6 +287,11 @@ void TfrmEditorEmail::autorizar()
     if (!saveAuthorisation(*dmData, edtUsuario->text().trimmed(), helper.accessToken(), helper.refreshToken(), &error)) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se guardaron los datos del correo: ") + error, mtError, mbOK);
         return;
+    }
+    try {
+        m_loaded = mailAccountAsLoaded(*dmData);
+    } catch (const qv::DbError &) {
+        m_loaded = {}; // unread, the next save is not checked
     }
     cbTipo->setCurrentIndex(1);
     spnPuerto->setValue(587);

@@ -5,6 +5,8 @@
 // error and writes no audit row; the password stays masked until "Ver", and an
 // access token is never put into it. TfrmEditorBodyEmail edits one body text.
 
+#include "core/db/ReadCheck.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -63,4 +65,5 @@ private:
     bool needUser();
 
     QList<int> m_formatIds;
+    qv::ReadCheck m_loaded; // the account as loaded or last written here
 };
