@@ -38,6 +38,45 @@ TEST(EngineError, SaysConflictsAndLostConnectionsInTheProgramsWordsAndLogsTheEng
     EXPECT_TRUE(logged.contains(QStringLiteral("guardar: lock conflict on no wait transaction")));
 }
 
+// A window shows a failure's text as it stands when it is the program's own
+// sentence, and the program's sentence when the driver or the engine wrote it.
+TEST(EngineError, AWindowShowsItsOwnSentencesAndNeverTheEngines)
+{
+    qvtest::ProgramFolder folder(false);
+    struct Row
+    {
+        const char *text;
+        const QString &shown;
+    };
+    const QString asIs;
+    const Row rows[] = {
+        {"Otra terminal modificó este registro; vuelva a abrirlo.", asIs},
+        {"El nombre ya se encuentra en la base de datos.", asIs},
+        {"No se pudo guardar: la existencia es insuficiente.", asIs},
+        // What a stamping service or a mail server answered is no engine's text.
+        {"CFDI40102 - El resultado de la digestión debe ser igual al resultado de la desencripción", asIs},
+        {"SSL handshake failed: invalid certificate", asIs},
+        {"exception 3\nE_NO_MAIL\ncuenta bloqueada", qv::EngineFailureMessage},
+        {"Dynamic SQL Error\nSQL error code = -204\nTable unknown\nCAT_X Unable to execute query",
+         qv::EngineFailureMessage},
+        {"arithmetic exception, numeric overflow, or string truncation\nstring right truncation",
+         qv::EngineFailureMessage},
+        {"violation of FOREIGN KEY constraint \"FK_DOCS\" on table \"DOCUMENTS\"", qv::EngineFailureMessage},
+        {"UNIQUE constraint failed: config.id Unable to fetch row", qv::EngineFailureMessage},
+        {"lock conflict on no wait transaction", qv::ConflictMessage},
+        {"connection shutdown", qv::LostConnectionMessage},
+    };
+    for (const Row &r : rows) {
+        const QString text = QString::fromUtf8(r.text);
+        EXPECT_EQ(qv::shownText(text, QStringLiteral("guardar")), r.shown.isEmpty() ? text : r.shown) << r.text;
+    }
+    QFile log(folder.path() + QStringLiteral("LogEntradas.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("guardar: UNIQUE constraint failed")));
+    EXPECT_FALSE(logged.contains(QStringLiteral("insuficiente")));
+}
+
 namespace {
 
 class EngineConflict : public qvtest::CoreTest {

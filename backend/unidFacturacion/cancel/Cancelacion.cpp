@@ -1,4 +1,5 @@
 #include "cancel/Cancelacion.h"
+#include "core/db/EngineError.h"
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -132,7 +133,8 @@ bool cancelarFactura(TdmData &dm, const QString &uuid, int nID, const QString &s
         s.systemClientUserId = column(db, QStringLiteral("select uuid_bill") + company, {dm.FIDCompany});
         s.keyPass = qv::companyKeyPassword(db, dm.FIDCompany);
     } catch (const std::exception &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+        TSpanishDialog::MessageDlg(qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("cancelarFactura")),
+                                   mtError, mbOK, 0);
         return false;
     }
     s.uuid = uuid;
@@ -207,7 +209,8 @@ bool ConsultarEstatusFactura(TdmData &dm, const QString &uuid, const QString &st
     try {
         emisor = column(dm.dbQXV2(), QStringLiteral("select rfc from cat_company where id = ?"), {dm.FIDCompany});
     } catch (const std::exception &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+        TSpanishDialog::MessageDlg(
+            qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("ConsultarEstatusFactura")), mtError, mbOK, 0);
         return false;
     }
     const QMap<QString, QString> r = consultarEstatusCFDI(dm, uuid, dm.FBillUrl.trimmed(), dm.FBillUser.trimmed(),
@@ -243,7 +246,8 @@ bool ConsultarEstatusFactura(TdmData &dm, const QString &uuid, const QString &st
                            values}});
     TSpanishDialog::MessageDlg(cancelacion + QStringLiteral("\n\r") + fm, mtInformation, mbOK, 0);
     if (!stored) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se pudo guardar el estatus del documento: ") + dm.lastScriptError(),
+        TSpanishDialog::MessageDlg(QStringLiteral("No se pudo guardar el estatus del documento: ") +
+                                       qv::shownText(dm.lastScriptError(), QStringLiteral("Estatus de cancelación")),
                                    mtError, mbOK, 0);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "dialogs/frm_lista_bills.h"
+#include "core/db/EngineError.h"
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -277,7 +278,9 @@ void TfrmmotivoCancelbill::cargarXml(const QString &path)
         edUuid->setText(x.uuid);
         FIDTipo = kind;
     } catch (const std::exception &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(
+            qv::shownText(QString::fromUtf8(err.what()), QStringLiteral("TfrmmotivoCancelbill::cargarXml")), mtError,
+            mbOK);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/frm_periodicidad.h"
 
+#include "core/db/EngineError.h"
 #include "cfdi/FacturaGlobal.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -67,7 +68,8 @@ void Tfrmperiodicidad::showEvent(QShowEvent *e)
         cbPublicidad->addItems(qv::cfdi::periodicidades(dmData->dbQXV2()));
         cbMes->addItems(qv::cfdi::mesesPeriodo(dmData->dbQXV2()));
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("Tfrmperiodicidad::showEvent")), mtError, mbOK,
+                                   0);
     }
     cbPublicidad->setCurrentIndex(cbPublicidad->count() > 0 ? 0 : -1);
     cbMes->setCurrentIndex(cbMes->count() > 0 ? 0 : -1);
@@ -83,7 +85,8 @@ void Tfrmperiodicidad::BitBtn1Click()
         FIDP = FstrP.isEmpty() ? 0 : qv::scalarInt(db, QStringLiteral("select id from sat_glob_periodo where trim(clave) = ?"), {FstrP});
         FIDM = FstrM.isEmpty() ? 0 : qv::scalarInt(db, QStringLiteral("select id from SAT_GLOB_PER_MES where trim(clave) = ?"), {FstrM});
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("Tfrmperiodicidad::BitBtn1Click")), mtError,
+                                   mbOK, 0);
         return;
     }
     FstrYear_ = edYear_->text();

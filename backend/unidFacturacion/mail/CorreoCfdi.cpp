@@ -1,4 +1,5 @@
 #include "mail/CorreoCfdi.h"
+#include "core/db/EngineError.h"
 
 #include "cloud/mail/MailSender.h"
 #include "core/db/DbValues.h"
@@ -156,7 +157,8 @@ bool send_email(TdmData &dm, int nIDCliente, const QString &strRutaZip, const QS
         to = EmailCliente(dm.dbQXV2(), nIDCliente);
         html = create_email_factura(dm.dbQXV2(), 2);
     } catch (const std::exception &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+        TSpanishDialog::MessageDlg(qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("send_email")), mtError,
+                                   mbOK, 0);
         return false;
     }
     if (!zipArchivos(strRutaZip, {strRutapdf, strRutaxml})) {
@@ -173,7 +175,8 @@ bool send_email_cancelacion(TdmData &dm, const QString &strEmail, const QString 
     try {
         html = create_email_cancelar(dm.dbQXV2(), uuid);
     } catch (const std::exception &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+        TSpanishDialog::MessageDlg(qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("send_email_cancelacion")),
+                                   mtError, mbOK, 0);
         return false;
     }
     return cloud::mail::send_document_mail(dm, QString(), strEmail, QString(), MailCancelacion, false, QString(),

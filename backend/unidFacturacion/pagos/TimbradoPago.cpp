@@ -1,4 +1,5 @@
 #include "pagos/TimbradoPago.h"
+#include "core/db/EngineError.h"
 
 #include "cfdi/ComplementoPago.h"
 #include "core/db/DbValues.h"
@@ -241,7 +242,8 @@ bool previoComplemento(TdmData &dm, const CertificadoEmpresa &cert, const Argume
         GeneratePDFFromXML(dm, p);
         return true;
     } catch (const std::exception &e) {
-        TSpanishDialog::MessageDlg(QStringLiteral("La factura no puedo realizarse\r\n") + QString::fromUtf8(e.what()),
+        TSpanishDialog::MessageDlg(QStringLiteral("La factura no puedo realizarse\r\n") +
+                                       qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("previoComplemento")),
                                    mtError, mbOK, 0);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "transfer/TrasladoEditor.h"
+#include "core/db/EngineError.h"
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -280,7 +281,8 @@ QString sellarTraslado(TdmData &dm, DocumentoTraslado &d)
         d.nNoFolio = QString::number(nextFolio(dm.dbQXV2(), dm.FIDCompany, TipoFolio::Traslado));
         return create_xml_complemento(contextoDe(dm, cert), d).path;
     } catch (const std::exception &e) {
-        error(QStringLiteral("No se pudo generar el XML del traslado.\r\n") + QString::fromUtf8(e.what()));
+        error(QStringLiteral("No se pudo generar el XML del traslado.\r\n") +
+              qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("sellarTraslado")));
         return {};
     }
 }
@@ -301,7 +303,8 @@ int timbrarTraslado(TdmData &dm, DocumentoTraslado d, int idVehiculo, int idChof
     try {
         files = timbrarDocumento(dm, TipoFolio::Traslado, d.nNoFolio, xml, 2, 0, QDate(), QString());
     } catch (const std::exception &e) {
-        error(QStringLiteral("No se pudo timbrar el traslado.\r\n") + QString::fromUtf8(e.what()));
+        error(QStringLiteral("No se pudo timbrar el traslado.\r\n") +
+              qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("timbrarTraslado")));
         return 0;
     }
     if (!files.contains(QStringLiteral("uuid")))
@@ -369,7 +372,8 @@ int guardarTraslado(TdmData &dm, const DocumentoTraslado &d, const QMap<QString,
         return bill;
     } catch (const std::exception &e) {
         TdmData::Bitacora(QStringLiteral("No se pudo guardar el traslado %1: %2").arg(uuid, QString::fromUtf8(e.what())));
-        error(QStringLiteral("No se pudo guardar el traslado.\r\n") + QString::fromUtf8(e.what()));
+        error(QStringLiteral("No se pudo guardar el traslado.\r\n") +
+              qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("guardarTraslado")));
         return 0;
     }
 }

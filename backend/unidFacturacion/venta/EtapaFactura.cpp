@@ -1,4 +1,5 @@
 #include "venta/EtapaFactura.h"
+#include "core/db/EngineError.h"
 
 #include "cfdi/CfdiXml.h"
 #include "core/db/DbValues.h"
@@ -93,7 +94,8 @@ ResultadoCfdi construir(TdmData &dm, CertificadoEmpresa &cert, const InvoiceRequ
                                                                        claves.metodoPago},
                                                 p);
         } catch (const std::exception &e) {
-            error(QStringLiteral("No se pudo generar el XML de la factura.\r\n") + QString::fromUtf8(e.what()));
+            error(QStringLiteral("No se pudo generar el XML de la factura.\r\n") +
+                  qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("construir")));
             return {};
         }
     }
@@ -104,7 +106,8 @@ ResultadoCfdi construir(TdmData &dm, CertificadoEmpresa &cert, const InvoiceRequ
     try {
         return create_xml(dm, cert, argumentos(dm, r, folio));
     } catch (const std::exception &e) {
-        error(QStringLiteral("No se pudo generar el XML de la factura.\r\n") + QString::fromUtf8(e.what()));
+        error(QStringLiteral("No se pudo generar el XML de la factura.\r\n") +
+              qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("construir")));
         return {};
     }
 }
@@ -223,7 +226,8 @@ InvoiceOutcome etapaFactura(TdmData &dm, const InvoiceRequest &r)
         try {
             o.files = timbrarDocumento(dm, TipoFolio::Factura, folio, xml.path, 0, r.retencion, r.expiration, r.notes);
         } catch (const std::exception &e) {
-            error(QStringLiteral("No se pudo timbrar la factura.\r\n") + QString::fromUtf8(e.what()));
+            error(QStringLiteral("No se pudo timbrar la factura.\r\n") +
+                  qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("etapaFactura")));
             o.files.clear();
         }
         o.uuid = o.files.value(QStringLiteral("uuid"));
@@ -280,7 +284,8 @@ bool previoFactura(TdmData &dm, const InvoiceRequest &r)
         GeneratePDFFromXML(dm, p);
         return true;
     } catch (const std::exception &e) {
-        error(QStringLiteral("No se pudo mostrar la factura.\r\n") + QString::fromUtf8(e.what()));
+        error(QStringLiteral("No se pudo mostrar la factura.\r\n") +
+              qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("previoFactura")));
         return false;
     }
 }

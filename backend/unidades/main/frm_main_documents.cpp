@@ -444,7 +444,7 @@ bool TfrmMain::openDocumentList(DocList id, const qv::SqlStatement &query)
         l.rows->clear();
         l.open = false;
         TdmData::Bitacora(QStringLiteral("Lista de documentos: ") + QString::fromUtf8(e.what()));
-        say(QString::fromUtf8(e.what()), mtError);
+        say(qv::engineMessage(e, QStringLiteral("TfrmMain::openDocumentList")), mtError);
         return false;
     }
     if (l.rows->rowCount() > 0)

@@ -10,8 +10,10 @@
 #include "cloud/mail/MailSender.h"
 #include "cloud/mail/frm_editor_email.h"
 #include "cloud/seams/CloudSeams.h"
+#include "core/db/EngineError.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QLineEdit>
@@ -194,7 +196,12 @@ TEST_F(CloudWindows, MailSettingsSaveAndKind)
     execMain("create trigger T_NO_MAIL for config_databills before update as begin exception E_NO_MAIL; end");
     window.guardar();
     EXPECT_NE(window.result(), QDialog::Accepted);
-    EXPECT_TRUE(messages->saw(QStringLiteral("cuenta bloqueada")));
+    // The engine's refusal is said in the program's words and logged as the engine gave it.
+    EXPECT_TRUE(messages->saw(QStringLiteral("No se guardaron los datos del correo: ") + qv::EngineFailureMessage));
+    EXPECT_FALSE(messages->saw(QStringLiteral("cuenta bloqueada")));
+    QFile log(folder->path() + QStringLiteral("LogEntradas.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("cuenta bloqueada"));
     EXPECT_EQ(mainInt("select count(*) from bitacora where motivo = 'Se modificó los datos del correo.'"), 1);
 
     // An API account never shows its token in the password field.

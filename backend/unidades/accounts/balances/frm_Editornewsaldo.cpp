@@ -1,5 +1,6 @@
 #include "accounts/balances/frm_Editornewsaldo.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/balances/NewBalance.h"
 #include "accounts/clients/frm_ClientAdmin.h"
 #include "core/ui/NumberBoxes.h"
@@ -87,7 +88,8 @@ void TfrmEditornewsaldo::cargar_cliente(int id)
             lbCliente->setText(qv::dbText(q.value(1)).trimmed());
         }
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmEditornewsaldo::cargar_cliente")),
+                                   mtError, mbOK);
     }
 }
 

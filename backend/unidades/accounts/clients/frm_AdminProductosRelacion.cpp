@@ -1,5 +1,6 @@
 #include "accounts/clients/frm_AdminProductosRelacion.h"
 
+#include "core/db/EngineError.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -130,7 +131,8 @@ void TfrmAdminProductosRelacion::load_data()
             m_units.insert(q.value(0).toInt(), qv::dbText(q.value(1)));
         m_model->load(qv::acct::loadAgreedProducts(dmData->dbQXV2(), FIDCliente));
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmAdminProductosRelacion::load_data")),
+                                   mtError, mbOK);
     }
 }
 
@@ -158,7 +160,8 @@ void TfrmAdminProductosRelacion::cmdAgregarClick()
         m_model->append(*row);
         tvProductos->selectRow(m_model->rowCount() - 1);
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(
+            qv::engineMessage(err, QStringLiteral("TfrmAdminProductosRelacion::cmdAgregarClick")), mtError, mbOK);
     }
 }
 
@@ -173,8 +176,9 @@ void TfrmAdminProductosRelacion::cmdGuardarClick()
 {
     QString why;
     if (!qv::acct::saveAgreedProducts(*dmData, FIDCliente, m_model->rows(), dmData->FBNubeOrvalisTools, &why)) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se guardó la lista de productos del cliente: ") + why, mtError,
-                                   mbOK);
+        TSpanishDialog::MessageDlg(QStringLiteral("No se guardó la lista de productos del cliente: ") +
+                                       qv::shownText(why, QStringLiteral("Productos del cliente")),
+                                   mtError, mbOK);
         return;
     }
     accept();

@@ -1,5 +1,6 @@
 #include "accounts/clients/frm_ClientAdmin.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/clients/frm_AdminProductosRelacion.h"
 #include "accounts/clients/frm_ClientEditor.h"
 #include "core/modules/dm_data.h"
@@ -195,7 +196,7 @@ void TfrmClientAdmin::reopen(int focusId)
             PageSize);
     } catch (const qv::DbError &err) {
         m_model->load({});
-        error(QString::fromUtf8(err.what()));
+        error(qv::engineMessage(err, QStringLiteral("TfrmClientAdmin::reopen")));
         return;
     }
     int row = 0;
@@ -309,7 +310,7 @@ void TfrmClientAdmin::cmdDeleteClick()
             return;
         }
     } catch (const qv::DbError &err) {
-        error(QString::fromUtf8(err.what()));
+        error(qv::engineMessage(err, QStringLiteral("TfrmClientAdmin::cmdDeleteClick")));
         return;
     }
     if (TSpanishDialog::MessageDlg(QStringLiteral("¿Está seguro de eliminar al cliente seleccionado?"),
@@ -318,7 +319,7 @@ void TfrmClientAdmin::cmdDeleteClick()
         return;
     QString why;
     if (!qv::acct::deleteClientRow(*dmData, id, &why)) {
-        error(why);
+        error(qv::shownText(why, QStringLiteral("Eliminar cliente")));
         return;
     }
     reopen(0);

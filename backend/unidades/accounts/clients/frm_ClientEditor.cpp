@@ -1,5 +1,6 @@
 #include "accounts/clients/frm_ClientEditor.h"
 
+#include "core/db/EngineError.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -261,7 +262,8 @@ void TfrmClientEditor::loadRecord()
             m_loaded = qv::acct::loadClient(db, FIDCliente);
             m_stored = qv::acct::clientAsLoaded(db, FIDCliente);
         } catch (const qv::DbError &err) {
-            TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+            TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmClientEditor::loadRecord")), mtError,
+                                       mbOK);
         }
     } else {
         m_loaded = {};
@@ -441,7 +443,8 @@ void TfrmClientEditor::cmdOkClick()
     try {
         refusal = qv::acct::checkClient(dmData->dbQXV2(), r, editing);
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmClientEditor::cmdOkClick")), mtError,
+                                   mbOK);
         return;
     }
     if (refusal.field != qv::acct::ClientRefusal::None) {
@@ -453,7 +456,10 @@ void TfrmClientEditor::cmdOkClick()
     }
     const qv::acct::ClientSave saved = qv::acct::saveClient(*dmData, r, editing, QDate::currentDate(), m_stored);
     if (!saved.ok) {
-        TSpanishDialog::MessageDlg(saved.error, saved.changedMeanwhile ? mtWarning : mtError, mbOK);
+        TSpanishDialog::MessageDlg(saved.changedMeanwhile
+                                       ? saved.error
+                                       : qv::engineMessage(saved.error, QStringLiteral("No se guardó el cliente")),
+                                   saved.changedMeanwhile ? mtWarning : mtError, mbOK);
         return;
     }
     FIDCliente = saved.id;

@@ -1,5 +1,6 @@
 #include "accounts/clients/frm_Viewdatacliente.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/clients/Clients.h"
 #include "accounts/clients/frm_ClientEditor.h"
 #include "cloud/CloudRequest.h"
@@ -104,7 +105,8 @@ void TfrmViewdatacliente::showEvent(QShowEvent *e)
         for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
             it.value()->setText(qv::dbText(q.value(rec.indexOf(it.key()))).trimmed());
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmViewdatacliente::showEvent")), mtError,
+                                   mbOK);
     }
 }
 
@@ -118,6 +120,7 @@ void TfrmViewdatacliente::cmdEditClick()
         if (uploaded && dmData->FBNubeOrvalisTools && deleteOnline && deleteOnline(FID))
             dmData->executeScript({{QStringLiteral("update CAT_CLIENTS set b_online = 0 where id = ?"), {FID}}});
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmViewdatacliente::cmdEditClick")), mtError,
+                                   mbOK);
     }
 }

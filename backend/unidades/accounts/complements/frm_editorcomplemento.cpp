@@ -1,5 +1,6 @@
 #include "accounts/complements/frm_editorcomplemento.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/ui/AccountsWindows.h"
 #include "cfdi/ComplementoPago.h"
 #include "core/db/DbValues.h"
@@ -115,7 +116,7 @@ void Tfrmeditormanualcomplx::cmdListaClick()
     try {
         take(cpl::invoiceFromList(dmData->dbQXV2(), list.FstrUuid, list.FIDBill, list.FRuta));
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("Tfrmeditormanualcomplx::cmdListaClick")), mtError);
     }
 }
 
@@ -128,7 +129,7 @@ void Tfrmeditormanualcomplx::cmdXmlClick()
         take(cpl::invoiceFromXml(dmData->dbQXV2(), path));
     } catch (const qv::DbError &err) {
         eduuid->clear();
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("Tfrmeditormanualcomplx::cmdXmlClick")), mtError);
     }
 }
 
@@ -270,7 +271,7 @@ void Tfrmeditorcomplemento::showEvent(QShowEvent *e)
         qv::cfdi::stageConceptoPago(*dmData, Currency(), Currency(), Currency());
         qv::cfdi::clearImpuestospagos(dmData->dbLocal());
     } catch (const std::exception &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::shownText(QString::fromUtf8(err.what()), QStringLiteral("Tfrmeditorcomplemento::showEvent")), mtError);
     }
     pay::ui::fillTenders(lucbFormaPago, m_tenders);
     lucbFormaPago->setCurrentIndex(m_tenders.empty() ? -1 : 0);
@@ -291,7 +292,7 @@ void Tfrmeditorcomplemento::loadClient(int id)
             m_clientName = qv::dbText(q.value(1)).trimmed();
         }
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("Tfrmeditorcomplemento::loadClient")), mtError);
     }
     lbCliente->setText(m_clientName.isEmpty() ? QStringLiteral("Cliente") : m_clientName);
 }
@@ -331,7 +332,9 @@ void Tfrmeditorcomplemento::cmdFacturasClick()
     try {
         cpl::stageRowTaxes(*dmData, c.invoice, row);
     } catch (const std::exception &err) {
-        return say(QString::fromUtf8(err.what()), mtError);
+        return say(
+            qv::shownText(QString::fromUtf8(err.what()), QStringLiteral("Tfrmeditorcomplemento::cmdFacturasClick")),
+            mtError);
     }
     m_model->append(row);
     refreshSum();
@@ -390,7 +393,7 @@ void Tfrmeditorcomplemento::cmdOkClick()
     cmdOk->setEnabled(true);
     if (!stored.saved()) {
         if (!stored.error.isEmpty())
-            say(stored.error);
+            say(qv::shownText(stored.error, QStringLiteral("Guardar complemento")));
         return;
     }
     pay::deliverPayment(*dmData, 0, FIDCliente, stored);

@@ -1,4 +1,5 @@
 #include "accounts/creditnote/CreditNote.h"
+#include "core/db/EngineError.h"
 
 #include "cfdi/CfdiXml.h"
 #include "core/db/DbValues.h"
@@ -619,7 +620,8 @@ StampedNote stampCreditNote(TdmData &dm, const CreditNoteRequest &r)
         QStringList response;
         s.files = cfdi::timbrar_factura(dm, dm.FBillUrl, json, response, dm.FBillPw, 0, 0, QDate(), QString());
     } catch (const std::exception &e) {
-        error(QStringLiteral("No se pudo generar la nota de crédito.\r\n") + QString::fromUtf8(e.what()));
+        error(QStringLiteral("No se pudo generar la nota de crédito.\r\n") +
+              qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("stampCreditNote")));
         s.files.clear();
     }
     s.uuid = s.files.value(QStringLiteral("uuid"));
@@ -648,7 +650,8 @@ bool previewCreditNote(TdmData &dm, const CreditNoteRequest &r)
         cfdi::GeneratePDFFromXML(dm, p);
         return true;
     } catch (const std::exception &e) {
-        error(QStringLiteral("No se pudo generar la nota de crédito.\r\n") + QString::fromUtf8(e.what()));
+        error(QStringLiteral("No se pudo generar la nota de crédito.\r\n") +
+              qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("previewCreditNote")));
         return false;
     }
 }

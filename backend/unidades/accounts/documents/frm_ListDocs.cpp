@@ -1,5 +1,6 @@
 #include "accounts/documents/frm_ListDocs.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/documents/frm_docEgresosrelacionados.h"
 #include "accounts/documents/SalesDocumentRows.h"
 #include "accounts/documents/frm_filterconvert.h"
@@ -261,7 +262,7 @@ void TfrmListDocs::reload(QTableView *view, qv::MemoryTable *rows, const qv::Sql
         }
     } catch (const qv::DbError &err) {
         rows->clear();
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmListDocs::reload")), mtError);
         return;
     }
     int at = 0;
@@ -428,7 +429,7 @@ void TfrmListDocs::cancelInvoice()
             return;
         }
     } catch (const qv::DbError &err) {
-        return void(say(QString::fromUtf8(err.what()), mtError));
+        return void(say(qv::engineMessage(err, QStringLiteral("TfrmListDocs::cancelInvoice")), mtError));
     }
     if (!ask(QStringLiteral("¿Está seguro de cancelar el registro seleccionado?")))
         return;

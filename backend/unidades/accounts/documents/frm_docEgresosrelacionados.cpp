@@ -1,5 +1,6 @@
 #include "accounts/documents/frm_docEgresosrelacionados.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/ui/AccountWidgets.h"
 #include "cancel/Cancelacion.h"
 #include "cancel/frm_cancelacion.h"
@@ -69,7 +70,8 @@ void TfrmdocEgresosrelacionados::reopen(int focusId)
     try {
         m_model->load(qv::acct::relatedEgress(dmData->dbQXV2(), FTipo, FID));
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmdocEgresosrelacionados::reopen")),
+                                   mtError, mbOK);
         m_model->load({});
     }
     int at = 0;

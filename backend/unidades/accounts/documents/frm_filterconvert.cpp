@@ -1,5 +1,6 @@
 #include "accounts/documents/frm_filterconvert.h"
 
+#include "core/db/EngineError.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -101,7 +102,8 @@ void TfrmFilterconvert::showEvent(QShowEvent *e)
         while (q.next())
             lucblistaClient->addItem(qv::dbText(q.value(1)), q.value(0).toInt());
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmFilterconvert::showEvent")), mtError,
+                                   mbOK);
     }
     const int at = lucblistaClient->findData(current);
     lucblistaClient->setCurrentIndex(at >= 0 ? at : (lucblistaClient->count() > 0 ? 0 : -1));

@@ -1,5 +1,6 @@
 #include "accounts/editing/frm_EditorApartado.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/ui/AccountWidgets.h"
 #include "accounts/ui/AccountsWindows.h"
 #include "core/ui/NumberBoxes.h"
@@ -204,7 +205,7 @@ void TfrmEditorApartado::load_cliente(int id)
     } catch (const qv::DbError &err) {
         FIDC = 0;
         lbCliente->clear();
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmEditorApartado::load_cliente")), mtError);
     }
 }
 
@@ -219,7 +220,7 @@ void TfrmEditorApartado::load_notas(int id)
             edNotas->setPlainText(h->notes);
         }
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmEditorApartado::load_notas")), mtError);
     }
 }
 
@@ -229,7 +230,7 @@ void TfrmEditorApartado::load_partidas(int id)
     try {
         loadLines(*dmData, id, m_ledger);
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmEditorApartado::load_partidas")), mtError);
     }
     reload();
 }
@@ -240,7 +241,7 @@ void TfrmEditorApartado::reload(int keepSeq)
     try {
         m_model->load(workLines(dmData->dbLocal()));
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmEditorApartado::reload")), mtError);
     }
     if (m_model->rowCount() > 0) {
         int select = qBound(0, row, m_model->rowCount() - 1);
@@ -321,7 +322,7 @@ void TfrmEditorApartado::cmdEditClick()
     try {
         editWorkLine(*dmData, l, desc, price, taxBox);
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmEditorApartado::cmdEditClick")), mtError);
     }
     reload(l.seq);
 }
@@ -345,7 +346,7 @@ void TfrmEditorApartado::tvPartsApartadosCellDblClick()
         QSqlDatabase local = dmData->dbLocal();
         qv::sales::setLineQuantity(local, l.seq, qty, dmData->FNO_DIGITS);
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmEditorApartado::tvPartsApartadosCellDblClick")), mtError);
     }
     reload(l.seq);
 }
@@ -378,7 +379,7 @@ void TfrmEditorApartado::cmdDeleteClick()
             removeQuantity(dmData->dbLocal(), l, q, m_ledger);
         }
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmEditorApartado::cmdDeleteClick")), mtError);
     }
     reload(l.seq);
 }
@@ -399,7 +400,7 @@ void TfrmEditorApartado::calcula_totales()
         FDescuent = t.discount;
         FSumSubTotalNeto = t.net;
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmEditorApartado::calcula_totales")), mtError);
     }
 }
 

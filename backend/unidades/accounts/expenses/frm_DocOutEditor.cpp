@@ -1,4 +1,5 @@
 #include "accounts/expenses/frm_DocOutEditor.h"
+#include "core/db/EngineError.h"
 
 #include "accounts/payments/ui/PaymentWidgets.h"
 #include "core/modules/dm_data.h"
@@ -158,7 +159,8 @@ void TfrmDocOutEditor::showEvent(QShowEvent *e)
                 FStatus = h->idStatus;
             }
         } catch (const std::exception &err) {
-            pay::ui::say(QString::fromUtf8(err.what()), mtError);
+            pay::ui::say(qv::shownText(QString::fromUtf8(err.what()), QStringLiteral("TfrmDocOutEditor::showEvent")),
+                         mtError);
         }
     }
     suma_total();
@@ -280,7 +282,9 @@ void TfrmDocOutEditor::cmdOkClick()
     if (r.error == qv::ChangedMeanwhileMessage)
         return void(pay::ui::say(r.error, mtWarning));
     if (!r.saved()) {
-        pay::ui::say(QStringLiteral("No se pudo guardar el documento de egreso.\r\n\r\n") + r.error, mtError);
+        pay::ui::say(QStringLiteral("No se pudo guardar el documento de egreso.\r\n\r\n") +
+                         qv::shownText(r.error, QStringLiteral("Guardar egreso")),
+                     mtError);
         return;
     }
     FIDOUT = r.id;

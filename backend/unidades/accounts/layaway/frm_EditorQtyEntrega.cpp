@@ -1,5 +1,6 @@
 #include "accounts/layaway/frm_EditorQtyEntrega.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/ui/AccountWidgets.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -96,7 +97,8 @@ void TfrmEditorQtyEntrega::showEvent(QShowEvent *e)
     try {
         m_model->load(deliveryPrices(dmData->dbQXV2(), FIDP, FBTallas == 1, FIDTalla));
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmEditorQtyEntrega::showEvent")), mtError,
+                                   mbOK);
     }
     if (m_model->rowCount() > 0)
         tvPrecios->selectRow(0);

@@ -1,5 +1,6 @@
 #include "accounts/layaway/frm_editorEntrega.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/editing/frm_EditorApartado.h"
 #include "accounts/layaway/frm_EditorQtyEntrega.h"
 #include "accounts/layaway/ui/NotePanel.h"
@@ -185,7 +186,7 @@ void TfrmeditorEntrega::showEvent(QShowEvent *e)
             pnNota->FCuenta = h->account;
         }
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmeditorEntrega::showEvent")), mtError);
     }
     pnNota->reset();
     if (gbAdicional->isVisible()) {
@@ -213,7 +214,7 @@ void TfrmeditorEntrega::loadMechanics()
         while (q.next())
             cbMecanico->addItem(q.value(2).toString(), q.value(0));
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmeditorEntrega::loadMechanics")), mtError);
     }
     cbMecanico->setCurrentIndex(-1);
 }
@@ -224,7 +225,7 @@ void TfrmeditorEntrega::load_apartado(int id)
         dmData->ClearTempParts();
         m_lines = layawayLines(dmData->dbQXV2(), id);
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmeditorEntrega::load_apartado")), mtError);
     }
     reload();
 }
@@ -239,7 +240,7 @@ void TfrmeditorEntrega::reload()
     try {
         m_parts->load(editing::workLines(dmData->dbLocal()));
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmeditorEntrega::reload")), mtError);
     }
     if (m_parts->rowCount() > 0)
         tvParts->selectRow(qBound(0, part, m_parts->rowCount() - 1));
@@ -294,7 +295,7 @@ void TfrmeditorEntrega::cmdEditClick()
         changed.obs = obs;
         editing::editWorkLine(*dmData, changed, desc, price, taxBox);
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmeditorEntrega::cmdEditClick")), mtError);
     }
     reload();
 }
@@ -307,7 +308,7 @@ void TfrmeditorEntrega::cmdNoentregarClick()
     try {
         undoDelivery(*dmData, m_parts->row(i.isValid() ? i.row() : 0), m_lines);
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmeditorEntrega::cmdNoentregarClick")), mtError);
     }
     reload();
 }

@@ -1,5 +1,6 @@
 #include "accounts/notes/frm_Listanotas.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/clients/frm_ClientAdmin.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -115,7 +116,7 @@ void TfrmListanotas::loadClient()
             FstrRFC = qv::dbText(q.value(2)).trimmed();
         }
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmListanotas::loadClient")), mtError, mbOK);
     }
     pnRfc->setText(FstrRFC + QStringLiteral(" - ") + FstrName);
     chAgrupar->setVisible(FstrRFC.trimmed() != QLatin1String("XAXX010101000"));
@@ -171,7 +172,8 @@ void TfrmListanotas::cmdFiltroClick()
             m_model->load(notesByDates(dmData->dbQXV2(), dtInicio->date(), dtFin->date(), pending));
         }
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmListanotas::cmdFiltroClick")), mtError,
+                                   mbOK);
     }
     memFolios() = m_model->rows();
 }

@@ -1,5 +1,6 @@
 #include "accounts/notes/frm_MultiSelectDatos.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/clients/frm_ClientAdmin.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -123,7 +124,8 @@ void TfrmMultiSelectDatos::cxButton1Click()
         m_model->load(documentsBy(dmData->dbQXV2(), f));
     } catch (const qv::DbError &err) {
         m_model->load({});
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmMultiSelectDatos::cxButton1Click")),
+                                   mtError, mbOK);
     }
     memFolios() = m_model->rows();
 }

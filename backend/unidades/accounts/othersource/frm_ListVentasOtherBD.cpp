@@ -1,5 +1,6 @@
 #include "accounts/othersource/frm_ListVentasOtherBD.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/ui/AccountWidgets.h"
 #include "core/db/OtherDataSource.h"
 #include "core/modules/dm_data.h"
@@ -87,7 +88,8 @@ void TfrmListVentasOtherBD::showEvent(QShowEvent *e)
         for (const qv::DataSourceRow &r : qv::otherDataSources(dmData->dbLocal(), dmData->FID_BD))
             lucbBD->addItem(r.name, r.id);
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmListVentasOtherBD::showEvent")), mtError,
+                                   mbOK);
     }
     lucbBD->setCurrentIndex(lucbBD->count() > 0 ? 0 : -1);
     dtDel->setDate(QDate::currentDate());
@@ -102,7 +104,8 @@ bool TfrmListVentasOtherBD::conectar_origen(int id)
         source = qv::openOtherDataSource(dmData->dbLocal(), id, QLatin1String(ConnectionName),
                                          dmData->PATH_DB_MAIN);
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmListVentasOtherBD::conectar_origen")),
+                                   mtError, mbOK);
         return false;
     }
     if (!source.message.isEmpty())
@@ -134,7 +137,8 @@ void TfrmListVentasOtherBD::cmdFilterClick()
         m_model->load(qv::acct::otherSales(QSqlDatabase::database(QLatin1String(ConnectionName), false),
                                            dtDel->date(), dtAl->date()));
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmListVentasOtherBD::cmdFilterClick")),
+                                   mtError, mbOK);
         return;
     }
     if (m_model->rowCount() == 0)
@@ -155,7 +159,9 @@ void TfrmListVentasOtherBD::cmdOkClick()
     const int copied = qv::acct::copySaleLines(QSqlDatabase::database(QLatin1String(ConnectionName), false),
                                                dmData->dbLocal(), sale.id, &why);
     if (copied < 0) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se copiaron las partidas de la venta: ") + why, mtError, mbOK);
+        TSpanishDialog::MessageDlg(QStringLiteral("No se copiaron las partidas de la venta: ") +
+                                       qv::shownText(why, QStringLiteral("Copiar venta")),
+                                   mtError, mbOK);
         return;
     }
     accept();

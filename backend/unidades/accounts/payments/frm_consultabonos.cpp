@@ -1,5 +1,6 @@
 #include "accounts/payments/frm_consultabonos.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/payments/frm_credpayment.h"
 #include "cancel/Cancelacion.h"
 #include "cancel/frm_cancelacion.h"
@@ -154,7 +155,7 @@ void Tfrmconsultabonos::showEvent(QShowEvent *e)
         m_header = pay::historyHeader(dmData->dbQXV2(), FID);
         m_returns->load(pay::documentReturns(dmData->dbQXV2(), FID));
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("Tfrmconsultabonos::showEvent")), mtError);
     }
     if (m_header) {
         lbFolio->setText(m_header->folio);
@@ -177,7 +178,7 @@ void Tfrmconsultabonos::reload(int idPago)
     try {
         m_payments->load(pay::documentPayments(dmData->dbQXV2(), FID));
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("Tfrmconsultabonos::reload")), mtError);
         return;
     }
     int at = m_payments->rowCount() > 0 ? 0 : -1;
@@ -398,7 +399,7 @@ void TfrmlistBillComplementos::cmdFiltrarClick()
         m_model->load(pay::billDocuments(dmData->dbQXV2(), chPendientes->isChecked(), chDel->isChecked(),
                                          dtDate1->date(), dtDate2->date()));
     } catch (const qv::DbError &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("TfrmlistBillComplementos::cmdFiltrarClick")), mtError);
     }
 }
 

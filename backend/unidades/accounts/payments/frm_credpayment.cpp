@@ -1,5 +1,6 @@
 #include "accounts/payments/frm_credpayment.h"
 
+#include "core/db/EngineError.h"
 #include "core/db/MemoryTable.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
@@ -175,7 +176,7 @@ void TfrmCredpayment::showEvent(QShowEvent *e)
         m_tenders = pay::creditTenders(dmData->dbQXV2());
         m_doc = pay::readCreditDocument(dmData->dbQXV2(), FID);
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmCredpayment::showEvent")), mtError, mbOK);
     }
     pay::ui::fillTenders(lucbFormaPago, m_tenders);
     lucbFormaPago->setCurrentIndex(std::max(0, lucbFormaPago->findData(0)));
@@ -359,7 +360,7 @@ void TfrmCredpayment::cmdOkClick()
     cmdOk->setEnabled(true);
     if (!r.saved()) {
         if (!r.error.isEmpty())
-            say(r.error);
+            say(qv::shownText(r.error, QStringLiteral("Guardar pago")));
         return;
     }
     FIDCredito = r.paymentIds.front();

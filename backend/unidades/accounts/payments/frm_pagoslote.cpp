@@ -1,5 +1,6 @@
 #include "accounts/payments/frm_pagoslote.h"
 
+#include "core/db/EngineError.h"
 #include "core/ui/NumberBoxes.h"
 #include "accounts/ui/AccountsWindows.h"
 #include "core/modules/dm_data.h"
@@ -146,7 +147,7 @@ void Tfrmpagoslote::showEvent(QShowEvent *e)
         m_tenders = pay::creditTenders(dmData->dbQXV2());
         qv::cfdi::stageConceptoPago(*dmData, Currency(), Currency(), Currency());
     } catch (const std::exception &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::shownText(QString::fromUtf8(err.what()), QStringLiteral("Tfrmpagoslote::showEvent")), mtError);
     }
     fillTenders(lucbFormaPago, m_tenders);
     lucbFormaPago->setCurrentIndex(std::max(0, lucbFormaPago->findData(0)));
@@ -172,7 +173,7 @@ void Tfrmpagoslote::loadClient(int client, const QString &name)
         m_model->load(pay::batchDocuments(dmData->dbQXV2(), client));
     } catch (const qv::DbError &err) {
         m_model->load({});
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::engineMessage(err, QStringLiteral("Tfrmpagoslote::loadClient")), mtError);
     }
     totals();
 }
@@ -260,7 +261,7 @@ void Tfrmpagoslote::cmdOkClick()
     cmdOk->setEnabled(true);
     if (!r.saved()) {
         if (!r.error.isEmpty())
-            say(r.error);
+            say(qv::shownText(r.error, QStringLiteral("Pago en lote")));
         return;
     }
     say(QStringLiteral("Finalizado."));
@@ -359,7 +360,8 @@ void TfrmAddpaymentFacturaToNotas::showEvent(QShowEvent *e)
         m_invoice = pay::readInvoiceOfNotes(dmData->dbQXV2(), FIDBILL);
         qv::cfdi::clearImpuestospagos(dmData->dbLocal());
     } catch (const std::exception &err) {
-        say(QString::fromUtf8(err.what()), mtError);
+        say(qv::shownText(QString::fromUtf8(err.what()), QStringLiteral("TfrmAddpaymentFacturaToNotas::showEvent")),
+            mtError);
     }
     fillTenders(lucbFormaPago, m_tenders);
     dmData->ClearTempParts();
@@ -405,7 +407,7 @@ void TfrmAddpaymentFacturaToNotas::cmdAplicarClick()
     cmdAplicar->setEnabled(true);
     if (!r.saved()) {
         if (!r.error.isEmpty())
-            say(r.error);
+            say(qv::shownText(r.error, QStringLiteral("Pago en lote")));
         return;
     }
     FIDFocus = m_invoice->notes.empty() ? 0 : m_invoice->notes.front().id;
@@ -427,7 +429,9 @@ void TfrmAddpaymentFacturaToNotas::cmdPrevioClick()
     try {
         pay::stageInvoiceOfNotes(*dmData, *m_invoice, amount());
     } catch (const std::exception &err) {
-        return say(QString::fromUtf8(err.what()), mtError);
+        return say(qv::shownText(QString::fromUtf8(err.what()),
+                                 QStringLiteral("TfrmAddpaymentFacturaToNotas::cmdPrevioClick")),
+                   mtError);
     }
     qv::cfdi::previoComplemento(*dmData, cert, pay::invoiceNotesComplement(input()));
 }

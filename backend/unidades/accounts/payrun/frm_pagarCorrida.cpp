@@ -1,4 +1,5 @@
 #include "accounts/payrun/frm_pagarCorrida.h"
+#include "core/db/EngineError.h"
 
 #include "accounts/payments/frm_credpayment.h"
 #include "accounts/payments/ui/PaymentWidgets.h"
@@ -110,7 +111,8 @@ void TfrmPagarcorrida::showEvent(QShowEvent *e)
         payrun::writeScratch(*dmData,
                              payrun::pendingInstalments(dmData->dbQXV2(), FIDDoc, QDate::currentDate(), settings));
     } catch (const std::exception &ex) {
-        pay::ui::say(QString::fromUtf8(ex.what()), mtError);
+        pay::ui::say(qv::shownText(QString::fromUtf8(ex.what()), QStringLiteral("TfrmPagarcorrida::showEvent")),
+                     mtError);
     }
     reload(0);
 }

@@ -1,5 +1,6 @@
 #include "accounts/returns/frm_dialogreturn.h"
 
+#include "core/db/EngineError.h"
 #include "accounts/ui/AccountWidgets.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -70,7 +71,8 @@ void Tfrmdialogreturn::showEvent(QShowEvent *e)
             lucbFormapago->addItem(qv::dbText(q.value(2)).trimmed() + QStringLiteral(" - ") + qv::dbText(q.value(1)),
                                    q.value(0).toInt());
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("Tfrmdialogreturn::showEvent")), mtError,
+                                   mbOK);
     }
     lucbFormapago->setCurrentIndex(lucbFormapago->count() > 0 ? 0 : -1);
     chOtroChanged();

@@ -1,4 +1,5 @@
 #include "accounts/warehouse/frm_AreaEntrega.h"
+#include "core/db/EngineError.h"
 
 #include "accounts/payments/ui/PaymentWidgets.h"
 #include "accounts/ui/AccountsWindows.h"
@@ -98,7 +99,7 @@ void TfrmAreaEntrega::reload()
     try {
         m_model->load(wh::deliveryOrders(dmData->dbQXV2(), dmData->FIDCompany, m_filter));
     } catch (const std::exception &ex) {
-        pay::ui::say(QString::fromUtf8(ex.what()), mtError);
+        pay::ui::say(qv::shownText(QString::fromUtf8(ex.what()), QStringLiteral("TfrmAreaEntrega::reload")), mtError);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "accounts/warehouse/frm_EditorEntregaAlmacen.h"
+#include "core/db/EngineError.h"
 
 #include "accounts/payments/ui/PaymentWidgets.h"
 #include "core/modules/dm_data.h"
@@ -167,7 +168,9 @@ void TfrmEditorEntregaAlmacen::openPending()
     try {
         m_pending->load(wh::pendingDocuments(dmData->dbQXV2()));
     } catch (const std::exception &ex) {
-        pay::ui::say(QString::fromUtf8(ex.what()), mtError);
+        pay::ui::say(
+            qv::shownText(QString::fromUtf8(ex.what()), QStringLiteral("TfrmEditorEntregaAlmacen::openPending")),
+            mtError);
     }
 }
 
@@ -203,7 +206,9 @@ void TfrmEditorEntregaAlmacen::cmdEntregarClick()
     try {
         wh::loadOrderLines(*dmData, FID_DOC);
     } catch (const std::exception &ex) {
-        pay::ui::say(QString::fromUtf8(ex.what()), mtError);
+        pay::ui::say(
+            qv::shownText(QString::fromUtf8(ex.what()), QStringLiteral("TfrmEditorEntregaAlmacen::cmdEntregarClick")),
+            mtError);
     }
     reloadLines();
 }
@@ -278,7 +283,9 @@ void TfrmEditorEntregaAlmacen::cmdGuardarClick()
     const wh::DeliveryResult saved = wh::saveDelivery(*dmData, d);
     cmdGuardar->setEnabled(true);
     if (!saved.saved()) {
-        pay::ui::say(QStringLiteral("No se pudo guardar la entrega.\r\n\r\n") + saved.error, mtError);
+        pay::ui::say(QStringLiteral("No se pudo guardar la entrega.\r\n\r\n") +
+                         qv::shownText(saved.error, QStringLiteral("Guardar entrega")),
+                     mtError);
         return;
     }
     FIDEntrega = saved.id;

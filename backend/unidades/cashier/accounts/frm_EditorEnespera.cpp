@@ -1,4 +1,5 @@
 #include "cashier/accounts/frm_EditorEnespera.h"
+#include "core/db/EngineError.h"
 
 #include "cashier/accounts/frm_EditorOptions.h"
 #include "core/modules/dm_data.h"
@@ -103,7 +104,8 @@ void TfrmEditorEnespera::editLine(int row)
     if (picker.exec() != QDialog::Accepted)
         return;
     if (!qv::accounts::setKitchenState(*dmData, FID, line.seq, picker.Fstatus))
-        TSpanishDialog::MessageDlg(dmData->lastScriptError(), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::shownText(dmData->lastScriptError(), QStringLiteral("Estado de cocina")),
+                                   mtError, mbOK);
     openLines();
     for (int i = 0; i < sqlPartsSt->rowCount(); ++i)
         if (sqlPartsSt->row(i).seq == line.seq)

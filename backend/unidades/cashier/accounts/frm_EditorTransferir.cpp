@@ -1,4 +1,5 @@
 #include "cashier/accounts/frm_EditorTransferir.h"
+#include "core/db/EngineError.h"
 
 #include "cashier/accounts/frm_cuentasabiertas.h"
 #include "core/modules/dm_data.h"
@@ -85,7 +86,9 @@ void TfrmEditorTransferir::acceptClick()
         r = acc::moveLines(dmData->dbQXV2(), FID, target, chosen);
     }
     if (!r.ok) {
-        TSpanishDialog::MessageDlg(QStringLiteral("Los productos no se transfirieron: ") + r.error, mtError, mbOK);
+        TSpanishDialog::MessageDlg(QStringLiteral("Los productos no se transfirieron: ") +
+                                       qv::shownText(r.error, QStringLiteral("Transferir productos")),
+                                   mtError, mbOK);
         return;
     }
     TSpanishDialog::MessageDlg(QString::fromUtf8(acc::Transferidos), mtInformation, mbOK);

@@ -1,4 +1,5 @@
 #include "cashier/accounts/frm_EditorUnirdividir.h"
+#include "core/db/EngineError.h"
 
 #include "core/modules/dm_data.h"
 #include "core/money/MoneyText.h"
@@ -203,7 +204,9 @@ void TfrmeditarDivunir::okClick()
         r = acc::splitByProduct(dmData->dbQXV2(), FID, acc::draft::plan(local), dmData->FNO_DIGITS);
     }
     if (!r.ok) {
-        TSpanishDialog::MessageDlg(QStringLiteral("La cuenta no se dividió: ") + r.error, mtError, mbOK);
+        TSpanishDialog::MessageDlg(QStringLiteral("La cuenta no se dividió: ") +
+                                       qv::shownText(r.error, QStringLiteral("Dividir cuenta")),
+                                   mtError, mbOK);
         return;
     }
     TSpanishDialog::MessageDlg(QString::fromUtf8(acc::DivididaProductos), mtInformation, mbOK);

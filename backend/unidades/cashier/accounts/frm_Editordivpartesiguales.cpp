@@ -1,4 +1,5 @@
 #include "cashier/accounts/frm_Editordivpartesiguales.h"
+#include "core/db/EngineError.h"
 
 #include "cashier/accounts/AccountReshape.h"
 #include "core/db/Query.h"
@@ -85,7 +86,9 @@ void TfrmEditordivpartesiguales::saveClick()
         r = acc::splitEqually(dmData->dbQXV2(), FID, spnQty->value(), FstrCuenta, dmData->FNO_DIGITS);
     }
     if (!r.ok) {
-        TSpanishDialog::MessageDlg(QStringLiteral("La cuenta no se dividió: ") + r.error, mtError, mbOK);
+        TSpanishDialog::MessageDlg(QStringLiteral("La cuenta no se dividió: ") +
+                                       qv::shownText(r.error, QStringLiteral("Dividir cuenta")),
+                                   mtError, mbOK);
         return;
     }
     TSpanishDialog::MessageDlg(QString::fromUtf8(acc::DivididaIguales), mtInformation, mbOK);

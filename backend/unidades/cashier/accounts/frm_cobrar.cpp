@@ -1,4 +1,5 @@
 #include "cashier/accounts/frm_cobrar.h"
+#include "core/db/EngineError.h"
 
 #include "cashier/accounts/frm_motivocancelregtmp.h"
 #include "cashier/seams/CashierSeams.h"
@@ -329,7 +330,8 @@ void Tfrmcobrar::saveChangesClick()
     const acc::SaveChanges s = acc::saveAccountChanges(FIDEspera, lbMesa->text(), FstrRegCancelados, Tag);
     cmdComentario->setEnabled(true);
     if (!s.ok) {
-        error(QStringLiteral("No se guardaron los cambios de la cuenta; la cuenta no cambió.\n") + s.error);
+        error(QStringLiteral("No se guardaron los cambios de la cuenta; la cuenta no cambió.\n") +
+              qv::shownText(s.error, QStringLiteral("Cobrar cuenta")));
         return;
     }
     FstrRegCancelados.clear();

@@ -1,4 +1,5 @@
 #include "cashier/accounts/frm_configimp.h"
+#include "core/db/EngineError.h"
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -154,7 +155,8 @@ void Tfrmconfigimp::deleteClick()
                                    mbYes | mbNo) != mrYes)
         return;
     if (!qv::accounts::deleteAssignment(*dmData, id))
-        TSpanishDialog::MessageDlg(dmData->lastScriptError(), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::shownText(dmData->lastScriptError(), QStringLiteral("Eliminar asignación")),
+                                   mtError, mbOK);
     openList();
 }
 

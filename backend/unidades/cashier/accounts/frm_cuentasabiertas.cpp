@@ -1,4 +1,5 @@
 #include "cashier/accounts/frm_cuentasabiertas.h"
+#include "core/db/EngineError.h"
 
 #include "core/modules/dm_data.h"
 #include "core/ui/FormWidgets.h"
@@ -61,7 +62,9 @@ void Tfrmcuentasabiertas::pick(int row)
             r = acc::moveLines(dmData->dbQXV2(), FID, FIDSelect);
         }
         if (!r.ok) {
-            TSpanishDialog::MessageDlg(QStringLiteral("La cuenta no se combinó: ") + r.error, mtError, mbOK);
+            TSpanishDialog::MessageDlg(QStringLiteral("La cuenta no se combinó: ") +
+                                           qv::shownText(r.error, QStringLiteral("Combinar cuentas")),
+                                       mtError, mbOK);
             return;
         }
         TSpanishDialog::MessageDlg(QString::fromUtf8(acc::Combinada), mtInformation, mbOK);

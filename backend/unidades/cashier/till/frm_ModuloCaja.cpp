@@ -1,5 +1,6 @@
 #include "cashier/till/frm_ModuloCaja.h"
 
+#include "core/db/EngineError.h"
 #include "cashier/accounts/AccountCharge.h"
 #include "cashier/accounts/frm_AddServicios.h"
 #include "cashier/accounts/frm_EditorsaveTmp.h"
@@ -886,7 +887,7 @@ void TfrmModuloCaja::cmdOkClick()
     try {
         sameDate = dmdataPermisos->fecha_server_igual_caja();
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmModuloCaja::cmdOkClick")), mtError, mbOK);
     }
     if (!sameDate || !qv::cashier::validateSaveDocs(this)) {
         focusCode();

@@ -1,5 +1,6 @@
 #include "cloud/mail/frm_editor_email.h"
 
+#include "core/db/EngineError.h"
 #include "cloud/mail/MailAccount.h"
 #include "cloud/mail/MailSender.h"
 #include "cloud/mail/MailSettings.h"
@@ -168,7 +169,7 @@ void TfrmEditorEmail::loadAccount()
         f = loadMailAccount(*dmData);
         m_loaded = f.loaded;
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmEditorEmail::loadAccount")), mtError, mbOK);
     }
     edtUsuario->setText(f.user);
     cbTipo->setCurrentIndex(qBound(0, f.tipo, 1));
@@ -246,7 +247,8 @@ void TfrmEditorEmail::guardar()
     if (!saveMailAccount(*dmData, f, &error)) {
         TSpanishDialog::MessageDlg(error == qv::ChangedMeanwhileMessage
                                        ? error
-                                       : QStringLiteral("No se guardaron los datos del correo: ") + error,
+                                       : QStringLiteral("No se guardaron los datos del correo: ") +
+                                             qv::shownText(error, QStringLiteral("Guardar correo")),
                                    mtError, mbOK);
         return;
     }
@@ -285,7 +287,9 @@ void TfrmEditorEmail::autorizar()
     }
     QString error;
     if (!saveAuthorisation(*dmData, edtUsuario->text().trimmed(), helper.accessToken(), helper.refreshToken(), &error)) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se guardaron los datos del correo: ") + error, mtError, mbOK);
+        TSpanishDialog::MessageDlg(QStringLiteral("No se guardaron los datos del correo: ") +
+                                       qv::shownText(error, QStringLiteral("Guardar correo")),
+                                   mtError, mbOK);
         return;
     }
     try {

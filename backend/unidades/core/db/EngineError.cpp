@@ -2,6 +2,7 @@
 
 #include "core/modules/dm_data.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 
 namespace qv {
@@ -58,7 +59,7 @@ QString driverText(const QSqlError &error)
     return boundaryText(error.text(), QStringLiteral("base de datos"));
 }
 
-QString engineMessage(const QString &engineText, const QString &where)
+QString engineMessage(const QString &engineText, const QString &where, const QString &otherwise)
 {
     logEngine(engineText, where);
     switch (engineFault(engineText)) {
@@ -69,7 +70,61 @@ QString engineMessage(const QString &engineText, const QString &where)
     case EngineFault::Other:
         break;
     }
-    return EngineFailureMessage;
+    return otherwise;
+}
+
+QString engineMessage(const QString &engineText, const QString &where)
+{
+    return engineMessage(engineText, where, EngineFailureMessage);
+}
+
+bool isEngineText(const QString &text)
+{
+    if (engineFault(text) != EngineFault::Other)
+        return true;
+    // The SQL driver's phrases and the engines' own, which neither the program's
+    // sentences nor the stamping, mail or file errors it passes on use.
+    static const char *const marks[] = {
+        "unable to execute",
+        "unable to fetch",
+        "unable to prepare",
+        "unable to commit",
+        "unable to begin",
+        "unable to open database",
+        "unable to create",
+        "sql error",
+        "dynamic sql",
+        "violation of",
+        "validation error",
+        "string right truncation",
+        "arithmetic exception",
+        "conversion error",
+        "numeric overflow",
+        "attempt to store",
+        "unsuccessful metadata update",
+        "i/o error during",
+        "no such table",
+        "no such column",
+        "constraint failed",
+        "database is locked",
+        "sqlite",
+        "token unknown",
+        "column unknown",
+        "table unknown",
+        "isc_",
+    };
+    const QString lower = text.toLower();
+    for (const char *mark : marks)
+        if (lower.contains(QLatin1String(mark)))
+            return true;
+    // A database exception raised by a trigger: "exception 3" and its name.
+    static const QRegularExpression raised(QStringLiteral("\\bexception \\d+"));
+    return raised.match(lower).hasMatch();
+}
+
+QString shownText(const QString &text, const QString &where)
+{
+    return isEngineText(text) ? engineMessage(text, where) : text;
 }
 
 QString engineMessage(const std::exception &error, const QString &where)

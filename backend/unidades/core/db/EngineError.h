@@ -36,5 +36,15 @@ QString userText(const QString &engineText);
 // Logs the engine's text (with `where`, the operation) and returns the sentence for the user.
 QString engineMessage(const QString &engineText, const QString &where = {});
 QString engineMessage(const std::exception &error, const QString &where = {});
+// What a window shows of a failure's text that is either the program's own
+// sentence or what the engine said: the former as it stands, the latter (a
+// conflict, a lost connection or any other text of the driver or the engine,
+// which speak English where the program speaks Spanish) as the program's
+// sentence, the engine's text logged with `where`.
+QString shownText(const QString &text, const QString &where);
+// Whether `text` is the driver's or the engine's rather than the program's.
+bool isEngineText(const QString &text);
+// The same where the window has its own words for any other failure: `otherwise`.
+QString engineMessage(const QString &engineText, const QString &where, const QString &otherwise);
 
 } // namespace qv

@@ -219,7 +219,8 @@ bool TdmData::conectar_BD(int nIDL)
     for (const QString &table : sharedTableNames()) {
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("select first 0 * from ") + table)) {
-            TSpanishDialog::MessageDlg(probe.lastError().text(), mtError, mbOK);
+            TSpanishDialog::MessageDlg(
+                qv::engineMessage(probe.lastError().text(), QStringLiteral("TdmData::conectar_BD")), mtError, mbOK);
             QCoreApplication::exit(1);
             return false;
         }
@@ -230,7 +231,7 @@ bool TdmData::conectar_BD(int nIDL)
         LoadConfig();
     } catch (const qv::DbError &e) {
         // The settings could not be read: the connection is of no use to the login.
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TdmData::conectar_BD")), mtError, mbOK);
         db.close();
         closeMark();
         return false;

@@ -1,5 +1,6 @@
 #include "core/modules/dm_datalocal.h"
 
+#include "core/db/EngineError.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/seams/UiPort.h"
@@ -69,7 +70,8 @@ bool TdmDatalocal::desbloquearRegFoliosAjeno(const QString &adminPassword)
         admin = qv::session::confirmCancelPasses(dmData->employeesWithPassword(adminPassword),
                                                  qv::session::RightAdministrador);
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TdmDatalocal::desbloquearRegFoliosAjeno")),
+                                   mtError, mbOK);
         return false;
     }
     if (!admin) {

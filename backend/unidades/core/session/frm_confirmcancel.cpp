@@ -1,5 +1,6 @@
 #include "core/session/frm_confirmcancel.h"
 
+#include "core/db/EngineError.h"
 #include "core/ui/FormWidgets.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/SupervisorCheck.h"
@@ -56,7 +57,8 @@ void TfrmconfirmCancel::cmdOkClick()
     try {
         ok = Validate_clave(m_pwd->text());
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmconfirmCancel::cmdOkClick")), mtError,
+                                   mbOK);
         return;
     }
     if (ok) {

@@ -1,5 +1,6 @@
 #include "core/session/frm_login.h"
 
+#include "core/db/EngineError.h"
 #include "core/settings/DatabaseAccess.h"
 #include "core/db/DbValues.h"
 #include "core/ui/FormWidgets.h"
@@ -179,7 +180,8 @@ void Tfrmpassword::cmdOkClick()
         if (!dmData->conectar_BD(dmData->FID_BD))
             return; // the connection reported its failure
     } catch (const std::exception &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(
+            qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("Tfrmpassword::cmdOkClick")), mtError, mbOK);
         return;
     }
     bool found = false;
@@ -195,7 +197,7 @@ void Tfrmpassword::cmdOkClick()
                 dmDatalocal->desbloquearRegFolios();
         }
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("Tfrmpassword::cmdOkClick")), mtError, mbOK);
         return;
     }
     if (!found) {

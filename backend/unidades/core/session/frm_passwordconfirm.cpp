@@ -1,5 +1,6 @@
 #include "core/session/frm_passwordconfirm.h"
 
+#include "core/db/EngineError.h"
 #include "core/ui/FormWidgets.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/SupervisorCheck.h"
@@ -45,7 +46,8 @@ void Tfrmpasswordconfirm::cmdOkClick()
     try {
         id = dmData->employeeForCredentials(m_user->text(), m_pwd->text());
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("Tfrmpasswordconfirm::cmdOkClick")), mtError,
+                                   mbOK);
         return;
     }
     switch (qv::session::confirmLoggedUser(id, dmData->FIdUser)) {

@@ -1,5 +1,6 @@
 #include "core/settings/frm_company.h"
 
+#include "core/db/EngineError.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/ui/FormWidgets.h"
@@ -230,7 +231,7 @@ bool TfrmCompanyEditor::loadRow()
             return true;
         }
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmCompanyEditor::loadRow")), mtError, mbOK);
         return false;
     }
     TSpanishDialog::MessageDlg(QStringLiteral("No se encontró la empresa."), mtError, mbOK);
@@ -247,8 +248,9 @@ qv::company::SaveOutcome TfrmCompanyEditor::saveRow()
         outcome = qv::company::saveCompany(dmData->dbQXV2(), FRow, m_loaded, scope, &error);
     }
     if (outcome == qv::company::SaveOutcome::Failed) {
-        dmData->Bitacora(QStringLiteral("No se guardó la empresa: ") + error);
-        TSpanishDialog::MessageDlg(QStringLiteral("No se finalizo la operación realize de nuevo"), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(error, QStringLiteral("No se guardó la empresa"),
+                                                     QStringLiteral("No se finalizo la operación realize de nuevo")),
+                                   mtError, mbOK);
     }
     if (outcome == qv::company::SaveOutcome::Moved)
         TSpanishDialog::MessageDlg(qv::company::movedText(), mtWarning, mbOK);
@@ -467,7 +469,8 @@ void TfrmCompanyEditor::cmdAceptarClick()
     try {
         problem = qv::company::validateCompany(dmData->dbQXV2(), check);
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmCompanyEditor::cmdAceptarClick")), mtError,
+                                   mbOK);
         return;
     }
     if (problem == qv::company::Problem::SecondMain) {
@@ -485,7 +488,8 @@ void TfrmCompanyEditor::cmdAceptarClick()
         tooLong = qv::company::tooLongText(dmData->dbQXV2(), FRow, scope);
         column = qv::company::tooLongColumn(dmData->dbQXV2(), FRow, scope);
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmCompanyEditor::cmdAceptarClick")), mtError,
+                                   mbOK);
         return;
     }
     if (!tooLong.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "core/settings/frm_config_general.h"
 
+#include "core/db/EngineError.h"
 #include "core/settings/CompanyRecord.h"
 #include "core/settings/DatabaseAccess.h"
 #include "core/db/DbValues.h"
@@ -164,7 +165,7 @@ TfrmConfigG::TfrmConfigG(QWidget *parent) : QDialog(parent)
         // Never save zeros over settings that could not be read.
         m_loaded.assign(generalSwitches().size(), 0);
         m_save->setEnabled(false);
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmConfigG")), mtError, mbOK);
     }
     FTAX_CostoInclude = valueOf(m_loaded, QStringLiteral("TAX_INCLUDED_COMPRA"));
     FTAX_PriceVentaInclude = valueOf(m_loaded, QStringLiteral("TAX_INCLUDED"));
@@ -413,7 +414,8 @@ void TfrmConfigG::cmdEditarCompanyClick()
             return;
         }
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmConfigG::cmdEditarCompanyClick")), mtError,
+                                   mbOK);
         return;
     }
     TfrmCompanyEditor editor(this);

@@ -1,5 +1,6 @@
 #include "core/settings/frm_config_terminal.h"
 
+#include "core/db/EngineError.h"
 #include "core/ui/FormWidgets.h"
 #include "core/ui/RowGrid.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -450,7 +451,8 @@ void TfrmConfig::cmdDescargarClick()
         try {
             xml = serverTemplate(dmData->dbQXV2(), id.toInt());
         } catch (const qv::DbError &e) {
-            TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+            TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmConfig::cmdDescargarClick")), mtError,
+                                       mbOK);
             return;
         }
         if (!xml.isEmpty() && !dmData->executeScriptLocal(saveTemplateScript(id.toInt(), xml)))
@@ -595,7 +597,9 @@ void TfrmConfig::cmdProbarClick()
             dmData->AbrirCajon(m_tickets->currentText());
         } catch (const std::exception &e) {
             // A missing queue or a code that is no byte: said here, the window stays.
-            TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+            TSpanishDialog::MessageDlg(
+                qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("TfrmConfig::cmdProbarClick")), mtError,
+                mbOK);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "core/settings/frm_database_access.h"
 
+#include "core/db/EngineError.h"
 #include "core/secrets/ConnectionFileCipher.h"
 #include "core/ui/FormWidgets.h"
 #include "core/secrets/InstallationSettings.h"
@@ -235,7 +236,7 @@ void TfrmSelectConexiones::reload()
     try {
         m_rows->load(qv::access::listAttachments(dmData->dbQXV2()));
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmSelectConexiones::reload")), mtError, mbOK);
         return;
     }
     if (m_rows->rowCount() > 0)

@@ -1,5 +1,6 @@
 #include "core/settings/frm_ticket_formats.h"
 
+#include "core/db/EngineError.h"
 #include "core/ui/FormWidgets.h"
 #include "core/ui/NumberBoxes.h"
 #include "core/money/MoneyText.h"
@@ -179,7 +180,8 @@ void Tfrmconfigformatocortecaja::reload()
         m_model->load(qv::config::listCutGroupings(dmData->dbQXV2()));
     } catch (const qv::DbError &e) {
         m_model->load({});
-        TSpanishDialog::MessageDlg(QString::fromStdString(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("Tfrmconfigformatocortecaja::reload")), mtError,
+                                   mbOK);
     }
 }
 
@@ -187,7 +189,7 @@ bool Tfrmconfigformatocortecaja::save()
 {
     QString error;
     if (!qv::config::saveCutGroupings(dmData->dbQXV2(), m_model->rows(), m_removed, &error)) {
-        TSpanishDialog::MessageDlg(error, mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::shownText(error, QStringLiteral("Guardar formato de corte")), mtError, mbOK);
         return false;
     }
     reload();

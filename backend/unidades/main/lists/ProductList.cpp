@@ -1,4 +1,5 @@
 #include "main/lists/ProductList.h"
+#include "core/db/EngineError.h"
 
 #include "cloud/CloudRequest.h"
 #include "cloud/upload/Uploads.h"
@@ -159,7 +160,8 @@ int deleteProducts(TdmData &dm, const QList<ProductRow> &rows, const ProductClou
             return 0;
         }
         if (!deleteOne(dm, r, QStringLiteral("Se eliminó el producto : [") + r.desc + QStringLiteral("] del catalogo"))) {
-            TSpanishDialog::MessageDlg(QStringLiteral("El producto no pudo ser eliminado: ") + dm.lastScriptError(),
+            TSpanishDialog::MessageDlg(QStringLiteral("El producto no pudo ser eliminado: ") +
+                                           qv::shownText(dm.lastScriptError(), QStringLiteral("Eliminar producto")),
                                        mtError, mbOK);
             return 0;
         }

@@ -1,4 +1,5 @@
 #include "main/lists/RecordLists.h"
+#include "core/db/EngineError.h"
 
 #include "cloud/CloudRequest.h"
 #include "core/db/DbValues.h"
@@ -26,8 +27,9 @@ void inform(const QString &text)
 
 bool failed(TdmData &dm)
 {
-    TSpanishDialog::MessageDlg(QStringLiteral("No se pudo eliminar el registro: ") + dm.lastScriptError(), mtError,
-                               mbOK);
+    TSpanishDialog::MessageDlg(QStringLiteral("No se pudo eliminar el registro: ") +
+                                   qv::shownText(dm.lastScriptError(), QStringLiteral("Eliminar registro")),
+                               mtError, mbOK);
     return false;
 }
 

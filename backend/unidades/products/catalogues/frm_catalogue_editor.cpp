@@ -1,4 +1,5 @@
 #include "products/catalogues/frm_catalogue_editor.h"
+#include "core/db/EngineError.h"
 #include "products/ui/ColorWidgets.h"
 
 #include "core/modules/dm_data.h"
@@ -159,7 +160,8 @@ void TfrmCatalogueEditor::reloadLookup(int index)
         for (const LookupRow &r : lookupRows(dmData->dbQXV2(), f.lookupSql, binds))
             box->addItem(r.texts.join(QStringLiteral("  ")), r.id);
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmCatalogueEditor::reloadLookup")), mtError,
+                                   mbOK);
     }
     box->setCurrentIndex(kept.isValid() ? box->findData(kept) : -1);
 }
@@ -264,7 +266,8 @@ void TfrmCatalogueEditor::showEvent(QShowEvent *event)
                 setValues(*row);
             }
         } catch (const qv::DbError &e) {
-            TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+            TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmCatalogueEditor::showEvent")), mtError,
+                                       mbOK);
         }
     }
     m_controls.front()->setFocus();

@@ -1,5 +1,6 @@
 #include "products/editor/frm_product_editor.h"
 
+#include "core/db/EngineError.h"
 #include "core/ui/NumberBoxes.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -135,7 +136,7 @@ void guarded(F &&work)
     try {
         work();
     } catch (const qv::DbError &e) {
-        say(QString::fromUtf8(e.what()));
+        say(qv::engineMessage(e, QStringLiteral("guarded")));
     }
 }
 
@@ -1710,7 +1711,8 @@ void TfrmProductEditor::cmdOkClick()
     const pr::SaveResult result = pr::saveProduct(*dmData, saveRequest());
     if (!result.ok) {
         // The window, its staging copies and FIDPROD stay as they were: "&Ok" may be pressed again.
-        say(result.error, result.changedMeanwhile ? mtWarning : mtError);
+        say(qv::shownText(result.error, QStringLiteral("Guardar producto")),
+            result.changedMeanwhile ? mtWarning : mtError);
         if (result.duplicateKind >= 0)
             focusTab(pr::EditorTab::Generales, QStringLiteral("edBarcode"));
         return;

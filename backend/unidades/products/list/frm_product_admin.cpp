@@ -1,4 +1,5 @@
 #include "products/list/frm_product_admin.h"
+#include "core/db/EngineError.h"
 #include "products/ui/GridLayouts.h"
 
 #include "core/db/MemoryTable.h"
@@ -303,7 +304,8 @@ void TfrmProductAdmin::cmdDeleteClick()
     if (dmData->executeScript(qv::products::deleteProductScript(id)))
         TSpanishDialog::MessageDlg(QStringLiteral("El producto fue eliminado de la base de datos."), mtInformation, mbOK);
     else
-        TSpanishDialog::MessageDlg(QStringLiteral("El producto no pudo ser eliminado: ") + dmData->lastScriptError(),
+        TSpanishDialog::MessageDlg(QStringLiteral("El producto no pudo ser eliminado: ") +
+                                       qv::shownText(dmData->lastScriptError(), QStringLiteral("Eliminar producto")),
                                    mtError, mbOK);
     load_product_list(edSearch->text());
 }

@@ -1,4 +1,5 @@
 #include "products/lookup/frm_consulta_precios.h"
+#include "core/db/EngineError.h"
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -144,7 +145,9 @@ void Tfrmeditorprecios::cmdAceptarClick()
     }
     QString error;
     if (!saveQuickEdit(*dmData, edit, &error)) {
-        TSpanishDialog::MessageDlg(QStringLiteral("No se guardaron los cambios: ") + error, mtError, mbOK);
+        TSpanishDialog::MessageDlg(QStringLiteral("No se guardaron los cambios: ") +
+                                       qv::shownText(error, QStringLiteral("Editor de precios")),
+                                   mtError, mbOK);
         return;
     }
     accept();

@@ -1,5 +1,6 @@
 #include "sales/balances/frm_Editorsaldos.h"
 
+#include "core/db/EngineError.h"
 #include "core/db/SqlScript.h"
 #include "core/modules/dm_data.h"
 #include "core/money/MoneyText.h"
@@ -246,7 +247,7 @@ void TfrmEditorsaldos::LoadSaldos()
     try {
         rows = qv::sales::loadSaldos(dmData->dbQXV2(), FIDCliente, FBDefault == 1);
     } catch (const qv::DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("TfrmEditorsaldos::LoadSaldos")), mtError, mbOK);
     }
     m_model->load(std::move(rows));
     m_sum->setText(qv::formatMaskMoney(m_model->sum()));

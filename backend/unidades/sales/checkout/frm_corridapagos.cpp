@@ -1,5 +1,6 @@
 #include "sales/checkout/frm_corridapagos.h"
 
+#include "core/db/EngineError.h"
 #include "core/db/SqlScript.h"
 #include "core/money/MoneyText.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -121,7 +122,8 @@ void TfrmCorridapagos::showEvent(QShowEvent *e)
         }
         co::clearScratchPlan();
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmCorridapagos::showEvent")), mtError,
+                                   mbOK);
     }
     dtInicio->setDate(QDate::currentDate());
     m_loading = false;
@@ -184,7 +186,8 @@ void TfrmCorridapagos::cmdPreviewClick()
     try {
         m_model->load(co::scratchPlan());
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmCorridapagos::cmdPreviewClick")), mtError,
+                                   mbOK);
     }
 }
 

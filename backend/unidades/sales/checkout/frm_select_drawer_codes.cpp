@@ -1,5 +1,6 @@
 #include "sales/checkout/frm_select_drawer_codes.h"
 
+#include "core/db/EngineError.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
@@ -48,7 +49,8 @@ void TfrmSelectDrawerCodes::showEvent(QShowEvent *e)
         for (const QString &s : qv::checkout::availableSerials(dmData->dbQXV2(), dmData->dbLocal(), FIDProd))
             rows.push_back({s, false});
     } catch (const qv::DbError &err) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(err.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmSelectDrawerCodes::showEvent")), mtError,
+                                   mbOK);
     }
     m_model->load(std::move(rows));
 }

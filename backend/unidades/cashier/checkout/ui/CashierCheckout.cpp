@@ -18,7 +18,7 @@ bool validateSaveDocs(QWidget *)
     try {
         c = checkCart(*dmData);
     } catch (const DbError &e) {
-        TSpanishDialog::MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::engineMessage(e, QStringLiteral("validateSaveDocs")), mtError, mbOK);
         return false;
     }
     if (!c.ok && !c.message.isEmpty())
