@@ -8,6 +8,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -592,8 +593,9 @@ namespace cfditest {
 // The complements of every payment of one invoice (UUID `uuid`), the last one
 // settling it, against that invoice: the amounts paid add up to its Total and its
 // balance comes to 0, numbered from 1; and per tax, factor and rate the payments'
-// figures add up to the invoice's own, within half a cent for each payment and each
-// concept the invoice rounded. Empty when they agree.
+// bases and figures add up to the invoice's own (its concepts' sum in cents) to the
+// cent, but for an amount the guide's bounds of the last payment's base times its
+// rate keep from it: that amount is then the bound nearest to it. Empty when they agree.
 inline QString installmentsAgainstInvoice(const std::vector<QByteArray> &complements, const QByteArray &invoice,
                                          const QString &uuid)
 {
@@ -602,12 +604,39 @@ inline QString installmentsAgainstInvoice(const std::vector<QByteArray> &complem
     if (!inv.setContent(invoice, true))
         return QStringLiteral("no se pudo leer la factura");
     Checker k;
-    std::map<QString, Wide> expected, paid;
-    int concepts = 0;
-    for (const QDomElement &c : grandchildren(inv.documentElement(), CfdiNs, "Conceptos", "Concepto")) {
-        ++concepts;
-        addTaxFigures(child(c, CfdiNs, "Impuestos"), CfdiNs, "", expected);
-    }
+    struct Figures {
+        Wide base = 0, amount = 0;
+    };
+    // Per kind, tax, factor and rate; the amount of an exempt row is its base.
+    const auto collect = [](const QDomElement &impuestos, const QString &ns, const QString &sfx,
+                            std::map<QString, Figures> &out, std::map<QString, QString> *rates = nullptr) {
+        for (const char *group : {"Traslados", "Retenciones"})
+            for (const QDomElement &g : children(impuestos, ns, (QLatin1String(group) + sfx).toLatin1().constData()))
+                for (QDomElement t = g.firstChildElement(); !t.isNull(); t = t.nextSiblingElement()) {
+                    const auto a = [&](const char *n) { return t.attribute(QLatin1String(n) + sfx); };
+                    const bool exempt = a("TipoFactor") == QLatin1String("Exento");
+                    const QString key = QStringLiteral("%1 %2/%3/%4").arg(
+                        t.localName().startsWith(QLatin1String("Retencion")) ? "retención" : "traslado", a("Impuesto"),
+                        a("TipoFactor"), a("TasaOCuota"));
+                    out[key].base += num(a("Base")).v;
+                    out[key].amount += num(a(exempt ? "Base" : "Importe")).v;
+                    if (rates)
+                        (*rates)[key] = exempt ? QString() : a("TasaOCuota");
+                }
+    };
+    const Wide cent = pow10(Places - 2);
+    const auto inCents = [&](Wide v) { // half to even
+        Wide q = v / cent, r = v % cent;
+        if (2 * r > cent || (2 * r == cent && q % 2 != 0))
+            ++q;
+        return q * cent;
+    };
+    std::map<QString, Figures> expected, paid, last;
+    std::map<QString, QString> rates;
+    for (const QDomElement &c : grandchildren(inv.documentElement(), CfdiNs, "Conceptos", "Concepto"))
+        collect(child(c, CfdiNs, "Impuestos"), CfdiNs, QString(), expected);
+    for (auto &[what, f] : expected)
+        f = {inCents(f.base), inCents(f.amount)};
     Wide balance = num(inv.documentElement().attribute(QStringLiteral("Total"))).v;
     int payments = 0;
     for (const QByteArray &xml : complements) {
@@ -627,19 +656,36 @@ inline QString installmentsAgainstInvoice(const std::vector<QByteArray> &complem
             balance -= amount;
             if (num(d.attribute(QStringLiteral("ImpSaldoInsoluto"))).v != balance)
                 k.fail(where, QStringLiteral("ImpSaldoInsoluto no es ImpSaldoAnt - ImpPagado"));
-            addTaxFigures(child(d, PagosNs, "ImpuestosDR"), PagosNs, "DR", paid);
+            for (auto &[what, f] : last)
+                paid[what].base += f.base, paid[what].amount += f.amount;
+            last.clear();
+            collect(child(d, PagosNs, "ImpuestosDR"), PagosNs, QStringLiteral("DR"), last, &rates);
         }
     }
     if (balance != 0)
         k.fail(QStringLiteral("Pagos"), QStringLiteral("los pagos dejan un saldo de ") + show(balance));
-    const Wide tolerance = (payments + concepts) * pow10(Places - 2) / 2;
-    for (const auto &[what, amount] : expected) {
-        const Wide got = paid.count(what) ? paid.at(what) : 0;
-        if (got - amount > tolerance || amount - got > tolerance)
-            k.fail(QStringLiteral("Pagos"), what + QStringLiteral(": los pagos suman ") + show(got) +
-                                              QStringLiteral(", la factura da ") + show(amount));
+    for (const auto &[what, f] : expected) {
+        const Figures before = paid.count(what) ? paid.at(what) : Figures{};
+        const Figures end = last.count(what) ? last.at(what) : Figures{};
+        if (before.base + end.base != f.base)
+            k.fail(QStringLiteral("Pagos"), what + QStringLiteral(": las bases de los pagos suman ") +
+                                              show(before.base + end.base) + QStringLiteral(", la factura da ") +
+                                              show(f.base));
+        Wide owed = f.amount - before.amount;
+        if (!rates[what].isEmpty() && end.base > 0) {
+            Num base{end.base, 2, true}, rate = num(rates[what]);
+            rate.decimals = Places;
+            owed = std::clamp(owed, productBound(base.v - half(2), rate.v, 2, false),
+                              productBound(base.v + half(2), rate.v, 2, true));
+        }
+        if (end.amount != owed)
+            k.fail(QStringLiteral("Pagos"), what + QStringLiteral(": los pagos suman ") + show(before.amount + end.amount) +
+                                              QStringLiteral(", la factura da ") + show(f.amount));
     }
-    for (const auto &[what, amount] : paid)
+    for (const auto &[what, f] : paid)
+        if (!expected.count(what))
+            k.fail(QStringLiteral("Pagos"), what + QStringLiteral(" que la factura no tiene"));
+    for (const auto &[what, f] : last)
         if (!expected.count(what))
             k.fail(QStringLiteral("Pagos"), what + QStringLiteral(" que la factura no tiene"));
     return k.errors.join(QLatin1Char('\n'));

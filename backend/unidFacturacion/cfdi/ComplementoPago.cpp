@@ -1,5 +1,6 @@
 #include "cfdi/ComplementoPago.h"
 
+#include "cfdi/PagosAnteriores.h"
 #include "cfdi/PartesCfdi.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -67,7 +68,7 @@ void clearImpuestospagos(const QSqlDatabase &local)
 }
 
 void refreshimpuetos(const QSqlDatabase &main, const QSqlDatabase &local, int nIDDoc, Currency cMonto,
-                     Currency cTotalFact, int nID)
+                     Currency cTotalFact, int nID, const PagosAnteriores *saldo)
 {
     if (nID < 1)
         clearImpuestospagos(local);
@@ -90,8 +91,17 @@ void refreshimpuetos(const QSqlDatabase &main, const QSqlDatabase &local, int nI
             rate = 0;
             tasa = Exento;
         }
-        const Currency base = Currency::fromDouble(double((long double)Currency::fromVariant(q.value(4)).toDouble() * p));
-        const Currency importe = Currency::fromDouble(base.toDouble() * rate);
+        Currency base = Currency::fromDouble(double((long double)Currency::fromVariant(q.value(4)).toDouble() * p));
+        Currency importe = Currency::fromDouble(base.toDouble() * rate);
+        if (saldo) {
+            FiguraImpuesto resto;
+            if (!restoDelImpuesto({q.value(5).toInt() == 1, qv::dbText(q.value(3)).trimmed(), factor, tasa},
+                                  Dec6::fromCurrency(Currency::fromVariant(q.value(4))),
+                                  Dec6::fromCurrency(Currency::fromVariant(q.value(0))), *saldo, resto))
+                continue;
+            base = resto.base.toCurrency();
+            importe = resto.importe.toCurrency();
+        }
         qv::run(local,
                 QStringLiteral("insert into tblxmlpagosImpuestos (id_relation, nSeq, BaseDR, ImpuestoDR, TipoFactorDR, "
                                "TasaOCuotaDR, ImporteDR, B_RETENCION) values (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -101,7 +111,7 @@ void refreshimpuetos(const QSqlDatabase &main, const QSqlDatabase &local, int nI
 }
 
 void impuestosDesdeXml(const QSqlDatabase &local, const QString &path, int nID, Currency cMonto, Currency cTotal,
-                       int digit)
+                       int digit, const PagosAnteriores *saldo)
 {
     if (cTotal <= Currency())
         throw FacturaError(QStringLiteral("La factura no tiene un total para calcular los impuestos del pago."));
@@ -115,7 +125,7 @@ void impuestosDesdeXml(const QSqlDatabase &local, const QString &path, int nID, 
     struct Linea {
         QString impuesto, factor, tasa;
         int retencion = 0;
-        long double base = 0, importe = 0;
+        Dec6 base, importe;
     };
     std::vector<Linea> lineas;
     const auto children = [](const QDomElement &e, const char *name) {
@@ -127,8 +137,8 @@ void impuestosDesdeXml(const QSqlDatabase &local, const QString &path, int nID, 
     };
     const auto number = [](const QDomElement &e, const char *attr) {
         bool ok = false;
-        const long double v = e.attribute(QLatin1String(attr)).trimmed().toDouble(&ok);
-        return ok ? v : 0.0L;
+        const Dec6 v = Dec6::fromText(e.attribute(QLatin1String(attr)).trimmed(), &ok);
+        return ok ? v : Dec6();
     };
     for (const QDomElement &conceptos : children(root, "Conceptos"))
         for (const QDomElement &concepto : children(conceptos, "Concepto"))
@@ -158,14 +168,21 @@ void impuestosDesdeXml(const QSqlDatabase &local, const QString &path, int nID, 
     SqlScript script{{QStringLiteral("delete from tblxmlpagosImpuestos where id_relation = ?"), {nID}}};
     int seq = 0;
     for (const Linea &l : lineas) {
-        const Currency base = Currency::fromDouble(double(l.base * share)).roundTo(digit);
-        Currency importe = Currency::fromDouble(double(l.importe * share));
+        Currency base = Currency::fromDouble(double(l.base.toDouble() * share)).roundTo(digit);
+        Currency importe = Currency::fromDouble(double(l.importe.toDouble() * share));
         bool ok = false;
         const double rate = l.tasa.toDouble(&ok);
         const Currency atRate = Currency::fromDouble(base.toDouble() * (ok ? rate : 0)).roundTo(digit);
         if (atRate > Currency() && atRate != importe)
             importe = atRate;
         importe = importe.roundTo(digit);
+        if (saldo) {
+            FiguraImpuesto resto;
+            if (!restoDelImpuesto({l.retencion == 1, l.impuesto, l.factor, l.tasa}, l.base, l.importe, *saldo, resto))
+                continue;
+            base = resto.base.toCurrency();
+            importe = resto.importe.toCurrency();
+        }
         script << SqlStatement{QStringLiteral("insert into tblxmlpagosImpuestos (id_relation, nSeq, BaseDR, ImpuestoDR, "
                                               "TipoFactorDR, TasaOCuotaDR, ImporteDR, B_RETENCION) "
                                               "values (?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -52,19 +52,24 @@ struct ArgumentosComplemento {
     std::vector<DocumentoPagado> documentos;
 };
 
+struct PagosAnteriores;
+
 // refreshimpuetos: appends the invoice's tax totals (DOCUMENTS_TOTAL_IMP of the sales
 // document nIDDoc), prorated to cMonto / cTotalFact, as the rows of document nID;
 // nID below 1 empties the staging table first. An invoice total of 0 or less is
-// refused with FacturaError: there is no proportion to take.
+// refused with FacturaError: there is no proportion to take. With `saldo`, the
+// payment settles the invoice and takes what its earlier complements left of each
+// tax (cfdi/PagosAnteriores.h) instead of a share.
 void refreshimpuetos(const QSqlDatabase &main, const QSqlDatabase &local, int nIDDoc, Currency cMonto,
-                     Currency cTotalFact, int nID);
+                     Currency cTotalFact, int nID, const PagosAnteriores *saldo = nullptr);
 // The taxes of a paid invoice from its stamped XML (the elements matched by namespace
 // and local name): every concept's retentions and transfers summed by tax, factor,
 // rate and kind, scaled to the share cMonto / cTotal (a base at a rate gives its
 // amount at that rate) and staged as the rows of relation nID, replacing those it
 // had. An XML that does not read and a total of 0 are refused with FacturaError.
+// `saldo` as for refreshimpuetos.
 void impuestosDesdeXml(const QSqlDatabase &local, const QString &path, int nID, Currency cMonto, Currency cTotal,
-                       int digit);
+                       int digit, const PagosAnteriores *saldo = nullptr);
 // clearImpuestospagos: empties the staging table.
 void clearImpuestospagos(const QSqlDatabase &local);
 // id_pagoimpuestos: nSeq of the first staging row of that rate, key and flag; 0 when none.

@@ -1,6 +1,8 @@
 #include "pagos/TimbradoPago.h"
 #include "core/db/EngineError.h"
 
+#include "cfdi/PagosAnteriores.h"
+
 #include "cfdi/ComplementoPago.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -124,7 +126,8 @@ PagoTimbrado timbrar_pago(TdmData &dm, int idPago, const CuentasPago &cuentas)
         // The staging the builder reads: the concept "Pago" and the invoice's taxes prorated.
         stageConceptoPago(dm, Currency(), Currency(), Currency());
         clearImpuestospagos(dm.dbLocal());
-        refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), p.idDoc, p.monto, f.total, d.id_doc);
+        const auto saldo = saldoDeFactura(dm.dbQXV2(), p.idBill, f.uid, p.monto, f.total, d.ImpSaldoInsoluto);
+        refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), p.idDoc, p.monto, f.total, d.id_doc, saldo ? &*saldo : nullptr);
     } catch (const std::exception &e) {
         return refuse(QStringLiteral("No se pudo generar el complemento de pago.\r\n") + QString::fromUtf8(e.what()));
     }

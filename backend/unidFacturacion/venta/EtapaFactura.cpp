@@ -164,7 +164,9 @@ std::vector<checkout::TaxTotal> totalesImpuesto(const ResultadoCfdi &x)
     const auto add = [&](const std::vector<FilaImpuesto> &rows, bool retencion) {
         for (const FilaImpuesto &f : rows) {
             const bool exento = f.tasa_cuota == QLatin1String("-1");
-            totals.push_back({f.sumaIva.toCurrency(), f.base.toCurrency(), exento ? QStringLiteral("Exento") : f.tasa_cuota,
+            // The figures the invoice states, in cents: a later payment settling it takes what is left of them.
+            totals.push_back({f.sumaIva.roundTo(-2).toCurrency(), f.base.roundTo(-2).toCurrency(),
+                              exento ? QStringLiteral("Exento") : f.tasa_cuota,
                               f.factor, f.clave, retencion});
         }
     };

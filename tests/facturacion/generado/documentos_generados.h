@@ -1,8 +1,8 @@
 #pragma once
 // Random sales for the invoicing tests: lines of every tax the catalogues allow,
 // prices of up to six decimals, quantities of three, discounts from 0 to 100 %,
-// courtesy lines; each put into the working copy the way the sale screens add a
-// product, so the documents built from them meet what a shop really stores.
+// courtesy lines, kits; each put into the working copy the way the sale screens add
+// a product, so the documents built from them meet what a shop really stores.
 #include "cfdi_fixture.h"
 
 #include "core/money/Currency.h"
@@ -41,7 +41,11 @@ struct DrawnLine {
     int qtyMilli = 1000;
     int discountCenti = 0;      // percent x 100
     int gramsPerUnit = 0;       // the product's weight; 0 when it has none
+    int kitParts = 0;           // a kit of that many fixed parts; 0 when not a kit
 };
+
+// The products a generated kit is made of, each with its own price and tax.
+inline constexpr int KitPartProducts[] = {91, 92, 93};
 
 struct Sale {
     bool multi = false;
@@ -60,7 +64,7 @@ struct Paid {
 inline std::ostream &operator<<(std::ostream &os, const DrawnLine &l)
 {
     return os << "{iva " << l.iva << ", ieps " << l.ieps << ", price " << l.priceMicros << "e-6, qty " << l.qtyMilli
-              << "e-3, desc " << l.discountCenti << "e-2 %, " << l.gramsPerUnit << " g}";
+              << "e-3, desc " << l.discountCenti << "e-2 %, " << l.gramsPerUnit << " g, kit " << l.kitParts << '}';
 }
 inline std::ostream &operator<<(std::ostream &os, const Sale &s)
 {
@@ -105,7 +109,8 @@ struct Arbitrary<cfdigen::DrawnLine> {
                                                                     {1, gen::just(10000)},
                                                                     {2, gen::map(gen::inRange(1, 100), [](int p) { return p * 100; })},
                                                                     {2, gen::inRange(1, 10000)}})),
-            gen::set(&DrawnLine::gramsPerUnit, gen::weightedOneOf<int>({{1, gen::just(0)}, {5, gen::inRange(1, 50000)}})));
+            gen::set(&DrawnLine::gramsPerUnit, gen::weightedOneOf<int>({{1, gen::just(0)}, {5, gen::inRange(1, 50000)}})),
+            gen::set(&DrawnLine::kitParts, gen::weightedOneOf<int>({{4, gen::just(0)}, {1, gen::inRange(1, 4)}})));
     }
 };
 

@@ -9,14 +9,18 @@
 #include "cfdi/ComplementoPago.h"
 #include "cfdi/FacturaGlobal.h"
 #include "cfdi/NotasFactura.h"
+#include "cfdi/PagosAnteriores.h"
+#include "tools/ArchivosCfdi.h"
 #include "transfer/TrasladoEditor.h"
 #include "core/modules/dm_datalocal.h"
 #include "sales/editor/DocEditor.h"
 #include "venta/EtapaFactura.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QSqlRecord>
 
+#include <functional>
 #include <optional>
 
 using namespace cfditest;
@@ -47,6 +51,13 @@ protected:
         main(QStringLiteral("insert into cat_clients (id, name, rfc, codepost, id_regimenfiscal, b_main, id_retisr) "
                             "values (60, 'PUBLICO EN GENERAL', 'XAXX010101000', '42501', 12, 1, 0)"));
         setConfig(QStringLiteral("B_PROD_PRICE_0"), 1);
+        for (int part : KitPartProducts) {
+            addProduct({part, QStringLiteral("Parte %1").arg(part), 1000, 0, 0, QStringLiteral("B%1").arg(part), 0, Iva16});
+            main(QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
+                                "values (?, 1, 'Público', ?, 1)"),
+                 {part, part * 1.5});
+            giveTax(part, Iva16);
+        }
         ASSERT_TRUE(qv::cfdi::generate_data_certificado(dmData->dbQXV2(), dmData->FIDCompany, satCer(), satKey(), cert));
     }
     void TearDown() override
@@ -82,6 +93,7 @@ protected:
     {
         setMode(s.multi, s.taxIncluded);
         dmData->ClearTempParts();
+        main(QStringLiteral("delete from products_kits where id_prodmain > ?"), {first});
         main(QStringLiteral("delete from products_impuestos where id_producto > ?"), {first});
         main(QStringLiteral("delete from products_prices where id_product > ?"), {first});
         main(QStringLiteral("delete from products where id > ?"), {first});
@@ -89,7 +101,11 @@ protected:
         for (const DrawnLine &l : s.lines) {
             ++id;
             const int iva = IvaTaxes[l.iva], ieps = s.multi ? IepsTaxes[l.ieps] : 0;
-            addProduct({id, QStringLiteral("Producto %1").arg(id), 1000, 0, 0, QStringLiteral("B%1").arg(id), 0, iva});
+            addProduct({id, QStringLiteral("Producto %1").arg(id), 1000, l.kitParts > 0 ? 1 : 0, 0,
+                        QStringLiteral("B%1").arg(id), 0, iva});
+            // A kit sells at its own price and tax; its parts only go with it.
+            for (int k = 0; k < l.kitParts; ++k)
+                addKitPart(id, KitPartProducts[k % 3], k + 1.5);
             main(QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) "
                                 "values (?, 1, 'Público', ?, 1)"),
                  {id, double(l.priceMicros) / 1e6});
@@ -240,11 +256,17 @@ protected:
                                     "impuesto, base, order_) values (?,?,?,?,?,?,?,?)"),
                      {id, part, t.value(0), t.value(1), t.value(2), t.value(3), t.value(4), t.value(5)});
         }
+        QSqlQuery k = qv::run(dmData->dbLocal(), QStringLiteral("select k.id_producto, k.qty * p.qty, k.seq, k.desc_, k.tipo "
+                                                                "from parts_parts k join parts p on p.seq = k.seq"));
+        while (k.next())
+            main(QStringLiteral("insert into documents_kit (id_doc, id_producto, qty, seq, desc_, ntipo) values (?,?,?,?,?,?)"),
+                 {id, k.value(0), k.value(1), k.value(2), k.value(3), k.value(4)});
     }
 
     // Each sale a note of the public, in the first one's mode: the notes come from one shop.
     QList<int> storeNotes(const std::vector<Sale> &sales)
     {
+        main(QStringLiteral("delete from documents_kit"));
         main(QStringLiteral("delete from documents_parts_imp"));
         main(QStringLiteral("delete from documents_parts"));
         main(QStringLiteral("delete from documents"));
@@ -289,6 +311,7 @@ protected:
     Payment pay(const std::vector<Paid> &paid, bool fromXml)
     {
         main(QStringLiteral("delete from documents_total_imp"));
+        main(QStringLiteral("delete from electronic_comple"));
         std::vector<Installment> payments;
         Payment out;
         for (const Paid &p : paid) {
@@ -345,7 +368,9 @@ protected:
         int number = 1;
     };
     // The complement of one payment of each installment, its taxes staged from the
-    // stored totals or from the invoices' XML as the payment windows stage them.
+    // stored totals or from the invoices' XML as the payment windows stage them; the
+    // payment that settles an invoice takes what its stored complements left. Each
+    // invoice is its own ELECTRONIC_BILL row, numbered as it is.
     qv::cfdi::ResultadoCfdi complement(const std::vector<Installment> &payments, bool fromXml)
     {
         qv::cfdi::ArgumentosComplemento a;
@@ -368,16 +393,64 @@ protected:
             a.cMonto += p.paid;
             a.documentos.push_back(dp);
             // The share is of the invoice's total, whatever was paid before.
+            const auto saldo = qv::cfdi::saldoDeFactura(dmData->dbQXV2(), p.invoice.n, p.invoice.uid, p.paid,
+                                                        p.invoice.total, dp.ImpSaldoInsoluto);
             if (fromXml)
-                qv::cfdi::impuestosDesdeXml(dmData->dbLocal(), p.invoice.path, dp.id_doc, p.paid, p.invoice.total, -2);
+                qv::cfdi::impuestosDesdeXml(dmData->dbLocal(), p.invoice.path, dp.id_doc, p.paid, p.invoice.total, -2,
+                                            saldo ? &*saldo : nullptr);
             else
                 qv::cfdi::refreshimpuetos(dmData->dbQXV2(), dmData->dbLocal(), p.invoice.doc, p.paid, p.invoice.total,
-                                          dp.id_doc);
+                                          dp.id_doc, saldo ? &*saldo : nullptr);
         }
         dmData->ClearTempParts();
         local(QStringLiteral("insert into parts (seq, id, qty, clv_producto, clv_unidad, unid, desc_short) "
                              "values (1, 1, 1, '84111506', 'ACT', 'Actividad', 'Pago')"));
         return qv::cfdi::create_xml_complemento(qv::cfdi::contextoDe(*dmData, cert), a);
+    }
+    // The sale invoiced on credit and paid in installments, each `percents` of the
+    // balance and the last one settling it, staged from the stored totals or the XML
+    // by turns; with `reissued` the first complement is cancelled beside the one in
+    // force. What the checks say against them, empty when they hold.
+    std::string installments(const Sale &s, const std::vector<int> &percents, bool fromXml, bool reissued)
+    {
+        main(QStringLiteral("delete from documents_total_imp"));
+        main(QStringLiteral("delete from electronic_comple"));
+        const Issued inv = issue(s, 1);
+        std::vector<QByteArray> complements;
+        Currency balance = inv.total;
+        for (size_t i = 0; i <= percents.size() && balance > Currency(); ++i) {
+            Currency paid = balance;
+            if (i < percents.size())
+                paid = std::clamp((balance * Currency::fromDouble(percents[i] / 100.0)).roundTo(-2),
+                                  Currency::fromDouble(0.01), balance);
+            const qv::cfdi::ResultadoCfdi r = complement({{inv, balance, paid, int(i) + 1}}, fromXml != (i % 2 == 1));
+            if (const std::string p = problems("complemento de parcialidad", r); !p.empty())
+                return p;
+            complements.push_back(r.xml);
+            if (i == 0 && reissued && i < percents.size())
+                file(complement({{inv, balance, std::max(Currency::fromDouble(0.01), paid - Currency::fromDouble(0.5)), 1}},
+                                fromXml),
+                     inv.n, paid, true);
+            file(r, inv.n, paid);
+            balance = balance - paid;
+        }
+        return installmentsAgainstInvoice(complements, inv.xml, inv.uid).toStdString();
+    }
+    // A stamped complement of a payment of invoice `bill`, stored as the payment windows
+    // store it: its row and its XML in the folder of its UUID.
+    void file(const qv::cfdi::ResultadoCfdi &r, int bill, Currency paid, bool cancelled = false)
+    {
+        const int id = mainValue(QStringLiteral("select coalesce(max(id), 0) + 1 from electronic_comple")).toInt();
+        const QString uid = QStringLiteral("CC12CD34-5678-4EF0-9ABC-DEF0123456%1").arg(id, 2, 10, QLatin1Char('0'));
+        const QString folder = work + QLatin1Char('/') + uid;
+        QDir().mkpath(folder);
+        QFile f(qv::cfdi::rutaXml(folder, uid));
+        f.open(QIODevice::WriteOnly);
+        f.write(r.xml);
+        f.close();
+        main(QStringLiteral("insert into electronic_comple (id, id_cliente, id_bill, uid_complemento, ruta_general, "
+                            "amount, st_cancelado) values (?, 50, ?, ?, ?, ?, ?)"),
+             {id, bill, uid, folder, paid.toDouble(), cancelled ? 1 : 0});
     }
 
     // The transfer of a stored note's goods, loaded as "Cargar" loads them, with an
@@ -469,14 +542,46 @@ protected:
 
 } // namespace
 
-// The invoice of a sale, in single- and several-taxes mode, with and without retentions.
+namespace {
+
+// One text of each concept of the document, in order.
+QStringList perConcept(const QByteArray &xml, const std::function<QString(const QDomElement &)> &text)
+{
+    QDomDocument d;
+    d.setContent(xml, true);
+    QStringList out;
+    const QDomNodeList list = d.elementsByTagNameNS(QLatin1String(qv::cfdi::CfdiNamespace), QStringLiteral("Concepto"));
+    for (int i = 0; i < list.count(); ++i)
+        out << text(list.at(i).toElement());
+    return out;
+}
+
+// The ObjetoImp of each concept, and whether it carries taxes: "02+" or "01".
+QStringList objects(const QByteArray &xml)
+{
+    return perConcept(xml, [](const QDomElement &c) {
+        return c.attribute(QStringLiteral("ObjetoImp")) +
+               (rules::child(c, rules::CfdiNs, "Impuestos").isNull() ? QString() : QStringLiteral("+"));
+    });
+}
+
+} // namespace
+
+// The invoice of a sale, in single- and several-taxes mode, with and without retentions
+// and kits.
 TEST_F(Generados, SaleInvoicesAreValid)
 {
     const bool held = rc::check("factura de una venta", [this](const Sale &s) {
         RC_ASSERT(sell(s));
+        int parts = 0;
+        for (const DrawnLine &l : s.lines)
+            parts += l.kitParts;
+        RC_ASSERT(localValue(QStringLiteral("select count(*) from parts_parts")).toInt() == parts);
         const qv::cfdi::ResultadoCfdi r = saleInvoice(s);
         holds(problems("factura de venta", r));
         holds(chargedAsStamped(s, r));
+        // A kit is one concept at its own price: its parts are no concepts of their own.
+        RC_ASSERT(objects(r.xml).size() == qsizetype(s.lines.size()));
     });
     EXPECT_TRUE(held);
 }
@@ -538,28 +643,17 @@ TEST_F(Generados, PaymentComplementsAreValid)
 }
 
 // An invoice paid in up to three installments, the last one settling it, each
-// payment a complement of its own staged from the stored totals or from the XML:
-// each valid, and over all of them the invoice's figures.
+// payment a complement of its own staged from the stored totals or from the XML,
+// a cancelled one among them at times: each valid, and over all of them the
+// invoice's figures to the cent.
 TEST_F(Generados, InstallmentsAddUpToTheInvoice)
 {
-    const bool held = rc::check("pagos en parcialidades", [this](const Sale &s, const std::vector<int> &shares, bool fromXml) {
-        main(QStringLiteral("delete from documents_total_imp"));
-        const Issued inv = issue(s, 1);
-        std::vector<QByteArray> complements;
-        Currency balance = inv.total;
-        const size_t partial = std::min<size_t>(shares.size(), 2);
-        for (size_t i = 0; i <= partial && balance > Currency(); ++i) {
-            // A drawn share, from 5 % to 95 %, of the balance; the last payment settles it.
-            Currency paid = balance;
-            if (i < partial)
-                paid = std::clamp((balance * Currency::fromDouble((std::abs(shares[i] % 91) + 5) / 100.0)).roundTo(-2),
-                                  Currency::fromDouble(0.01), balance);
-            const qv::cfdi::ResultadoCfdi r = complement({{inv, balance, paid, int(i) + 1}}, fromXml != (i % 2 == 1));
-            holds(problems("complemento de parcialidad", r));
-            complements.push_back(r.xml);
-            balance = balance - paid;
-        }
-        holds(installmentsAgainstInvoice(complements, inv.xml, inv.uid).toStdString());
+    const bool held = rc::check("pagos en parcialidades", [this](const Sale &s, const std::vector<int> &shares, bool fromXml,
+                                                                 bool reissued) {
+        std::vector<int> percents;
+        for (size_t i = 0; i < std::min<size_t>(shares.size(), 2); ++i)
+            percents.push_back(std::abs(shares[i] % 91) + 5);
+        holds(installments(s, percents, fromXml, reissued));
     });
     EXPECT_TRUE(held);
 }
@@ -602,25 +696,6 @@ TEST_F(Generados, CreditNotesReverseTheTaxesCharged)
     });
     EXPECT_TRUE(held);
 }
-
-namespace {
-
-// The ObjetoImp of each concept, and whether it carries taxes: "02+" or "01".
-QStringList objects(const QByteArray &xml)
-{
-    QDomDocument d;
-    d.setContent(xml, true);
-    QStringList out;
-    const QDomNodeList list = d.elementsByTagNameNS(QLatin1String(qv::cfdi::CfdiNamespace), QStringLiteral("Concepto"));
-    for (int i = 0; i < list.count(); ++i) {
-        const QDomElement c = list.at(i).toElement();
-        out << c.attribute(QStringLiteral("ObjetoImp")) +
-                   (rules::child(c, rules::CfdiNs, "Impuestos").isNull() ? QString() : QStringLiteral("+"));
-    }
-    return out;
-}
-
-} // namespace
 
 // Found by the generator: a line with nothing to tax (a courtesy line, a discount
 // of 100 %, a note discounted in full) is no object of tax, with no tax rows.
@@ -818,15 +893,9 @@ namespace {
 // The Importe and Descuento of each concept, "importe/descuento".
 QStringList amounts(const QByteArray &xml)
 {
-    QDomDocument d;
-    d.setContent(xml, true);
-    QStringList out;
-    const QDomNodeList list = d.elementsByTagNameNS(QLatin1String(qv::cfdi::CfdiNamespace), QStringLiteral("Concepto"));
-    for (int i = 0; i < list.count(); ++i) {
-        const QDomElement c = list.at(i).toElement();
-        out << c.attribute(QStringLiteral("Importe")) + QLatin1Char('/') + c.attribute(QStringLiteral("Descuento"));
-    }
-    return out;
+    return perConcept(xml, [](const QDomElement &c) {
+        return c.attribute(QStringLiteral("Importe")) + QLatin1Char('/') + c.attribute(QStringLiteral("Descuento"));
+    });
 }
 
 } // namespace
@@ -854,5 +923,28 @@ TEST_F(Generados, SixDecimalAmountIsQuantityTimesUnitValue)
         EXPECT_EQ(problems("factura de venta", r), "");
         EXPECT_EQ(chargedAsStamped(c.sale, r), "");
         EXPECT_EQ(amounts(r.xml).join(QLatin1Char(' ')).toStdString(), c.amounts.join(QLatin1Char(' ')).toStdString());
+    }
+}
+
+// The payment that settles an invoice takes, per tax and rate, what the earlier
+// complements in force left of the invoice's figures: thirds of a sum that does not
+// split in cents, retentions at two rates, a cancelled complement that does not count.
+TEST_F(Generados, SettlingPaymentTakesWhatEarlierComplementsLeft)
+{
+    const struct {
+        const char *name;
+        Sale sale;
+        std::vector<int> percents;
+        bool fromXml, reissued;
+    } cases[] = {
+        {"tercios, totales guardados", {false, false, 0, 0, {{0, 0, 33330000, 1000, 0}, {0, 0, 12340000, 3000, 0}}}, {33, 50}, false, false},
+        {"tercios, del XML", {false, false, 0, 0, {{0, 0, 33330000, 1000, 0}, {0, 0, 12340000, 3000, 0}}}, {33, 50}, true, false},
+        {"retenciones a dos tasas", {false, false, 1, 2, {{0, 0, 10010000, 7000, 0}, {1, 0, 8330000, 3000, 0}}}, {37, 41}, false, false},
+        {"exento y varios impuestos, un complemento cancelado",
+         {true, false, 0, 1, {{3, 0, 21110000, 3000, 0}, {0, 2, 15550000, 7000, 0}}}, {29}, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(installments(c.sale, c.percents, c.fromXml, c.reissued), "");
     }
 }

@@ -1,5 +1,6 @@
 #include "accounts/complements/ComplementEditor.h"
 
+#include "cfdi/PagosAnteriores.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -143,13 +144,18 @@ void stageRowTaxes(TdmData &dm, const InvoiceChoice &c, const cfdi::DocumentoPag
 {
     if (c.FIDDoc > 0 && c.Ftipo == 2) {
         qv::run(dm.dbLocal(), QStringLiteral("delete from tblxmlpagosImpuestos where id_relation = ?"), {row.id_doc});
-        cfdi::refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), c.FIDDoc, row.ImpPagado, c.FTotal, row.id_doc);
+        const auto saldo =
+            cfdi::saldoDeFactura(dm.dbQXV2(), c.FIDBill, c.uuid, row.ImpPagado, c.FTotal, row.ImpSaldoInsoluto);
+        cfdi::refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), c.FIDDoc, row.ImpPagado, c.FTotal, row.id_doc,
+                              saldo ? &*saldo : nullptr);
         return;
     }
     Currency total = c.FTotal;
     if (total <= Currency())
         total = cfdi::leerXmlCfdi(c.FRuta).total.value_or(Currency());
-    cfdi::impuestosDesdeXml(dm.dbLocal(), c.FRuta, row.id_doc, row.ImpPagado, total, dm.FNO_DIGITS);
+    const auto saldo = cfdi::saldoDeFactura(dm.dbQXV2(), c.FIDBill, c.uuid, row.ImpPagado, total, row.ImpSaldoInsoluto);
+    cfdi::impuestosDesdeXml(dm.dbLocal(), c.FRuta, row.id_doc, row.ImpPagado, total, dm.FNO_DIGITS,
+                            saldo ? &*saldo : nullptr);
 }
 
 QString stampRefusal(int client, const std::vector<cfdi::DocumentoPagado> &rows)

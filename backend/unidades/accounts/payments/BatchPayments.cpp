@@ -1,6 +1,7 @@
 #include "accounts/payments/BatchPayments.h"
 
 #include "cfdi/ComplementoPago.h"
+#include "cfdi/PagosAnteriores.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -68,8 +69,11 @@ void stageBatchTaxes(TdmData &dm, const std::vector<OpenDocument> &rows)
     try {
         cfdi::clearImpuestospagos(local);
         for (const OpenDocument &r : rows)
-            if (r.b_marcar == 1 && r.total > Currency())
-                cfdi::refreshimpuetos(dm.dbQXV2(), local, r.id, r.saldo, r.total, r.id);
+            if (r.b_marcar == 1 && r.total > Currency()) {
+                // Each ticked document is paid its whole balance.
+                const auto saldo = cfdi::saldoDeFactura(dm.dbQXV2(), r.id_bill, r.uid, r.saldo, r.total, Currency());
+                cfdi::refreshimpuetos(dm.dbQXV2(), local, r.id, r.saldo, r.total, r.id, saldo ? &*saldo : nullptr);
+            }
     } catch (...) {
         if (own)
             local.rollback();

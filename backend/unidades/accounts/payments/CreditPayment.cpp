@@ -1,6 +1,7 @@
 #include "accounts/payments/CreditPayment.h"
 
 #include "cfdi/ComplementoPago.h"
+#include "cfdi/PagosAnteriores.h"
 #include "cloud/upload/RunTimeUpload.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
@@ -119,8 +120,11 @@ void stageCreditPayment(TdmData &dm, const CreditDocument &doc, Currency amount)
 {
     const checkout::PaymentSplit split = checkout::splitPayment(amount, doc.sub, doc.tax, false);
     cfdi::stageConceptoPago(dm, split.subtotal, split.iva, amount);
-    if (doc.total > Currency())
-        cfdi::refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), doc.id, amount, doc.total, 0);
+    if (doc.total > Currency()) {
+        const auto saldo = cfdi::saldoDeFactura(dm.dbQXV2(), doc.idBill, doc.uid, amount, doc.total,
+                                                pendingAfter(doc.saldo, amount));
+        cfdi::refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), doc.id, amount, doc.total, 0, saldo ? &*saldo : nullptr);
+    }
     else
         cfdi::clearImpuestospagos(dm.dbLocal());
 }

@@ -1,6 +1,7 @@
 #include "accounts/payments/InvoiceNotes.h"
 
 #include "cfdi/ComplementoPago.h"
+#include "cfdi/PagosAnteriores.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -95,7 +96,11 @@ void stageInvoiceOfNotes(TdmData &dm, const InvoiceOfNotes &inv, Currency amount
     const checkout::PaymentSplit split = checkout::splitPayment(amount, inv.sub, inv.tax, false);
     cfdi::stageConceptoPago(dm, split.subtotal, split.iva, amount);
     cfdi::clearImpuestospagos(dm.dbLocal());
-    cfdi::impuestosDesdeXml(dm.dbLocal(), inv.file, -1, amount, inv.total, dm.FNO_DIGITS);
+    Currency owed;
+    for (const OpenDocument &n : inv.notes)
+        owed += n.saldo;
+    const auto saldo = cfdi::saldoDeFactura(dm.dbQXV2(), inv.id, inv.uid, amount, inv.total, owed - amount);
+    cfdi::impuestosDesdeXml(dm.dbLocal(), inv.file, -1, amount, inv.total, dm.FNO_DIGITS, saldo ? &*saldo : nullptr);
 }
 
 cfdi::ArgumentosComplemento invoiceNotesComplement(const InvoiceNotesInput &in)

@@ -1,6 +1,7 @@
 #include "accounts/payments/PaymentHistory.h"
 
 #include "cfdi/ComplementoPago.h"
+#include "cfdi/PagosAnteriores.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -385,7 +386,8 @@ cfdi::PagoTimbrado stampStoredPayment(TdmData &dm, int idPago, const cfdi::Certi
         a.dtFecha = now.date();
         a.tmTime = QTime(now.time().hour(), now.time().minute(), now.time().second());
         a.documentos = {d};
-        cfdi::refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), idDoc, monto, total, 0);
+        const auto saldo = cfdi::saldoDeFactura(dm.dbQXV2(), c.idBill, d.uid, monto, total, d.ImpSaldoInsoluto);
+        cfdi::refreshimpuetos(dm.dbQXV2(), dm.dbLocal(), idDoc, monto, total, 0, saldo ? &*saldo : nullptr);
     } catch (const std::exception &e) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se pudo generar el complemento de pago.\r\n") +
                                        QString::fromUtf8(e.what()),
