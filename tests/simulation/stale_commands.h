@@ -370,6 +370,8 @@ inline const char *const SupplierMeanwhile[] = {"nothing", "renamed", "e-mail ch
 struct StaleSupplierEdit : Command {
     int meanwhile = *rc::gen::inRange(0, 3);
     int phoneNumber = *rc::gen::inRange(1000000, 9999999);
+    StaleSupplierEdit() = default;
+    StaleSupplierEdit(int change, int phone) : meanwhile(change), phoneNumber(phone) {}
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
     {
@@ -384,7 +386,8 @@ struct StaleSupplierEdit : Command {
         r.phone1 = QString::number(phoneNumber);
         const char *other[] = {"", "update cat_provs set name = iif(name = 'OTRO PROVEEDOR', 'PROVEEDOR EDITADO', "
                                    "'OTRO PROVEEDOR') where id = ?",
-                               "update cat_provs set email = 'otra@tienda.mx' where id = ?"};
+                               "update cat_provs set email = iif(email = 'otra@tienda.mx', 'compras@tienda.mx', "
+                               "'otra@tienda.mx') where id = ?"};
         if (meanwhile > 0)
             qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedSupplier});
         const QString row = QStringLiteral("select name || '/' || coalesce(email, '') || '/' || coalesce(phone_1, '') "

@@ -7,6 +7,7 @@
 #include "returns_commands.h"
 #include "sales_commands.h"
 #include "shop_model.h"
+#include "stale_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,15 @@ TEST_F(FoundCases, ABalanceInFavourPaysOneSale)
                       std::make_shared<const SellOnBalance>(0, 0)}),
               "");
     EXPECT_EQ(number("select count(*) from documents_cred_payment where id_formapago = 1000"), 1);
+}
+
+// The other till changing the supplier's e-mail to the one it already had
+// changed nothing, and the save rightly went through.
+TEST_F(FoundCases, AnEditMeanwhileAlwaysChangesTheRow)
+{
+    EXPECT_EQ(replay({std::make_shared<const StaleSupplierEdit>(2, 1234567),
+                      std::make_shared<const StaleSupplierEdit>(2, 7654321)}),
+              "");
 }
 
 } // namespace
