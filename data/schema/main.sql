@@ -1937,6 +1937,14 @@ END^
 SET TERM ; ^
 CREATE INDEX IX_DOCUMENTS_CORRIDA_PAGOS_PAY ON DOCUMENTS_CORRIDA_PAGOS (ID_PAYMENT);
 
+-- The payments customers made through the cloud service that a till applied,
+-- with the payment that took each: no other till applies one again.
+CREATE TABLE DOCUMENTS_ONLINE_PAYMENTS (
+  ID_ABONO BIGINT NOT NULL,
+  ID_PAYMENT INTEGER NOT NULL,
+  CONSTRAINT PK_DOCUMENTS_ONLINE_PAYMENTS PRIMARY KEY (ID_ABONO)
+);
+
 -- The paid quantity one payment added to each line, so that cancelling it takes back only its own.
 CREATE TABLE DOCUMENTS_CRED_PAYMENT_PARTS (
   ID_PAYMENT INTEGER NOT NULL,

@@ -428,7 +428,7 @@ TEST_F(InstalledCalls, PaymentsOpenOnTheirDocumentWithTheirAmount)
     document = 0;
     amount = 0;
     run({"documents.cloudPayment", "frmCredpayment", "Pago a crédito [El abono se realizó usando la nube]", paymentOf(document, amount, fixed), [&] {
-             qv::mainwin::documentWindows().cloudPayment(nullptr, 41, false, false, qv::Currency::fromDouble(60.5));
+             qv::mainwin::documentWindows().cloudPayment(nullptr, 41, false, false, qv::Currency::fromDouble(60.5), 77);
              return came(document == 41 && amount == 60.5, QStringLiteral("document %1, amount %2").arg(document).arg(amount));
          }});
 }

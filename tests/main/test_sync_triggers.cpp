@@ -216,6 +216,11 @@ TEST_F(SyncTriggers, AppliedPaymentIsNotOfferedAgain)
     EXPECT_EQ(fetchOnlinePayments(*dmData).rows.size(), 1u);
     EXPECT_EQ(cloud->requests("s9").size(), 1u) << "a notice taken is not sent again";
 
+    // Applied on another till, whose notice the service has not taken: not offered here either.
+    execMain("insert into documents_online_payments (id_abono, id_payment) values (32, 1)");
+    EXPECT_TRUE(isApplied(*dmData, 32));
+    EXPECT_TRUE(fetchOnlinePayments(*dmData).rows.empty());
+
     qvtest::exec(dmData->dbLocal(), "update tbl_urlservices set url_name = 'http://127.0.0.1:1/x' where id = 9");
     reply = fetchOnlinePayments(*dmData);
     EXPECT_TRUE(reply.transportFailed);

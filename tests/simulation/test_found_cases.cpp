@@ -2,6 +2,7 @@
 
 #include "balance_commands.h"
 #include "editor_commands.h"
+#include "online_commands.h"
 #include "payment_commands.h"
 #include "payrun_commands.h"
 #include "returns_commands.h"
@@ -80,7 +81,15 @@ TEST_F(FoundCases, AnEditMeanwhileAlwaysChangesTheRow)
               "");
 }
 
-} // namespace
+// A payment made through the cloud and applied on one till whose notice the
+// service refused is still listed on the other till, which must not apply it again.
+TEST_F(FoundCases, AnOnlinePaymentIsAppliedOnce)
+{
+    EXPECT_EQ(replay({std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+                      std::make_shared<const PayOnline>(0, 500), std::make_shared<const ApplyOnline>(0, false, true),
+                      std::make_shared<const ApplyOnline>(0, true, false)}),
+              "");
+}
 
 // A pay run that pays an overdue instalment's amount but not its penalty leaves
 // the note owing nothing of its own yet pending, its lines unpaid, for the pay
@@ -91,3 +100,5 @@ TEST_F(FoundCases, APayRunLeavingALateChargeKeepsItsNotePending)
                       std::make_shared<const PayPlan>(0, std::vector<PayPlan::Pick>{{PayPlan::Part, 29, false}})}),
               "");
 }
+
+} // namespace

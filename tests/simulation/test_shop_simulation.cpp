@@ -13,6 +13,7 @@
 #include "cash_commands.h"
 #include "editor_commands.h"
 #include "layaway_commands.h"
+#include "online_commands.h"
 #include "payment_commands.h"
 #include "payrun_commands.h"
 #include "price_commands.h"
@@ -47,5 +48,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StaleCatalogueEdit, StaleSettings, StaleVariantEdit,
                                                                 PutAside, Deliver, Deliver, OpenAccount, AddToAccount,
                                                                 AddToAccount, OpenCharge, ChargeAccount, CloseCharge,
-                                                                SellOnPlan, PayPlan, PayPlan>());
+                                                                SellOnPlan, PayPlan, PayPlan, PayOnline,
+                                                                ApplyOnline, ApplyOnline>());
 }

@@ -116,7 +116,7 @@ public:
     void cmdCancelarClick();
     // The credit payment window for a cloud payment: true on OK. Installed where
     // that window exists; while unset "Aplicar" is disabled.
-    std::function<bool(QWidget *parent, int idDoc, bool stamped, bool withBill, qv::Currency amount)>
+    std::function<bool(QWidget *parent, int idDoc, bool stamped, bool withBill, qv::Currency amount, qint64 onlineId)>
         applyOnlinePayment;
 
     // The product list (main/lists/ProductList.h); the mode is cmdEstatus's Tag.

@@ -358,7 +358,8 @@ void TfrmMain::cmdAplicarAbonoClick()
         return;
     }
     const auto amount = qv::Currency::fromString(memAbonosonline->value(row, QStringLiteral("abono")).toString());
-    if (!applyOnlinePayment(this, int(idDoc), target.stamped, !target.uuid.isEmpty(), amount.value_or(qv::Currency())))
+    if (!applyOnlinePayment(this, int(idDoc), target.stamped, !target.uuid.isEmpty(), amount.value_or(qv::Currency()),
+                            id))
         return;
     // Applied either way: the list drops it, and the notice is sent again with the next refresh.
     if (!markApplied(*dmData, id))

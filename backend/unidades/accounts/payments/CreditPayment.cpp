@@ -144,6 +144,16 @@ std::vector<StagedTax> stagedTaxes(const QSqlDatabase &local, int relation)
     return out;
 }
 
+std::function<SqlScript(int paymentId)> onlinePaymentOnce(qint64 onlineId)
+{
+    return [onlineId](int paymentId) {
+        return SqlScript{{QStringLiteral("insert into documents_online_payments (id_abono, id_payment) select ?, ? from "
+                                         "rdb$database where not exists (select 1 from documents_online_payments "
+                                         "where id_abono = ?)"),
+                          {onlineId, paymentId, onlineId}}};
+    };
+}
+
 SaveResult saveCreditPayment(TdmData &dm, const CreditPaymentInput &in)
 {
     SaveResult refused;

@@ -108,6 +108,10 @@ std::vector<StagedTax> stagedTaxes(const QSqlDatabase &local, int relation);
 // certificate is given, the payment, the document and its lines. A refusal for
 // the user is in `error` (BalanceTaken, Failed).
 SaveResult saveCreditPayment(TdmData &dm, const CreditPaymentInput &in);
+// The extra statement of a payment that applies cloud payment `onlineId`: it
+// records the payment as applied, and finds no row (the save is refused) when
+// a till already applied it.
+std::function<SqlScript(int paymentId)> onlinePaymentOnce(qint64 onlineId);
 
 // After a stored payment: the cloud upload of the document at once when the
 // gates allow, then the complement mailed (automatic mail on) and its PDF shown,

@@ -50,6 +50,7 @@ void addOption(Plan &p, Option option)
         empty(p, "documents_corrida_pagos", "gen_documents_corrida_pagos_id");
         empty(p, "documents_corrida", "gen_documents_corrida_id");
         empty(p, "documents_cred_payment_parts");
+        empty(p, "documents_online_payments");
         empty(p, "DOCUMENTS_TOTAL_IMP", "GEN_DOCUMENTS_TOTAL_IMP_ID");
         empty(p, "DOCUMENTS_IN_TALLER", "GEN_DOCUMENTS_IN_TALLER_ID");
         empty(p, "documents_out_detail", "gen_documents_out_detail_id");

@@ -33,8 +33,9 @@ struct DocumentWindows
     std::function<bool(QWidget *, int tag, int idReturn, int idClient, Currency amount, int kind,
                        const QString &documentIds, const QString &uuid)>
         creditNote;
-    // TfrmCredpayment for a payment taken in the cloud (FBAbonoOnline) of `amount`: true on OK.
-    std::function<bool(QWidget *, int idDoc, bool stamped, bool withBill, Currency amount)> cloudPayment;
+    // TfrmCredpayment for payment `onlineId` taken in the cloud (FBAbonoOnline) of `amount`: true on OK.
+    std::function<bool(QWidget *, int idDoc, bool stamped, bool withBill, Currency amount, qint64 onlineId)>
+        cloudPayment;
     // TfrmEditorApartado: true on OK.
     std::function<bool(QWidget *, int idDoc, int idClient, int docClass)> editLayaway;
     // TfrmDocOutEditor with Tag 0 (new) or 1 (edit FIDOUT): true on OK.

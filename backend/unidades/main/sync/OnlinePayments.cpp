@@ -22,6 +22,16 @@ QList<qint64> appliedIds(TdmData &dm, bool unnotifiedOnly)
     return ids;
 }
 
+// Applied on any till: the payment that took it is on the main database.
+QList<qint64> appliedAnywhere(TdmData &dm)
+{
+    QList<qint64> ids = appliedIds(dm, false);
+    QSqlQuery q = qv::run(dm.dbQXV2(), QStringLiteral("select id_abono from documents_online_payments"));
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
 bool notifyApplied(TdmData &dm, qint64 paymentId)
 {
     if (!qv::cloud::updateestatusonlineNotif(dm, int(paymentId), 1, QStringLiteral("APLICADO")))
@@ -72,7 +82,7 @@ OnlinePaymentsReply fetchOnlinePayments(TdmData &dm)
         url = qv::cloud::serviceUrl(dm, qv::cloud::GeneralService);
         for (qint64 id : appliedIds(dm, true))
             notifyApplied(dm, id);
-        applied = appliedIds(dm, false);
+        applied = appliedAnywhere(dm);
     } catch (const qv::DbError &e) {
         TdmData::Bitacora(QStringLiteral("Abonos en línea: ") + QString::fromUtf8(e.what()));
         return result;
@@ -122,8 +132,9 @@ bool markApplied(TdmData &dm, qint64 paymentId)
 bool isApplied(TdmData &dm, qint64 paymentId)
 {
     return qv::scalarInt(dm.dbLocal(), QStringLiteral("select count(*) from tbl_abonosonline_aplicados where id = ?"),
-                         {paymentId})
-           > 0;
+                         {paymentId}) > 0 ||
+           qv::scalarInt(dm.dbQXV2(), QStringLiteral("select count(*) from documents_online_payments where id_abono = ?"),
+                         {paymentId}) > 0;
 }
 
 bool cancelOnlinePayment(TdmData &dm, qint64 paymentId)

@@ -7,7 +7,9 @@
 //   5 payment id. A reply that breaks off keeps the rows read before the break.
 // - A payment applied here is remembered in the terminal's file
 //   (tbl_abonosonline_aplicados) and never offered again; its "APLICADO" notice is
-//   retried at each refresh until the service takes it.
+//   retried at each refresh until the service takes it. The payment that took it
+//   records it on the main database (documents_online_payments), so no other
+//   till offers or applies it again while the service still lists it.
 // - A transport failure is reported once and leaves the list empty.
 
 #include "core/money/Currency.h"
@@ -53,8 +55,8 @@ PaymentTarget paymentTarget(TdmData &dm, qint64 idDoc);
 // Remembers the payment as applied here and tells the service ("APLICADO"); false
 // when the notice failed (it is retried at the next refresh).
 bool markApplied(TdmData &dm, qint64 paymentId);
-// True when this terminal already applied the payment, whether or not the
-// service took the notice.
+// True when this terminal, or another till, already applied the payment,
+// whether or not the service took the notice.
 bool isApplied(TdmData &dm, qint64 paymentId);
 inline constexpr char AlreadyApplied[] = "Este abono ya fue aplicado; la lista se actualiza.";
 // Tells the service the payment was cancelled ("CANCELADO"); nothing local changes.

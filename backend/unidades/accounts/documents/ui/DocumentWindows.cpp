@@ -33,7 +33,7 @@ bool creditNote(QWidget *parent, int tag, int idReturn, int idClient, Currency a
     return note.exec() == QDialog::Accepted;
 }
 
-bool cloudPayment(QWidget *parent, int idDoc, bool stamped, bool withBill, Currency amount)
+bool cloudPayment(QWidget *parent, int idDoc, bool stamped, bool withBill, Currency amount, qint64 onlineId)
 {
     TfrmCredpayment w(parent);
     w.FID = idDoc;
@@ -41,6 +41,7 @@ bool cloudPayment(QWidget *parent, int idDoc, bool stamped, bool withBill, Curre
     w.FBTibrado = stamped && withBill;
     w.FBAbonoOnline = true;
     w.FCAbonoOnline = amount.toDouble();
+    w.FExtraStatements = qv::acct::pay::onlinePaymentOnce(onlineId);
     return w.exec() == QDialog::Accepted;
 }
 

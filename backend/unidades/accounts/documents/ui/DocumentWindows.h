@@ -19,8 +19,9 @@ bool editReturn(QWidget *parent, int status, int idDoc);
 bool creditNote(QWidget *parent, int tag, int idReturn, int idClient, Currency amount, int kind,
                 const QString &documentIds = {}, const QString &uuid = {});
 
-// TfrmCredpayment (Tag 0) for a payment taken in the cloud (FBAbonoOnline) of `amount`; true on OK.
-bool cloudPayment(QWidget *parent, int idDoc, bool stamped, bool withBill, Currency amount);
+// TfrmCredpayment (Tag 0) for payment `onlineId` taken in the cloud (FBAbonoOnline) of `amount`;
+// true on OK. The save is refused when a till already applied that payment.
+bool cloudPayment(QWidget *parent, int idDoc, bool stamped, bool withBill, Currency amount, qint64 onlineId);
 
 // TfrmdocEgresosrelacionados with FTipo and FID.
 void relatedEgress(QWidget *parent, int kind, int id);
