@@ -136,7 +136,7 @@ inline void typeShown(QWidget *window, const char *windowName, QSet<QWidget *> &
 // each box holds; the boxes are printed by name with their bounds. With
 // `everyTab` each page of the window's tabs is opened, as a user clicks its header.
 // Returns how many boxes were typed into.
-inline qsizetype typeTable(QWidget *window, const char *windowName, bool everyTab = false)
+inline qsizetype typeTable(QWidget *window, const char *windowName, bool everyTab = true)
 {
     QSet<QWidget *> typed;
     typeShown(window, windowName, typed);
