@@ -94,7 +94,6 @@ struct Deliver : Command {
         MLayaway &l = m.layaways[layaway];
         l.delivered[line] += units;
         MDoc d = paidNote(Goods::Plain, units, l.unitCents[line]);
-        d.fromLayaway = true;
         if (!paid) {
             d.credit = true;
             d.saldo = d.total;

@@ -57,7 +57,6 @@ struct MDoc {
     std::vector<double> returned, inFavour;    // per line: units returned for money or as a balance
     Currency paidAtSale, givenBack;            // money taken with the sale, money its returns gave back
     int returns = 0;
-    bool fromLayaway = false; // a layaway's delivery note: its goods left stock with the layaway
     bool hasLine(int l) const { return l >= 0 && l < int(qty.size()) && qty[l] > 0; }
     // A sale returned once as a balance in favour keeps its total while its lines
     // shrink; a later return prices the sale from its lines, so none is taken.
