@@ -103,9 +103,28 @@ struct CancelPayment : Command {
         const MPayment &p = m.payments[payment];
         return m.docs[p.doc].total - m.docs[p.doc].saldo < p.took() || m.docs[p.doc].hasBalanceReturn();
     }
+    // A later payment still standing paid the same instalments further.
+    bool paidLater(const Model &m) const
+    {
+        const MPayment &p = m.payments[payment];
+        for (size_t k = size_t(payment) + 1; k < m.payments.size(); ++k) {
+            const MPayment &q = m.payments[k];
+            if (!q.active || q.doc != p.doc)
+                continue;
+            for (const MPlanPart &a : p.planParts)
+                for (const MPlanPart &b : q.planParts)
+                    if (a.row == b.row)
+                        return true;
+        }
+        return false;
+    }
+    int refusal(const Model &m) const
+    {
+        return givenBack(m) ? pay::ReversalGivenBack : paidLater(m) ? pay::ReversalPaidLater : 0;
+    }
     void apply(Model &m) const override
     {
-        if (givenBack(m))
+        if (refusal(m) != 0)
             return;
         MPayment &p = m.payments[payment];
         p.active = false;
@@ -126,7 +145,7 @@ struct CancelPayment : Command {
     }
     void run(const Model &m, Shop &s) const override
     {
-        RC_ASSERT(pay::reversePayments(*dmData, s.payments[payment], 0) == (givenBack(m) ? pay::ReversalGivenBack : 1));
+        RC_ASSERT(pay::reversePayments(*dmData, s.payments[payment], 0) == (refusal(m) != 0 ? refusal(m) : 1));
         Model after = m;
         apply(after);
         checkLedger(after, s);

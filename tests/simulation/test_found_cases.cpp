@@ -102,3 +102,20 @@ TEST_F(FoundCases, APayRunLeavingALateChargeKeepsItsNotePending)
 }
 
 } // namespace
+
+// Cancelling a pay run's payment of part of an instalment that a later payment
+// finished made the instalment owe its whole amount again on top of the balance;
+// it is refused until the later payment is cancelled, and then goes through.
+TEST_F(FoundCases, APayRunPaymentFinishedByALaterOneIsCancelledAfterIt)
+{
+    using Pick = PayPlan::Pick;
+    EXPECT_EQ(replay({std::make_shared<const SellOnPlan>(std::vector{SoldLine{Goods::Plain, 1, 25}},
+                                                         std::vector{30, -3, -40}),
+                      std::make_shared<const PayPlan>(
+                          0, std::vector<Pick>{{PayPlan::Whole, 1, false}, {PayPlan::Whole, 1, true}, {}}),
+                      std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Part, 1, false}}),
+                      std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Whole, 1, false}}),
+                      std::make_shared<const CancelPayment>(1), std::make_shared<const CancelPayment>(2),
+                      std::make_shared<const CancelPayment>(1)}),
+              "");
+}

@@ -297,6 +297,14 @@ int reversePayments(TdmData &dm, int idPago, int idComplemento)
                         {p.id})
                     .numRowsAffected() != 1)
                 continue;
+            if (qv::scalar(db,
+                           QStringLiteral("select count(*) from documents_corrida_pagos p join "
+                                          "documents_corrida_pagos l on l.id_corrida = p.id_corrida and "
+                                          "l.id_payment > p.id_payment join documents_cred_payment x on x.id = "
+                                          "l.id_payment and coalesce(x.status, 1) <> 2 where p.id_payment = ?"),
+                           {p.id})
+                    .toInt() > 0)
+                return ReversalPaidLater; // the transaction rolls back unfinished
             // A pay run's payment took from the balance only its instalments' amounts.
             const Currency back = restorePlan(db, p.id, p.amount, p.balanceTaken);
             restorePaidQuantities(db, p.id, p.doc);

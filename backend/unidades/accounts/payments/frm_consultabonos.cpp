@@ -209,6 +209,8 @@ void Tfrmconsultabonos::reverse(const pay::PaymentRow &row)
     const int n = pay::reversePayments(*dmData, row.ID_PAGO, row.ID_COMPLEMENTO);
     if (n == pay::ReversalGivenBack)
         return say(QString::fromUtf8(pay::GivenBackRefusal));
+    if (n == pay::ReversalPaidLater)
+        return say(QString::fromUtf8(pay::PaidLaterRefusal));
     if (n < 0)
         say(QStringLiteral("No se pudo cancelar el pago.\r\n") + dmData->lastScriptError(), mtError);
     if (n > 0) {
