@@ -54,13 +54,33 @@ expected=$(grep -c '"file"' "$root/usr/share/quorvex/data/reports/index.json")
 
 # The installed program on a user's first start: the launcher lays the empty shop
 # folder out and the program opens there (on its set-up wizard, left waiting).
+# Laying the folder out writes two databases, which a busy disk makes slow: the
+# program is waited for until it is up, not for a fixed time.
 home="$work/home"
-set +e
 QUORVEX_HOME="$home" QV_DATA_DIR="$root/usr/share/quorvex/data" QT_QPA_PLATFORM=offscreen \
-  timeout 20 "$root/usr/bin/qvdesk" >"$work/first.log" 2>&1
-rc=$?
-set -e
-[ -s "$home/binPTV/BD/local.ABS" ] && [ -s "$home/binPTV/BD/QXDATA.FDB" ] \
-  || { cat "$work/first.log"; fail "the first start left no shop folder in $home"; }
-[ $rc -eq 124 ] || { cat "$work/first.log"; fail "the first start ended ($rc) instead of waiting on the wizard"; }
+  "$root/usr/bin/qvdesk" >"$work/first.log" 2>&1 &
+pid=$!
+up=0
+for _ in $(seq 1 240); do
+  kill -0 "$pid" 2>/dev/null || break
+  if [ -s "$home/binPTV/BD/local.ABS" ] && [ -s "$home/binPTV/BD/QXDATA.FDB" ] &&
+     [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$root/usr/lib/quorvex/qvdesk")" ]; then
+    up=1
+    break
+  fi
+  sleep 0.5
+done
+[ $up -eq 1 ] && sleep 5
+if kill -0 "$pid" 2>/dev/null; then
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  [ $up -eq 1 ] || { cat "$work/first.log"; fail "the first start left no shop folder in $home"; }
+else
+  set +e
+  wait "$pid"
+  rc=$?
+  set -e
+  cat "$work/first.log"
+  fail "the first start ended ($rc) instead of waiting on the wizard"
+fi
 echo "package ok: $(basename "$deb")"

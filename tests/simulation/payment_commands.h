@@ -103,7 +103,7 @@ struct CancelPayment : Command {
         const MPayment &p = m.payments[payment];
         return m.docs[p.doc].total - m.docs[p.doc].saldo < p.took() || m.docs[p.doc].hasBalanceReturn();
     }
-    // A later payment still standing paid the same instalments further.
+    // A later payment still standing finished one of the instalments this one paid.
     bool paidLater(const Model &m) const
     {
         const MPayment &p = m.payments[payment];
@@ -113,7 +113,7 @@ struct CancelPayment : Command {
                 continue;
             for (const MPlanPart &a : p.planParts)
                 for (const MPlanPart &b : q.planParts)
-                    if (a.row == b.row)
+                    if (a.row == b.row && b.paid)
                         return true;
         }
         return false;

@@ -300,7 +300,8 @@ int reversePayments(TdmData &dm, int idPago, int idComplemento)
             if (qv::scalar(db,
                            QStringLiteral("select count(*) from documents_corrida_pagos p join "
                                           "documents_corrida_pagos l on l.id_corrida = p.id_corrida and "
-                                          "l.id_payment > p.id_payment join documents_cred_payment x on x.id = "
+                                          "l.id_payment > p.id_payment and coalesce(l.b_pagado, 0) = 1 join "
+                                          "documents_cred_payment x on x.id = "
                                           "l.id_payment and coalesce(x.status, 1) <> 2 where p.id_payment = ?"),
                            {p.id})
                     .toInt() > 0)

@@ -73,12 +73,14 @@ int reversePayments(TdmData &dm, int idPago, int idComplemento);
 inline constexpr int ReversalGivenBack = -2;
 inline constexpr char GivenBackRefusal[] =
     "No se puede cancelar el pago: una devolución ya regresó parte de su importe al cliente.";
-// A pay run's payment whose instalments a later payment still standing paid
-// further: reversing it first would leave those instalments owing what the later
-// one received as well. Nothing is reversed.
+// A pay run's payment of an instalment that a later payment still standing
+// finished: a finished instalment keeps no record of what each payment left it
+// owing, so reversing this one first would make it owe the later one's money as
+// well. Nothing is reversed.
 inline constexpr int ReversalPaidLater = -3;
 inline constexpr char PaidLaterRefusal[] =
-    "No se puede cancelar el pago: un pago posterior abonó a las mismas parcialidades. Cancele primero ese pago.";
+    "No se puede cancelar el pago: un pago posterior terminó de pagar una de sus parcialidades. Cancele primero ese "
+    "pago.";
 
 // "&Timbrar": the complement of a payment stored without one, dated now, with the
 // invoice's next instalment and the payment's balances.
