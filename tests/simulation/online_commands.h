@@ -223,7 +223,11 @@ struct ApplyOnline : Command {
                 const pay::SaveResult r = pay::saveCreditPayment(*dmData, online(*read, *row));
                 if (otherFirst) {
                     RC_ASSERT(!r.saved());
-                    RC_ASSERT(r.error == QString::fromUtf8(pay::RecordTaken));
+                    // Where the other till's payment left less than this one owes, the balance refuses it first.
+                    const auto now = pay::readCreditDocument(dmData->dbQXV2(), int(row->idDoc));
+                    RC_ASSERT(now.has_value());
+                    const bool fits = now->total - now->payment >= row->abono;
+                    RC_ASSERT(r.error == QString::fromUtf8(fits ? pay::RecordTaken : pay::BalanceTaken));
                 } else {
                     RC_ASSERT(r.saved());
                     s.payments.push_back(r.paymentIds.front());
