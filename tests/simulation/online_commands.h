@@ -108,10 +108,7 @@ struct PayOnline : Command {
     PayOnline(int d, int c) : doc(d), cents(c) {}
     explicit PayOnline(const Model &m)
     {
-        std::vector<int> owing;
-        for (size_t i = 0; i < m.docs.size(); ++i)
-            if (m.docs[i].saldo > Currency() && m.docs[i].plan.empty())
-                owing.push_back(int(i));
+        const std::vector<int> owing = owingWithoutPlan(m);
         if (owing.empty())
             return;
         doc = *rc::gen::elementOf(owing);

@@ -16,10 +16,7 @@ struct Pay : Command {
     Pay(int document, int amountCents, int line) : doc(document), cents(amountCents), byLine(line) {}
     explicit Pay(const Model &m)
     {
-        std::vector<int> owing;
-        for (size_t i = 0; i < m.docs.size(); ++i)
-            if (m.docs[i].saldo > Currency() && m.docs[i].plan.empty())
-                owing.push_back(int(i));
+        const std::vector<int> owing = owingWithoutPlan(m);
         if (owing.empty())
             return;
         doc = *rc::gen::elementOf(owing);

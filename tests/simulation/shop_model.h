@@ -543,6 +543,16 @@ inline void checkLedger(const Model &m, const Shop &s)
 }
 
 // A document whose saldo reaches 0 has every line paid, by the payment that settled it.
+// The documents a payment outside a pay run may take: owing, with no plan.
+inline std::vector<int> owingWithoutPlan(const Model &m)
+{
+    std::vector<int> owing;
+    for (size_t i = 0; i < m.docs.size(); ++i)
+        if (m.docs[i].saldo > Currency() && m.docs[i].plan.empty())
+            owing.push_back(int(i));
+    return owing;
+}
+
 inline void settleInModel(Model &m, MPayment &p)
 {
     MDoc &d = m.docs[p.doc];

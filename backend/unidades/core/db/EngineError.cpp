@@ -33,7 +33,9 @@ void logEngine(const QString &engineText, const QString &where)
 }
 } // namespace
 
-QString userText(const QString &engineText)
+namespace {
+// The program's sentence for an engine fault it knows, else empty.
+QString knownFault(const QString &engineText)
 {
     switch (engineFault(engineText)) {
     case EngineFault::Conflict:
@@ -43,7 +45,14 @@ QString userText(const QString &engineText)
     case EngineFault::Other:
         break;
     }
-    return engineText;
+    return QString();
+}
+} // namespace
+
+QString userText(const QString &engineText)
+{
+    const QString known = knownFault(engineText);
+    return known.isEmpty() ? engineText : known;
 }
 
 QString boundaryText(const QString &engineText, const QString &where)
@@ -62,15 +71,8 @@ QString driverText(const QSqlError &error)
 QString engineMessage(const QString &engineText, const QString &where, const QString &otherwise)
 {
     logEngine(engineText, where);
-    switch (engineFault(engineText)) {
-    case EngineFault::Conflict:
-        return ConflictMessage;
-    case EngineFault::LostConnection:
-        return LostConnectionMessage;
-    case EngineFault::Other:
-        break;
-    }
-    return otherwise;
+    const QString known = knownFault(engineText);
+    return known.isEmpty() ? otherwise : known;
 }
 
 QString engineMessage(const QString &engineText, const QString &where)
