@@ -3,6 +3,7 @@
 // change text of a reopened record, kitchen tickets per print area (printed to
 // PDF and read back) and the stored account PDF.
 
+#include "OtherTill.h"
 #include "test_working_copy_fixture.h"
 
 #include "core/seams/UiPort.h"
@@ -193,6 +194,8 @@ TEST_F(Parking, EditorParksNewRewritesAndAppends)
     rw.mode = pk::ParkMode::Rewrite;
     rw.idEspera = id;
     rw.notas = "con cebolla";
+    ASSERT_EQ(pk::takeEditLock(db(), id), pk::Lock::Won);
+    rw.read = pk::recordAsRead(db(), id);
     ASSERT_EQ(pk::park(db(), rw, wc()).idEspera, id);
     EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = ?", {id}), 1);
     EXPECT_EQ(count("select count(*) from tbl_espera_items_imp where id_parts = ?", {id}), 1);
@@ -230,8 +233,10 @@ TEST_F(Parking, FailedParkLeavesTheRecordAsItWas)
     rw.mode = pk::ParkMode::Rewrite;
     rw.idEspera = id;
     rw.notas = "cambio";
+    ASSERT_EQ(pk::takeEditLock(db(), id), pk::Lock::Won);
     const pk::ParkResult failed = pk::park(db(), rw, wc());
     EXPECT_EQ(failed.idEspera, 0);
+    EXPECT_FALSE(failed.changedMeanwhile);
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_EQ(mainValue("select desc_short from tbl_espera_items where id_espera = ? and seq = 1", {id}).toString(), "Tacos");
     EXPECT_TRUE(qv::dbText(mainValue("select notas_ from tbl_espera where id = ?", {id})).isEmpty());
@@ -241,6 +246,82 @@ TEST_F(Parking, FailedParkLeavesTheRecordAsItWas)
     EXPECT_EQ(pk::park(db(), n, wc()).idEspera, 0);
     EXPECT_EQ(count("select count(*) from tbl_espera"), headers);
     EXPECT_EQ(count("select count(*) from saldos"), 0);
+}
+
+// A record reopened on this till (its lock taken, its lines read and changed in
+// the working copy) and saved again whole, while another till did one of the
+// things it may do meanwhile. Only a record still held and as read is
+// rewritten; otherwise nothing of this till's save is written and what the
+// other till did stays.
+TEST_F(Parking, RewriteOfARecordAnotherTillChangedWritesNothing)
+{
+    struct Case {
+        const char *meanwhile;
+        bool saved;
+        int lines; // the record's lines after the save
+    };
+    const Case cases[] = {
+        {"nothing", true, 2},
+        {"took it over and added a round", false, 3},
+        {"took it over, added a round and let it go", false, 3},
+        {"took it over and let it go", false, 2},
+        {"marked a line delivered", false, 2},
+        {"charged and removed it", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        dmData->ClearTempParts();
+        const int id = header();
+        workLine(1, 10, "Tacos", 2, 20);
+        workLine(2, 11, "Agua", 1, 10);
+        ASSERT_EQ(pk::appendRound(db(), id, wc(), QDateTime::currentDateTime()).idEspera, id);
+        // Reopened here: locked, read, and one line more of tacos in the working copy.
+        ASSERT_EQ(pk::takeEditLock(db(), id), pk::Lock::Won);
+        const qv::ReadCheck read = pk::recordAsRead(db(), id);
+        local("update parts set qty = 3 where seq = 1");
+        const pk::WorkingCopy edited = wc();
+        {
+            qvtest::OtherTillConnection other;
+            const std::string what = c.meanwhile;
+            if (what.find("took it over") == 0) {
+                ASSERT_TRUE(pk::takeOverEditLock(other.db(), id));
+            }
+            if (what.find("added a round") != std::string::npos) {
+                dmData->ClearTempParts();
+                workLine(1, 12, "Sopa", 1, 30);
+                ASSERT_EQ(pk::appendRound(other.db(), id, wc(), QDateTime::currentDateTime(), true).idEspera, id);
+            }
+            if (what.find("let it go") != std::string::npos) {
+                ASSERT_TRUE(pk::releaseEditLock(other.db(), id));
+            }
+            if (what == "marked a line delivered")
+                qvtest::exec(other.db(), "update tbl_espera_items set b_estatus_cocina = 3 where id_espera = ? and seq = 2",
+                             {id});
+            if (what == "charged and removed it")
+                for (const char *sql : {"delete from tbl_espera_items_imp where id_parts = ?",
+                                        "delete from tbl_espera_items where id_espera = ?", "delete from tbl_espera where id = ?"})
+                    qvtest::exec(other.db(), sql, {id});
+        }
+        const QString before = pk::recordLinesText(db(), id);
+        pk::ParkRequest rw;
+        rw.mode = pk::ParkMode::Rewrite;
+        rw.idEspera = id;
+        rw.notas = "sin cebolla";
+        rw.read = read;
+        const pk::ParkResult r = pk::park(db(), rw, edited);
+        EXPECT_EQ(r.idEspera, c.saved ? id : 0) << qPrintable(r.error);
+        EXPECT_EQ(r.changedMeanwhile, !c.saved);
+        EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = ?", {id}), c.lines);
+        EXPECT_EQ(count("select count(*) from tbl_espera_items_imp where id_parts = ?", {id}), c.lines);
+        if (c.saved) {
+            EXPECT_EQ(mainValue("select qty from tbl_espera_items where id_espera = ? and seq = 1", {id}).toDouble(), 3);
+            EXPECT_EQ(qv::dbText(mainValue("select notas_ from tbl_espera where id = ?", {id})), "sin cebolla");
+        } else {
+            EXPECT_EQ(pk::recordLinesText(db(), id), before);
+            EXPECT_TRUE(qv::dbText(mainValue("select coalesce(notas_, '') from tbl_espera where id = ?", {id})).isEmpty());
+        }
+        pk::releaseEditLock(db(), id);
+    }
 }
 
 // The change text of a reopened record against the working copy.

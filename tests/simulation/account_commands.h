@@ -62,6 +62,8 @@ private:
 struct OpenAccount : Command {
     bool table = *rc::gen::arbitrary<bool>();
     std::vector<SoldLine> lines = *accountLines();
+    OpenAccount() = default;
+    OpenAccount(bool t, std::vector<SoldLine> l) : table(t), lines(std::move(l)) {}
     void apply(Model &m) const override { m.accounts.push_back({lines, false}); }
     void run(const Model &m, Shop &s) const override
     {

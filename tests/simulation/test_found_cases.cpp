@@ -3,6 +3,7 @@
 #include "balance_commands.h"
 #include "editor_commands.h"
 #include "online_commands.h"
+#include "parked_commands.h"
 #include "payment_commands.h"
 #include "payrun_commands.h"
 #include "returns_commands.h"
@@ -98,6 +99,18 @@ TEST_F(FoundCases, APayRunLeavingALateChargeKeepsItsNotePending)
 {
     EXPECT_EQ(replay({std::make_shared<const SellOnPlan>(std::vector{SoldLine{Goods::Plain, 1, 25}}, std::vector{-3}),
                       std::make_shared<const PayPlan>(0, std::vector<PayPlan::Pick>{{PayPlan::Part, 29, false}})}),
+              "");
+}
+
+// A parked record reopened here and saved back whole while another till took
+// it over and added a round: the save deleted the round with the lines it replaced.
+TEST_F(FoundCases, AParkedRecordSavedBackKeepsTheRoundAnotherTillAdded)
+{
+    const std::vector<SoldLine> table{SoldLine{Goods::Plain, 2, 1000}}, round{SoldLine{Goods::Plain, 1, 250}};
+    EXPECT_EQ(replay({std::make_shared<const OpenAccount>(true, table),
+                      std::make_shared<const RewriteAccount>(0, 1, 0, 3, round),
+                      std::make_shared<const RewriteAccount>(0, 0, 1, 4, round),
+                      std::make_shared<const ChargeAccount>(0)}),
               "");
 }
 

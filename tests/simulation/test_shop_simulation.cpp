@@ -14,6 +14,7 @@
 #include "editor_commands.h"
 #include "layaway_commands.h"
 #include "online_commands.h"
+#include "parked_commands.h"
 #include "payment_commands.h"
 #include "payrun_commands.h"
 #include "price_commands.h"
@@ -49,5 +50,5 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 PutAside, Deliver, Deliver, OpenAccount, AddToAccount,
                                                                 AddToAccount, OpenCharge, ChargeAccount, CloseCharge,
                                                                 SellOnPlan, PayPlan, PayPlan, PayOnline,
-                                                                ApplyOnline, ApplyOnline>());
+                                                                ApplyOnline, ApplyOnline, RewriteAccount>());
 }

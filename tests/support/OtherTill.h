@@ -26,4 +26,27 @@ inline void otherTill(const QString &sql, const QVariantList &values = {})
     QSqlDatabase::removeDatabase(name);
 }
 
+// The other till's attachment kept open, for a test that lets it take locks and
+// hold them across several of its steps.
+class OtherTillConnection {
+public:
+    OtherTillConnection() : m_db(QSqlDatabase::cloneDatabase(dmData->dbQXV2(), QStringLiteral("qv_other_till_kept")))
+    {
+        if (!m_db.open())
+            ADD_FAILURE() << "the other till cannot connect: " << qPrintable(m_db.lastError().text());
+    }
+    ~OtherTillConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("qv_other_till_kept"));
+    }
+    OtherTillConnection(const OtherTillConnection &) = delete;
+    OtherTillConnection &operator=(const OtherTillConnection &) = delete;
+    QSqlDatabase db() const { return m_db; }
+
+private:
+    QSqlDatabase m_db;
+};
+
 } // namespace qvtest

@@ -4,6 +4,7 @@
 // search; and the options menu's cash entry with its ticket.
 
 #include "../sale_products.h"
+#include "OtherTill.h"
 #include "sale_dialog_helpers.h"
 #include "core/seams/CoreSeams.h"
 #include "core/seams/UiPort.h"
@@ -149,6 +150,34 @@ TEST_F(EditorParking, ParkReopenRewriteAndCancel)
     EXPECT_EQ(mainValue("select count(*) from tbl_espera_items where id_espera = ?", {id}).toInt(), 2);
     EXPECT_EQ(mainValue("select count(*) from bitacora where use_tipo = 22").toInt(), 1);
     EXPECT_EQ(lineCount(), 0);
+}
+
+// Reopened here, taken over by another till that adds a round, then saved
+// again here: the round stays, nothing of this save is written, the cashier is
+// told why and keeps the lines on the screen.
+TEST_F(EditorParking, ARewriteAfterAnotherTillTookTheRecordOverIsRefused)
+{
+    auto w = open();
+    const int id = parkOne(*w);
+    ASSERT_GT(id, 0);
+    reopenFirst(*w);
+    ASSERT_EQ(w->FIDEspera, id);
+    {
+        qvtest::OtherTillConnection other;
+        ASSERT_TRUE(pk::takeOverEditLock(other.db(), id));
+        ASSERT_EQ(pk::appendRound(other.db(), id, pk::readWorkingCopy(dmData->dbLocal()), QDateTime::currentDateTime(),
+                                  true)
+                      .idEspera,
+                  id);
+    }
+    const QString stored = pk::recordLinesText(dmData->dbQXV2(), id);
+    scan(*w, "B11");
+    click(*w, "cmdSave");
+    EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+    EXPECT_EQ(pk::recordLinesText(dmData->dbQXV2(), id), stored);
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera_items where id_espera = ?", {id}).toInt(), 2);
+    EXPECT_EQ(mainValue("select count(*) from bitacora where use_tipo = 5 and id_espera = ?", {id}).toInt(), 0);
+    EXPECT_EQ(lineCount(), 2);
 }
 
 // A parked sale reopened and finished as an order stays parked and free; the

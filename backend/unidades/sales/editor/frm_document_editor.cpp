@@ -23,6 +23,7 @@
 #include "sales/quantity/QuantityRules.h"
 #include "sales/quantity/frm_Qty.h"
 #include "sales/seams/SalesSeams.h"
+#include "sales/parking/ParkedRecords.h"
 
 #include <QAction>
 #include <QApplication>
@@ -834,6 +835,7 @@ void TfrmDocEditor::showEvent(QShowEvent *e)
                 FIDEspera = kept->order;
                 FIDMesa = kept->mesa;
                 FIDUserMesa = kept->userMesa;
+                m_parkedRead = {}; // the till's cart is what it read: only its lock is checked
                 FstrName = qv::dbText(qv::scalar(dmData->dbQXV2(),
                                                  QStringLiteral("select name from tbl_espera where id = ?"), {FIDEspera}));
                 selectCliente(kept->client);
@@ -1644,6 +1646,8 @@ bool TfrmDocEditor::cargar_dataespera()
     // The reopening takes the lock before it loads; an order opened to be
     // delivered (Tag 45) takes it here.
     const bool locked = dmDatalocal->tomar_edicion(FIDEspera);
+    // Read before the lines are copied: a change in between refuses the save rather than slip through.
+    m_parkedRead = qv::parking::recordAsRead(dmData->dbQXV2(), FIDEspera);
     const ed::ParkedHeader h = ed::cargarDataespera(FIDEspera);
     edMemo->setPlainText(h.notas);
     FnTipoOper = h.tipoOper;

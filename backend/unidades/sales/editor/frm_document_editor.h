@@ -6,6 +6,7 @@
 // travel in the public fields. Rules in DocEditor.h; finishing the document is
 // SalesSeams::finishDocument.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 #include "core/ui/RowTableModel.h"
 #include "sales/editor/DocEditor.h"
@@ -234,6 +235,8 @@ private:
     // Advance of a new parked record, from the save dialog.
     qv::Currency m_advanceAmount;
     int m_advanceForm = -1;
+    // The reopened record as it was loaded: its rewrite is refused when another till changed it since.
+    qv::ReadCheck m_parkedRead;
     QDate Fdate_;
     QTime Ftime_;
     bool FBRecuperate = false;

@@ -208,6 +208,8 @@ int TfrmDocEditor::save_dataespera(const QString &name, int tipoOper, bool advan
     p.advanceAmount = m_advanceAmount;
     p.advanceForm = m_advanceForm;
     p.today = QDate::currentDate();
+    if (p.mode == pk::ParkMode::Rewrite)
+        p.read = m_parkedRead;
     const QString before = p.mode == pk::ParkMode::Rewrite ? pk::changeText(dmData->dbQXV2(), dmData->dbLocal(), idEspera)
                                                            : QString();
     // An append takes the record's edit lock for its line numbers.
@@ -223,6 +225,11 @@ int TfrmDocEditor::save_dataespera(const QString &name, int tipoOper, bool advan
     }
     if (takeLock)
         dmDatalocal->liberar_edicion(idEspera);
+    if (r.changedMeanwhile) {
+        TdmData::Bitacora(QStringLiteral("Registro en espera no guardado: otra terminal lo modificó"));
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+        return 0;
+    }
     if (r.idEspera == 0) {
         TdmData::Bitacora(QStringLiteral("Registro en espera no guardado: ") + r.error);
         error(p.mode == pk::ParkMode::New

@@ -383,6 +383,11 @@ ParkResult park(QSqlDatabase db, const ParkRequest &p, const WorkingCopy &wc)
                         {p.idCliente, p.today, p.advanceAmount.toSql(), p.idUser, id, p.advanceForm});
             break;
         case ParkMode::Rewrite:
+            // The lines are replaced whole: a round another till added since must not go with them.
+            if (claimEditLock(db, id) != Lock::Won || !p.read.holds(db)) {
+                result.changedMeanwhile = true;
+                throw qv::DbError("parked record changed meanwhile");
+            }
             qv::run(db, QStringLiteral("update tbl_espera set notas_ = ? where id = ?"), {p.notas, id});
             qv::run(db, QStringLiteral("delete from tbl_espera_items where id_espera = ?"), {id});
             qv::run(db, QStringLiteral("delete from tbl_espera_items_kit where id_espera = ?"), {id});
@@ -399,7 +404,21 @@ ParkResult park(QSqlDatabase db, const ParkRequest &p, const WorkingCopy &wc)
         }
     });
     result.idEspera = ok ? id : 0;
+    // A line another till wrote after the check read it meets the delete as a conflict.
+    if (!ok && p.mode == ParkMode::Rewrite && qv::engineFault(result.error) == qv::EngineFault::Conflict)
+        result.changedMeanwhile = true;
     return result;
+}
+
+qv::ReadCheck recordAsRead(const QSqlDatabase &db, int idEspera)
+{
+    qv::ReadCheck read;
+    read.readRow(db, QStringLiteral("tbl_espera"), idEspera, {QStringLiteral("notas_")});
+    read.readQuery(db,
+                   QStringLiteral("select seq, no_comanda, id_prod, qty, precio_real, desc_short, b_estatus_cocina, "
+                                  "b_estatus_existencia from tbl_espera_items where id_espera = ? order by seq"),
+                   {idEspera});
+    return read;
 }
 
 bool pendingKitchen(const QSqlDatabase &db, int idEspera)

@@ -27,6 +27,7 @@
 // members call them under the script lock.
 
 #include "core/db/EngineError.h"
+#include "core/db/ReadCheck.h"
 #include "core/db/SqlScript.h"
 #include "core/money/Currency.h"
 
@@ -143,14 +144,25 @@ struct ParkRequest {
     Currency advanceAmount;
     int advanceForm = 0;
     QDate today;
+    // Rewrite: the record as the editor loaded it (recordAsRead).
+    qv::ReadCheck read;
 };
 struct ParkResult {
     int idEspera = 0; // 0 when nothing was stored
     QString error;
+    // Rewrite: another till took the record over or changed it since it was
+    // read; nothing was written.
+    bool changedMeanwhile = false;
 };
+// What a rewrite of the record rests on, read now: its notes and its lines
+// (numbers, rounds, products, quantities, prices, kitchen and stock states).
+// Throws qv::DbError.
+qv::ReadCheck recordAsRead(const QSqlDatabase &db, int idEspera);
 // Writes the working copy as the request says, in one transaction: a new
 // header with its lines (and the advance); a rewrite replacing the record's
-// notes, lines, kit rows and taxes; or an append after its last line. Lines of
+// notes, lines, kit rows and taxes; or an append after its last line. A
+// rewrite goes through only while this attachment still holds the record's
+// edit lock and the record is as `read` states. Lines of
 // New and Rewrite keep the working copy's seq; appended lines are renumbered
 // and their kit and tax rows follow them. B_PRINT and B_ESTATUS_COCINA are
 // copied, so a reopened record keeps its kitchen marks.
