@@ -27,9 +27,7 @@ void installAccountsWiring()
     // The document list lists, filters invoices and cancels as the main window does.
     accounts.salesDocumentsSelect = qv::mainwin::docs::salesDocumentsSelect;
     accounts.offersRestock = qv::mainwin::docs::offersRestock;
-    accounts.cancelSalesDocument = [](int id, int docClass, const QString &folio, bool restock) {
-        return qv::mainwin::docs::cancelSalesDocument(*dmData, id, docClass, folio, restock);
-    };
+    accounts.cancelSalesDocument = qv::mainwin::docs::cancelFromDocumentList;
     accounts.askInvoiceFilter = [](QWidget *parent, const qv::acct::UserScope &user, qv::SqlStatement &query) {
         TfrmfilterBill filter(parent);
         if (filter.exec() != QDialog::Accepted)

@@ -15,6 +15,8 @@
 #include "main/documents/DocumentCancel.h"
 #include "main/documents/DocumentLists.h"
 #include "main/documents/frm_filter_docs.h"
+#include "OtherTill.h"
+#include "core/db/ReadCheck.h"
 #include "test_working_copy_fixture.h"
 
 #include <QButtonGroup>
@@ -45,9 +47,7 @@ protected:
         qv::acct::AccountsSeams &seams = qv::acct::accountsSeams();
         seams.salesDocumentsSelect = qv::mainwin::docs::salesDocumentsSelect;
         seams.offersRestock = qv::mainwin::docs::offersRestock;
-        seams.cancelSalesDocument = [](int id, int docClass, const QString &folio, bool restock) {
-            return qv::mainwin::docs::cancelSalesDocument(*dmData, id, docClass, folio, restock);
-        };
+        seams.cancelSalesDocument = qv::mainwin::docs::cancelFromDocumentList;
         seams.askInvoiceFilter = [](QWidget *parent, const qv::acct::UserScope &user, qv::SqlStatement &query) {
             TfrmfilterBill filter(parent);
             if (filter.exec() != QDialog::Accepted)
@@ -242,6 +242,46 @@ TEST_F(DocumentListWindow, CancellationsKeepStockAndBalancesRight)
     focus(w, 1);
     w.cmdCancelClick();
     EXPECT_EQ(messages->last(), QStringLiteral("El documento ya se encuentrá cancelado."));
+}
+
+// The list showed the note open and another till cancelled it, goods back, or
+// stamped its invoice since: "Cancelar" here gives nothing back a second time
+// and says the note changed, not that the cancellation failed.
+TEST_F(DocumentListWindow, ANoteAnotherTillChangedIsRefusedWithItsReason)
+{
+    const struct {
+        const char *meanwhile;
+        std::vector<const char *> sql;
+        int status;
+    } cases[] = {
+        {"cancelled there", {"update documents set id_status = 2 where id = 1", "update products set inv_qty = 7 where id = 21"}, 2},
+        {"its invoice stamped", {"update documents set b_timbrado = 1 where id = 1"}, 1},
+    };
+    addProduct({21, QStringLiteral("Parte"), 5});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        main(QStringLiteral("delete from documents_parts"));
+        main(QStringLiteral("delete from documents"));
+        main(QStringLiteral("update products set inv_qty = 5 where id = 21"));
+        doc(1, 0, 11, admin);
+        main(QStringLiteral("insert into documents_parts (id, id_doc, seq, id_prod, qty, desc_short) "
+                            "values (1, 1, 1, 21, 2, 'Parte')"));
+        TfrmListDocs w;
+        w.Tag = 1;
+        qvtest::showActive(&w);
+        ASSERT_EQ(listed(w), QList<int>{1});
+        for (const char *sql : c.sql)
+            qvtest::otherTill(QString::fromLatin1(sql));
+        const double stockThen = stock(21);
+        const int audits = mainValue(QStringLiteral("select count(*) from bitacora")).toInt();
+        w.tvDocsConvert->setFocus();
+        QTest::keyClick(w.tvDocsConvert, Qt::Key_Home, Qt::ControlModifier);
+        QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+        EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+        EXPECT_EQ(mainValue(QStringLiteral("select id_status from documents where id = 1")).toInt(), c.status);
+        EXPECT_DOUBLE_EQ(stock(21), stockThen);
+        EXPECT_EQ(mainValue(QStringLiteral("select count(*) from bitacora")).toInt(), audits);
+    }
 }
 
 // An invoice with a live credit note is not cancelled from the list: the

@@ -11,6 +11,7 @@
 #include "cfdi/ComplementoPago.h"
 #include "core/db/MemoryTable.h"
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 #include "core/modules/dm_datapermisos.h"
@@ -400,12 +401,13 @@ void TfrmListDocs::cancelDocument()
         return;
     const bool restock = seams.offersRestock && seams.offersRestock(c, descontado) &&
                          ask(QStringLiteral("¿Desea reintegrar los productos a inventario?"));
-    const bool ok = seams.cancelSalesDocument(id, c, focused("FOLIO").toString(), restock);
+    const AccountsSeams::Cancelled out = seams.cancelSalesDocument(id, c, focused("FOLIO").toString(), restock);
     reload(tvDocsConvert, m_docs, m_docsQuery, id);
-    if (ok)
-        say(QStringLiteral("El documento fue cancelado."), mtInformation);
-    else
-        say(QStringLiteral("No se pudo cancelar el documento."), mtError);
+    switch (out) {
+    case AccountsSeams::Cancelled::Yes: say(QStringLiteral("El documento fue cancelado."), mtInformation); break;
+    case AccountsSeams::Cancelled::ChangedMeanwhile: say(qv::ChangedMeanwhileMessage); break;
+    case AccountsSeams::Cancelled::Failed: say(QStringLiteral("No se pudo cancelar el documento."), mtError); break;
+    }
 }
 
 void TfrmListDocs::cancelInvoice()

@@ -23,10 +23,12 @@ struct AccountsSeams {
     std::function<QString()> salesDocumentsSelect;
     // TfrmListDocs "Cancelar": whether the restock is offered, and the main
     // window's cancellation of a sales document with its audit row in one
-    // transaction (false when nothing changed). Unset: "Cancelar" on the
-    // documents page does nothing.
+    // transaction: cancelled, refused because another till cancelled or stamped
+    // the document since the list read it, or failed (nothing changed either
+    // way). Unset: "Cancelar" on the documents page does nothing.
     std::function<bool(int docClass, int bDescontado)> offersRestock;
-    std::function<bool(int id, int docClass, const QString &folio, bool restock)> cancelSalesDocument;
+    enum class Cancelled { Yes, ChangedMeanwhile, Failed };
+    std::function<Cancelled(int id, int docClass, const QString &folio, bool restock)> cancelSalesDocument;
     // TfrmListDocs "Filtrar" on the invoice page: the invoice filter
     // (TfrmfilterBill) and its statement for the user scope; false when
     // cancelled. Unset: the invoice page is not filtered.

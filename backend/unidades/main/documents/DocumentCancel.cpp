@@ -171,6 +171,17 @@ bool cancelSalesDocument(TdmData &dm, int id, int docClass, const QString &folio
     return cancelSalesDocumentChecked(dm, id, docClass, folio, restock) == CancelOutcome::Cancelled;
 }
 
+qv::acct::AccountsSeams::Cancelled cancelFromDocumentList(int id, int docClass, const QString &folio, bool restock)
+{
+    using Cancelled = qv::acct::AccountsSeams::Cancelled;
+    switch (cancelSalesDocumentChecked(*dmData, id, docClass, folio, restock)) {
+    case CancelOutcome::Cancelled: return Cancelled::Yes;
+    case CancelOutcome::ChangedMeanwhile: return Cancelled::ChangedMeanwhile;
+    case CancelOutcome::Failed: break;
+    }
+    return Cancelled::Failed;
+}
+
 SqlScript complementReversalScript(const QSqlDatabase &db, int id, bool billingModule)
 {
     SqlScript s;

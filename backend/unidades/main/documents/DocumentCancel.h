@@ -20,6 +20,7 @@
 //
 // A note charged without taking stock (B_DESCONTADO 0) has nothing to put back:
 // it is not offered the restock and its lines are only marked.
+#include "accounts/seams/AccountsSeams.h"
 #include "core/db/SqlScript.h"
 
 #include <QSqlDatabase>
@@ -44,6 +45,8 @@ enum class CancelOutcome { Cancelled, ChangedMeanwhile, Failed };
 CancelOutcome cancelSalesDocumentChecked(TdmData &dm, int id, int docClass, const QString &folio, bool restock);
 // The same; true only when it was cancelled.
 bool cancelSalesDocument(TdmData &dm, int id, int docClass, const QString &folio, bool restock);
+// The same on the main data module, as the accounts' document list asks for it.
+qv::acct::AccountsSeams::Cancelled cancelFromDocumentList(int id, int docClass, const QString &folio, bool restock);
 
 // The reversal of complement `id`: each payment of it not yet cancelled is
 // cancelled and its document owes the amount again (state 0); each invoice it
