@@ -10,12 +10,13 @@ namespace qvsim {
 
 namespace lay = qv::acct::layaway;
 
-// A layaway of plain goods written as the sale screen's finish writes one: the
-// goods leave stock with it, nothing is paid.
+// A layaway written as the sale screen's finish writes one, of plain, lot or
+// kit goods: the goods leave stock with it, nothing is paid.
 struct PutAside : Command {
     std::vector<SoldLine> lines = *rc::gen::container<std::vector<SoldLine>>(
         std::size_t(*rc::gen::inRange(1, 3)),
-        rc::gen::build<SoldLine>(rc::gen::set(&SoldLine::qty, rc::gen::inRange(1, 5)),
+        rc::gen::build<SoldLine>(rc::gen::set(&SoldLine::goods, rc::gen::element(Goods::Plain, Goods::Lot, Goods::Kit)),
+                                 rc::gen::set(&SoldLine::qty, rc::gen::inRange(1, 5)),
                                  rc::gen::set(&SoldLine::cents,
                                               rc::gen::map(rc::gen::inRange(1, 800), [](int n) { return 25 * n; }))));
     PutAside() = default;
@@ -27,7 +28,8 @@ struct PutAside : Command {
             l.qty.push_back(s.qty);
             l.delivered.push_back(0);
             l.unitCents.push_back(s.cents + s.cents * 16 / 100);
-            m.plainStock -= s.qty;
+            l.goods.push_back(s.goods);
+            m.stockOf(s.goods) -= s.qty;
         }
         m.layaways.push_back(l);
     }
@@ -54,7 +56,8 @@ struct PutAside : Command {
     {
         os << "PutAside(";
         for (const SoldLine &l : lines)
-            os << (&l == &lines.front() ? "" : ", ") << "x" << l.qty << " at " << l.cents << "c";
+            os << (&l == &lines.front() ? "" : ", ") << (l.goods == Goods::Plain ? "plain" : l.goods == Goods::Lot ? "lot" : "kit")
+               << " x" << l.qty << " at " << l.cents << "c";
         os << ")";
     }
 };
@@ -93,7 +96,7 @@ struct Deliver : Command {
     {
         MLayaway &l = m.layaways[layaway];
         l.delivered[line] += units;
-        MDoc d = paidNote(Goods::Plain, units, l.unitCents[line]);
+        MDoc d = paidNote(l.goods[line], units, l.unitCents[line]);
         if (!paid) {
             d.credit = true;
             d.saldo = d.total;

@@ -99,6 +99,7 @@ struct MPayment {
 struct MLayaway {
     std::vector<double> qty, delivered;
     std::vector<int> unitCents;
+    std::vector<Goods> goods;
     double pending(int line) const { return qty[line] - delivered[line]; }
     bool whole() const
     {
@@ -153,12 +154,13 @@ struct Model {
         return d.saldo != editLoaded.saldo || d.paid != editLoaded.paid || d.returns != editLoaded.returns ||
                activePayments(editing) != editPayments;
     }
-    double layawayPending() const
+    double layawayPending(Goods g) const
     {
         double n = 0;
         for (const MLayaway &l : layaways)
             for (size_t i = 0; i < l.qty.size(); ++i)
-                n += l.pending(int(i));
+                if (l.goods[i] == g)
+                    n += l.pending(int(i));
         return n;
     }
     double &stockOf(Goods g) { return g == Goods::Plain ? plainStock : g == Goods::Lot ? lotStock : partStock; }
@@ -524,7 +526,7 @@ inline void checkLedger(const Model &m, const Shop &s)
         invariant(k.done && k.failedSources.isEmpty(), "the kardex reads every source");
         // The kardex shows a layaway's goods leaving when they are handed over;
         // the stock lets them go with the layaway.
-        const double aside = g == Goods::Plain ? m.layawayPending() : 0;
+        const double aside = m.layawayPending(g);
         invariant(std::abs(qv::inventory::kardexNet(k.rows) - (stock - m.kardexFrom[int(g)] + aside)) < 1e-6,
                   "a product's stock moved as its kardex says, less what layaways hold");
     }

@@ -2,6 +2,7 @@
 
 #include "balance_commands.h"
 #include "editor_commands.h"
+#include "layaway_commands.h"
 #include "online_commands.h"
 #include "parked_commands.h"
 #include "payment_commands.h"
@@ -53,6 +54,15 @@ TEST_F(FoundCases, ReturnsLeaveTheLedgerWhole)
          {std::make_shared<const Sell>(false, std::vector{plain, SoldLine{Goods::Kit, 1, 25}}),
           std::make_shared<const Return>(0, 0, 1, false), std::make_shared<const OpenEditor>(0),
           std::make_shared<const SaveEditor>(), std::make_shared<const Return>(0, 1, 1, false)}},
+        // The delivery's note kept neither the lot nor the kit's parts the layaway
+        // took, so its return gave the lot nothing and the kit's part nothing back.
+        {"a layaway's lot delivered and returned goes back to its lot",
+         {std::make_shared<const PutAside>(std::vector{SoldLine{Goods::Lot, 1, 25}}),
+          std::make_shared<const Deliver>(0, 0, 1, 0, false), std::make_shared<const Return>(0, 0, 1, false)}},
+        {"a layaway's kit delivered and returned gives back its parts",
+         {std::make_shared<const PutAside>(std::vector{SoldLine{Goods::Kit, 2, 25}}),
+          std::make_shared<const Deliver>(0, 0, 1, 0, true), std::make_shared<const Deliver>(0, 0, 1, 0, false),
+          std::make_shared<const Return>(1, 0, 1, false)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

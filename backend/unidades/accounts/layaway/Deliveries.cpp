@@ -298,6 +298,32 @@ qv::checkout::DocumentInput noteDocument(const NoteInput &in, const editing::Tot
     return d;
 }
 
+// A delivered line leaves as the layaway took it: its lot and its kit's parts,
+// so that returning the note gives back what the layaway took from stock.
+void carryLayawayLine(const QSqlDatabase &main, int layaway, int part, qv::checkout::DocumentLine &d)
+{
+    QSqlQuery q = run(main,
+                      QStringLiteral("select coalesce(b_lote, 0), coalesce(id_lote, 0), no_lote, dt_caducidad, seq, qty "
+                                     "from documents_parts where id = ? and id_doc = ?"),
+                      {part, layaway});
+    if (!q.next())
+        return;
+    d.lote = q.value(0).toInt() == 1;
+    d.idLote = q.value(1).toInt();
+    d.noLote = dbText(q.value(2));
+    if (!q.value(3).isNull())
+        d.caducidad = q.value(3).toDate();
+    const double qty = q.value(5).toDouble();
+    if (qty <= 0)
+        return;
+    QSqlQuery k = run(main,
+                      QStringLiteral("select id_producto, qty, desc_, ntipo from documents_kit where id_doc = ? and "
+                                     "seq = ?"),
+                      {layaway, q.value(4)});
+    while (k.next())
+        d.kit.push_back({k.value(0).toInt(), k.value(1).toDouble() / qty, dbText(k.value(2)), k.value(3).toInt()});
+}
+
 QString paidFormRefusal(const NoteInput &in)
 {
     if (in.lines.empty())
@@ -352,6 +378,9 @@ NoteResult saveDelivery(TdmData &dm, const NoteInput &in)
     exit.status = in.state == Pagado ? 7 : 6;
     exit.comprobanteIsPrevious = true;
     exit.tenders = {};
+    for (size_t i = 0; i < in.lines.size() && i < note.lines.size(); ++i)
+        carryLayawayLine(dm.dbQXV2(), in.layaway, in.lines[i].idDoc, note.lines[i]);
+    note.kitRowsWithoutStock = true;
     const auto r = qv::checkout::writeDocuments(
         dm, {note, exit}, [&in](const QSqlDatabase &db, const std::vector<int> &) {
             requireLayawayOpen(db, in.layaway);
