@@ -414,4 +414,72 @@ TEST_F(Returns, AReturnOfALineReturnedMeanwhileIsRefused)
     EXPECT_EQ(count(QStringLiteral("select id_return from cat_company where id = 1")), 41);
 }
 
+// A return on a note with an instalment plan takes what it takes off the
+// balance from the pending instalments, oldest first: one left owing nothing is
+// cancelled, one still owing a late charge stays pending and keeps the note
+// open, and a note returned whole has nothing left pending.
+TEST_F(Returns, APlannedNoteLosesItsReturnFromItsPendingInstalments)
+{
+    struct Instalment {
+        const char *monto, *penalty;
+        int estatus;
+    };
+    struct Case {
+        const char *name;
+        double saldo;
+        double units; // of the note's two units of 58
+        int kind;
+        std::vector<Instalment> before, after;
+        int saleStatus;
+    };
+    const auto amount = [](const char *text) { return *Currency::fromString(QString::fromLatin1(text)); };
+    const Case cases[] = {
+        {"a unit off two instalments of 58 cancels the first", 116, 1, NothingBack,
+         {{"58", "0", 0}, {"58", "0", 0}}, {{"0", "0", 2}, {"58", "0", 0}}, 0},
+        {"a unit off instalments of 40 and 76 reaches the second", 116, 1, NothingBack,
+         {{"40", "0", 0}, {"76", "0", 0}}, {{"0", "0", 2}, {"58", "0", 0}}, 0},
+        {"a paid instalment is left alone and the money beyond the debt goes back", 58, 2, MoneyBack,
+         {{"58", "0", 1}, {"58", "0", 0}}, {{"58", "0", 1}, {"0", "0", 2}}, 3},
+        {"a late charge still owed keeps the note pending", 0, 1, MoneyBack,
+         {{"58", "0", 1}, {"0", "30", 0}}, {{"58", "0", 1}, {"0", "30", 0}}, 0},
+        {"a note returned whole leaves no late charge pending", 0, 2, MoneyBack,
+         {{"58", "0", 1}, {"0", "30", 0}}, {{"58", "0", 1}, {"0", "30", 2}}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *t : {"documents_corrida", "documents_parts", "documents", "saldos", "documents_devueltos"})
+            main(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        sale(0, c.saldo, 116 - c.saldo);
+        line({1, 1, 2});
+        int seq = 0;
+        for (const Instalment &i : c.before) {
+            ++seq;
+            main(QStringLiteral("insert into documents_corrida (id, id_doc, seq, date_corrida, monto, "
+                                "monto_penalizacion, recargo, total_cobrar, tipo_cobro, estatus) values (?, 100, ?, ?, "
+                                "?, ?, 0, ?, 1, ?)"),
+                 {seq, seq, QDate::currentDate().addDays(seq * 30 - 60), amount(i.monto).toSql(),
+                  amount(i.penalty).toSql(), amount(i.monto).toSql(), i.estatus});
+        }
+        dmData->Load_parts(100);
+        clearReturned(dmData->dbLocal());
+        moveToReturn(dmData->dbLocal(), lineOf(1), c.units, true);
+        ReturnInput in = input(c.kind);
+        const ReturnResult r = saveReturn(*dmData, in);
+        ASSERT_TRUE(r.ok()) << qPrintable(r.error);
+        seq = 0;
+        for (const Instalment &i : c.after) {
+            ++seq;
+            QSqlQuery q = qv::run(dmData->dbQXV2(),
+                                  QStringLiteral("select monto, monto_penalizacion, estatus from documents_corrida "
+                                                 "where id = ?"),
+                                  {seq});
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(Currency::fromVariant(q.value(0)), amount(i.monto)) << seq;
+            EXPECT_EQ(Currency::fromVariant(q.value(1)), amount(i.penalty)) << seq;
+            EXPECT_EQ(q.value(2).toInt(), i.estatus) << seq;
+        }
+        EXPECT_EQ(count(QStringLiteral("select id_status from documents where id = 100")), c.saleStatus);
+    }
+}
+
 } // namespace

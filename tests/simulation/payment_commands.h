@@ -16,7 +16,7 @@ struct Pay : Command {
     Pay(int document, int amountCents, int line) : doc(document), cents(amountCents), byLine(line) {}
     explicit Pay(const Model &m)
     {
-        const std::vector<int> owing = owingWithoutPlan(m);
+        const std::vector<int> owing = owingDocuments(m);
         if (owing.empty())
             return;
         doc = *rc::gen::elementOf(owing);
@@ -30,7 +30,6 @@ struct Pay : Command {
     {
         // One condition each: a captured expression evaluates every operand.
         const bool valid = doc < int(m.docs.size()) && cents > 0 && m.docs[doc].saldo >= paid() &&
-                           m.docs[doc].plan.empty() &&
                            byLine < int(m.docs[doc].qty.size()) && (byLine < 0 || m.docs[doc].hasLine(byLine));
         RC_PRE(valid);
     }
@@ -41,6 +40,7 @@ struct Pay : Command {
         p.amount = paid();
         MDoc &d = m.docs[doc];
         d.saldo -= paid();
+        lowerPlanInModel(d, paid(), &p);
         std::vector<double> before = d.paid;
         if (byLine >= 0)
             d.paid[byLine] = d.qty[byLine];
@@ -130,7 +130,7 @@ struct CancelPayment : Command {
         // A pay run's instalments owe again what it took from them.
         for (const MPlanPart &part : p.planParts) {
             MInstalment &r = d.plan[part.row];
-            r.paid = false;
+            r.paid = r.cancelled = false;
             if (part.paid)
                 continue;
             r.monto += part.monto;

@@ -121,11 +121,11 @@ struct PayPlan : Command {
     {
         int overdue = 0;
         for (const MInstalment &r : d.plan)
-            overdue += !r.paid && r.dueDays < 0;
+            overdue += r.pending() && r.dueDays < 0;
         std::vector<Offer> out;
         for (size_t k = 0; k < d.plan.size(); ++k) {
             const MInstalment &r = d.plan[k];
-            if (r.paid)
+            if (!r.pending())
                 continue;
             Offer o{int(k), r.monto, r.penalty, r.surcharge};
             if (r.monto > Currency()) {
@@ -202,13 +202,7 @@ struct PayPlan : Command {
         p.balance = std::min(take, std::max(d.saldo, Currency()));
         d.saldo -= p.balance;
         // Its note is settled only once no instalment owes anything, late charges included.
-        const bool planOwes = std::any_of(d.plan.begin(), d.plan.end(), [](const MInstalment &r) {
-            return !r.paid && r.monto + r.penalty + r.surcharge > Currency();
-        });
-        if (planOwes)
-            p.added.assign(d.qty.size(), 0);
-        else
-            settleInModel(m, p);
+        settleInModel(m, p);
         m.payments.push_back(p);
     }
     void run(const Model &m, Shop &s) const override

@@ -17,7 +17,7 @@ struct Return : Command {
         std::vector<std::pair<int, int>> lines;
         for (size_t i = 0; i < m.docs.size(); ++i)
             for (size_t l = 0; l < m.docs[i].qty.size(); ++l)
-                if (m.docs[i].hasLine(int(l)) && !m.docs[i].hasBalanceReturn() && m.docs[i].plan.empty())
+                if (m.docs[i].hasLine(int(l)) && !m.docs[i].hasBalanceReturn())
                     lines.emplace_back(int(i), int(l));
         if (lines.empty())
             return;
@@ -30,8 +30,7 @@ struct Return : Command {
     void checkPreconditions(const Model &m) const override
     {
         const bool valid = doc >= 0 && doc < int(m.docs.size()) && m.docs[doc].hasLine(line) &&
-                           units <= m.docs[doc].qty[line] && !m.docs[doc].hasBalanceReturn() &&
-                           m.docs[doc].plan.empty();
+                           units <= m.docs[doc].qty[line] && !m.docs[doc].hasBalanceReturn();
         RC_PRE(valid);
     }
     void apply(Model &m) const override
@@ -45,16 +44,18 @@ struct Return : Command {
         ++d.returns;
         m.stockOf(d.goods[line]) += units;
         if (favour) {
-            m.balances.push_back({r, false});
-            return; // the sale keeps its total; the balance is the return's
-        }
-        d.total -= r;
-        if (r > d.saldo) {
-            d.givenBack += r - d.saldo;
-            d.saldo = Currency();
+            m.balances.push_back({r, false}); // the sale keeps its total; the balance is the return's
         } else {
-            d.saldo -= r;
+            d.total -= r;
+            const Currency off = std::min(r, d.saldo);
+            d.givenBack += r - off;
+            d.saldo -= off;
+            lowerPlanInModel(d, off, nullptr);
         }
+        // Returned whole: nothing is left for its plan to collect.
+        if (std::none_of(d.qty.begin(), d.qty.end(), [](double n) { return n > 0; }))
+            for (MInstalment &i : d.plan)
+                i.cancelled = i.cancelled || !i.paid;
     }
     void run(const Model &m, Shop &s) const override
     {

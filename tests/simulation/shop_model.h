@@ -43,12 +43,13 @@ struct MInstalment {
     int dueDays = 0; // from today: below 0 overdue
     Currency monto, penalty, surcharge;
     bool paid = false;
+    bool cancelled = false; // a return left it owing nothing
+    bool pending() const { return !paid && !cancelled; }
 };
 struct MDoc {
     bool credit = false;
-    // Its instalment plan. Only pay runs pay a planned note here: a payment outside
-    // them, or a return, leaves its instalments owing more than the note, and the
-    // pay run then takes their amounts a second time.
+    // Its instalment plan: a payment outside the pay run, or a return, takes
+    // what it takes off the balance from the pending instalments, oldest first.
     std::vector<MInstalment> plan;
     Currency total, saldo;
     std::vector<double> qty, paid; // per line, in the order sold; qty is what stays sold
@@ -364,13 +365,14 @@ inline void checkPlans(const Model &m, const Shop &s)
             const MInstalment &r = d.plan[k];
             invariant(q.next(), "a plan keeps every instalment");
             invariant(Currency::fromVariant(q.value(0)) == r.monto && Currency::fromVariant(q.value(1)) == r.penalty &&
-                          Currency::fromVariant(q.value(2)) == r.surcharge && (q.value(3).toInt() == 1) == r.paid,
+                          Currency::fromVariant(q.value(2)) == r.surcharge &&
+                          q.value(3).toInt() == (r.paid ? 1 : r.cancelled ? 2 : 0),
                       "an instalment owes what its pay runs left (document " + std::to_string(i) + ", instalment " +
                           std::to_string(k) + ": " + Currency::fromVariant(q.value(0)).toString().toStdString() + "/" +
                           Currency::fromVariant(q.value(1)).toString().toStdString() + "/" +
                           Currency::fromVariant(q.value(2)).toString().toStdString() + " state " +
                           q.value(3).toString().toStdString() + ")");
-            if (!r.paid)
+            if (r.pending())
                 pending += r.monto;
         }
         invariant(pending == d.saldo, "a plan's pending instalments add up to its document's balance (document " +
@@ -544,22 +546,58 @@ inline void checkLedger(const Model &m, const Shop &s)
                                    " against " + m.cash().toString().toStdString() + ")");
 }
 
-// A document whose saldo reaches 0 has every line paid, by the payment that settled it.
-// The documents a payment outside a pay run may take: owing, with no plan.
-inline std::vector<int> owingWithoutPlan(const Model &m)
+// The documents a payment may take: owing, with or without a plan.
+inline std::vector<int> owingDocuments(const Model &m, bool withPlans = true)
 {
     std::vector<int> owing;
     for (size_t i = 0; i < m.docs.size(); ++i)
-        if (m.docs[i].saldo > Currency() && m.docs[i].plan.empty())
+        if (m.docs[i].saldo > Currency() && (withPlans || m.docs[i].plan.empty()))
             owing.push_back(int(i));
     return owing;
 }
+inline std::vector<int> owingWithoutPlan(const Model &m) { return owingDocuments(m, false); }
 
+// A pending instalment still owes something, late charges included.
+inline bool planOwes(const MDoc &d)
+{
+    return std::any_of(d.plan.begin(), d.plan.end(), [](const MInstalment &r) {
+        return r.pending() && r.monto + r.penalty + r.surcharge > Currency();
+    });
+}
+
+// What a payment outside the pay run (`p` given) or a return takes off the
+// balance, from the pending instalments' amounts oldest first: one left owing
+// nothing is paid by the payment, keeping its amount, or cancelled by the return.
+inline void lowerPlanInModel(MDoc &d, Currency amount, MPayment *p)
+{
+    Currency rest = amount;
+    for (size_t k = 0; k < d.plan.size() && rest > Currency(); ++k) {
+        MInstalment &r = d.plan[k];
+        if (!r.pending() || r.monto <= Currency())
+            continue;
+        const Currency taken = std::min(rest, r.monto);
+        rest -= taken;
+        const bool finished = taken == r.monto && r.penalty + r.surcharge == Currency();
+        if (p) {
+            p->planParts.push_back({int(k), taken, {}, {}, finished});
+            if (finished)
+                r.paid = true;
+            else
+                r.monto -= taken;
+        } else {
+            r.monto -= taken;
+            r.cancelled = finished;
+        }
+    }
+}
+
+// A document whose saldo reaches 0, and whose plan owes nothing more, has every
+// line paid, by the payment that settled it.
 inline void settleInModel(Model &m, MPayment &p)
 {
     MDoc &d = m.docs[p.doc];
     p.added.assign(d.qty.size(), 0);
-    if (d.saldo != Currency())
+    if (d.saldo != Currency() || planOwes(d))
         return;
     for (size_t l = 0; l < d.qty.size(); ++l) {
         p.added[l] += d.qty[l] - d.paid[l];

@@ -124,6 +124,47 @@ TEST_F(FoundCases, AParkedRecordSavedBackKeepsTheRoundAnotherTillAdded)
               "");
 }
 
+// A payment outside the pay run, or a return, on a note with a plan lowered the
+// note's balance but left its instalments owing, and the pay run collected the
+// same money again; a cancellation must give each instalment back its own part.
+TEST_F(FoundCases, APlannedNoteLoweredOutsideItsPayRunLowersItsPlan)
+{
+    using Pick = PayPlan::Pick;
+    const SoldLine one{Goods::Plain, 1, 25}, two{Goods::Plain, 2, 1000};
+    const struct {
+        const char *name;
+        Steps steps;
+    } cases[] = {
+        {"a payment of the whole note pays its instalment",
+         {std::make_shared<const SellOnPlan>(std::vector{one}, std::vector{-40}), std::make_shared<const Pay>(0, 29, -1)}},
+        {"a payment in part leaves the pay run the rest and the penalty",
+         {std::make_shared<const SellOnPlan>(std::vector{one}, std::vector{-40}), std::make_shared<const Pay>(0, 10, -1),
+          std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Whole, 1, false}})}},
+        {"a payment over two instalments is given back to each when cancelled",
+         {std::make_shared<const SellOnPlan>(std::vector{two}, std::vector{-40, 7}),
+          std::make_shared<const Pay>(0, 1500, -1), std::make_shared<const CancelPayment>(0),
+          std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Whole, 1, false}, {}})}},
+        {"a return cancels the instalments its debt covered, oldest first",
+         {std::make_shared<const SellOnPlan>(std::vector{two}, std::vector{-40, 7}),
+          std::make_shared<const Return>(0, 0, 1, false),
+          std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Part, 100, false}})}},
+        {"a payment's instalment cancelled by a later return owes its part again when the payment is",
+         {std::make_shared<const SellOnPlan>(std::vector{two}, std::vector{-40, 7}),
+          std::make_shared<const Pay>(0, 500, -1), std::make_shared<const Return>(0, 0, 1, false),
+          std::make_shared<const CancelPayment>(0)}},
+        {"a note returned whole leaves its late charge nothing to collect",
+         {std::make_shared<const SellOnPlan>(std::vector{one}, std::vector{-3}),
+          std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Part, 29, false}}),
+          std::make_shared<const Return>(0, 0, 1, false)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay(c.steps), "");
+    }
+}
+
 } // namespace
 
 // Cancelling a pay run's payment of part of an instalment that a later payment

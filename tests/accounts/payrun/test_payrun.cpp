@@ -317,6 +317,99 @@ TEST_F(PayRun, CancellingAPaymentOfSeveralInstalmentsGivesEachItsOwnPart)
     }
 }
 
+// A payment outside the pay run, as the document list or a cloud payment takes
+// it, comes off the plan's pending instalments oldest first in its own
+// transaction, so the pay run does not collect it again; a cancellation gives
+// each instalment back its own part, and waits for a later payment that
+// finished one of them to be cancelled first.
+TEST_F(PayRun, APaymentOutsideThePayRunPaysThePlanOldestFirst)
+{
+    setCredit("50", 10, 5);
+    addDocument(1, "300", "300");
+    main(QStringLiteral("insert into documents_parts (id, id_doc, seq, qty, qty_pagado, desc_short) values "
+                        "(10, 1, 1, 3, 0, 'Producto')"));
+    addInstalment(1, 1, -4, "100");
+    addInstalment(1, 2, 20, "100");
+    addInstalment(1, 3, 50, "100");
+    const auto plain = [&](const char *amount) {
+        pay::CreditPaymentInput in;
+        in.doc = *pay::readCreditDocument(dmData->dbQXV2(), 1);
+        in.saldo = in.doc.saldo;
+        in.amount = money(amount);
+        in.date = today;
+        in.time = QTime(12, 0);
+        const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
+        EXPECT_TRUE(r.saved()) << qPrintable(r.error);
+        return r.saved() ? r.paymentIds.front() : 0;
+    };
+    const auto plan = [&] {
+        return mainValue(QStringLiteral("select list(x, ' ') from (select cast(monto as numeric(18, 2)) || ':' || "
+                                        "estatus || ':' || coalesce(id_payment, 0) x from documents_corrida where "
+                                        "id_doc = 1 order by seq)"))
+            .toString();
+    };
+    const auto state = [&] {
+        return mainValue(QStringLiteral("select cast(d.amount_saldo as numeric(18, 2)) || '/' || d.id_status || '/' || "
+                                        "cast(p.qty_pagado as integer) from documents d join documents_parts p on "
+                                        "p.id_doc = d.id where d.id = 1"))
+            .toString();
+    };
+    const int p1 = plain("150");
+    ASSERT_GT(p1, 0);
+    EXPECT_EQ(plan(), QStringLiteral("100.00:1:%1 50.00:0:%1 100.00:0:0").arg(p1));
+    auto rows = open(1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(payrun::totalDebt(rows), money("150"));
+
+    const int p2 = plain("150");
+    ASSERT_GT(p2, 0);
+    EXPECT_EQ(plan(), QStringLiteral("100.00:1:%1 50.00:1:%2 100.00:1:%2").arg(p1).arg(p2));
+    EXPECT_EQ(state(), QStringLiteral("0.00/1/3"));
+    EXPECT_TRUE(open(1).empty());
+
+    EXPECT_EQ(pay::reversePayments(*dmData, p1, 0), pay::ReversalPaidLater);
+    EXPECT_EQ(plan(), QStringLiteral("100.00:1:%1 50.00:1:%2 100.00:1:%2").arg(p1).arg(p2));
+    ASSERT_EQ(pay::reversePayments(*dmData, p2, 0), 1);
+    EXPECT_EQ(plan(), QStringLiteral("100.00:1:%1 50.00:0:%1 100.00:0:0").arg(p1));
+    EXPECT_EQ(state(), QStringLiteral("150.00/0/0"));
+    ASSERT_EQ(pay::reversePayments(*dmData, p1, 0), 1);
+    EXPECT_EQ(plan(), QStringLiteral("100.00:0:0 100.00:0:0 100.00:0:0"));
+    EXPECT_EQ(state(), QStringLiteral("300.00/0/0"));
+    EXPECT_EQ(mainValue(QStringLiteral("select count(*) from documents_corrida_pagos")).toInt(), 0);
+}
+
+// A penalty a pay run left owing is not the balance's: a payment outside the
+// pay run of the whole balance leaves the note pending for the pay run to
+// collect the penalty.
+TEST_F(PayRun, APaymentOutsideThePayRunLeavesALateChargeToIt)
+{
+    setCredit("50", 10, 5);
+    addDocument(1, "100", "100");
+    const int late = addInstalment(1, 1, -4, "50");
+    addInstalment(1, 2, 20, "50");
+    auto rows = open(1);
+    ASSERT_TRUE(payrun::choose(*dmData, rows[0], money("70")));
+    ASSERT_TRUE(pay(1, payrun::scratchInstalments(dmData->dbLocal())).saved());
+
+    pay::CreditPaymentInput in;
+    in.doc = *pay::readCreditDocument(dmData->dbQXV2(), 1);
+    in.saldo = in.doc.saldo;
+    in.amount = money("50");
+    in.date = today;
+    in.time = QTime(12, 0);
+    ASSERT_TRUE(pay::saveCreditPayment(*dmData, in).saved());
+    EXPECT_EQ(mainAmount(QStringLiteral("select amount_saldo from documents where id = 1")), Currency());
+    EXPECT_EQ(mainValue(QStringLiteral("select id_status from documents where id = 1")).toInt(), 0);
+
+    rows = open(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, late);
+    EXPECT_EQ(payrun::totalDebt(rows), money("30"));
+    ASSERT_TRUE(payrun::choose(*dmData, rows[0], money("30")));
+    ASSERT_TRUE(pay(1, payrun::scratchInstalments(dmData->dbLocal())).saved());
+    EXPECT_EQ(mainValue(QStringLiteral("select id_status from documents where id = 1")).toInt(), 1);
+}
+
 // A payment above the balance stays refused outside a pay run; a plan paid on
 // another terminal after this one loaded it refuses the payment and nothing is written.
 TEST_F(PayRun, RefusedPaymentLeavesThePlan)

@@ -1,5 +1,6 @@
 #include "accounts/payments/PaymentSave.h"
 
+#include "accounts/payrun/PlanBalance.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
@@ -16,16 +17,16 @@ namespace qv::acct::pay {
 
 namespace {
 
-// Settled: paid, and every line with it. A document paid through its plan is
-// settled only when no instalment still owes anything, penalties included:
-// otherwise it stays pending and its pay run still collects the rest.
-void settle(const QSqlDatabase &db, int idDoc, bool withPlan)
+// Settled: paid, and every line with it. A document with a plan is settled
+// only when no instalment still owes anything, penalties included: otherwise
+// it stays pending and its pay run still collects the rest.
+void settle(const QSqlDatabase &db, int idDoc)
 {
-    const QString plan = withPlan ? QStringLiteral(" and not exists (select 1 from documents_corrida c where "
-                                                   "c.id_doc = documents.id and c.estatus = 0 and coalesce(c.monto, 0) "
-                                                   "+ coalesce(c.monto_penalizacion, 0) + coalesce(c.recargo, 0) > 0)")
-                                  : QString();
-    if (qv::run(db, QStringLiteral("update documents set id_status = 1 where id = ? and amount_saldo <= 0") + plan,
+    if (qv::run(db,
+                QStringLiteral("update documents set id_status = 1 where id = ? and amount_saldo <= 0 and not exists "
+                               "(select 1 from documents_corrida c where c.id_doc = documents.id and c.estatus = 0 "
+                               "and coalesce(c.monto, 0) + coalesce(c.monto_penalizacion, 0) + coalesce(c.recargo, 0) "
+                               "> 0)"),
                 {idDoc})
             .numRowsAffected() == 1)
         qv::run(db, QStringLiteral("update documents_parts set qty_pagado = qty where id_doc = ?"), {idDoc});
@@ -70,12 +71,8 @@ bool takeBalance(const QSqlDatabase &db, const PaidDocument &d)
                                                        "amount_saldo = amount_saldo - ?, b_online = 2 "
                                                        "where id = ? and amount_saldo >= ?"),
                                         {amount, amount, d.idDoc, amount});
-    if (q.numRowsAffected() != 1)
-        return false;
-    // A pay run settles its document only after its plan marks, see settleWithPlan.
-    if (!d.balanceTake)
-        settle(db, d.idDoc, false);
-    return true;
+    // The document is settled once its plan has taken the payment, at the end of the save.
+    return q.numRowsAffected() == 1;
 }
 
 // The document's balance as this save finds it: the previous and unpaid balance
@@ -284,9 +281,13 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
             }
         }
         try {
+            // A payment outside a pay run (no take of its own) comes off the plan's
+            // pending instalments, which must keep adding up to the balance.
+            for (size_t i = 0; i < documents.size() && i < out.paymentIds.size(); ++i)
+                if (!documents[i].balanceTake)
+                    payrun::lowerPlan(db, documents[i].idDoc, documents[i].amount, out.paymentIds[i]);
             for (const PaidDocument &d : documents)
-                if (d.balanceTake)
-                    settle(db, d.idDoc, true);
+                settle(db, d.idDoc);
             for (size_t i = 0; i < documents.size() && i < out.paymentIds.size(); ++i)
                 recordPaidQuantities(db, out.paymentIds[i], documents[i].idDoc, paidBefore[i]);
         } catch (const DbError &e) {

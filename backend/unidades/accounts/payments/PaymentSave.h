@@ -14,8 +14,10 @@
 // the transaction and released after it); a refused stamp writes nothing. The
 // complement row, the substitution marks, the payments (insertPayment, whose 0
 // fails the save), the global payment, the invoice links, the invoice and line
-// updates and the caller's extra statements commit together. A failure after a
-// good stamp keeps the stamped files and shows and logs the UUID.
+// updates, the caller's extra statements and, for a payment outside a pay run,
+// what it takes from its note's pending instalments (PlanBalance.h) commit
+// together. A failure after a good stamp keeps the stamped files and shows and
+// logs the UUID.
 
 #include "core/db/SqlScript.h"
 #include "core/money/Currency.h"

@@ -1,5 +1,6 @@
 #include "accounts/returns/ReturnSave.h"
 
+#include "accounts/payrun/PlanBalance.h"
 #include "core/db/DbValues.h"
 #include "core/db/EngineError.h"
 #include "core/db/Query.h"
@@ -60,7 +61,16 @@ void writeSale(const QSqlDatabase &db, const ReturnInput &in)
     const Currency taxOriginal = Currency::fromVariant(h.value(1));
     const Currency totalOriginal = Currency::fromVariant(h.value(2));
     const int current = h.value(3).toInt();
-    const int status = !existen_partidas(in.lines) ? 3 : in.money.e <= Currency() ? 1 : current;
+    // What the return takes off the balance comes off a plan's pending instalments
+    // too; a note returned whole has nothing left for its plan to collect.
+    const bool whole = !existen_partidas(in.lines);
+    if (in.kind != BalanceInFavour && in.heldSaldo > in.money.e)
+        payrun::lowerPlan(db, in.saleId, in.heldSaldo - in.money.e, 0);
+    if (whole)
+        payrun::cancelPlan(db, in.saleId);
+    const int status = whole                                                                     ? 3
+                       : in.money.e <= Currency() && !payrun::planOwesLateCharges(db, in.saleId) ? 1
+                                                                                                 : current;
 
     for (const SaleLine &l : in.lines) {
         const double taken = qty_devuelta(in.returned, l.seq);
