@@ -98,7 +98,7 @@ TEST_F(AccountDialogs, ReasonsAndKitchenStates)
     EXPECT_TRUE(kitchenStateRefusal(lines[0].state).isEmpty());
     EXPECT_EQ(kitchenStateRefusal(lines[1].state), QString::fromUtf8(YaEntregado));
     for (int state : {2, 0}) {
-        ASSERT_TRUE(setKitchenState(*dmData, 5, 1, state));
+        ASSERT_TRUE(setKitchenState(*dmData, 5, 1, state).saved());
         EXPECT_EQ(kitchenLines(dmData->dbQXV2(), 5)[0].state, state);
     }
     EXPECT_EQ(kitchenLines(dmData->dbQXV2(), 5)[1].state, 3);

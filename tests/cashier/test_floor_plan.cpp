@@ -4,12 +4,14 @@
 
 #include "cashier_fixture.h"
 #include "kitchen_pdf.h"
+#include "OtherTill.h"
 
 #include "cashier/floor/FloorPlan.h"
 #include "core/seams/UiPort.h"
 #include "report.h"
 
 #include <QDir>
+#include <functional>
 
 namespace fl = qv::plan;
 
@@ -92,7 +94,7 @@ TEST_F(FloorPlan, TilesSumEveryAccountOnTheTable)
 // the only account leaves the old table dirty, of one of two leaves it taken.
 TEST_F(FloorPlan, OpenAndMoveAccounts)
 {
-    const int a = fl::saveAccount({0, "Mesa 1", 0, QString(), 1, 1});
+    const int a = fl::saveAccount({0, "Mesa 1", 0, QString(), 1, 1}).id;
     ASSERT_GT(a, 0);
     EXPECT_EQ(state(1), fl::Ocupado);
     EXPECT_EQ(mainValue("select id_user_open from cat_mesas where id = 1").toInt(), Ana);
@@ -101,18 +103,18 @@ TEST_F(FloorPlan, OpenAndMoveAccounts)
               "1:1:7");
     EXPECT_EQ(mainValue("select char_length(token) from tbl_espera where id = ?", {a}).toInt(), 6);
 
-    ASSERT_TRUE(fl::moveToTable(a, "Mesa 1", 2, "Mesa 2"));
+    ASSERT_TRUE(fl::moveToTable(a, "Mesa 1", 2, "Mesa 2").saved());
     EXPECT_EQ(state(1), fl::Sucio);
     EXPECT_EQ(state(2), fl::Ocupado);
     EXPECT_EQ(mainValue("select name from tbl_espera where id = ?", {a}).toString(), "Mesa 2");
     EXPECT_EQ(mainValue("select motivo from bitacora where use_tipo = 8").toString(), "SE TRANFIRIO MESA Mesa 1 A MESA Mesa 2");
 
-    const int b = fl::saveAccount({0, "Mesa 2 b", 0, QString(), 1, 2});
-    ASSERT_TRUE(fl::moveToTable(b, "Mesa 2 b", 3, "Mesa 3"));
+    const int b = fl::saveAccount({0, "Mesa 2 b", 0, QString(), 1, 2}).id;
+    ASSERT_TRUE(fl::moveToTable(b, "Mesa 2 b", 3, "Mesa 3").saved());
     EXPECT_EQ(state(2), fl::Ocupado);
     EXPECT_EQ(state(3), fl::Ocupado);
 
-    ASSERT_TRUE(fl::changeTableState(1, "Mesa 1", fl::Disponible));
+    ASSERT_TRUE(fl::changeTableState(1, "Mesa 1", fl::Disponible).saved());
     EXPECT_EQ(state(1), fl::Disponible);
     EXPECT_EQ(mainValue("select motivo from bitacora where use_tipo = 7").toString(),
               "SE CAMBIO EL ESTATUS DISPONIBLE DE LA MESA: Mesa 1");
@@ -131,7 +133,7 @@ TEST_F(FloorPlan, CancelSendsMarkedLinesToTheKitchen)
     main("insert into tbl_espera (id, name, tipo_oper, id_mesa, id_user) values (80, 'Mesa 1', 1, 1, 7)");
     line(80, 1, "Pozole", "85.00");
     main("insert into tbl_espera_items_imp (id_parts, id_master) values (80, 1)");
-    ASSERT_TRUE(fl::cancelOnPlan(80, 1, QStringLiteral("Se fue")));
+    ASSERT_TRUE(fl::cancelOnPlan(80, 1, QStringLiteral("Se fue")).saved());
     EXPECT_EQ(state(1), fl::Sucio);
     for (const char *t : {"select count(*) from tbl_espera where id = 80",
                           "select count(*) from tbl_espera_items where id_espera = 80",
@@ -155,11 +157,86 @@ TEST_F(FloorPlan, RefusedDeletionLeavesEverything)
     for (const char *ddl : {"create exception E_NO_DEL 'no'",
                             "create trigger T_NO_DEL for tbl_espera before delete as begin exception E_NO_DEL; end"})
         ASSERT_TRUE(dmData->executeScript({{QString::fromLatin1(ddl), {}}})) << qPrintable(dmData->lastScriptError());
-    EXPECT_FALSE(fl::cancelOnPlan(81, 1, std::nullopt));
+    EXPECT_FALSE(fl::cancelOnPlan(81, 1, std::nullopt).saved());
     EXPECT_EQ(state(1), fl::Ocupado);
     EXPECT_EQ(mainValue("select desc_short from tbl_espera_items where id_espera = 81").toString(), "Pozole");
     EXPECT_TRUE(prints.empty());
     EXPECT_EQ(audits(3), 0);
+}
+
+// A window of the plan read a table or an account, another till changed it,
+// then the window writes: nothing is written and the outcome says another
+// till changed it. Each write alone goes through (above).
+TEST_F(FloorPlan, WritesOnWhatAnotherTillChangedMeanwhile)
+{
+    main("update cat_mesas set estatus = 1, id_user_open = 8 where id = 2");
+    main("insert into tbl_espera (id, name, tipo_oper, id_mesa, id_user, notas_) values (90, 'Mesa 2', 1, 2, 8, "
+         "'sin cebolla')");
+    line(90, 1, "Pozole", "85.00");
+    const QString everything = QStringLiteral(
+        "select (select list(id || ':' || estatus || ':' || coalesce(id_user_open, 0), ',') from cat_mesas), "
+        "(select list(id || ':' || id_mesa || ':' || coalesce(notas_, '-'), ',') from tbl_espera), "
+        "(select list(id_espera || ':' || seq || ':' || desc_short, ',') from tbl_espera_items), "
+        "(select count(*) from bitacora) from rdb$database");
+    const auto rows = [&] {
+        QSqlQuery q(dmData->dbQXV2());
+        q.exec(everything);
+        q.next();
+        return QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                           q.value(3).toString()};
+    };
+    const auto db = [] { return dmData->dbQXV2(); };
+    struct Case {
+        const char *what;
+        std::function<qv::ReadCheck()> read;
+        const char *meanwhile;
+        std::function<qv::CheckedSave(const qv::ReadCheck &)> save;
+    } cases[] = {
+        {"table 1 marked reserved while another till took it", [&] { return fl::tableAsRead(db(), 1); },
+         "update cat_mesas set estatus = 1, id_user_open = 8 where id = 1",
+         [](const qv::ReadCheck &r) { return fl::changeTableState(1, "Mesa 1", fl::Reservado, r); }},
+        {"an account opened on table 1 while another till reserved it", [] { return fl::tableAvailable(1); },
+         "update cat_mesas set estatus = 2 where id = 1",
+         [](const qv::ReadCheck &r) { return qv::CheckedSave(fl::saveAccount({0, "Mesa 1", 0, {}, 1, 1}, r)); }},
+        {"the account moved onto table 1 while another till took table 1",
+         [&] { return fl::accountAsRead(db(), 90).add(fl::tableAvailable(1)); },
+         "update cat_mesas set estatus = 1, id_user_open = 8 where id = 1",
+         [](const qv::ReadCheck &r) { return fl::moveToTable(90, "Mesa 2", 1, "Mesa 1", r); }},
+        {"the account moved while another till moved it to table 3", [&] { return fl::accountAsRead(db(), 90); },
+         "update tbl_espera set id_mesa = 3 where id = 90",
+         [](const qv::ReadCheck &r) { return fl::moveToTable(90, "Mesa 2", 1, "Mesa 1", r); }},
+        {"the account cancelled while another till added a round", [&] { return fl::accountAsRead(db(), 90); },
+         "insert into tbl_espera_items (id_espera, seq, qty, desc_short, total) values (90, 2, 1, 'Agua', 20)",
+         [](const qv::ReadCheck &r) { return qv::CheckedSave(fl::cancelOnPlan(90, 2, std::nullopt, r)); }},
+        {"the account cancelled while another till opened it to charge", [&] { return fl::accountAsRead(db(), 90); },
+         "update tbl_espera set b_edit_mode = 1 where id = 90",
+         [](const qv::ReadCheck &r) { return qv::CheckedSave(fl::cancelOnPlan(90, 2, std::nullopt, r)); }},
+        {"the comment written while another till wrote one", [&] { return fl::notesAsRead(db(), 90, nullptr); },
+         "update tbl_espera set notas_ = 'sin chile' where id = 90",
+         [&](const qv::ReadCheck &r) { return fl::setAccountNotes(db(), 90, "para llevar", r); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qv::ReadCheck read = c.read();
+        qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        const QStringList before = rows();
+        const qv::CheckedSave r = c.save(read);
+        EXPECT_TRUE(r.changedMeanwhile()) << qPrintable(r.error);
+        EXPECT_EQ(rows(), before);
+        EXPECT_TRUE(prints.empty());
+        // Back as the case found it, for the next one.
+        main("update cat_mesas set estatus = case id when 2 then 1 else 0 end, id_user_open = case id when 2 then 8 "
+             "else null end");
+        main("update tbl_espera set id_mesa = 2, b_edit_mode = 0, notas_ = 'sin cebolla' where id = 90");
+        main("delete from tbl_espera_items where id_espera = 90 and seq > 1");
+    }
+    // Nothing changed meanwhile: the same reads let the writes through.
+    EXPECT_TRUE(fl::setAccountNotes(db(), 90, "para llevar", fl::notesAsRead(db(), 90, nullptr)).saved());
+    EXPECT_TRUE(
+        fl::moveToTable(90, "Mesa 2", 1, "Mesa 1", fl::accountAsRead(db(), 90).add(fl::tableAvailable(1))).saved());
+    EXPECT_EQ(state(2), fl::Sucio);
+    EXPECT_TRUE(fl::cancelOnPlan(90, 1, std::nullopt, fl::accountAsRead(db(), 90)).saved());
+    EXPECT_EQ(state(1), fl::Sucio);
 }
 
 // The list holds only accounts off the tables and unpaid, of the users and

@@ -6,6 +6,8 @@
 #include "cashier_fixture.h"
 #include "kitchen_pdf.h"
 
+#include "OtherTill.h"
+#include "cashier/accounts/AccountDialogs.h"
 #include "cashier/bags/Bags.h"
 #include "cashier/board/Board.h"
 #include "cashier/linedialogs/LineDialogs.h"
@@ -218,16 +220,16 @@ TEST_F(Orders, KitchenStatesFinishTheOrderAndSpareDeliveredLines)
     storedLine(2, 20, 1, 0);
     storedLine(3, 20, 1, 3);
     const auto finalizado = [&] { return mainValue("select b_finalizado from tbl_espera where id = ?", {Id}).toInt(); };
-    ASSERT_TRUE(bd::setKitchenState(dmData->dbQXV2(), Id, 2, 1, false));
+    ASSERT_TRUE(bd::setKitchenState(dmData->dbQXV2(), Id, 2, 1, false).saved());
     EXPECT_EQ(finalizado(), 0);
     EXPECT_EQ(bd::boardOrders(dmData->dbQXV2(), QDate::currentDate(), QDate::currentDate())[0].estatus, "PENDIENTE");
-    ASSERT_TRUE(bd::setKitchenState(dmData->dbQXV2(), Id, 2, 2, false));
+    ASSERT_TRUE(bd::setKitchenState(dmData->dbQXV2(), Id, 2, 2, false).saved());
     EXPECT_EQ(finalizado(), 1);
     EXPECT_EQ(bd::boardOrders(dmData->dbQXV2(), QDate::currentDate(), QDate::currentDate())[0].estatus, "FINALIZADO");
-    ASSERT_TRUE(bd::setKitchenState(dmData->dbQXV2(), Id, 2, 0, false));
+    ASSERT_TRUE(bd::setKitchenState(dmData->dbQXV2(), Id, 2, 0, false).saved());
     EXPECT_EQ(finalizado(), 1);
 
-    ASSERT_TRUE(bd::setKitchenState(dmData->dbQXV2(), Id, 1, 1, true));
+    ASSERT_TRUE(bd::setKitchenState(dmData->dbQXV2(), Id, 1, 1, true).saved());
     EXPECT_EQ(lineValue(1, "b_estatus_cocina").toInt(), 1);
     EXPECT_EQ(lineValue(2, "b_estatus_cocina").toInt(), 1);
     EXPECT_EQ(lineValue(3, "b_estatus_cocina").toInt(), 3);
@@ -235,6 +237,58 @@ TEST_F(Orders, KitchenStatesFinishTheOrderAndSpareDeliveredLines)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].estatus, "Entregado a cliente");
     EXPECT_EQ(lines[0].existencia, "SIN VERIFICAR");
+}
+
+// A kitchen state chosen on the board (or in the account's status dialog)
+// for lines as they were listed, while another till moved one of them on:
+// nothing changes and the outcome says so; as listed, the change goes through.
+TEST_F(Orders, KitchenStateOnLinesAnotherTillMovedMeanwhile)
+{
+    storedLine(1, 20, 1, 1);
+    storedLine(2, 20, 1, 0);
+    const auto states = [&] {
+        return mainValue("select list(s, ',') from (select seq || ':' || coalesce(b_estatus_cocina, -1) s from "
+                         "tbl_espera_items where id_espera = ? order by seq)",
+                         {Id})
+                   .toString();
+    };
+    struct Case {
+        const char *what, *meanwhile;
+        bool all;
+    } cases[] = {
+        {"line 1 delivered meanwhile", "update tbl_espera_items set b_estatus_cocina = 3 where seq = 1", false},
+        {"line 2, not the one chosen, delivered before all were set",
+         "update tbl_espera_items set b_estatus_cocina = 3 where seq = 2", true},
+        {"line 1 removed meanwhile", "delete from tbl_espera_items where seq = 1", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto listed = bd::boardLines(dmData->dbQXV2(), Id, 0, 10);
+        std::vector<std::pair<int, int>> shown;
+        for (const bd::BoardLine &l : listed)
+            if (c.all || l.seq == 1)
+                shown.emplace_back(l.seq, l.kitchen);
+        qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        const QString before = states();
+        const qv::CheckedSave r =
+            bd::setKitchenState(dmData->dbQXV2(), Id, 1, 0, c.all, qv::accounts::kitchenAsShown(Id, shown, 0));
+        EXPECT_TRUE(r.changedMeanwhile()) << qPrintable(r.error);
+        EXPECT_EQ(states(), before);
+        main("delete from tbl_espera_items where id_espera = ?", {Id});
+        storedLine(1, 20, 1, 1);
+        storedLine(2, 20, 1, 0);
+    }
+    // The status dialog's line without a state, set to 3 by another till.
+    main("update tbl_espera_items set b_estatus_cocina = null where seq = 1");
+    const qv::ReadCheck read = qv::accounts::kitchenAsShown(Id, {{1, qv::accounts::NoState}});
+    qvtest::otherTill(QStringLiteral("update tbl_espera_items set b_estatus_cocina = 3 where seq = 1"));
+    EXPECT_TRUE(qv::accounts::setKitchenState(*dmData, Id, 1, 0, read).changedMeanwhile());
+    EXPECT_EQ(states(), "1:3,2:0");
+    EXPECT_TRUE(qv::accounts::setKitchenState(*dmData, Id, 2, 2, qv::accounts::kitchenAsShown(Id, {{2, 0}})).saved());
+    EXPECT_TRUE(bd::setKitchenState(dmData->dbQXV2(), Id, 2, 1, true,
+                                    qv::accounts::kitchenAsShown(Id, {{1, 3}, {2, 2}}, 0))
+                    .saved());
+    EXPECT_EQ(states(), "1:3,2:1");
 }
 
 // The group prints hold only lines still in kitchen state 0 of orders

@@ -65,6 +65,14 @@ bool showError(const char *text)
     return false;
 }
 
+// A write another till overtook: says so; true when it was saved.
+bool savedOrSaid(const qv::CheckedSave &r)
+{
+    if (r.changedMeanwhile())
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+    return r.saved();
+}
+
 constexpr char OtraPersona[] = "No puede modificar una cuenta creada por otra persona. ";
 
 Tfrmmesas::Model::Columns columns()
@@ -604,10 +612,13 @@ int Tfrmmesas::save_dataespera(const QString &value, int nTipoOper, const QStrin
     a.tipoOper = nTipoOper;
     a.notas = strNotas;
     a.mesa = nIDMesa;
-    return fl::saveAccount(a);
+    // A table is taken only from the state dialog of an available one.
+    const fl::PlanSave r = fl::saveAccount(a, nIDMesa > 0 ? fl::tableAvailable(nIDMesa) : qv::ReadCheck());
+    savedOrSaid(r);
+    return r.id;
 }
 
-bool Tfrmmesas::delete_dataespera(int nID, int nIDM)
+bool Tfrmmesas::delete_dataespera(int nID, int nIDM, const qv::ReadCheck &read)
 {
     std::optional<QString> reason;
     bool ask = false;
@@ -621,7 +632,7 @@ bool Tfrmmesas::delete_dataespera(int nID, int nIDM)
             return false;
         reason = w.motivo();
     }
-    return fl::cancelOnPlan(nID, nIDM, reason);
+    return savedOrSaid(fl::cancelOnPlan(nID, nIDM, reason, read));
 }
 
 void Tfrmmesas::openCaptureAfterOpen(int id, const QString &name)
@@ -658,14 +669,15 @@ bool Tfrmmesas::runAccountMenu(const fl::AccountRef &a, const QString &shown, in
         if (TSpanishDialog::MessageDlg(QStringLiteral("¿Desea eliminar el registro ") + shown + QStringLiteral("?"),
                                        mtConfirmation, mbYes | mbNo)
             == mrYes)
-            delete_dataespera(a.id, mesa);
+            delete_dataespera(a.id, mesa, menu.seen);
         break;
     }
     case TfrmEditorplaca::Transferir: {
         TfrmlistaMesas tables(this);
         tables.Tag = 2;
         if (tables.exec() == QDialog::Accepted)
-            fl::moveToTable(a.id, shown, tables.FID, tables.FName);
+            savedOrSaid(fl::moveToTable(a.id, shown, tables.FID, tables.FName,
+                                        qv::ReadCheck(menu.seen).add(fl::tableAvailable(tables.FID))));
         break;
     }
     case TfrmEditorplaca::Imprimir:
@@ -688,8 +700,10 @@ void Tfrmmesas::Asignacioncuarto(QLabel *Sender)
     TimerPause pause(*this);
     const int mesa = Sender->property("Tag").toInt();
     fl::TableInfo info;
+    qv::ReadCheck seen;
     try {
         info = fl::tableInfo(dmData->dbQXV2(), mesa);
+        seen = fl::tableAsRead(dmData->dbQXV2(), mesa);
     } catch (const qv::DbError &e) {
         TdmData::Bitacora(QString::fromUtf8(e.what()));
     }
@@ -735,7 +749,7 @@ void Tfrmmesas::Asignacioncuarto(QLabel *Sender)
             const int id = save_dataespera(info.name, 1, QString(), 0, false, mesa);
             openCaptureAfterOpen(id, info.name);
         } else if (status.FTipo >= 0) {
-            fl::changeTableState(mesa, info.name, status.FTipo);
+            savedOrSaid(fl::changeTableState(mesa, info.name, status.FTipo, seen));
         }
     }
     refresh_cuartos();
@@ -762,7 +776,7 @@ void Tfrmmesas::cmdCobrarClick()
     a.name = w.edDesc->text();
     a.notas = w.memComentario->toPlainText();
     a.tipoOper = 1;
-    const int id = fl::saveAccount(a);
+    const int id = fl::saveAccount(a).id;
     openCaptureAfterOpen(id, a.name);
     refresh_listcuentas();
 }
@@ -777,7 +791,7 @@ void Tfrmmesas::cxButton12Click()
         return;
     a.idCliente = client;
     a.tipoOper = 2;
-    const int id = fl::saveAccount(a);
+    const int id = fl::saveAccount(a).id;
     openCaptureAfterOpen(id, a.name);
     refresh_listcuentas();
 }
@@ -788,14 +802,25 @@ void Tfrmmesas::cmdComentClick()
     if (!r)
         return;
     TimerPause pause(*this);
+    // The comment as stored now: the list may be a refresh behind.
+    QString notas = r->notas;
+    qv::ReadCheck seen;
+    try {
+        seen = fl::notesAsRead(dmData->dbQXV2(), r->id, &notas);
+    } catch (const qv::DbError &e) {
+        TdmData::Bitacora(QString::fromUtf8(e.what()));
+        seen.rowMissing(QStringLiteral("tbl_espera"), r->id);
+    }
     TfrmNotasparteskit w(this);
-    w.edComentario->setPlainText(r->notas);
+    w.edComentario->setPlainText(notas);
     if (w.exec() != QDialog::Accepted)
         return;
+    qv::CheckedSave saved;
     {
         QMutexLocker lock(&dmData->scriptLock());
-        fl::setAccountNotes(dmData->dbQXV2(), r->id, w.edComentario->toPlainText());
+        saved = fl::setAccountNotes(dmData->dbQXV2(), r->id, w.edComentario->toPlainText(), seen);
     }
+    savedOrSaid(saved);
     FIDTK = r->id;
     refresh_listcuentas();
 }

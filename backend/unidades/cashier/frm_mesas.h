@@ -86,7 +86,8 @@ public:
     void save_croquis();
     int save_dataespera(const QString &value, int nTipoOper, const QString &strNotas, int nIDEspera, bool bUpdate,
                         int nIDMesa);
-    bool delete_dataespera(int nID, int nIDM);
+    // `read`: the account as its menu showed it; nothing is cancelled when another till changed it.
+    bool delete_dataespera(int nID, int nIDM, const qv::ReadCheck &read = {});
     void Asignacioncuarto(QLabel *Sender);
     void OnMesaClick(QWidget *Sender);
     void OnMesaClickPlano();

@@ -5,6 +5,7 @@
 
 #include "../../sales/ui/sale_dialog_helpers.h"
 #include "../cashier_fixture.h"
+#include "OtherTill.h"
 
 #include "cashier/accounts/frm_AddServicios.h"
 #include "cashier/display/frm_screnservice.h"
@@ -180,6 +181,67 @@ TEST_F(FloorWindows, PlanAsMainWindow)
     const QSize s = w.minimumSizeHint();
     EXPECT_LE(s.width(), 1024);
     EXPECT_LE(s.height(), 768);
+}
+
+// The state dialog and the account menu stay open while another till takes
+// the table or adds a round to its account: the button pressed afterwards
+// writes nothing and says another till changed it.
+TEST_F(FloorWindows, TableDialogsAfterAnotherTillChangedTheTable)
+{
+    main("update cat_employees set uprivs = 1, b_deltmp = 1, b_transfer_comanda = 1 where id = 7");
+    main("insert into cat_mesas (id, no_mesa, name, estatus) values (1, 1, 'Terraza 1', 0)");
+    main("insert into cat_mesas (id, no_mesa, name, estatus, id_user_open) values (2, 2, 'Terraza 2', 1, 7)");
+    main("insert into cat_mesas (id, no_mesa, name, estatus) values (3, 3, 'Terraza 3', 0)");
+    main("insert into tbl_espera (id, name, tipo_oper, id_mesa, id_user) values (40, 'Terraza 2', 1, 2, 7)");
+    main("insert into tbl_espera_items (id_espera, seq, qty, desc_short, total) values (40, 1, 1, 'Sopa', 50)");
+    login(Ana, 1);
+    Tfrmmesas w;
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.loaded(), 20000);
+    const QString changed = qv::ChangedMeanwhileMessage;
+
+    answerNextModal([](QWidget *m) {
+        if (auto *status = modal<TfrmchangeStatus>(m)) {
+            qvtest::otherTill(QStringLiteral("update cat_mesas set estatus = 1, id_user_open = 8 where id = 1"));
+            status->cmdReserv->click();
+        }
+    });
+    w.Asignacioncuarto(tileLabel(w, 1));
+    EXPECT_TRUE(messages->saw(changed));
+    EXPECT_EQ(state(1), 1);
+    EXPECT_EQ(audits(7), 0);
+
+    const auto menuThen = [&](const char *meanwhile, auto press) {
+        answerNextModal([=](QWidget *m) {
+            if (auto *menu = modal<TfrmEditorplaca>(m)) {
+                if (*meanwhile)
+                    qvtest::otherTill(QString::fromLatin1(meanwhile));
+                press(menu);
+            }
+        });
+        w.Asignacioncuarto(tileLabel(w, 2));
+    };
+    messages->asked.clear();
+    menuThen("insert into tbl_espera_items (id_espera, seq, qty, desc_short, total) values (40, 2, 1, 'Agua', 20)",
+             [](TfrmEditorplaca *menu) { menu->cmdCancel->click(); });
+    EXPECT_TRUE(messages->saw(changed));
+    EXPECT_EQ(mainValue("select count(*) from tbl_espera_items where id_espera = 40").toInt(), 2);
+    EXPECT_EQ(state(2), 1);
+
+    messages->asked.clear();
+    menuThen("", [](TfrmEditorplaca *menu) {
+        answerNextModal([](QWidget *m) {
+            if (auto *tables = modal<TfrmlistaMesas>(m)) {
+                qvtest::otherTill(QStringLiteral("update cat_mesas set estatus = 2 where id = 3"));
+                find<QPushButton>(tables, "card3")->click();
+            }
+        });
+        menu->cmdTransfer->click();
+    });
+    EXPECT_TRUE(messages->saw(changed));
+    EXPECT_EQ(mainValue("select id_mesa from tbl_espera where id = 40").toInt(), 2);
+    EXPECT_EQ(state(3), 2);
+    EXPECT_EQ(audits(8) + audits(3), 0);
 }
 
 // The layout file: one section per named object with exactly the keys of the

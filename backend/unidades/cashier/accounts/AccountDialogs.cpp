@@ -57,11 +57,24 @@ QString kitchenStateRefusal(int state)
     return state == 3 ? QString::fromUtf8(YaEntregado) : QString();
 }
 
-bool setKitchenState(TdmData &dm, int idEspera, int seq, int state)
+ReadCheck kitchenAsShown(int idEspera, const std::vector<std::pair<int, int>> &states, int noState)
 {
-    return dm.executeScript({{QStringLiteral("update TBL_ESPERA_ITEMS set B_ESTATUS_COCINA = ? where seq = ? and "
-                                             "id_espera = ?"),
-                              {state, seq, idEspera}}});
+    ReadCheck read;
+    read.row(QStringLiteral("tbl_espera"), idEspera, {});
+    for (const auto &[seq, state] : states)
+        read.query(QStringLiteral("select coalesce(b_estatus_cocina, %1) from tbl_espera_items where id_espera = ? "
+                                  "and seq = ?")
+                       .arg(noState),
+                   {idEspera, seq}, {{state}});
+    return read;
+}
+
+CheckedSave setKitchenState(TdmData &dm, int idEspera, int seq, int state, const ReadCheck &read)
+{
+    return executeChecked(dm, read,
+                          {{QStringLiteral("update TBL_ESPERA_ITEMS set B_ESTATUS_COCINA = ? where seq = ? and "
+                                           "id_espera = ?"),
+                            {state, seq, idEspera}}});
 }
 
 } // namespace qv::accounts

@@ -4,6 +4,8 @@
 // and the kitchen state of an account's lines (TfrmEditorEnespera with its
 // picker TfrmEditorOptions). No widget header; every value is bound.
 
+#include "core/db/ReadCheck.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -50,8 +52,12 @@ std::vector<KitchenLine> kitchenLines(const QSqlDatabase &main, int idEspera);
 
 // A delivered line keeps its state: the refusal, empty when the line may change.
 QString kitchenStateRefusal(int state);
-// Sets the line's state; false when the script failed (the runner told the user).
-bool setKitchenState(TdmData &dm, int idEspera, int seq, int state);
+// The kitchen states of the order's lines as a window listed them (seq and
+// state, `noState` where the line had none): what a change of kitchen state
+// rests on. The order's row is locked with them.
+ReadCheck kitchenAsShown(int idEspera, const std::vector<std::pair<int, int>> &states, int noState = -1);
+// Sets the line's state while `read` holds; the engine's text goes to the log.
+CheckedSave setKitchenState(TdmData &dm, int idEspera, int seq, int state, const ReadCheck &read = {});
 
 inline constexpr char DescripcionObligatoria[] = "La descripción es obligatoria";
 inline constexpr char YaEntregado[] = "No se puede realizar la operación por que ya se tiene estatus de entregado.";

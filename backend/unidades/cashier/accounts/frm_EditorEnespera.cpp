@@ -103,9 +103,12 @@ void TfrmEditorEnespera::editLine(int row)
     TfrmEditorOptions picker(this);
     if (picker.exec() != QDialog::Accepted)
         return;
-    if (!qv::accounts::setKitchenState(*dmData, FID, line.seq, picker.Fstatus))
-        TSpanishDialog::MessageDlg(qv::shownText(dmData->lastScriptError(), QStringLiteral("Estado de cocina")),
-                                   mtError, mbOK);
+    const qv::CheckedSave saved = qv::accounts::setKitchenState(
+        *dmData, FID, line.seq, picker.Fstatus, qv::accounts::kitchenAsShown(FID, {{line.seq, line.state}}));
+    if (saved.changedMeanwhile())
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+    else if (!saved.saved())
+        TSpanishDialog::MessageDlg(qv::shownText(saved.error, QStringLiteral("Estado de cocina")), mtError, mbOK);
     openLines();
     for (int i = 0; i < sqlPartsSt->rowCount(); ++i)
         if (sqlPartsSt->row(i).seq == line.seq)

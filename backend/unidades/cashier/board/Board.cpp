@@ -6,7 +6,7 @@
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/print/TemplatePrint.h"
-#include "sales/parking/ParkedRecords.h"
+#include "cashier/floor/CheckedTransaction.h"
 
 #include <QSqlQuery>
 
@@ -69,9 +69,10 @@ std::vector<BoardLine> boardLines(const QSqlDatabase &main, int idEspera, int st
     return out;
 }
 
-bool setKitchenState(QSqlDatabase db, int idEspera, int seq, int state, bool all, QString *error)
+CheckedSave setKitchenState(QSqlDatabase db, int idEspera, int seq, int state, bool all, const ReadCheck &read)
 {
-    return parking::inTransaction(db, error, [&] {
+    CheckedSave out;
+    checkedTransaction(db, read, out, [&] {
         if (all)
             run(db,
                 QStringLiteral("update tbl_espera_items set b_estatus_cocina = ? where id_espera = ? "
@@ -86,6 +87,7 @@ bool setKitchenState(QSqlDatabase db, int idEspera, int seq, int state, bool all
                       {idEspera}) == 0)
             run(db, QStringLiteral("update tbl_espera set b_finalizado = 1 where id = ?"), {idEspera});
     });
+    return out;
 }
 
 bool hasUnfinishedLines(const QSqlDatabase &main, int idEspera)

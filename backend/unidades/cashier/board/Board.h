@@ -13,6 +13,7 @@
 //   product.
 // Every value is bound.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 #include "report_pipeline.h"
 
@@ -59,8 +60,9 @@ std::vector<BoardLine> boardLines(const QSqlDatabase &main, int idEspera, int st
 
 // The kitchen state of line `seq` (or of every line not delivered, with
 // `all`), and the order finished when no line below 2 remains, in one
-// transaction on `db`. False, nothing changed, when it failed.
-bool setKitchenState(QSqlDatabase db, int idEspera, int seq, int state, bool all, QString *error = nullptr);
+// transaction on `db`, while `read` (qv::accounts::kitchenAsShown) holds.
+// Nothing changes unless saved.
+CheckedSave setKitchenState(QSqlDatabase db, int idEspera, int seq, int state, bool all, const ReadCheck &read = {});
 // Any line below kitchen state 2.
 bool hasUnfinishedLines(const QSqlDatabase &main, int idEspera);
 bool finishOrder(TdmData &dm, int idEspera);

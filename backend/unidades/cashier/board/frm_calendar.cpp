@@ -1,6 +1,7 @@
 #include "cashier/board/frm_calendar.h"
 
 #include "cashier/accounts/frm_AddServicios.h"
+#include "cashier/accounts/AccountDialogs.h"
 #include "cashier/accounts/frm_EditorOptions.h"
 #include "cashier/bags/frm_MainEtiquetado.h"
 #include "cashier/orders/OrderStock.h"
@@ -356,12 +357,21 @@ void Tfrmcalendar::cmdEstatusClick()
     bool all = false;
     if (!pickKitchenState(state, all))
         return;
-    QString error;
+    // What the choice rests on: the focused line as listed, or every listed line with "all".
+    std::vector<std::pair<int, int>> shown;
+    for (const bd::BoardLine &l : qryTicketsItems->rows())
+        if (all || l.seq == seq)
+            shown.emplace_back(l.seq, l.kitchen);
+    qv::CheckedSave saved;
     {
         QMutexLocker lock(&dmData->scriptLock());
-        if (!bd::setKitchenState(dmData->dbQXV2(), FID, seq, state, all, &error))
-            TdmData::Bitacora(QStringLiteral("Estatus no guardado: ") + error);
+        saved = bd::setKitchenState(dmData->dbQXV2(), FID, seq, state, all,
+                                    qv::accounts::kitchenAsShown(FID, shown, 0));
     }
+    if (saved.changedMeanwhile())
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+    else if (!saved.saved())
+        TdmData::Bitacora(QStringLiteral("Estatus no guardado: ") + saved.error);
     openOrders();
     openLines(seq);
 }

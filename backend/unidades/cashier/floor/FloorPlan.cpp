@@ -1,5 +1,7 @@
 #include "cashier/floor/FloorPlan.h"
 
+#include "cashier/floor/CheckedTransaction.h"
+
 #include "core/admin/AuditLog.h"
 #include "core/db/CommittedReads.h"
 #include "core/db/DbValues.h"
@@ -31,6 +33,8 @@ bool privileged(int privileges, int mask)
 {
     return (privileges & 1) != 0 || (privileges & mask) == mask;
 }
+
+const char *const AccountLines = "select seq, qty, total from tbl_espera_items where id_espera = ? order by seq";
 
 std::vector<AccountRef> refs(QSqlQuery q)
 {
@@ -200,10 +204,38 @@ std::optional<AccountRef> account(const QSqlDatabase &db, int id)
     return r.front();
 }
 
-int openAccount(QSqlDatabase db, const NewAccount &a, QString *error)
+ReadCheck tableAsRead(const QSqlDatabase &db, int mesa)
 {
+    return ReadCheck().readRow(db, QStringLiteral("cat_mesas"), mesa, {QStringLiteral("estatus")});
+}
+
+ReadCheck tableAvailable(int mesa)
+{
+    return ReadCheck().row(QStringLiteral("cat_mesas"), mesa, {{QStringLiteral("estatus"), int(Disponible)}});
+}
+
+ReadCheck accountAsRead(const QSqlDatabase &db, int idEspera)
+{
+    ReadCheck read;
+    read.readRow(db, QStringLiteral("tbl_espera"), idEspera, {QStringLiteral("id_mesa"), QStringLiteral("b_edit_mode")});
+    return read.readQuery(db, QString::fromLatin1(AccountLines), {idEspera});
+}
+
+ReadCheck notesAsRead(const QSqlDatabase &db, int idEspera, QString *notas)
+{
+    const QString table = QStringLiteral("tbl_espera");
+    const ReadCheck::Columns seen = ReadCheck::columnsNow(db, table, idEspera, {QStringLiteral("notas_")});
+    if (notas)
+        *notas = seen.empty() ? QString() : dbText(seen.front().second);
+    ReadCheck read;
+    return seen.empty() ? read.rowMissing(table, idEspera) : read.row(table, idEspera, seen);
+}
+
+PlanSave openAccount(QSqlDatabase db, const NewAccount &a, const ReadCheck &read)
+{
+    PlanSave out;
     int id = -1;
-    const bool ok = pk::inTransaction(db, error, [&] {
+    checkedTransaction(db, read, out, [&] {
         if (a.mesa > 0)
             run(db, QStringLiteral("update cat_mesas set estatus = 1, id_user_open = ? where id = ?"), {a.idUser, a.mesa});
         id = insertReturning(db,
@@ -215,12 +247,16 @@ int openAccount(QSqlDatabase db, const NewAccount &a, QString *error)
                              QStringLiteral("id"))
                  .toInt();
     });
-    return ok ? id : -1;
+    if (out.saved())
+        out.id = id;
+    return out;
 }
 
-bool moveAccount(QSqlDatabase db, int idEspera, int mesa, const QString &mesaName, int user, QString *error)
+CheckedSave moveAccount(QSqlDatabase db, int idEspera, int mesa, const QString &mesaName, int user,
+                        const ReadCheck &read)
 {
-    return pk::inTransaction(db, error, [&] {
+    CheckedSave out;
+    checkedTransaction(db, read, out, [&] {
         const int old = scalarInt(db, QStringLiteral("select id_mesa from tbl_espera where id = ?"), {idEspera});
         const int onOld = scalarInt(db, QStringLiteral("select count(*) from tbl_espera where id_mesa = ?"), {old});
         run(db, QStringLiteral("update tbl_espera set id_mesa = ?, name = ? where id = ?"), {mesa, mesaName, idEspera});
@@ -228,12 +264,14 @@ bool moveAccount(QSqlDatabase db, int idEspera, int mesa, const QString &mesaNam
         if (old > 0 && old != mesa && onOld <= 1)
             run(db, QStringLiteral("update cat_mesas set estatus = 3 where id = ?"), {old});
     });
+    return out;
 }
 
-Cancelled cancelAccount(QSqlDatabase db, int idEspera, int mesa, bool kitchenTickets, bool kitParts)
+Cancelled cancelAccount(QSqlDatabase db, int idEspera, int mesa, bool kitchenTickets, bool kitParts,
+                        const ReadCheck &read)
 {
     Cancelled c;
-    c.ok = pk::inTransaction(db, &c.error, [&] {
+    checkedTransaction(db, read, c, [&] {
         QSqlQuery h = run(db, QStringLiteral("select id_mesa, name from tbl_espera where id = ?"), {idEspera});
         int table = 0;
         if (h.next()) {
@@ -264,16 +302,18 @@ Cancelled cancelAccount(QSqlDatabase db, int idEspera, int mesa, bool kitchenTic
         if (table > 0)
             run(db, QStringLiteral("update cat_mesas set estatus = 3 where id = ?"), {table});
     });
-    if (!c.ok)
+    if (!c.saved())
         c.tickets.clear();
     return c;
 }
 
-bool setTableState(QSqlDatabase db, int mesa, int state)
+CheckedSave setTableState(QSqlDatabase db, int mesa, int state, const ReadCheck &read)
 {
-    return pk::inTransaction(db, nullptr, [&] {
+    CheckedSave out;
+    checkedTransaction(db, read, out, [&] {
         run(db, QStringLiteral("update cat_mesas set estatus = ? where id = ?"), {state, mesa});
     });
+    return out;
 }
 
 bool renameTable(QSqlDatabase db, int mesa, int idEspera, const QString &name)
@@ -297,11 +337,13 @@ bool deleteTable(QSqlDatabase db, int mesa)
     return ok && deleted;
 }
 
-bool setAccountNotes(QSqlDatabase db, int idEspera, const QString &notas)
+CheckedSave setAccountNotes(QSqlDatabase db, int idEspera, const QString &notas, const ReadCheck &read)
 {
-    return pk::inTransaction(db, nullptr, [&] {
+    CheckedSave out;
+    checkedTransaction(db, read, out, [&] {
         run(db, QStringLiteral("update tbl_espera set notas_ = ? where id = ?"), {notas, idEspera});
     });
+    return out;
 }
 
 QList<int> rounds(const QSqlDatabase &db, int idEspera)
@@ -377,55 +419,55 @@ std::vector<Table> pickerTables(const QSqlDatabase &db, int tag)
 
 namespace qv::plan {
 
-int saveAccount(NewAccount a)
+PlanSave saveAccount(NewAccount a, const ReadCheck &read)
 {
     a.idUser = dmData->FIdUser;
-    QString error;
-    int id = -1;
+    PlanSave out;
     {
         QMutexLocker lock(&dmData->scriptLock());
-        id = openAccount(dmData->dbQXV2(), a, &error);
+        out = openAccount(dmData->dbQXV2(), a, read);
     }
-    if (id < 0)
-        TdmData::Bitacora(QStringLiteral("Cuenta no abierta: ") + error);
-    return id;
+    if (out.outcome == SaveOutcome::Failed)
+        TdmData::Bitacora(QStringLiteral("Cuenta no abierta: ") + out.error);
+    return out;
 }
 
-bool changeTableState(int mesa, const QString &tableName, int state)
+CheckedSave changeTableState(int mesa, const QString &tableName, int state, const ReadCheck &read)
 {
-    bool ok = false;
+    CheckedSave out;
     {
         QMutexLocker lock(&dmData->scriptLock());
-        ok = setTableState(dmData->dbQXV2(), mesa, state);
+        out = setTableState(dmData->dbQXV2(), mesa, state, read);
     }
-    if (ok)
+    if (out.saved())
         dmDatalocal->insert_historial(QString::fromUtf8(audit::text::EstatusMesa) + stateName(state)
                                           + QString::fromUtf8(audit::text::DeLaMesa) + tableName,
                                       audit::EstatusMesa, QString(), 0);
-    return ok;
+    return out;
 }
 
-bool moveToTable(int idEspera, const QString &shownName, int mesa, const QString &mesaName)
+CheckedSave moveToTable(int idEspera, const QString &shownName, int mesa, const QString &mesaName,
+                        const ReadCheck &read)
 {
     QString detail;
     dmDatalocal->load_detalletemporal(idEspera, detail);
-    QString error;
-    bool ok = false;
+    CheckedSave out;
     {
         QMutexLocker lock(&dmData->scriptLock());
-        ok = moveAccount(dmData->dbQXV2(), idEspera, mesa, mesaName, dmData->FIdUser, &error);
+        out = moveAccount(dmData->dbQXV2(), idEspera, mesa, mesaName, dmData->FIdUser, read);
     }
-    if (!ok) {
-        TdmData::Bitacora(QStringLiteral("Cuenta %1 no transferida: %2").arg(idEspera).arg(error));
-        return false;
+    if (!out.saved()) {
+        if (out.outcome == SaveOutcome::Failed)
+            TdmData::Bitacora(QStringLiteral("Cuenta %1 no transferida: %2").arg(idEspera).arg(out.error));
+        return out;
     }
     dmDatalocal->insert_historial(QString::fromUtf8(audit::text::TransferenciaMesa) + shownName
                                       + QString::fromUtf8(audit::text::AMesa) + mesaName,
                                   audit::TransferenciaMesa, detail, idEspera);
-    return true;
+    return out;
 }
 
-bool cancelOnPlan(int idEspera, int mesa, const std::optional<QString> &reason)
+Cancelled cancelOnPlan(int idEspera, int mesa, const std::optional<QString> &reason, const ReadCheck &read)
 {
     QString detail;
     dmDatalocal->load_detalletemporal(idEspera, detail);
@@ -434,11 +476,12 @@ bool cancelOnPlan(int idEspera, int mesa, const std::optional<QString> &reason)
     Cancelled c;
     {
         QMutexLocker lock(&dmData->scriptLock());
-        c = cancelAccount(dmData->dbQXV2(), idEspera, mesa, print, kitParts);
+        c = cancelAccount(dmData->dbQXV2(), idEspera, mesa, print, kitParts, read);
     }
-    if (!c.ok) {
-        TdmData::Bitacora(QStringLiteral("Cuenta %1 no cancelada: %2").arg(idEspera).arg(c.error));
-        return false;
+    if (!c.saved()) {
+        if (c.outcome == SaveOutcome::Failed)
+            TdmData::Bitacora(QStringLiteral("Cuenta %1 no cancelada: %2").arg(idEspera).arg(c.error));
+        return c;
     }
     if (!c.tickets.empty())
         parking::printKitchenBatch(idEspera, {parking::Lock::Won, c.tickets}, kitParts, true);
@@ -447,7 +490,7 @@ bool cancelOnPlan(int idEspera, int mesa, const std::optional<QString> &reason)
         name += QStringLiteral("\n\r") + QStringLiteral(" MOTIVO : ") + *reason;
     dmDatalocal->insert_historial(QString::fromUtf8(audit::text::CuentaEliminada) + name, audit::CuentaEliminada,
                                   detail, idEspera);
-    return true;
+    return c;
 }
 
 } // namespace qv::plan

@@ -13,8 +13,14 @@
 //   lines, kit rows and line taxes and leaves its table dirty when it was the
 //   last there, all in one transaction; the kitchen tickets of the marked
 //   lines are read inside it and printed only after the commit.
+// - A write decided from a table or an account as a window read it (the state
+//   dialog, the account menu, the comment box) states what it read as a
+//   qv::ReadCheck; in the write's own transaction those rows are locked and
+//   read again, and when another till changed them nothing is written and the
+//   outcome is ChangedMeanwhile.
 // Every value is bound.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 #include "sales/parking/KitchenTickets.h"
 
@@ -114,34 +120,51 @@ struct NewAccount {
     int tipoOper = 1;
     int mesa = 0; // above 0: the table becomes occupied by idUser
 };
-// The new account's id, -1 when nothing was written (`error` says why).
-int openAccount(QSqlDatabase db, const NewAccount &a, QString *error = nullptr);
+// ---- What a window read ---------------------------------------------------------------------
+
+// The table's state as the click on it read it (a missing table stated missing). Throws qv::DbError.
+ReadCheck tableAsRead(const QSqlDatabase &db, int mesa);
+// A table the picker offered as available.
+ReadCheck tableAvailable(int mesa);
+// The account as its menu showed it: its table, its edit lock and its lines
+// (account 0 or a missing one stated missing). Throws qv::DbError.
+ReadCheck accountAsRead(const QSqlDatabase &db, int idEspera);
+// The account's comment as the comment box showed it. Throws qv::DbError.
+ReadCheck notesAsRead(const QSqlDatabase &db, int idEspera, QString *notas);
+
+// The outcome of a write of the plan; `id` is a new account's key.
+struct PlanSave : CheckedSave {
+    int id = -1;
+};
+
+// The new account; nothing is written unless `read` holds.
+PlanSave openAccount(QSqlDatabase db, const NewAccount &a, const ReadCheck &read = {});
 
 // Moves the account onto table `mesa`, which takes its name and becomes
 // occupied by `user`; the old table becomes dirty when the account was its
-// only one. False when nothing was written.
-bool moveAccount(QSqlDatabase db, int idEspera, int mesa, const QString &mesaName, int user, QString *error = nullptr);
+// only one. Nothing is written unless `read` holds.
+CheckedSave moveAccount(QSqlDatabase db, int idEspera, int mesa, const QString &mesaName, int user,
+                        const ReadCheck &read = {});
 
-struct Cancelled {
-    bool ok = false;
+struct Cancelled : CheckedSave {
     bool existed = false;
     QString name; // the account's NAME before deletion
-    QString error;
     std::vector<parking::AreaTicket> tickets; // when asked for and there were lines
 };
 // Cancels account `idEspera`; `mesa` is the table the caller knows, set dirty
 // when the account is missing. With `kitchenTickets` the marked lines'
-// tickets are read before the deletion.
-Cancelled cancelAccount(QSqlDatabase db, int idEspera, int mesa, bool kitchenTickets, bool kitParts);
+// tickets are read before the deletion. Nothing is written unless `read` holds.
+Cancelled cancelAccount(QSqlDatabase db, int idEspera, int mesa, bool kitchenTickets, bool kitParts,
+                        const ReadCheck &read = {});
 
-// One update of a table's state; false when it failed.
-bool setTableState(QSqlDatabase db, int mesa, int state);
+// One update of a table's state, while `read` holds.
+CheckedSave setTableState(QSqlDatabase db, int mesa, int state, const ReadCheck &read = {});
 // The table and the account take the name (account 0: the table only).
 bool renameTable(QSqlDatabase db, int mesa, int idEspera, const QString &name);
 // Deletes a table that is not occupied; false for an occupied one or a failure.
 bool deleteTable(QSqlDatabase db, int mesa);
-// A comment of an account.
-bool setAccountNotes(QSqlDatabase db, int idEspera, const QString &notas);
+// A comment of an account, while `read` holds.
+CheckedSave setAccountNotes(QSqlDatabase db, int idEspera, const QString &notas, const ReadCheck &read = {});
 
 // The kitchen rounds of an account, ascending. Throws qv::DbError.
 QList<int> rounds(const QSqlDatabase &db, int idEspera);
@@ -175,15 +198,17 @@ std::vector<Table> pickerTables(const QSqlDatabase &db, int tag);
 // The members of the plan that write, with their audit rows; each takes the
 // script lock for its transaction.
 
-// save_dataespera: a new account of the logged user (on `a.mesa` when above 0).
-int saveAccount(NewAccount a);
+// save_dataespera: a new account of the logged user (on `a.mesa` when above 0,
+// while `read` holds).
+PlanSave saveAccount(NewAccount a, const ReadCheck &read = {});
 // A state button of the state dialog: the update, then audit code 7.
-bool changeTableState(int mesa, const QString &tableName, int state);
+CheckedSave changeTableState(int mesa, const QString &tableName, int state, const ReadCheck &read = {});
 // "Transferir comanda": the move, then audit code 8 with the account's lines.
-bool moveToTable(int idEspera, const QString &shownName, int mesa, const QString &mesaName);
+CheckedSave moveToTable(int idEspera, const QString &shownName, int mesa, const QString &mesaName,
+                        const ReadCheck &read = {});
 // delete_dataespera(account, table): the cancellation, the kitchen tickets of
 // its lines when that setting is on, then audit code 3 ("SE ELIMINO CUENTA : "
-// and the name, with the reason when one was asked). False when nothing changed.
-bool cancelOnPlan(int idEspera, int mesa, const std::optional<QString> &reason);
+// and the name, with the reason when one was asked). Not saved when nothing changed.
+Cancelled cancelOnPlan(int idEspera, int mesa, const std::optional<QString> &reason, const ReadCheck &read = {});
 
 } // namespace qv::plan

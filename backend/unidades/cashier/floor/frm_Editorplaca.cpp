@@ -134,6 +134,19 @@ void TfrmEditorplaca::choose(int action)
 void TfrmEditorplaca::charge(int tag)
 {
     acc::openChargeWindow(this, tag, FID, FstrCuenta, FIDMesa, FIDUserComanda, 0);
+    readAccount();
+}
+
+void TfrmEditorplaca::readAccount()
+{
+    seen = qv::ReadCheck();
+    try {
+        seen = fl::accountAsRead(dmData->dbQXV2(), FID);
+    } catch (const qv::DbError &e) {
+        TdmData::Bitacora(QString::fromUtf8(e.what()));
+        // Unread: nothing that rests on it may go through.
+        seen.row(QStringLiteral("tbl_espera"), FID, {{QStringLiteral("id"), QVariant()}});
+    }
 }
 
 template <typename F>
@@ -150,6 +163,7 @@ void TfrmEditorplaca::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    readAccount();
     fl::EmployeeSwitches s;
     bool mayCancel = false;
     try {

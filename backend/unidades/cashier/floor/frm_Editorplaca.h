@@ -5,6 +5,8 @@
 // that does the work and report 4 (work done here) or 5 (products added).
 // What it enables: qv::plan::menuState (cashier/floor/FloorPlan.h).
 
+#include "core/db/ReadCheck.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -26,6 +28,9 @@ public:
     int FIDMesa = 0;
     int FIDUserComanda = 0;
     int FIDTipo = -1;
+    // The account as the menu shows it (after this till's own changes from
+    // it): what cancelling or moving it rests on.
+    qv::ReadCheck seen;
 
     QLabel *pnOptions = nullptr;
     QPushButton *cmdconsultar = nullptr, *cmdAdd = nullptr, *cmdCancel = nullptr, *cmdTransfer = nullptr;
@@ -43,6 +48,7 @@ protected:
 
 private:
     void choose(int action);
+    void readAccount();
     void charge(int tag);
     // Runs a window; OK there closes the menu with OK.
     template <typename F>
