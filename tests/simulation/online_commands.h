@@ -220,11 +220,8 @@ struct ApplyOnline : Command {
                 const pay::SaveResult r = pay::saveCreditPayment(*dmData, online(*read, *row));
                 if (otherFirst) {
                     RC_ASSERT(!r.saved());
-                    // Where the other till's payment left less than this one owes, the balance refuses it first.
-                    const auto now = pay::readCreditDocument(dmData->dbQXV2(), int(row->idDoc));
-                    RC_ASSERT(now.has_value());
-                    const bool fits = now->total - now->payment >= row->abono;
-                    RC_ASSERT(r.error == QString::fromUtf8(fits ? pay::RecordTaken : pay::BalanceTaken));
+                    // Refused as applied, whatever the other till's payment left of the balance.
+                    RC_ASSERT(r.error == QString::fromUtf8(pay::OnlinePaymentTaken));
                 } else {
                     RC_ASSERT(r.saved());
                     s.payments.push_back(r.paymentIds.front());
@@ -260,7 +257,7 @@ struct ApplyOnline : Command {
         in.tenderKey = QStringLiteral("01");
         in.date = QDate::currentDate();
         in.time = QTime(13, 0);
-        in.extra = pay::onlinePaymentOnce(row.id);
+        in.onlinePayment = row.id;
         return in;
     }
     void show(std::ostream &os) const override

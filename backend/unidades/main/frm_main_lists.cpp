@@ -359,8 +359,12 @@ void TfrmMain::cmdAplicarAbonoClick()
     }
     const auto amount = qv::Currency::fromString(memAbonosonline->value(row, QStringLiteral("abono")).toString());
     if (!applyOnlinePayment(this, int(idDoc), target.stamped, !target.uuid.isEmpty(), amount.value_or(qv::Currency()),
-                            id))
+                            id)) {
+        // Another till applied it while the payment window was open: the window said so, the list drops it.
+        if (isApplied(*dmData, id))
+            cmdUpdateAbOnlineClick();
         return;
+    }
     // Applied either way: the list drops it, and the notice is sent again with the next refresh.
     if (!markApplied(*dmData, id))
         TSpanishDialog::MessageDlg(

@@ -4,7 +4,7 @@
 #include "payment_fixture.h"
 
 #include "ServerDb.h"
-#include "accounts/payments/PaymentSave.h"
+#include "accounts/payments/CreditPayment.h"
 
 #include <QCoreApplication>
 
@@ -57,12 +57,15 @@ protected:
         std::set<int> folios;
     };
     // Both tills wait for the same file, then pay `amountText` of `doc`.
-    Outcome race(int doc, const char *amountText, bool complement)
+    // With `online` > 0 both apply that payment made through the cloud.
+    Outcome race(int doc, const char *amountText, bool complement, qint64 online = 0)
     {
         const QString go = folder->path() + QStringLiteral("go-%1").arg(doc);
         QStringList args{go, QString::number(doc), QLatin1String(amountText)};
         if (complement)
             args << dmData->FBillUrl << dmData->FBillPw << cfditest::satCer() << cfditest::satKey();
+        else if (online > 0)
+            args << QStringLiteral("online") << QString::number(online);
         QTemporaryDir homes[2];
         QProcess a, b;
         int n = 0;
@@ -142,6 +145,30 @@ TEST_F(PaymentServer, TwoTillsPayTheLastBalanceOnce)
     EXPECT_EQ(count("select count(*) from electronic_comple"), 3);
     EXPECT_EQ(count("select count(distinct no_doc) from electronic_comple"), 3);
     EXPECT_FALSE(lockHeld());
+}
+
+// Two tills pressing "Aplicar" on one payment made through the cloud at the
+// same moment: it is applied once, and the other till is told it was applied,
+// whether the note still owed enough for both or only for one.
+TEST_F(PaymentServer, TwoTillsApplyOneOnlinePaymentOnce)
+{
+    const struct {
+        int doc;
+        const char *amount;
+        int saldoLeft;
+    } cases[] = {{1, "50", 66}, {2, "116", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        addDoc({c.doc, "100", "16"});
+        const qint64 online = 9000 + c.doc;
+        const Outcome o = race(c.doc, c.amount, false, online);
+        EXPECT_EQ(o.saved.size(), 1) << qPrintable(o.refused.join(QLatin1Char('|')));
+        ASSERT_EQ(o.refused.size(), 1);
+        EXPECT_EQ(o.refused.front(), QStringLiteral("refused ") + QString::fromUtf8(qv::acct::pay::OnlinePaymentTaken));
+        EXPECT_EQ(count("select count(*) from documents_cred_payment where id_doc = ?", {c.doc}), 1);
+        EXPECT_EQ(count("select count(*) from documents_online_payments where id_abono = ?", {online}), 1);
+        EXPECT_EQ(amount("select amount_saldo from documents where id = ?", {c.doc}), Currency::fromUnits(c.saldoLeft));
+    }
 }
 
 // Two complement editors paying one invoice from the balance both read: one

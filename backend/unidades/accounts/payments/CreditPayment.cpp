@@ -144,15 +144,16 @@ std::vector<StagedTax> stagedTaxes(const QSqlDatabase &local, int relation)
     return out;
 }
 
-std::function<SqlScript(int paymentId)> onlinePaymentOnce(qint64 onlineId)
+
+namespace {
+// The cloud payment recorded with the payment that applied it; no row when a till already did.
+SqlStatement onlinePaymentOnce(qint64 onlineId, int paymentId)
 {
-    return [onlineId](int paymentId) {
-        return SqlScript{{QStringLiteral("insert into documents_online_payments (id_abono, id_payment) select ?, ? from "
-                                         "rdb$database where not exists (select 1 from documents_online_payments "
-                                         "where id_abono = ?)"),
-                          {onlineId, paymentId, onlineId}}};
-    };
+    return {QStringLiteral("insert into documents_online_payments (id_abono, id_payment) select ?, ? from "
+                           "rdb$database where not exists (select 1 from documents_online_payments where id_abono = ?)"),
+            {onlineId, paymentId, onlineId}};
 }
+} // namespace
 
 SaveResult saveCreditPayment(TdmData &dm, const CreditPaymentInput &in)
 {
@@ -195,6 +196,16 @@ SaveResult saveCreditPayment(TdmData &dm, const CreditPaymentInput &in)
     s.facturado = in.facturar;
     s.linesPaid = in.linesPaid;
     s.extra = in.extra;
+    if (in.onlinePayment > 0) {
+        s.read.rowMissing(QStringLiteral("documents_online_payments"), in.onlinePayment, QStringLiteral("id_abono"));
+        s.readTaken = QString::fromUtf8(OnlinePaymentTaken);
+        s.extra = [online = in.onlinePayment, more = in.extra](int paymentId) {
+            SqlScript script{onlinePaymentOnce(online, paymentId)};
+            if (more)
+                script << more(paymentId);
+            return script;
+        };
+    }
     if (in.cert) {
         ComplementStamp c;
         c.cert = in.cert;

@@ -77,6 +77,10 @@ struct CreditPaymentInput {
     std::vector<std::pair<int, double>> linesPaid;
     // Statements run inside the save with the new payment's id (instalment plans).
     std::function<SqlScript(int paymentId)> extra;
+    // The payment made through the cloud that this one applies, 0 none: it is
+    // recorded with the payment, and a till that finds it applied by another is
+    // refused with OnlinePaymentTaken before any balance is taken.
+    qint64 onlinePayment = 0;
     // The part of the amount that lowers the document's balance (a pay run's
     // instalments without their penalties and surcharges); unset: all of it.
     std::optional<Currency> balanceTake;
@@ -84,6 +88,7 @@ struct CreditPaymentInput {
     const cfdi::CertificadoEmpresa *cert = nullptr;
 };
 
+inline constexpr char OnlinePaymentTaken[] = "Este abono ya fue aplicado; la lista se actualiza.";
 inline constexpr char NothingToInvoice[] =
     "El abono solo cubre penalizaciones o recargos: no hay importe de la factura que facturar.";
 
@@ -108,10 +113,6 @@ std::vector<StagedTax> stagedTaxes(const QSqlDatabase &local, int relation);
 // certificate is given, the payment, the document and its lines. A refusal for
 // the user is in `error` (BalanceTaken, Failed).
 SaveResult saveCreditPayment(TdmData &dm, const CreditPaymentInput &in);
-// The extra statement of a payment that applies cloud payment `onlineId`: it
-// records the payment as applied, and finds no row (the save is refused) when
-// a till already applied it.
-std::function<SqlScript(int paymentId)> onlinePaymentOnce(qint64 onlineId);
 
 // After a stored payment: the cloud upload of the document at once when the
 // gates allow, then the complement mailed (automatic mail on) and its PDF shown,

@@ -167,6 +167,11 @@ SaveResult saveOnce(TdmData &dm, const PaymentSave &s, bool &conflict)
         std::optional<ComplementStamp> complement = s.complement;
         std::vector<std::map<int, double>> paidBefore;
         try {
+            if (!s.read.isEmpty() && !s.read.holds(db)) {
+                out.status = SaveStatus::BalanceTaken;
+                out.error = s.readTaken.isEmpty() ? ChangedMeanwhileMessage : s.readTaken;
+                return out;
+            }
             for (const PaidDocument &d : documents)
                 paidBefore.push_back(paidQuantities(db, d.idDoc));
             for (PaidDocument &d : documents) {

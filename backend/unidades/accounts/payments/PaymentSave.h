@@ -19,6 +19,7 @@
 // together. A failure after a good stamp keeps the stamped files and shows and
 // logs the UUID.
 
+#include "core/db/ReadCheck.h"
 #include "core/db/SqlScript.h"
 #include "core/money/Currency.h"
 #include "pagos/TimbradoPago.h"
@@ -94,11 +95,17 @@ struct PaymentSave {
     // must change exactly one row, else the record moved under us and the save
     // is refused with RecordTaken.
     std::function<SqlScript(int paymentId)> extra;
+    // Rows the save rests on besides the balances, checked before anything is
+    // taken; when another till changed them nothing is written and the save is
+    // refused with `readTaken` (ChangedMeanwhileMessage when empty).
+    qv::ReadCheck read;
+    QString readTaken;
 };
 
 enum class SaveStatus {
     Saved,
-    BalanceTaken,     // a balance no longer covers its amount, or an extra statement found no row; nothing written
+    BalanceTaken,     // a balance no longer covers its amount, an extra statement found no row or the
+                      // read rows moved; nothing written
     StampRefused,     // the complement was not stamped; nothing written
     Failed,           // a write failed before any stamp; nothing written
     StampedNotStored, // stamped, then a write failed: nothing written, the files kept, the UUID shown

@@ -342,6 +342,7 @@ void TfrmCredpayment::cmdOkClick()
     in.cuentas = {edRfcOrdenante->text(), edCuentaOrdenante->text(), edRfcBeneficiario->text(),
                   edCuentaBeneficiario->text()};
     in.extra = FExtraStatements;
+    in.onlinePayment = FOnlinePayment;
     in.balanceTake = FBalanceTake;
     const qv::MemoryTable &lines = dmDatalocal->memDetalles;
     const int partCol = lines.fieldIndex(QStringLiteral("id_parts"));

@@ -46,6 +46,8 @@ public:
     double FCAbonoOnline = 0;
     // Statements run inside the payment's save with the new payment's id.
     std::function<qv::SqlScript(int paymentId)> FExtraStatements;
+    // The cloud's id of the payment applied (FBAbonoOnline), applied once by one till.
+    qint64 FOnlinePayment = 0;
     // Set by the pay run: what the document's balance loses (the instalments'
     // own amounts); the rest of the payment is penalty and surcharge.
     std::optional<qv::Currency> FBalanceTake;

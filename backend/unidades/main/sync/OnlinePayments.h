@@ -12,6 +12,7 @@
 //   till offers or applies it again while the service still lists it.
 // - A transport failure is reported once and leaves the list empty.
 
+#include "accounts/payments/CreditPayment.h"
 #include "core/money/Currency.h"
 
 #include <QString>
@@ -58,7 +59,7 @@ bool markApplied(TdmData &dm, qint64 paymentId);
 // True when this terminal, or another till, already applied the payment,
 // whether or not the service took the notice.
 bool isApplied(TdmData &dm, qint64 paymentId);
-inline constexpr char AlreadyApplied[] = "Este abono ya fue aplicado; la lista se actualiza.";
+inline constexpr const char *AlreadyApplied = acct::pay::OnlinePaymentTaken;
 // Tells the service the payment was cancelled ("CANCELADO"); nothing local changes.
 bool cancelOnlinePayment(TdmData &dm, qint64 paymentId);
 

@@ -5,6 +5,10 @@
 //
 //   payment_till GO DOC AMOUNT [URL TOKEN CER KEY]
 //
+// or, as "Aplicar" of a payment made through the cloud, ONLINE being its id there:
+//
+//   payment_till GO DOC AMOUNT online ONLINE
+//
 // and prints "saved PAYMENT FOLIO" or "refused MESSAGE". With "complement" it
 // is the complement editor instead: the invoice loaded from its XML file as
 // "Cargar CFDI XML" does, AMOUNT paid against the balance read then, stamped
@@ -28,7 +32,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const bool complement = argc == 9 && std::strcmp(argv[2], "complement") == 0;
-    if (argc != 4 && argc != 8 && !complement)
+    const bool online = argc == 6 && std::strcmp(argv[4], "online") == 0;
+    if (argc != 4 && argc != 8 && !complement && !online)
         return 64;
     if (!qvtest::till::connect())
         return 1;
@@ -89,6 +94,8 @@ int main(int argc, char **argv)
         in.facturar = true;
         in.cert = &cert;
     }
+    if (online)
+        in.onlinePayment = QByteArray(argv[5]).toLongLong();
     qvtest::till::readyThenWait(argv[1]);
     const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
     if (r.saved())

@@ -41,7 +41,7 @@ bool cloudPayment(QWidget *parent, int idDoc, bool stamped, bool withBill, Curre
     w.FBTibrado = stamped && withBill;
     w.FBAbonoOnline = true;
     w.FCAbonoOnline = amount.toDouble();
-    w.FExtraStatements = qv::acct::pay::onlinePaymentOnce(onlineId);
+    w.FOnlinePayment = onlineId;
     return w.exec() == QDialog::Accepted;
 }
 
