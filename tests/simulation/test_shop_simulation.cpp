@@ -23,6 +23,7 @@
 #include "shop_model.h"
 #include "stale_commands.h"
 #include "stock_commands.h"
+#include "window_commands.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -50,5 +51,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 PutAside, Deliver, Deliver, OpenAccount, AddToAccount,
                                                                 AddToAccount, OpenCharge, ChargeAccount, CloseCharge,
                                                                 SellOnPlan, PayPlan, PayPlan, PayOnline,
-                                                                ApplyOnline, ApplyOnline, RewriteAccount>());
+                                                                ApplyOnline, ApplyOnline, RewriteAccount, TillOrderInEditor,
+                                                                EditKitPart>());
 }

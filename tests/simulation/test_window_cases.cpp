@@ -1,0 +1,43 @@
+// Days of the window steps played again step by step.
+
+#include "account_commands.h"
+#include "shop_model.h"
+#include "window_commands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qvsim;
+
+// The window tests' entry installs the program's UI port for every test; the
+// service steps run as in a program without windows, and only a window step
+// (ProgramWindows) puts the program's UI port in place while it runs.
+class ServicesWithoutWindows : public ::testing::Environment {
+public:
+    void SetUp() override { qv::uiPort() = {}; }
+};
+const auto *const servicesWithoutWindows = ::testing::AddGlobalTestEnvironment(new ServicesWithoutWindows);
+
+class WindowCases : public ShopFixture {};
+
+// The till's order left on the cart and charged in the sales editor is charged
+// there once: the account is gone and no other till can charge it again.
+TEST_F(WindowCases, AnOrderTheTillLeftIsChargedOnceInTheEditor)
+{
+    EXPECT_EQ(replay({std::make_shared<const OpenAccount>(false, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+                      std::make_shared<const TillOrderInEditor>(0), std::make_shared<const ChargeAccount>(0)}),
+              "");
+}
+
+// The kit part window keeps the part's quantity unless one is typed or a fraction applied.
+TEST_F(WindowCases, AKitPartKeepsWhatWasTyped)
+{
+    using E = EditKitPart;
+    EXPECT_EQ(replay({std::make_shared<const E>(E::Nothing, 1), std::make_shared<const E>(E::Quantity, 25),
+                      std::make_shared<const E>(E::Nothing, 1), std::make_shared<const E>(E::Fraction, 4),
+                      std::make_shared<const E>(E::Nothing, 1)}),
+              "");
+}
+
+} // namespace

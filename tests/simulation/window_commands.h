@@ -1,0 +1,297 @@
+// Windows a cashier drives with keys and clicks, offscreen, through the
+// program's wiring: the till's order left on the cart and charged in the sales
+// editor, and a kit part's quantity window in the product editor.
+#pragma once
+
+#include "account_commands.h"
+#include "../sales/ui/sale_dialog_helpers.h"
+#include "accounts/seams/AccountsSeams.h"
+#include "app/ProgramWiring.h"
+#include "cashier/seams/CashierSeams.h"
+#include "cashier/till/frm_ModuloCaja.h"
+#include "cloud/seams/CloudSeams.h"
+#include "core/seams/CoreSeams.h"
+#include "core/seams/UiPort.h"
+#include "inventory/seams/InventorySeams.h"
+#include "main/seams/MainSeams.h"
+#include "products/editor/ProductParts.h"
+#include "products/editor/frm_product_editor.h"
+#include "products/seams/ProductsSeams.h"
+#include "sales/checkout/Finish.h"
+#include "sales/checkout/InvoiceStage.h"
+#include "sales/editor/frm_document_editor.h"
+#include "sales/seams/SalesSeams.h"
+#include "sales/workingcopy/LineDialogs.h"
+
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace qvsim {
+
+// The program's wiring while one window step runs. The steps that call the
+// services go on with the test's: no window opens behind them and nothing is
+// printed; the test's recorder answers every message box.
+class ProgramWindows {
+public:
+    ProgramWindows()
+        : m_core(qv::coreSeams()), m_sales(qv::salesSeams()), m_inventory(qv::inventorySeams()),
+          m_products(qv::products::productsSeams()), m_documents(qv::mainwin::documentWindows()),
+          m_cloud(qv::cloud::cloudSeams()), m_accounts(qv::acct::accountsSeams()), m_cashier(qv::cashierSeams()),
+          m_checkout(qv::checkout::checkoutSeams()), m_invoice(qv::checkout::invoiceSeams()),
+          m_lines(qv::sales::lineDialogs()), m_ui(qv::uiPort())
+    {
+        qv::app::installProgramWiring();
+        qv::uiPort().message = [this](const TMessageRequest &r) {
+            m_said = r.msg;
+            return m_ui.message(r);
+        };
+        const auto printed = [](const QvReport::Report &, const QString &, int, QString *) { return true; };
+        qv::uiPort().printReport = printed;
+        qv::uiPort().previewReport = printed;
+        // A window no step answers would hold the day forever: it is closed and named.
+        m_watch.setInterval(3000);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] {
+            if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                m_stuck = w->objectName().toStdString();
+                w->reject();
+            }
+        });
+        m_watch.start();
+    }
+    ~ProgramWindows()
+    {
+        qv::coreSeams() = m_core;
+        qv::salesSeams() = m_sales;
+        qv::inventorySeams() = m_inventory;
+        qv::products::productsSeams() = m_products;
+        qv::mainwin::documentWindows() = m_documents;
+        qv::cloud::cloudSeams() = m_cloud;
+        qv::acct::accountsSeams() = m_accounts;
+        qv::cashierSeams() = m_cashier;
+        qv::checkout::checkoutSeams() = m_checkout;
+        qv::checkout::invoiceSeams() = m_invoice;
+        qv::sales::lineDialogs() = m_lines;
+        qv::uiPort() = m_ui;
+    }
+    // The last message a window showed, for a failure to name.
+    std::string said() const { return m_said.toStdString(); }
+    // A window left open that nothing answered, empty when none.
+    std::string stuck() const { return m_stuck; }
+    ProgramWindows(const ProgramWindows &) = delete;
+    ProgramWindows &operator=(const ProgramWindows &) = delete;
+
+private:
+    qv::CoreSeams m_core;
+    qv::SalesSeams m_sales;
+    qv::InventorySeams m_inventory;
+    qv::products::ProductsSeams m_products;
+    qv::mainwin::DocumentWindows m_documents;
+    qv::cloud::CloudSeams m_cloud;
+    qv::acct::AccountsSeams m_accounts;
+    qv::CashierSeams m_cashier;
+    qv::checkout::CheckoutSeams m_checkout;
+    qv::checkout::InvoiceSeams m_invoice;
+    qv::sales::LineDialogs m_lines;
+    qv::UiPort m_ui;
+    QString m_said;
+    QTimer m_watch;
+    std::string m_stuck;
+};
+
+inline void typeKeys(const QString &text)
+{
+    if (QWidget *box = QApplication::focusWidget())
+        QTest::keyClicks(box, text);
+}
+inline void pressKey(QWidget *w, Qt::Key key)
+{
+    QWidget *box = QApplication::focusWidget();
+    QTest::keyClick(box && w->isAncestorOf(box) ? box : w, key);
+}
+
+// At the till an account is loaded by its ticket code, the till closed with
+// "CERRAR SISTEMA" (its sale kept on the cart), "Ventas y facturación" opened
+// on that cart and F6 charges it in cash: the account is charged once and gone.
+struct TillOrderInEditor : Command {
+    int account = -1;
+    explicit TillOrderInEditor(int a) : account(a) {}
+    explicit TillOrderInEditor(const Model &m)
+    {
+        if (!m.accounts.empty())
+            account = *rc::gen::inRange(0, int(m.accounts.size()));
+    }
+    void checkPreconditions(const Model &m) const override
+    {
+        const bool valid = !m.windowOpen() && account >= 0 && account < int(m.accounts.size()) &&
+                           !m.accounts[account].charged;
+        RC_PRE(valid);
+    }
+    void apply(Model &m) const override
+    {
+        Sell(false, m.accounts[account].lines).apply(m);
+        m.accounts[account].charged = true;
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        const int id = s.accounts[account];
+        const QString token = value("select token from tbl_espera where id = ?", {id}).toString().trimmed();
+        const int before = int(number("select coalesce(max(id), 0) from documents where id_class = 0"));
+        {
+            ProgramWindows program;
+            dmData->ClearTempParts();
+            {
+                TfrmModuloCaja till;
+                qvtest::showActive(&till);
+                typeKeys(QStringLiteral("%1#%2").arg(id).arg(token));
+                pressKey(&till, Qt::Key_Return);
+                if (till.FIDEspera != id)
+                    RC_FAIL("the till did not load the order by its ticket code: " + program.said());
+                pressKey(&till, Qt::Key_F9);
+            }
+            TfrmDocEditor editor;
+            qvtest::showActive(&editor);
+            // The charge window proposes the total in cash; "Solo guardar (F6)".
+            qvtest::answerNextModal([](QWidget *w) { pressKey(w, Qt::Key_F6); });
+            pressKey(&editor, Qt::Key_F6);
+            if (editor.isVisible())
+                editor.reject();
+            if (!program.stuck().empty())
+                RC_FAIL("a window was left open: " + program.stuck());
+            if (number("select coalesce(max(id), 0) from documents where id_class = 0") <= before)
+                RC_FAIL("the sales editor charged nothing: " + program.said());
+        }
+        // The other till's openings below run in this process: the lock this
+        // terminal remembers of the charged order must not stand for theirs.
+        dmDatalocal->liberar_edicion(id);
+        const int doc = int(number("select coalesce(max(id), 0) from documents where id_class = 0"));
+        Sell::record(s, doc);
+        dmData->ClearTempParts();
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+    }
+    void show(std::ostream &os) const override { os << "TillOrderInEditor(" << account << ")"; }
+};
+
+// A kit of the catalogue with one part, 3 units of a product that comes in halves.
+constexpr int CatalogueKit = 26, CataloguePart = 21;
+inline void layOutCatalogueKit()
+{
+    if (number("select count(*) from products where id = ?", {CatalogueKit}) > 0)
+        return;
+    // The tax and catalogues the editor requires of every product.
+    if (number("select count(*) from cat_taxes where id = 1") == 0)
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("insert into cat_taxes (id, name, clave, perc, valor_tasa, factor) "
+                                                      "values (1, 'IVA 16', '002', 16, '0.160000', 'Tasa')"));
+    for (const char *catalogue : {"cat_brands", "cat_cats", "cat_group1", "cat_group2"})
+        if (number(QStringLiteral("select count(*) from %1 where id = 26").arg(QLatin1String(catalogue))) == 0)
+            qvtest::exec(dmData->dbQXV2(),
+                         QStringLiteral("insert into %1 (id, name) values (26, 'KITS')").arg(QLatin1String(catalogue)));
+    qvtest::exec(dmData->dbQXV2(),
+                 QStringLiteral("insert into products (id, code, barcode, code_ex, desc_short, id_unit, id_prov, id_tax, "
+                                "id_brand, id_cat, id_group1, id_group2, price_cost, inv_qty, b_activate, f_is_kit) "
+                                "values (?, 'K26', 'K26', 'PK26', 'KIT DE CATÁLOGO', 1, 1, 1, 26, 26, 26, 26, 100, 0, 1, "
+                                "1)"),
+                 {CatalogueKit});
+    qvtest::exec(dmData->dbQXV2(),
+                 QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values "
+                                "(?, 1, 'PUBLICO', 130, 1)"),
+                 {CatalogueKit});
+    qvtest::exec(dmData->dbQXV2(),
+                 QStringLiteral("insert into products_kits (id_prodmain, id_prod, qty, no_frac_unidad, ntipo, name_desc) "
+                                "values (?, ?, 3, 2, 0, 'PARTE A')"),
+                 {CatalogueKit, CataloguePart});
+}
+
+// "Datos de producto" on the kit, its part's "Modificar": the part window
+// opened on the stored quantity and fraction, then a quantity typed, or a
+// fraction typed and "Aplicar", or nothing, then OK, and the product's "&Ok".
+// The part keeps what was typed, and only what was typed.
+struct EditKitPart : Command {
+    enum Change { Nothing, Quantity, Fraction };
+    Change change = *rc::gen::element(Nothing, Quantity, Fraction);
+    int typed = *rc::gen::inRange(1, 40); // tenths of a unit, or the fraction
+    EditKitPart(Change c, int t) : change(c), typed(t) {}
+    EditKitPart() = default;
+    explicit EditKitPart(const Model &) {}
+    void checkPreconditions(const Model &m) const override { RC_PRE(!m.windowOpen()); }
+    void apply(Model &) const override {}
+    static std::pair<double, int> stored()
+    {
+        QSqlQuery q = qv::run(dmData->dbQXV2(),
+                              QStringLiteral("select qty, coalesce(no_frac_unidad, 0) from products_kits where "
+                                             "id_prodmain = ? and id_prod = ?"),
+                              {CatalogueKit, CataloguePart});
+        RC_ASSERT(q.next());
+        return {q.value(0).toDouble(), q.value(1).toInt()};
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        layOutCatalogueKit();
+        const auto [qty, fraction] = stored();
+        double qtyAfter = qty;
+        int fractionAfter = fraction;
+        if (change == Quantity)
+            qtyAfter = typed / 10.0;
+        if (change == Fraction) {
+            fractionAfter = typed;
+            qtyAfter = qv::RoundTo(*qv::products::fractionQuantity(typed), -5);
+        }
+        {
+            ProgramWindows program;
+            bool saved = false;
+            TfrmProductEditor editor;
+            editor.Tag = 1;
+            editor.SetMode(1, CatalogueKit);
+            qvtest::showActive(&editor);
+            editor.pcProductData->setCurrentWidget(editor.tsKit);
+            editor.tvKit->selectRow(0);
+            const Change c = change;
+            const int t = typed;
+            qvtest::answerNextModal([c, t](QWidget *w) {
+                auto *box = w->findChild<QWidget *>(QString::fromLatin1(c == Fraction ? "spnFrac" : "spnqty"));
+                if (c != Nothing && box) {
+                    QTest::mouseClick(box, Qt::LeftButton);
+                    box->setFocus();
+                    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(box, c == Fraction ? QString::number(t) : QString::number(t / 10.0));
+                    if (c == Fraction)
+                        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdAplicar")), Qt::LeftButton);
+                }
+                QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOk")), Qt::LeftButton);
+                if (w->isVisible())
+                    static_cast<QDialog *>(w)->reject();
+            });
+            QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("cmdEditK")), Qt::LeftButton);
+            QTest::mouseClick(editor.cmdOk, Qt::LeftButton);
+            saved = editor.result() == QDialog::Accepted;
+            if (editor.isVisible())
+                editor.reject();
+            if (!program.stuck().empty())
+                RC_FAIL("a window was left open: " + program.stuck());
+            if (!saved)
+                RC_FAIL("the product editor did not save the kit: " + program.said());
+        }
+        qvtest::exec(dmData->dbLocal(), QStringLiteral("delete from prices_shadow"));
+        const auto [qtyNow, fractionNow] = stored();
+        invariant(std::abs(qtyNow - qtyAfter) < 1e-6 && fractionNow == fractionAfter,
+                  "a kit part's stored quantity and fraction are what was typed (" + std::to_string(qtyNow) + "/" +
+                      std::to_string(fractionNow) + " for " + std::to_string(qtyAfter) + "/" +
+                      std::to_string(fractionAfter) + ")");
+        checkLedger(m, s);
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "EditKitPart(" << (change == Nothing ? "nothing typed" : change == Quantity ? "quantity " : "fraction ");
+        if (change == Quantity)
+            os << typed / 10.0;
+        if (change == Fraction)
+            os << typed;
+        os << ")";
+    }
+};
+
+} // namespace qvsim
