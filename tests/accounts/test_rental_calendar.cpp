@@ -1,6 +1,7 @@
 // Rentals of a product: the month's bookings as one-day events, and pending
 // rental stock put back once.
 
+#include "OtherTill.h"
 #include "TestDb.h"
 #include "accounts/rentals/RentalCalendar.h"
 #include "test_working_copy_fixture.h"
@@ -64,18 +65,27 @@ TEST_F(RentalCalendar, BookingsAsEvents)
     }
 }
 
-// Applied twice, a pending row adds its stored quantity once; a failing
-// update leaves it pending with no audit row.
+// Applied twice, a pending row adds its listed quantity once; a row another
+// till changed or applied since it was listed adds nothing; a failing update
+// leaves it pending with no audit row.
 TEST_F(RentalCalendar, PendingStockAppliedOnce)
 {
     main(QStringLiteral("insert into tbl_inventario_x_actualizar (id, id_producto, qty, desc_, date_captura, max_date, "
                         "b_finalizado) values (70, 40, 4, 'ANDAMIO', '2026-12-01', '2026-12-08', 0)"));
     std::vector<PendingStock> rows = pendingStock(dmData->dbQXV2(), 40);
     ASSERT_EQ(rows.size(), 1u);
-    PendingStock row = rows[0];
-    row.qty = 99; // an older list: the stored quantity counts
+    const PendingStock row = rows[0];
+    for (const char *meanwhile : {"update tbl_inventario_x_actualizar set qty = 6 where id = 70",
+                                  "update tbl_inventario_x_actualizar set b_finalizado = 1 where id = 70"}) {
+        SCOPED_TRACE(meanwhile);
+        qvtest::otherTill(QString::fromLatin1(meanwhile));
+        EXPECT_EQ(applyPendingStock(*dmData, 40, row, 1), ApplyOutcome::ChangedMeanwhile);
+        EXPECT_DOUBLE_EQ(mainValue(QStringLiteral("select inv_qty from products where id = 40")).toDouble(), 3);
+        EXPECT_EQ(mainValue(QStringLiteral("select count(*) from in_inventori_app")).toInt(), 0);
+        main(QStringLiteral("update tbl_inventario_x_actualizar set qty = 4, b_finalizado = 0 where id = 70"));
+    }
     EXPECT_EQ(applyPendingStock(*dmData, 40, row, 1), ApplyOutcome::Applied);
-    EXPECT_EQ(applyPendingStock(*dmData, 40, row, 1), ApplyOutcome::AlreadyApplied);
+    EXPECT_EQ(applyPendingStock(*dmData, 40, row, 1), ApplyOutcome::ChangedMeanwhile);
     EXPECT_DOUBLE_EQ(mainValue(QStringLiteral("select inv_qty from products where id = 40")).toDouble(), 7);
     EXPECT_TRUE(pendingStock(dmData->dbQXV2(), 40).empty());
     EXPECT_EQ(mainValue(QStringLiteral("select count(*) from in_inventori_app where id_producto = 40 and qty = 4 "

@@ -1,5 +1,6 @@
 // Water-jug filling and the module's product settings, on the real main database.
 
+#include "OtherTill.h"
 #include "TestDb.h"
 #include "TestEnv.h"
 #include "cashier/jugs/Jugs.h"
@@ -73,16 +74,59 @@ TEST_F(Jugs, SettingsKeepWhatTheEditorLeftOut)
     EXPECT_EQ(before->llenaDesc, QStringLiteral("Garrafón lleno"));
     JugSettingsEdit off;
     off.favoritos = 0;
-    ASSERT_TRUE(saveJugSettings(*dmData, 9601, off));
+    ASSERT_TRUE(saveJugSettings(*dmData, 9601, *before, off).saved());
     const auto after = readJugSettings(*dmData, 9601);
     EXPECT_EQ(after->favoritos, 0);
     EXPECT_EQ(after->tipo, 0);
     EXPECT_EQ(after->llena, 9602);
     EXPECT_EQ(after->comision.toString(2), QStringLiteral("0.00"));
     JugSettingsEdit full{1, 1, std::nullopt, qv::Currency::fromUnits(3)};
-    ASSERT_TRUE(saveJugSettings(*dmData, 9603, full));
+    ASSERT_TRUE(saveJugSettings(*dmData, 9603, *readJugSettings(*dmData, 9603), full).saved());
     EXPECT_EQ(readJugSettings(*dmData, 9603)->tipo, 1);
     qv::MemoryTable empties;
     ASSERT_TRUE(loadEmptyJugs(*dmData, empties));
     EXPECT_EQ(empties.rowCount(), 0) << "9601 left the module, 9603 is a full jug now";
+}
+
+// Another till changes the settings the editor read, or takes the listed empty
+// out of the module, while this one has them open: the save and the filling
+// write nothing and say so. A sale of the product meanwhile changes no setting.
+TEST_F(Jugs, AnotherTillChangedTheProductSinceItWasRead)
+{
+    struct Case {
+        const char *meanwhile;
+        bool saved;
+    };
+    for (const Case &c : {Case{"update products set comision_botellon = 7 where id = 9601", false},
+                          Case{"update products set id_botella_llena = 9603 where id = 9601", false},
+                          Case{"update products set b_favoritos = 0 where id = 9601", false},
+                          Case{"update products set inv_qty = inv_qty - 1 where id = 9601", true}}) {
+        SCOPED_TRACE(c.meanwhile);
+        const auto read = readJugSettings(*dmData, 9601);
+        ASSERT_TRUE(read);
+        qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        const QString left = qvtest::mainValue("select b_favoritos || '/' || id_botella_llena || '/' || "
+                                               "coalesce(comision_botellon, 0) from products where id = 9601")
+                                 .toString();
+        const qv::CheckedSave r = saveJugSettings(*dmData, 9601, *read, {1, 0, 9602, qv::Currency::fromUnits(4)});
+        EXPECT_EQ(r.saved(), c.saved);
+        EXPECT_EQ(r.changedMeanwhile(), !c.saved);
+        if (!c.saved)
+            EXPECT_EQ(qvtest::mainValue("select b_favoritos || '/' || id_botella_llena || '/' || "
+                                        "coalesce(comision_botellon, 0) from products where id = 9601")
+                          .toString(),
+                      left);
+        ASSERT_TRUE(dmData->executeScript({{"update products set b_favoritos = 1, id_botella_llena = 9602, inv_qty = 10, "
+                                            "comision_botellon = null where id = 9601",
+                                            {}}}));
+    }
+
+    // The empty was listed; another till makes it a full jug before the filling.
+    qvtest::otherTill(QStringLiteral("update products set b_tipo_botellones = 1 where id = 9601"));
+    const JugFill r = fillJugs(*dmData, 9601, 2);
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.changedMeanwhile);
+    EXPECT_EQ(r.message, qv::ChangedMeanwhileMessage);
+    EXPECT_EQ(stock(9601), 10);
+    EXPECT_EQ(stock(9602), 1);
 }

@@ -3,6 +3,7 @@
 
 #include "inventory/rentals/RentalPickup.h"
 #include "inventory_fixture.h"
+#include "OtherTill.h"
 
 using namespace qv::inventory;
 
@@ -75,12 +76,38 @@ TEST_F(RentalPickup, MarkOnce)
                   .toInt(),
               1);
 
-    EXPECT_EQ(markPickedUp(*dmData, line, 1), PickupOutcome::AlreadyClosed);
+    EXPECT_EQ(markPickedUp(*dmData, line, 1), PickupOutcome::ChangedMeanwhile);
     EXPECT_DOUBLE_EQ(product(40, "inv_qty").toDouble(), 5);
     EXPECT_EQ(mainValue(QStringLiteral("select count(*) from documents_devueltos")).toInt(), 1);
     EXPECT_EQ(mainValue(QStringLiteral("select count(*) from bitacora where use_tipo = 15")).toInt(), 1);
     EXPECT_TRUE(pickupLines(dmData->dbQXV2(), std::nullopt).empty());
     EXPECT_EQ(pickupDates(dmData->dbQXV2()), std::vector<QDate>{QDate::currentDate().addDays(1)});
+}
+
+// The line is listed, then another till cancels its note, changes the rented
+// quantity or picks it up first: marking it here puts nothing back and records
+// no return. Another till's sale of the same product changes nothing here.
+TEST_F(RentalPickup, AnotherTillChangedTheLineSinceItWasListed)
+{
+    struct Case {
+        const char *meanwhile;
+        bool marked;
+    };
+    for (const Case &c : {Case{"update documents set id_status = 2 where id = 100", false},
+                          Case{"update documents_parts set qty = 3 where id = 1000", false},
+                          Case{"update documents_parts set b_renta_activa = 0 where id = 1000", false},
+                          Case{"update products set inv_qty = inv_qty - 1 where id = 40", true}}) {
+        SCOPED_TRACE(c.meanwhile);
+        const PickupLine line = pickupLines(dmData->dbQXV2(), std::nullopt).at(0);
+        qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        const double stockLeft = product(40, "inv_qty").toDouble();
+        EXPECT_EQ(markPickedUp(*dmData, line, 1), c.marked ? PickupOutcome::Marked : PickupOutcome::ChangedMeanwhile);
+        EXPECT_DOUBLE_EQ(product(40, "inv_qty").toDouble(), stockLeft + (c.marked ? 2 : 0));
+        EXPECT_EQ(mainValue(QStringLiteral("select count(*) from documents_devueltos")).toInt(), c.marked ? 1 : 0);
+        main(QStringLiteral("update documents set id_status = 0 where id = 100"));
+        main(QStringLiteral("update documents_parts set qty = 2, b_renta_activa = 1 where id = 1000"));
+        main(QStringLiteral("delete from documents_devueltos"));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "cashier/containers/Containers.h"
 #include "core/db/Query.h"
+#include "OtherTill.h"
 
 #include <QSqlQuery>
 
@@ -16,7 +17,15 @@ using namespace qvtest;
 using qv::Currency;
 namespace cs = qv::cashier;
 
-class Containers : public ContainersFixture {};
+class Containers : public ContainersFixture {
+protected:
+    QString linesOfTheNote()
+    {
+        return mainValue(QStringLiteral("select list(x, ' ') from (select seq || ':' || b_tarifa_prestamo || ':' || "
+                                        "total as x from documents_parts where id_doc = 1 order by seq)"))
+            .toString();
+    }
+};
 
 // Two deposit lines: one movement of their sum, both lines returned with it,
 // each restocked with its own log row; the plain line untouched. Asked again,
@@ -29,7 +38,7 @@ TEST_F(Containers, NoteRefundedOnceAndEachLineRestocked)
     EXPECT_FALSE(found[0].overdue);
     EXPECT_EQ(found[0].expires, QDate::currentDate().addDays(3));
 
-    const cs::Refund r = cs::refundContainers(*dmData, 1);
+    const cs::Refund r = cs::refundContainers(*dmData, 1, found);
     ASSERT_TRUE(r.ok) << qPrintable(r.message);
     EXPECT_EQ(r.amount, *Currency::fromString(u"160"));
     QSqlQuery m = qv::run(dmData->dbQXV2(),
@@ -69,9 +78,10 @@ TEST_F(Containers, NoteRefundedOnceAndEachLineRestocked)
     }
     EXPECT_FALSE(a.next());
 
-    const cs::Refund again = cs::refundContainers(*dmData, 1);
+    const cs::Refund again = cs::refundContainers(*dmData, 1, found);
     EXPECT_FALSE(again.ok);
-    EXPECT_EQ(again.message, QString::fromUtf8(cs::YaDevuelto));
+    EXPECT_TRUE(again.changedMeanwhile);
+    EXPECT_EQ(again.message, qv::ChangedMeanwhileMessage);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbl_fondocaja")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from in_inventori_app")), 2);
     EXPECT_DOUBLE_EQ(stock(10), 12);
@@ -82,6 +92,7 @@ TEST_F(Containers, NoteRefundedOnceAndEachLineRestocked)
 // line and no stock moved.
 TEST_F(Containers, FailedRefundLeavesNothing)
 {
+    const std::vector<cs::ContainerLine> found = cs::pendingContainers(dmData->dbQXV2(), 1, 500);
     eachForcedFailure(
         {
             {"movement", "TBL_FONDOCAJA", "before insert", "1 = 1"},
@@ -90,7 +101,7 @@ TEST_F(Containers, FailedRefundLeavesNothing)
             {"second log row", "IN_INVENTORI_APP", "before insert", "new.id_producto = 11"},
         },
         [&] {
-            const cs::Refund r = cs::refundContainers(*dmData, 1);
+            const cs::Refund r = cs::refundContainers(*dmData, 1, found);
             EXPECT_FALSE(r.ok);
             EXPECT_TRUE(r.message.contains(QStringLiteral("falla forzada"))) << qPrintable(r.message);
             EXPECT_EQ(count(QStringLiteral("select count(*) from tbl_fondocaja")), 0);
@@ -98,7 +109,7 @@ TEST_F(Containers, FailedRefundLeavesNothing)
             EXPECT_EQ(count(QStringLiteral("select count(*) from in_inventori_app")), 0);
             EXPECT_DOUBLE_EQ(stock(10), 10);
         });
-    EXPECT_TRUE(cs::refundContainers(*dmData, 1).ok);
+    EXPECT_TRUE(cs::refundContainers(*dmData, 1, found).ok);
 }
 
 // The folio is the company's own: another company's note of the same folio is
@@ -132,14 +143,15 @@ TEST_F(Containers, FolioOfTheCompanyInUse)
 // is, and its refund is refused without a movement.
 TEST_F(Containers, LastDayOfTheLoan)
 {
+    std::vector<cs::ContainerLine> found;
     for (const auto &[age, overdue] : {std::pair{5, false}, std::pair{6, true}}) {
         SCOPED_TRACE(age);
         main(QStringLiteral("update documents set doc_date = ? where id = 1"), {QDate::currentDate().addDays(-age)});
-        const std::vector<cs::ContainerLine> found = cs::pendingContainers(dmData->dbQXV2(), 1, 500);
+        found = cs::pendingContainers(dmData->dbQXV2(), 1, 500);
         ASSERT_EQ(found.size(), 2u);
         EXPECT_EQ(found[0].overdue, overdue);
     }
-    const cs::Refund r = cs::refundContainers(*dmData, 1);
+    const cs::Refund r = cs::refundContainers(*dmData, 1, found);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QString::fromUtf8(cs::FolioVencido));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbl_fondocaja")), 0);
@@ -159,15 +171,18 @@ TEST_F(Containers, ReplacedOnlyWhenOverdue)
     depositLine(5, 1, 10, 4, "200", cs::Vencido);
     depositLine(5, 2, 13, 1, "10", cs::Vencido);
     depositLine(5, 3, 11, 1, "60", cs::Devuelto);
-    EXPECT_EQ(cs::containersInState(dmData->dbQXV2(), cs::Vencido).size(), 2u);
+    const std::vector<cs::ContainerLine> overdue = cs::containersInState(dmData->dbQXV2(), cs::Vencido);
+    ASSERT_EQ(overdue.size(), 2u);
+    const std::vector<cs::ContainerLine> returned = cs::containersInState(dmData->dbQXV2(), cs::Devuelto);
+    ASSERT_EQ(returned.size(), 1u);
 
-    ASSERT_TRUE(cs::markReplaced(*dmData, 5, 1));
+    ASSERT_EQ(cs::markReplaced(*dmData, overdue[0]), qv::SaveOutcome::Saved);
     EXPECT_DOUBLE_EQ(stock(10), 14);
-    EXPECT_FALSE(cs::markReplaced(*dmData, 5, 1));
+    EXPECT_EQ(cs::markReplaced(*dmData, overdue[0]), qv::SaveOutcome::ChangedMeanwhile);
     EXPECT_DOUBLE_EQ(stock(10), 14);
-    EXPECT_FALSE(cs::markReplaced(*dmData, 5, 3));
+    EXPECT_EQ(cs::markReplaced(*dmData, returned[0]), qv::SaveOutcome::Failed);
     EXPECT_DOUBLE_EQ(stock(11), 10);
-    ASSERT_TRUE(cs::markReplaced(*dmData, 5, 2));
+    ASSERT_EQ(cs::markReplaced(*dmData, overdue[1]), qv::SaveOutcome::Saved);
     EXPECT_DOUBLE_EQ(stock(13), 10);
     EXPECT_EQ(count(QStringLiteral("select count(*) from in_inventori_app")), 1);
 
@@ -176,6 +191,67 @@ TEST_F(Containers, ReplacedOnlyWhenOverdue)
     EXPECT_EQ(replaced[0].folio, 600);
     EXPECT_EQ(replaced[0].expires, QDate::currentDate().addDays(-25));
     EXPECT_EQ(cs::containersInState(dmData->dbQXV2(), cs::Vencido).size(), 0u);
+}
+
+// The refund pays what the dialog found and the replacement restocks what the
+// list showed: when another till changed the note's pending lines since, nothing
+// is paid, marked or restocked. A change to another row goes through.
+TEST_F(Containers, AnotherTillChangedTheLinesSinceTheyWereFound)
+{
+    struct Case {
+        const char *meanwhile;
+        const char *sql;
+        bool refunded;
+    };
+    for (const Case &c : {
+             Case{"the first line refunded", "update documents_parts set b_tarifa_prestamo = 1 where id_doc = 1 and seq = 1", false},
+             Case{"a deposit raised", "update documents_parts set total = 120 where id_doc = 1 and seq = 1", false},
+             Case{"a deposit added", "insert into documents_parts (id_doc, seq, id_prod, qty, desc_short, precio_real, "
+                                     "total, b_prestamo_p, b_tarifa_prestamo) values (1, 4, 11, 1, 'ENVASE 11', 60, 60, 1, 0)",
+                  false},
+             Case{"the container sold", "update products set inv_qty = inv_qty - 1 where id = 10", true},
+         }) {
+        SCOPED_TRACE(c.meanwhile);
+        const std::vector<cs::ContainerLine> found = cs::pendingContainers(dmData->dbQXV2(), 1, 500);
+        ASSERT_EQ(found.size(), 2u);
+        otherTill(QString::fromLatin1(c.sql));
+        const double stockLeft = stock(10);
+        const QString lines = linesOfTheNote();
+        const cs::Refund r = cs::refundContainers(*dmData, 1, found);
+        EXPECT_EQ(r.ok, c.refunded) << qPrintable(r.message);
+        if (c.refunded) {
+            EXPECT_EQ(r.amount, *Currency::fromString(u"160"));
+            EXPECT_DOUBLE_EQ(stock(10), stockLeft + 2);
+        } else {
+            EXPECT_TRUE(r.changedMeanwhile);
+            EXPECT_EQ(r.message, qv::ChangedMeanwhileMessage);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from tbl_fondocaja")), 0);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from in_inventori_app")), 0);
+            EXPECT_DOUBLE_EQ(stock(10), stockLeft);
+            EXPECT_EQ(linesOfTheNote(),
+                      lines);
+        }
+        main(QStringLiteral("delete from documents_parts where id_doc = 1 and seq = 4"));
+        main(QStringLiteral("update documents_parts set b_tarifa_prestamo = 0, total = iif(seq = 1, 100, total), "
+                            "id_salidaefectivo = 0 where id_doc = 1 and seq in (1, 2)"));
+        main(QStringLiteral("delete from tbl_fondocaja"));
+        main(QStringLiteral("delete from in_inventori_app"));
+    }
+
+    note(5, 600, 1, QDate::currentDate().addDays(-30));
+    depositLine(5, 1, 10, 4, "200", cs::Vencido);
+    for (const char *meanwhile : {"update documents_parts set b_tarifa_prestamo = 2 where id_doc = 5",
+                                  "update documents_parts set qty = 5 where id_doc = 5"}) {
+        SCOPED_TRACE(meanwhile);
+        const std::vector<cs::ContainerLine> listed = cs::containersInState(dmData->dbQXV2(), cs::Vencido);
+        ASSERT_EQ(listed.size(), 1u);
+        otherTill(QString::fromLatin1(meanwhile));
+        const double stockLeft = stock(10);
+        EXPECT_EQ(cs::markReplaced(*dmData, listed[0]), qv::SaveOutcome::ChangedMeanwhile);
+        EXPECT_DOUBLE_EQ(stock(10), stockLeft);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from in_inventori_app")), 0);
+        main(QStringLiteral("update documents_parts set b_tarifa_prestamo = 3, qty = 4 where id_doc = 5"));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/admin/AuditLog.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 
@@ -53,46 +54,34 @@ std::vector<PendingStock> pendingStock(const QSqlDatabase &main, int product)
 {
     std::vector<PendingStock> rows;
     QSqlQuery q = qv::run(main,
-                          QStringLiteral("select id, qty, desc_, date_captura, max_date, b_finalizado "
+                          QStringLiteral("select id, qty, desc_, date_captura, max_date, b_finalizado, id_producto "
                                          "from tbl_inventario_x_actualizar "
                                          "where b_finalizado = 0 and id_producto = ? order by id"),
                           {product});
     while (q.next())
         rows.push_back({q.value(0).toInt(), q.value(1).toDouble(), dbText(q.value(2)), q.value(3).toDate(),
-                        q.value(4).toDate(), q.value(5).toInt()});
+                        q.value(4).toDate(), q.value(5).toInt(), q.value(6).toInt()});
     return rows;
 }
 
 ApplyOutcome applyPendingStock(TdmData &dm, int product, const PendingStock &row, int user)
 {
-    {
-        ScriptTransaction tx(dm);
-        if (!tx.active())
-            return ApplyOutcome::Failed;
-        try {
-            const QSqlDatabase db = dm.dbQXV2();
-            if (qv::run(db,
-                        QStringLiteral("update TBL_INVENTARIO_X_ACTUALIZAR set B_FINALIZADO = 1 "
-                                       "where id = ? and B_FINALIZADO = 0"),
-                        {row.id})
-                    .numRowsAffected() != 1)
-                return ApplyOutcome::AlreadyApplied;
-            // The row's stored quantity, not the one listed: the list may be older than the row.
-            const double qty =
-                qv::scalar(db, QStringLiteral("select qty from TBL_INVENTARIO_X_ACTUALIZAR where id = ?"), {row.id})
-                    .toDouble();
-            if (!tx.exec(qv::SqlScript{
-                    {QStringLiteral("update products set inv_qty = inv_qty + ? where id = ?"), {qty, product}},
-                    {QStringLiteral("insert into IN_INVENTORI_APP (id_producto, qty, id_user, date_, time_, "
-                                    "str_phone, b_update, QTY_PREV) "
-                                    "values (?, ?, ?, current_date, current_time, 'S/D', 0, 0)"),
-                     {product, qty, user}}}) ||
-                !tx.commit())
-                return ApplyOutcome::Failed;
-        } catch (const DbError &) {
-            return ApplyOutcome::Failed;
-        }
-    }
+    ReadCheck read;
+    read.row(QStringLiteral("TBL_INVENTARIO_X_ACTUALIZAR"), row.id,
+             {{QStringLiteral("b_finalizado"), 0},
+              {QStringLiteral("qty"), row.qty},
+              {QStringLiteral("id_producto"), row.product}});
+    const SqlScript script{
+        {QStringLiteral("update TBL_INVENTARIO_X_ACTUALIZAR set B_FINALIZADO = 1 where id = ?"), {row.id}},
+        {QStringLiteral("update products set inv_qty = inv_qty + ? where id = ?"), {row.qty, product}},
+        {QStringLiteral("insert into IN_INVENTORI_APP (id_producto, qty, id_user, date_, time_, str_phone, b_update, "
+                        "QTY_PREV) values (?, ?, ?, current_date, current_time, 'S/D', 0, 0)"),
+         {product, row.qty, user}}};
+    const CheckedSave saved = executeChecked(dm, read, script);
+    if (saved.changedMeanwhile())
+        return ApplyOutcome::ChangedMeanwhile;
+    if (!saved.saved())
+        return ApplyOutcome::Failed;
     if (dmDatalocal)
         dmDatalocal->insert_historial(QStringLiteral("SE MODIFICÓ PRODUCTO : ") + row.desc,
                                       qv::audit::ProductoModificado);

@@ -3,10 +3,11 @@
 // of a month as one-day events, and the quantities that rentals left pending
 // in TBL_INVENTARIO_X_ACTUALIZAR put back into stock.
 //
-// Applying a pending row marks it finished only while it is not, and in the
-// same transaction raises the product's stock by the row's stored quantity and
-// records the direct adjustment; applied twice, it adds once. The audit row
-// follows the commit. No widget header.
+// Applying a pending row marks it finished only while it is still pending with
+// the quantity and product listed, and in the same transaction raises the
+// product's stock by that quantity and records the direct adjustment; applied
+// twice, it adds once, and a row another till changed since it was listed is
+// refused. The audit row follows the commit. No widget header.
 
 #include <QColor>
 #include <QDate>
@@ -47,10 +48,11 @@ struct PendingStock
     QString desc;
     QDate captured, due;
     int finished = 0;
+    int product = 0; // id_producto, as listed
 };
 std::vector<PendingStock> pendingStock(const QSqlDatabase &main, int product);
 
-enum class ApplyOutcome { Applied, AlreadyApplied, Failed };
+enum class ApplyOutcome { Applied, ChangedMeanwhile, Failed };
 ApplyOutcome applyPendingStock(TdmData &dm, int product, const PendingStock &row, int user);
 
 } // namespace qv::acct

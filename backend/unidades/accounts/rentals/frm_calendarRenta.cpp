@@ -235,7 +235,9 @@ void TfrmlistaAddInvPend::applyRow(int row)
     if (TSpanishDialog::MessageDlg(QString::fromUtf8(rent::ConfirmAddPendingStock), mtConfirmation, mbYes | mbNo) !=
         mrYes)
         return;
-    rent::applyPendingStock(*dmData, fidp, sqlPendientes->row(row), dmData->FIdUser);
+    if (rent::applyPendingStock(*dmData, fidp, sqlPendientes->row(row), dmData->FIdUser) ==
+        rent::ApplyOutcome::ChangedMeanwhile)
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
     reload();
 }
 

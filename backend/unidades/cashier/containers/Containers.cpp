@@ -1,10 +1,12 @@
 #include "cashier/containers/Containers.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/EngineError.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace qv::cashier {
 
@@ -18,7 +20,7 @@ QString linesSql(const QString &where)
 {
     return QStringLiteral("select p.id_doc, p.seq, p.id_prod, d.doc_no, p.b_tarifa_prestamo, p.qty, p.desc_short, "
                           "p.precio_real, p.total, d.doc_date, %1, f.date_, "
-                          "iif(%1 < current_date, 1, 0) from documents_parts p "
+                          "iif(%1 < current_date, 1, 0), p.id from documents_parts p "
                           "join documents d on d.id = p.id_doc "
                           "left join tbl_fondocaja f on f.id = p.id_salidaefectivo "
                           "where d.id_class = 0 and d.b_withtarifa = 1 and p.b_prestamo_p = 1 and %2 ")
@@ -43,6 +45,7 @@ std::vector<ContainerLine> readLines(QSqlQuery &q)
         l.expires = q.value(10).toDate();
         l.received = q.value(11).toDate();
         l.overdue = q.value(12).toInt() == 1;
+        l.partId = q.value(13).toInt();
         out.push_back(l);
     }
     return out;
@@ -65,6 +68,24 @@ void runAll(const QSqlDatabase &db, const SqlScript &script)
     for (const SqlStatement &st : script)
         run(db, st.sql, st.values);
 }
+
+// What the refund or the replacement pays or restocks: the line as listed.
+void stateLine(ReadCheck &read, const ContainerLine &l)
+{
+    read.row(QStringLiteral("documents_parts"), l.partId,
+             {{QStringLiteral("id_doc"), l.idDoc},
+              {QStringLiteral("seq"), l.seq},
+              {QStringLiteral("id_prod"), l.idProd},
+              {QStringLiteral("qty"), l.qty},
+              {QStringLiteral("total"), QVariant::fromValue(l.total)},
+              {QStringLiteral("b_prestamo_p"), 1},
+              {QStringLiteral("b_tarifa_prestamo"), l.state}});
+}
+
+const QString kPendingIds = QStringLiteral("select id from documents_parts where id_doc = ? and b_prestamo_p = 1 "
+                                           "and b_tarifa_prestamo = 0 order by id");
+
+bool isConflict(const DbError &e) { return engineFault(QString::fromUtf8(e.what())) == EngineFault::Conflict; }
 
 } // namespace
 
@@ -108,16 +129,34 @@ std::vector<ContainerLine> containersInState(const QSqlDatabase &main, int state
     return readLines(q);
 }
 
-Refund refundContainers(TdmData &dm, int idDoc)
+Refund refundContainers(TdmData &dm, int idDoc, const std::vector<ContainerLine> &shown)
 {
     Refund r;
     const QSqlDatabase db = dm.dbQXV2();
+    const auto changed = [&r] {
+        r.changedMeanwhile = true;
+        r.message = ChangedMeanwhileMessage;
+        r.movement = 0;
+        return r;
+    };
+    ReadCheck read;
+    std::vector<QVariantList> ids;
+    for (const ContainerLine &l : shown) {
+        stateLine(read, l);
+        ids.push_back({l.partId});
+    }
+    std::sort(ids.begin(), ids.end(), [](const QVariantList &a, const QVariantList &b) {
+        return a.value(0).toInt() < b.value(0).toInt();
+    });
+    read.query(kPendingIds, {idDoc}, ids);
     try {
         ScriptTransaction tx(dm);
         if (!tx.active()) {
             r.message = tx.error();
             return r;
         }
+        if (!read.holds(db))
+            return changed();
         QSqlQuery q = run(db, linesSql(QStringLiteral("p.b_tarifa_prestamo = 0 and d.id = ?")) +
                                   QStringLiteral("order by p.seq"),
                           {idDoc});
@@ -160,6 +199,8 @@ Refund refundContainers(TdmData &dm, int idDoc)
         }
         r.ok = true;
     } catch (const DbError &e) {
+        if (isConflict(e))
+            return changed();
         r.message = QString::fromUtf8(e.what());
         r.movement = 0;
     }
@@ -182,30 +223,25 @@ QString replaceRefusal(int state)
     }
 }
 
-bool markReplaced(TdmData &dm, int idDoc, int seq)
+SaveOutcome markReplaced(TdmData &dm, const ContainerLine &line)
 {
-    const QSqlDatabase db = dm.dbQXV2();
+    ReadCheck read;
+    stateLine(read, line);
     try {
         ScriptTransaction tx(dm);
         if (!tx.active())
-            return false;
-        QSqlQuery l = run(db, QStringLiteral("select id_prod, qty from documents_parts where id_doc = ? and seq = ? "
-                                             "and b_prestamo_p = 1 and b_tarifa_prestamo = 3"),
-                          {idDoc, seq});
-        if (!l.next())
-            return false;
-        const int product = l.value(0).toInt();
-        const double qty = l.value(1).toDouble();
-        QSqlQuery u = run(db, QStringLiteral("update documents_parts set b_tarifa_prestamo = 2 where id_doc = ? "
-                                             "and seq = ? and b_prestamo_p = 1 and b_tarifa_prestamo = 3"),
-                          {idDoc, seq});
-        if (u.numRowsAffected() != 1)
-            return false;
-        runAll(db, restock(product, qty, dm.FIdUser));
-        return tx.commit();
+            return SaveOutcome::Failed;
+        const QSqlDatabase db = dm.dbQXV2();
+        if (line.state != Vencido)
+            return SaveOutcome::Failed;
+        if (!read.holds(db))
+            return SaveOutcome::ChangedMeanwhile;
+        run(db, QStringLiteral("update documents_parts set b_tarifa_prestamo = 2 where id = ?"), {line.partId});
+        runAll(db, restock(line.idProd, line.qty, dm.FIdUser));
+        return tx.commit() ? SaveOutcome::Saved : SaveOutcome::Failed;
     } catch (const DbError &e) {
         TdmData::Bitacora(QStringLiteral("Envase no marcado como repuesto: ") + QString::fromUtf8(e.what()));
-        return false;
+        return isConflict(e) ? SaveOutcome::ChangedMeanwhile : SaveOutcome::Failed;
     }
 }
 

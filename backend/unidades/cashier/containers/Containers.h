@@ -6,10 +6,14 @@
 //
 // A refund is one transaction: the cash-out movement (key from RETURNING), every
 // pending line of the note to state 1 with that movement, and each refunded
-// line restocked with its own IN_INVENTORI_APP row. A line another terminal
-// refunded first fails the whole refund, so a deposit is paid back once. The
-// folio is looked up among the notes of the company in use. No widget header.
+// line restocked with its own IN_INVENTORI_APP row. The refund pays the lines
+// the dialog found: when another terminal refunded, changed or added a pending
+// line of the note since, the whole refund is refused and nothing is written,
+// so a deposit is paid back once and only the amount shown. Marking a line
+// replaced likewise needs the line as listed. The folio is looked up among the
+// notes of the company in use. No widget header.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QDate>
@@ -32,6 +36,7 @@ enum ContainerState { Pendiente = 0, Devuelto = 1, Repuesto = 2, Vencido = 3 };
 QString containerStateName(int state);
 
 struct ContainerLine {
+    int partId = 0; // DOCUMENTS_PARTS.ID
     int idDoc = 0, seq = 0, idProd = 0, folio = 0, state = 0;
     double qty = 0;
     QString desc;
@@ -50,17 +55,20 @@ std::vector<ContainerLine> containersInState(const QSqlDatabase &main, int state
 
 struct Refund {
     bool ok = false;
+    bool changedMeanwhile = false;
     int movement = 0;
     Currency amount;
     QString message; // the refusal or the database's text
 };
-// Pays back the pending deposits of document `idDoc` for the logged user.
-Refund refundContainers(TdmData &dm, int idDoc);
+// Pays back the pending deposits of document `idDoc` for the logged user:
+// `shown` are its pending lines as the dialog found them.
+Refund refundContainers(TdmData &dm, int idDoc, const std::vector<ContainerLine> &shown);
 
 // "Marcar como repuesto" of one overdue line: the refusal of the line's state,
 // empty when it may be marked.
 QString replaceRefusal(int state);
-// Marks the line replaced and restocks it; false when it failed (no row moved).
-bool markReplaced(TdmData &dm, int idDoc, int seq);
+// Marks the listed overdue line replaced and restocks it; nothing moves unless
+// it is Saved.
+SaveOutcome markReplaced(TdmData &dm, const ContainerLine &line);
 
 } // namespace qv::cashier

@@ -1,6 +1,7 @@
 #include "cashier/containers/frm_envases.h"
 
 #include "cashier/seams/CashierSeams.h"
+#include "core/db/EngineError.h"
 #include "core/db/SqlScript.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
@@ -135,9 +136,10 @@ void TfrmdevEnvase::cmdOkClick()
         error(qv::cashier::FolioVencido);
         return;
     }
-    const qv::cashier::Refund r = qv::cashier::refundContainers(*dmData, m_idDoc);
+    const qv::cashier::Refund r = qv::cashier::refundContainers(*dmData, m_idDoc, m_model->rows());
     if (!r.ok) {
-        TSpanishDialog::MessageDlg(r.message, mtError, mbOK);
+        TSpanishDialog::MessageDlg(qv::shownText(r.message, QStringLiteral("Devolución de envase")),
+                                   r.changedMeanwhile ? mtWarning : mtError, mbOK);
         return;
     }
     // The upload at once never holds the receipt back: a refused one stays pending.
@@ -228,7 +230,10 @@ void TfrmlistaEnvases::cmdRepuestoClick()
                                        line.desc + QStringLiteral("?"),
                                    mtConfirmation, TMsgDlgButtons(mbYes | mbNo)) != mrYes)
         return;
-    if (!qv::cashier::markReplaced(*dmData, line.idDoc, line.seq))
+    const qv::SaveOutcome marked = qv::cashier::markReplaced(*dmData, line);
+    if (marked == qv::SaveOutcome::ChangedMeanwhile)
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+    else if (marked != qv::SaveOutcome::Saved)
         error(qv::cashier::NoFinalizada);
     filtrar();
 }

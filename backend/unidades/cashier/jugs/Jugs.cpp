@@ -52,6 +52,18 @@ JugFill fillJugs(TdmData &dm, int emptyId, int qty)
         if (!tx.active())
             return r;
         const QSqlDatabase db = dm.dbQXV2();
+        // The product was listed as an active empty jug of the module.
+        qv::ReadCheck listed;
+        listed.row(QStringLiteral("products"), emptyId,
+                   {{QStringLiteral("b_activate"), 1},
+                    {QStringLiteral("b_favoritos"), 1},
+                    {QStringLiteral("b_tipo_botellones"), 0}});
+        if (!listed.holds(db)) {
+            r.message = qv::ChangedMeanwhileMessage;
+            r.changedMeanwhile = true;
+            r.focus = JugField::Product;
+            return r;
+        }
         QSqlQuery q = qv::run(db, QStringLiteral("select coalesce(id_botella_llena,0), coalesce(inv_qty,0) from products "
                                                  "where id = ?"),
                               {emptyId});
@@ -108,6 +120,13 @@ bool loadEmptyJugs(TdmData &dm, qv::MemoryTable &into)
                 into);
 }
 
+namespace {
+
+const QStringList kSettingsColumns{QStringLiteral("b_favoritos"), QStringLiteral("b_tipo_botellones"),
+                                   QStringLiteral("id_botella_llena"), QStringLiteral("comision_botellon")};
+
+} // namespace
+
 std::optional<JugSettings> readJugSettings(TdmData &dm, int productId)
 {
     QSqlQuery q = qv::run(dm.dbQXV2(),
@@ -124,10 +143,11 @@ std::optional<JugSettings> readJugSettings(TdmData &dm, int productId)
     s.llena = q.value(2).toInt();
     s.llenaDesc = qv::dbText(q.value(3));
     s.comision = qv::Currency::fromVariant(q.value(4));
+    s.loaded = qv::ReadCheck::columnsNow(dm.dbQXV2(), QStringLiteral("products"), productId, kSettingsColumns);
     return s;
 }
 
-bool saveJugSettings(TdmData &dm, int productId, const JugSettingsEdit &edit)
+qv::CheckedSave saveJugSettings(TdmData &dm, int productId, const JugSettings &read, const JugSettingsEdit &edit)
 {
     QString sql = QStringLiteral("update products set b_favoritos = ?");
     QVariantList values{edit.favoritos};
@@ -141,7 +161,12 @@ bool saveJugSettings(TdmData &dm, int productId, const JugSettingsEdit &edit)
     }
     sql += QStringLiteral(", COMISION_BOTELLON = ? where id = ?");
     values << edit.comision.toSql() << productId;
-    return dm.executeScript({{sql, values}});
+    qv::ReadCheck check;
+    if (read.loaded.empty())
+        check.rowMissing(QStringLiteral("products"), productId);
+    else
+        check.row(QStringLiteral("products"), productId, read.loaded);
+    return qv::executeChecked(dm, check, {{sql, values}});
 }
 
 } // namespace qv::cashier

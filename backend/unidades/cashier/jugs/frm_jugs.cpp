@@ -208,7 +208,8 @@ void TfrmconfigAddbotellones::cmdConfigurarClick()
     if (editor.cmdRelacionar->isEnabled())
         edit.llena = editor.FIDP;
     edit.comision = qv::Currency::fromDouble(editor.edComision->value());
-    qv::cashier::saveJugSettings(*dmData, id, edit);
+    if (qv::cashier::saveJugSettings(*dmData, id, *settings, edit).changedMeanwhile())
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
     openLists();
     for (int r = 0; r < sqlConfigProd->rowCount(); ++r)
         if (sqlConfigProd->value(r, QStringLiteral("ID")).toInt() == id)

@@ -3,6 +3,7 @@
 #include "core/admin/AuditLog.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 #include "core/modules/dm_datalocal.h"
 
@@ -33,7 +34,7 @@ std::vector<PickupLine> pickupLines(const QSqlDatabase &main, const std::optiona
 {
     std::vector<PickupLine> lines;
     const QString sql = QStringLiteral("select dp.id, dp.id_prod, dp.id_doc, dp.qty, dp.desc_short, c.name, d.notas_, "
-                                       "d.DATE_RECOGER, d.TIME_RECOGER "
+                                       "d.DATE_RECOGER, d.TIME_RECOGER, d.id_class, d.id_status "
                                        "from documents_parts dp "
                                        "left join documents d on d.id = dp.id_doc "
                                        "left join cat_clients c on c.id = d.id_client "
@@ -44,7 +45,7 @@ std::vector<PickupLine> pickupLines(const QSqlDatabase &main, const std::optiona
     while (q.next())
         lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toDouble(),
                          dbText(q.value(4)), dbText(q.value(5)), dbText(q.value(6)), q.value(7).toDate(),
-                         q.value(8).toTime()});
+                         q.value(8).toTime(), q.value(9).toInt(), q.value(10).toInt()});
     return lines;
 }
 
@@ -55,31 +56,25 @@ QString pickupAuditReason(double qty, const QString &client)
 
 PickupOutcome markPickedUp(TdmData &dm, const PickupLine &line, int user)
 {
-    {
-        ScriptTransaction tx(dm);
-        if (!tx.active())
-            return PickupOutcome::Failed;
-        try {
-            const QSqlDatabase db = dm.dbQXV2();
-            if (qv::run(db,
-                        QStringLiteral("update DOCUMENTS_PARTS set B_RENTA_ACTIVA = 0 "
-                                       "where id = ? and B_RENTA_ACTIVA = 1"),
-                        {line.id})
-                    .numRowsAffected() != 1)
-                return PickupOutcome::AlreadyClosed;
-            if (!tx.exec(
-                    qv::SqlScript{{QStringLiteral("update products set INV_QTY = INV_QTY + ? where id = ?"),
-                                   {line.qty, line.product}},
-                                  {QStringLiteral("insert into DOCUMENTS_DEVUELTOS (id_producto, qty, unitario, total, "
-                                                  "desc_short, id_doc, id_user, B_TIPO, DATE_, TIME_) "
-                                                  "values (?, ?, 0, 0, ?, ?, ?, 2, current_date, current_time)"),
-                                   {line.product, line.qty, line.desc, line.document, user}}}) ||
-                !tx.commit())
-                return PickupOutcome::Failed;
-        } catch (const DbError &) {
-            return PickupOutcome::Failed;
-        }
-    }
+    qv::ReadCheck read;
+    read.row(QStringLiteral("documents_parts"), line.id,
+             {{QStringLiteral("b_renta_activa"), 1},
+              {QStringLiteral("id_doc"), line.document},
+              {QStringLiteral("id_prod"), line.product},
+              {QStringLiteral("qty"), line.qty}})
+        .row(QStringLiteral("documents"), line.document,
+             {{QStringLiteral("id_class"), line.docClass}, {QStringLiteral("id_status"), line.docStatus}});
+    const qv::SqlScript script{
+        {QStringLiteral("update DOCUMENTS_PARTS set B_RENTA_ACTIVA = 0 where id = ?"), {line.id}},
+        {QStringLiteral("update products set INV_QTY = INV_QTY + ? where id = ?"), {line.qty, line.product}},
+        {QStringLiteral("insert into DOCUMENTS_DEVUELTOS (id_producto, qty, unitario, total, desc_short, id_doc, "
+                        "id_user, B_TIPO, DATE_, TIME_) values (?, ?, 0, 0, ?, ?, ?, 2, current_date, current_time)"),
+         {line.product, line.qty, line.desc, line.document, user}}};
+    const qv::CheckedSave saved = qv::executeChecked(dm, read, script);
+    if (saved.changedMeanwhile())
+        return PickupOutcome::ChangedMeanwhile;
+    if (!saved.saved())
+        return PickupOutcome::Failed;
     if (dmDatalocal)
         dmDatalocal->insert_historial(pickupAuditReason(line.qty, line.client), qv::audit::ProductoModificado);
     return PickupOutcome::Marked;

@@ -3,10 +3,13 @@
 // (DOCUMENTS_PARTS.B_RENTA_ACTIVA = 1) by the date agreed for picking them up,
 // and marking one as picked up.
 //
-// Marking closes the line only while it is still an active rental, and in the
-// same transaction puts its quantity back into stock and records the return
-// (DOCUMENTS_DEVUELTOS of type 2, prices 0, dated now); two tills marking one
-// line raise the stock once. The audit row follows the commit. No widget header.
+// Marking closes the line only while it is still the active rental listed
+// (same product, quantity and note, the note neither cancelled nor changed in
+// kind), and in the same transaction puts its quantity back into stock and
+// records the return (DOCUMENTS_DEVUELTOS of type 2, prices 0, dated now); two
+// tills marking one line raise the stock once, and a line another till changed
+// since it was listed is refused. The audit row follows the commit. No widget
+// header.
 
 #include <QDate>
 #include <QString>
@@ -31,6 +34,7 @@ struct PickupLine
     QString desc, client, notes;
     QDate date;
     QTime time;
+    int docClass = 0, docStatus = 0; // the note's, as listed
 };
 
 // The dates strip: every pick-up date with lines still out.
@@ -38,7 +42,7 @@ std::vector<QDate> pickupDates(const QSqlDatabase &main);
 // The lines due up to `today` (no day given) or those of one day.
 std::vector<PickupLine> pickupLines(const QSqlDatabase &main, const std::optional<QDate> &day);
 
-enum class PickupOutcome { Marked, AlreadyClosed, Failed };
+enum class PickupOutcome { Marked, ChangedMeanwhile, Failed };
 PickupOutcome markPickedUp(TdmData &dm, const PickupLine &line, int user);
 
 // The audit reason of a pick-up.

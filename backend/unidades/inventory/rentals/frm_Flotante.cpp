@@ -1,5 +1,6 @@
 #include "inventory/rentals/frm_Flotante.h"
 
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
@@ -137,6 +138,7 @@ void TfrmFlotante::cmdRecibidoClick()
         return;
     if (TSpanishDialog::MessageDlg(QString::fromUtf8(inv::ConfirmPickup), mtConfirmation, mbYes | mbNo) != mrYes)
         return;
-    inv::markPickedUp(*dmData, memData->row(at.row()), dmData->FIdUser);
+    if (inv::markPickedUp(*dmData, memData->row(at.row()), dmData->FIdUser) == inv::PickupOutcome::ChangedMeanwhile)
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
     refresh();
 }

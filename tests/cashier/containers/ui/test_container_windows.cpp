@@ -6,6 +6,7 @@
 
 #include "cashier/containers/frm_envases.h"
 #include "cashier/seams/CashierSeams.h"
+#include "OtherTill.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -71,6 +72,23 @@ TEST_F(ContainerWindows, RefundByFolio)
     again.edFolio->setText(QStringLiteral("500"));
     QTest::keyClick(again.edFolio, Qt::Key_Return);
     EXPECT_EQ(messages->last(), QString::fromUtf8(cs::FolioNoEncontrado));
+}
+
+// Another till refunds the folio while it is listed here: the refund says so
+// and pays nothing.
+TEST_F(ContainerWindows, FolioRefundedMeanwhileIsNotPaidTwice)
+{
+    TfrmdevEnvase w;
+    showActive(&w);
+    QTest::keyClicks(w.edFolio, QStringLiteral("500"));
+    QTest::keyClick(w.edFolio, Qt::Key_Return);
+    ASSERT_EQ(w.grid->model()->rowCount(), 2);
+    otherTill(QStringLiteral("update documents_parts set b_tarifa_prestamo = 1 where id_doc = 1 and b_prestamo_p = 1"));
+    QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+    EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbl_fondocaja")), 0);
+    EXPECT_DOUBLE_EQ(stock(10), 10);
 }
 
 TEST_F(ContainerWindows, OverdueFolioIsNotPaid)
