@@ -1,5 +1,6 @@
 #include "accounts/rentals/frm_calendarRenta.h"
 
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"

@@ -4,8 +4,11 @@
 // of each grouping; the name and the field grouped by come with the row.
 //
 // The grid holds its changes until they are saved; a save stores them in one
-// transaction, so a refused row keeps none of the others. Nothing here includes
-// a widget header.
+// transaction, so a refused row keeps none of the others, and only while the
+// stored rows it changes or deletes are as the grid read them (and an order it
+// adds was free then). Nothing here includes a widget header.
+
+#include "core/db/ReadCheck.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -14,6 +17,8 @@
 
 namespace qv::config {
 
+using qv::CheckedSave;
+
 struct CutGroupingRow
 {
     QVariant loadedId; // the ID the row was read with; null for a row not stored yet
@@ -21,16 +26,18 @@ struct CutGroupingRow
     QString name;
     int activo = 0;
     bool changed = false; // edited since it was read
+    int loadedActivo = 0; // ACTIVO as read
 };
 
 // The rows by ID; throws qv::DbError.
 std::vector<CutGroupingRow> listCutGroupings(const QSqlDatabase &db);
 
 // Deletes the rows read with `removedIds`, updates each changed stored row by
-// the ID it was read with and inserts each new row. False with the database's
-// text in `error` when a statement fails or a stored row is no longer there;
-// nothing is kept then.
-bool saveCutGroupings(QSqlDatabase db, const std::vector<CutGroupingRow> &rows, const std::vector<QVariant> &removedIds,
-                      QString *error = nullptr);
+// the ID it was read with and inserts each new row. Changed meanwhile when
+// another till deleted or changed a row this save changes or deletes, or took
+// an order it adds; a failure carries its text in `error` (the program's own
+// sentence or the database's). Nothing is kept unless saved.
+CheckedSave saveCutGroupings(TdmData &dm, const std::vector<CutGroupingRow> &rows,
+                             const std::vector<QVariant> &removedIds);
 
 } // namespace qv::config

@@ -187,9 +187,13 @@ void Tfrmconfigformatocortecaja::reload()
 
 bool Tfrmconfigformatocortecaja::save()
 {
-    QString error;
-    if (!qv::config::saveCutGroupings(dmData->dbQXV2(), m_model->rows(), m_removed, &error)) {
-        TSpanishDialog::MessageDlg(qv::shownText(error, QStringLiteral("Guardar formato de corte")), mtError, mbOK);
+    const qv::CheckedSave saved = qv::config::saveCutGroupings(*dmData, m_model->rows(), m_removed);
+    if (saved.changedMeanwhile()) {
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+        return false;
+    }
+    if (!saved.saved()) {
+        TSpanishDialog::MessageDlg(qv::shownText(saved.error, QStringLiteral("Guardar formato de corte")), mtError, mbOK);
         return false;
     }
     reload();
