@@ -6,6 +6,8 @@
 
 #include "cashier/cashcut/CashCut.h"
 #include "core/modules/dm_datapermisos.h"
+#include "core/print/TemplatePrint.h"
+#include "OtherTill.h"
 
 #include <QProcess>
 #include <map>
@@ -351,6 +353,68 @@ TEST_F(CashCut, TheProposedStartHourIsTheLastCutMark)
     ASSERT_TRUE(dmData->executeScript(cutMarkScript(day, QTime(15, 30, 5), Ana)));
     EXPECT_EQ(proposedStartHour(dmData->dbQXV2(), day, Ana), QTime(15, 30, 5));
     EXPECT_EQ(proposedStartHour(dmData->dbQXV2(), day, Luis), QTime(8, 0));
+}
+
+// While the cut reads, another till takes a payment and puts cash in: the cut
+// read in one snapshot still agrees with itself to the cent, detail and summary
+// alike, and the next cut counts both.
+TEST_F(CashCut, TheCutReadsOneMomentWhileAnotherTillSells)
+{
+    layOutDay();
+    login(Ana, 0x1);
+    Filter f = periodOf(day, day, false, {}, {});
+    const auto cashOf = [](const std::vector<ResumenRow> &rows) {
+        Currency cash;
+        for (const ResumenRow &r : rows)
+            if (r.idTipo == 0)
+                cash = r.resultado();
+        return cash;
+    };
+    const auto detailRows = [&] {
+        const qv::SqlStatement cuts = cutsSql(f, {});
+        return qv::queryPipeline(dmData->dbQXV2(), QStringLiteral("Cortecaja"), cuts.sql, cuts.values).rowCount();
+    };
+    {
+        const CutSnapshot snapshot(*dmData);
+        ASSERT_TRUE(snapshot.active());
+        const int detail = detailRows();
+        const Currency cash = cashOf(resumenRows(dmData->dbQXV2(), f, false));
+        EXPECT_EQ(cash, money("745.75"));
+        qvtest::otherTill(QStringLiteral("insert into documents (id, id_class, id_status, id_metodopago, id_pmtmtd, "
+                                         "amount_total, id_user, doc_date, doc_no) values (90, 0, 1, 1, 0, 40, ?, ?, 190)"),
+                          {Ana, day});
+        qvtest::otherTill(QStringLiteral("insert into documents_cred_payment (id_doc, monto, fecha, hora, id_user, "
+                                         "id_formapago, st_pago, status) values (90, 40, ?, '15:00:00', ?, 0, 0, 1)"),
+                          {day, Ana});
+        qvtest::otherTill(QStringLiteral("insert into tbl_fondocaja (id_user, id_payment, amount, b_tipo, date_, time_) "
+                                         "values (?, 0, 5, 0, ?, '15:01:00')"),
+                          {Ana, day});
+        EXPECT_EQ(detailRows(), detail);
+        EXPECT_EQ(cashOf(resumenRows(dmData->dbQXV2(), f, false)), cash);
+    }
+    EXPECT_EQ(cashOf(resumenRows(dmData->dbQXV2(), f, false)), money("790.75"));
+}
+
+// The cut mark is stored while the user's marks of the day are as the proposed
+// start hour read them: a mark another till stored for the same user meanwhile
+// refuses it; one of another user does not.
+TEST_F(CashCut, ACutMarkAnotherTillOvertookIsNotStored)
+{
+    const auto marks = [&](int user) {
+        return qvtest::mainValue(QStringLiteral("select count(*) from tbl_cutcash where id_user = ?"), {user}).toInt();
+    };
+    qv::ReadCheck read = cutMarksRead(dmData->dbQXV2(), day, Ana);
+    qvtest::otherTill(QStringLiteral("insert into tbl_cutcash (date_, last_cut, id_user) values (?, '12:00:00', ?)"),
+                      {day, Luis});
+    EXPECT_TRUE(storeCutMark(*dmData, read, day, QTime(13, 0), Ana).saved());
+    EXPECT_EQ(marks(Ana), 1);
+
+    read = cutMarksRead(dmData->dbQXV2(), day, Ana);
+    qvtest::otherTill(QStringLiteral("insert into tbl_cutcash (date_, last_cut, id_user) values (?, '14:00:00', ?)"),
+                      {day, Ana});
+    EXPECT_TRUE(storeCutMark(*dmData, read, day, QTime(15, 0), Ana).changedMeanwhile());
+    EXPECT_EQ(marks(Ana), 2);
+    EXPECT_EQ(qvtest::mainValue(QStringLiteral("select count(*) from tbl_cutcash where last_cut = '15:00:00'")).toInt(), 0);
 }
 
 } // namespace

@@ -550,6 +550,33 @@ SqlScript cutMarkScript(const QDate &day, const QTime &time, int userId)
         {QStringLiteral("insert into tbl_cutcash (DATE_, LAST_CUT, ID_USER) values (?, ?, ?)"), {day, time, userId}}};
 }
 
+namespace {
+
+const QString kMarksOfTheDay =
+    QStringLiteral("select id, last_cut from tbl_cutcash where date_ = ? and id_user = ? order by id");
+
+} // namespace
+
+ReadCheck cutMarksRead(const QSqlDatabase &db, const QDate &day, int userId)
+{
+    ReadCheck read;
+    read.readQuery(db, kMarksOfTheDay, {day, userId});
+    return read;
+}
+
+CheckedSave storeCutMark(TdmData &dm, const ReadCheck &read, const QDate &day, const QTime &time, int userId)
+{
+    ReadCheck check;
+    check.row(QStringLiteral("cat_employees"), userId, {}).add(read);
+    return executeChecked(dm, check, cutMarkScript(day, time, userId));
+}
+
+CutSnapshot::CutSnapshot(TdmData &dm) : m_tx(std::make_unique<ScriptTransaction>(dm)) {}
+
+CutSnapshot::~CutSnapshot() = default;
+
+bool CutSnapshot::active() const { return m_tx->active(); }
+
 bool runCashCut(const CutRequest &request)
 {
     const QSqlDatabase db = dmData->dbQXV2();
@@ -566,14 +593,18 @@ bool runCashCut(const CutRequest &request)
     f.clientKind = request.clientKind;
     f.clientList = request.clientList;
 
-    QStringList skipped;
-    const SqlStatement cuts = cutsSql(f, activeGroupings(db), &skipped);
-    for (const QString &field : skipped)
-        TdmData::Bitacora(QStringLiteral("Agrupación del corte omitida: ") + field);
-    dmData->sqlCuts = queryPipeline(db, dmData->sqlCuts.name(), cuts.sql, cuts.values);
-    dmData->select_egresos(0, 0, f.start, f.end, user.userId, user.userChosen, f.byTime);
-    dmData->load_resumen(f.start, f.end, user.userId, f.byTime, f.clientKind, f.clientList);
-    dmData->select_devoluciones(f.start, f.end, user.userId, user.userChosen, f.byTime, f.clientKind, f.clientList);
+    {
+        const CutSnapshot snapshot(*dmData);
+        QStringList skipped;
+        const SqlStatement cuts = cutsSql(f, activeGroupings(db), &skipped);
+        for (const QString &field : skipped)
+            TdmData::Bitacora(QStringLiteral("Agrupación del corte omitida: ") + field);
+        dmData->sqlCuts = queryPipeline(db, dmData->sqlCuts.name(), cuts.sql, cuts.values);
+        dmData->select_egresos(0, 0, f.start, f.end, user.userId, user.userChosen, f.byTime);
+        dmData->load_resumen(f.start, f.end, user.userId, f.byTime, f.clientKind, f.clientList);
+        dmData->select_devoluciones(f.start, f.end, user.userId, user.userChosen, f.byTime, f.clientKind,
+                                    f.clientList);
+    }
 
     std::vector<QvReport::Pipeline> data{dmData->sqlCuts, dmData->sqlEgresos, dmData->sqlPropinas,
                                          dmDatalocal->sqlDevolucion, resumenPipeline(), periodPipeline(f)};

@@ -15,6 +15,7 @@
 // abono + propinas - (cancelar + resta + devolucion + salida_caja); r_ingreso
 // equals it except on tender 1000 (a balance in favour applied is no income).
 
+#include "core/db/ReadCheck.h"
 #include "core/db/SqlScript.h"
 #include "core/modules/CashCutFilter.h"
 #include "core/money/Currency.h"
@@ -25,7 +26,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <memory>
 #include <vector>
+
+class ScriptTransaction;
+class TdmData;
 
 namespace qv::cashcut {
 
@@ -109,6 +114,32 @@ QString genericPublicClients(const QSqlDatabase &db);
 QTime proposedStartHour(const QSqlDatabase &db, const QDate &day, int userId);
 // Stores the user's cut mark (today's date, the end time) as one script.
 SqlScript cutMarkScript(const QDate &day, const QTime &time, int userId);
+// The user's cut marks of the day as the proposal of the start hour read them.
+// Throws qv::DbError.
+ReadCheck cutMarksRead(const QSqlDatabase &db, const QDate &day, int userId);
+// Stores the mark while the user's marks of the day are still those `read`: a
+// mark another till stored since would make this cut cover its period again.
+// The user's employee row is locked meanwhile, so two tills storing at once
+// store one mark.
+CheckedSave storeCutMark(TdmData &dm, const ReadCheck &read, const QDate &day, const QTime &time, int userId);
+
+// The cut's reads as of one moment. While it lives, every read of the cut on the
+// main connection sees the state committed when it began, so the detail, the
+// summary and the other datasets agree to the cent however many sales, payments
+// or cash movements other tills finish meanwhile; the next cut sees them. The
+// cut writes nothing in it: it ends rolled back. Hold it only for the reads.
+class CutSnapshot
+{
+public:
+    explicit CutSnapshot(TdmData &dm);
+    ~CutSnapshot();
+    CutSnapshot(const CutSnapshot &) = delete;
+    CutSnapshot &operator=(const CutSnapshot &) = delete;
+    bool active() const;
+
+private:
+    std::unique_ptr<ScriptTransaction> m_tx;
+};
 
 // What the filter dialog hands to the cut.
 struct CutRequest
@@ -122,7 +153,7 @@ struct CutRequest
     QString clientList;
 };
 // Steps 2 to 8 of the cut: the template by name, the detail, expenses, summary
-// and returns, then the preview. False after "No se encontró el formato de
+// and returns (read in one CutSnapshot), then the preview. False after "No se encontró el formato de
 // impresión." when REPORTS has no template 10 (nothing is read then).
 bool runCashCut(const CutRequest &request);
 

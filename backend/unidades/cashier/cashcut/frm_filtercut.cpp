@@ -4,6 +4,7 @@
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
+#include "core/seams/SpanishMessageDialog.h"
 #include "core/ui/FormWidgets.h"
 #include "sales/seams/SalesSeams.h"
 
@@ -113,6 +114,12 @@ void Tfrmfiltercut::chTmClick()
     }
     spnTmini->setTime(qv::cashcut::proposedStartHour(dmData->dbQXV2(), QDate::currentDate(), dmData->FIdUser));
     spnTmFin->setTime(QTime::currentTime());
+    try {
+        m_marks = qv::cashcut::cutMarksRead(dmData->dbQXV2(), QDate::currentDate(), dmData->FIdUser);
+    } catch (const qv::DbError &e) {
+        TdmData::Bitacora(QStringLiteral("Marcas de corte: ") + QString::fromUtf8(e.what()));
+        m_marks = {};
+    }
 }
 
 void Tfrmfiltercut::cbClienteChange()
@@ -153,10 +160,18 @@ void Tfrmfiltercut::cmdOkClick()
     default:
         FStrCliente.clear();
     }
-    // A mark that cannot be stored leaves the cut to run all the same.
-    if (chCut->isChecked() &&
-        !dmData->executeScript(qv::cashcut::cutMarkScript(QDate::currentDate(), spnTmFin->time(), dmData->FIdUser)))
-        TdmData::Bitacora(QStringLiteral("No se guardó la hora de corte: ") + dmData->lastScriptError());
+    // A mark that cannot be stored leaves the cut to run all the same; one another
+    // till's mark overtook is refused, and the proposed start hour with it.
+    if (chCut->isChecked()) {
+        const qv::CheckedSave saved = qv::cashcut::storeCutMark(*dmData, m_marks, QDate::currentDate(),
+                                                                spnTmFin->time(), dmData->FIdUser);
+        if (saved.changedMeanwhile()) {
+            TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+            return;
+        }
+        if (!saved.saved())
+            TdmData::Bitacora(QStringLiteral("No se guardó la hora de corte: ") + saved.error);
+    }
     accept();
 }
 

@@ -5,6 +5,8 @@
 // editors, FStrCliente and the result afterwards. PrintCashCut is the whole
 // sequence the sale screens run.
 
+#include "core/db/ReadCheck.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -49,6 +51,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    qv::ReadCheck m_marks; // the user's cut marks the proposed start hour rests on
 };
 
 // Runs the cash cut of the sale screens: the filter dialog, then the report of
