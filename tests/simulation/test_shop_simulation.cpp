@@ -22,6 +22,7 @@
 #include "sales_commands.h"
 #include "shop_model.h"
 #include "stale_commands.h"
+#include "stale_loan_commands.h"
 #include "stock_commands.h"
 #include "window_commands.h"
 
@@ -48,6 +49,7 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StalePlan, StaleProductEdit, StaleClientEdit,
                                                                 StaleSupplierEdit, StaleEmployeeRights, StaleCompanyEdit,
                                                                 StaleCatalogueEdit, StaleSettings, StaleVariantEdit,
+                                                                StaleContainer, StaleRental, StaleJugs, StaleCut,
                                                                 PutAside, Deliver, Deliver, OpenAccount, AddToAccount,
                                                                 AddToAccount, OpenCharge, ChargeAccount, CloseCharge,
                                                                 SellOnPlan, PayPlan, PayPlan, PayOnline,

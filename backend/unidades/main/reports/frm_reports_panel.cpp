@@ -323,6 +323,7 @@ TfrmReportsPanel::Outcome TfrmReportsPanel::runBranch(int number)
         }
         if (dlg.exec() != QDialog::Accepted)
             return o; // the template over the data as it is
+        const qv::cashcut::CutSnapshot snapshot(*dmData);
         qv::cashcut::Filter f = cutPeriod(dlg, !detail);
         f.clientKind = dlg.cbCliente->currentIndex();
         f.clientList = dlg.FStrCliente;
