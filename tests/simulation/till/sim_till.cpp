@@ -316,7 +316,7 @@ int applyOnline(const char *go, char **argv)
     auto in = paymentOn(doc, cents(argv[5]));
     if (!in)
         return 65;
-    in->extra = pay::onlinePaymentOnce(online);
+    in->onlinePayment = online;
     waitForGo(go);
     const pay::SaveResult r = pay::saveCreditPayment(*dmData, *in);
     if (r.saved())
