@@ -631,6 +631,45 @@ TEST_F(ComplementReversal, FailureKeepsRowsForALaterRun)
     EXPECT_TRUE(complementNeedsReversal(dmData->dbQXV2(), 7));
 }
 
+// A pay run's payment under the complement paid one instalment whole with its
+// penalty and part of the next, taking 90 of the note's balance: reversed, each
+// instalment owes again what it gave it and the note owes the 90 again, not the
+// penalty. While a later payment still standing finished one of them, nothing
+// is reversed, so it can be tried again once that payment is cancelled.
+TEST_F(ComplementReversal, GivesEachInstalmentBackWhatThePaymentTook)
+{
+    sql("update documents set amount_payment = 90, amount_saldo = 10 where id = 1");
+    sql("update documents_cred_payment set saldo_anterior = 100, saldo_insoluto = 10 where id = 1");
+    sql("insert into documents_corrida (id, id_doc, seq, monto, monto_penalizacion, recargo, tipo_cobro, estatus, "
+        "id_payment) values (501, 1, 1, 60, 0, 0, 1, 1, 1)");
+    sql("insert into documents_corrida (id, id_doc, seq, monto, monto_penalizacion, recargo, tipo_cobro, estatus, "
+        "id_payment) values (502, 1, 2, 10, 0, 0, 1, 0, 1)");
+    sql("insert into documents_corrida_pagos (id_payment, id_corrida, monto, monto_penalizacion, recargo, b_pagado, "
+        "id_payment_ant) values (1, 501, 60, 10, 0, 1, 0)");
+    sql("insert into documents_corrida_pagos (id_payment, id_corrida, monto, monto_penalizacion, recargo, b_pagado, "
+        "id_payment_ant) values (1, 502, 30, 0, 0, 0, 0)");
+    const auto plan = [] {
+        return one("select list(x, ' ') from (select cast(monto as integer) || ':' || estatus || ':' || "
+                   "coalesce(id_payment, 0) x from documents_corrida order by seq)")
+            .toString();
+    };
+
+    addPayment(4, 1, 10, 1);
+    sql("insert into documents_corrida_pagos (id_payment, id_corrida, monto, b_pagado) values (4, 502, 10, 1)");
+    EXPECT_FALSE(reverseComplement(*dmData, 7, false, QStringLiteral("x")));
+    EXPECT_EQ(one("select count(*) from documents_cred_payment where status = 1").toInt(), 3);
+    EXPECT_EQ(plan(), QStringLiteral("60:1:1 10:0:1"));
+    sql("update documents_cred_payment set status = 2 where id = 4");
+    sql("delete from documents_corrida_pagos where id_payment = 4");
+
+    ASSERT_TRUE(reverseComplement(*dmData, 7, false, QStringLiteral("x")));
+    EXPECT_EQ(plan(), QStringLiteral("60:0:0 40:0:0"));
+    EXPECT_EQ(one("select count(*) from documents_corrida_pagos").toInt(), 0);
+    EXPECT_DOUBLE_EQ(number("select amount_saldo from documents where id = 1"), 100);
+    EXPECT_DOUBLE_EQ(number("select amount_payment from documents where id = 1"), 0);
+    EXPECT_DOUBLE_EQ(number("select amount_saldo from documents where id = 2"), 50);
+}
+
 // "Estatus pagado" with the paid sum at, above and below the total, and a
 // failure of the second update.
 TEST_F(DocumentLists, MarkReceiptPaid)

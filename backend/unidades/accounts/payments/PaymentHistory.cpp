@@ -158,84 +158,77 @@ QString stampRefusal(const PaymentRow *row)
     return {};
 }
 
-namespace {
-
-// The instalments a pay-run payment marked, as they were before it: the ones it
-// paid pending again, each one it paid in part with exactly what it received
-// back. Returns what the payment took from its document's balance: its previous
-// less its unpaid balance for a pay run's payment, else its whole amount. The
-// lines it settled are unpaid again.
-Currency restorePlan(const QSqlDatabase &db, int payment, Currency amount, Currency balanceTaken)
+PlanReversal planReversal(const QSqlDatabase &db, int payment, Currency amount, Currency balanceTaken)
 {
+    PlanReversal out;
+    out.balanceBack = std::clamp(balanceTaken, Currency(), amount);
+    out.paidLater = qv::scalar(db,
+                               QStringLiteral("select count(*) from documents_corrida_pagos p join "
+                                              "documents_corrida_pagos l on l.id_corrida = p.id_corrida and "
+                                              "l.id_payment > p.id_payment and coalesce(l.b_pagado, 0) = 1 join "
+                                              "documents_cred_payment x on x.id = l.id_payment and "
+                                              "coalesce(x.status, 1) <> 2 where p.id_payment = ?"),
+                               {payment})
+                        .toInt() > 0;
     QSqlQuery q = qv::run(db,
                           QStringLiteral("select p.id_corrida, coalesce(p.b_pagado, 0), coalesce(p.monto, 0), "
                                          "coalesce(p.monto_penalizacion, 0), coalesce(p.recargo, 0), "
-                                         "coalesce(p.id_payment_ant, 0), c.id_doc from documents_corrida_pagos p "
+                                         "coalesce(p.id_payment_ant, 0) from documents_corrida_pagos p "
                                          "join documents_corrida c on c.id = p.id_corrida where p.id_payment = ? "
                                          "order by p.id"),
                           {payment});
-    struct Received {
-        int id;
-        bool paid;
-        Currency monto, penalizacion, recargo;
-        int before, doc;
-    };
-    std::vector<Received> received;
-    while (q.next())
-        received.push_back({q.value(0).toInt(), q.value(1).toInt() == 1, Currency::fromVariant(q.value(2)),
-                            Currency::fromVariant(q.value(3)), Currency::fromVariant(q.value(4)), q.value(5).toInt(),
-                            q.value(6).toInt()});
-    int doc = 0;
-    if (!received.empty()) {
-        doc = received.front().doc;
-        for (const Received &r : received) {
-            // A paid instalment kept its amounts; one paid in part gets back what it received. It names
-            // again the payment before this one while that one stands.
-            const Currency zero;
-            qv::run(db,
-                    QStringLiteral("update documents_corrida set estatus = 0, monto = coalesce(monto, 0) + ?, "
-                                   "monto_penalizacion = coalesce(monto_penalizacion, 0) + ?, recargo = "
-                                   "coalesce(recargo, 0) + ?, id_payment = iif(id_payment = ?, coalesce((select "
-                                   "x.id from documents_cred_payment x where x.id = ? and coalesce(x.status, 1) <> 2), "
-                                   "0), id_payment) where id = ?"),
-                    {(r.paid ? zero : r.monto).toSql(), (r.paid ? zero : r.penalizacion).toSql(),
-                     (r.paid ? zero : r.recargo).toSql(), payment, r.before, r.id});
-        }
-        qv::run(db, QStringLiteral("delete from documents_corrida_pagos where id_payment = ?"), {payment});
-    } else {
-        // A payment stored before the split was kept: what it took goes back to its first instalment paid in part.
-        QSqlQuery old = qv::run(db,
-                                QStringLiteral("select id, estatus, coalesce(monto, 0), id_doc from documents_corrida "
-                                               "where id_payment = ? order by seq, id"),
-                                {payment});
-        struct Row {
-            int id, estatus;
-            Currency monto;
-            int doc;
-        };
-        std::vector<Row> rows;
-        while (old.next())
-            rows.push_back({old.value(0).toInt(), old.value(1).toInt(), Currency::fromVariant(old.value(2)),
-                            old.value(3).toInt()});
-        if (rows.empty())
-            return amount;
-        doc = rows.front().doc;
-        Currency rest = std::clamp(balanceTaken, Currency(), amount);
-        for (const Row &r : rows)
-            if (r.estatus == 1)
-                rest -= r.monto;
-        for (const Row &r : rows) {
-            const Currency back = r.estatus == 1 ? Currency() : std::max(rest, Currency());
-            if (r.estatus != 1)
-                rest = Currency();
-            qv::run(db,
-                    QStringLiteral("update documents_corrida set estatus = 0, id_payment = 0, monto = monto + ? "
-                                   "where id = ?"),
-                    {back.toSql(), r.id});
-        }
+    bool recorded = false;
+    while (q.next()) {
+        recorded = true;
+        // A paid instalment kept its amounts; one paid in part gets back what it received. It names
+        // again the payment before this one while that one stands.
+        const bool paid = q.value(1).toInt() == 1;
+        const auto back = [&](int column) { return (paid ? Currency() : Currency::fromVariant(q.value(column))).toSql(); };
+        out.statements << SqlStatement{
+            QStringLiteral("update documents_corrida set estatus = 0, monto = coalesce(monto, 0) + ?, "
+                           "monto_penalizacion = coalesce(monto_penalizacion, 0) + ?, recargo = "
+                           "coalesce(recargo, 0) + ?, id_payment = iif(id_payment = ?, coalesce((select "
+                           "x.id from documents_cred_payment x where x.id = ? and coalesce(x.status, 1) <> 2), "
+                           "0), id_payment) where id = ?"),
+            {back(2), back(3), back(4), payment, q.value(5).toInt(), q.value(0).toInt()}};
     }
-    return std::clamp(balanceTaken, Currency(), amount);
+    if (recorded) {
+        out.statements << SqlStatement{QStringLiteral("delete from documents_corrida_pagos where id_payment = ?"),
+                                       {payment}};
+        return out;
+    }
+    // A payment stored before the split was kept: what it took goes back to its first instalment paid in part.
+    QSqlQuery old = qv::run(db,
+                            QStringLiteral("select id, estatus, coalesce(monto, 0) from documents_corrida "
+                                           "where id_payment = ? order by seq, id"),
+                            {payment});
+    struct Row {
+        int id, estatus;
+        Currency monto;
+    };
+    std::vector<Row> rows;
+    while (old.next())
+        rows.push_back({old.value(0).toInt(), old.value(1).toInt(), Currency::fromVariant(old.value(2))});
+    if (rows.empty()) {
+        out.balanceBack = amount;
+        return out;
+    }
+    Currency rest = out.balanceBack;
+    for (const Row &r : rows)
+        if (r.estatus == 1)
+            rest -= r.monto;
+    for (const Row &r : rows) {
+        const Currency back = r.estatus == 1 ? Currency() : std::max(rest, Currency());
+        if (r.estatus != 1)
+            rest = Currency();
+        out.statements << SqlStatement{QStringLiteral("update documents_corrida set estatus = 0, id_payment = 0, "
+                                                      "monto = monto + ? where id = ?"),
+                                       {back.toSql(), r.id}};
+    }
+    return out;
 }
+
+namespace {
 
 // The lines a payment paid are unpaid again by what it added to each. A payment
 // made with the sale has no such record: it paid every line of the note it settled.
@@ -297,17 +290,13 @@ int reversePayments(TdmData &dm, int idPago, int idComplemento)
                         {p.id})
                     .numRowsAffected() != 1)
                 continue;
-            if (qv::scalar(db,
-                           QStringLiteral("select count(*) from documents_corrida_pagos p join "
-                                          "documents_corrida_pagos l on l.id_corrida = p.id_corrida and "
-                                          "l.id_payment > p.id_payment and coalesce(l.b_pagado, 0) = 1 join "
-                                          "documents_cred_payment x on x.id = "
-                                          "l.id_payment and coalesce(x.status, 1) <> 2 where p.id_payment = ?"),
-                           {p.id})
-                    .toInt() > 0)
+            const PlanReversal plan = planReversal(db, p.id, p.amount, p.balanceTaken);
+            if (plan.paidLater)
                 return ReversalPaidLater; // the transaction rolls back unfinished
+            for (const SqlStatement &st : plan.statements)
+                qv::run(db, st.sql, st.values);
             // A pay run's payment took from the balance only its instalments' amounts.
-            const Currency back = restorePlan(db, p.id, p.amount, p.balanceTaken);
+            const Currency back = plan.balanceBack;
             restorePaidQuantities(db, p.id, p.doc);
             // Money a return handed back, or turned into a balance in favour, is no
             // longer the document's to owe again.

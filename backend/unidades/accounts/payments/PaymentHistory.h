@@ -4,6 +4,7 @@
 // complement of a payment stored without one; the documents with their invoices
 // for the complement list. No widget header; every value is bound.
 
+#include "core/db/SqlScript.h"
 #include "core/money/Currency.h"
 #include "pagos/TimbradoPago.h"
 
@@ -81,6 +82,19 @@ inline constexpr int ReversalPaidLater = -3;
 inline constexpr char PaidLaterRefusal[] =
     "No se puede cancelar el pago: un pago posterior terminó de pagar una de sus parcialidades. Cancele primero ese "
     "pago.";
+
+// What reversing payment `payment` gives back to its instalments (statements
+// for the caller's transaction) and to its document's balance: a pay run's
+// payment took its instalments' amounts only (previous less unpaid balance,
+// `balanceTaken`), any other its whole `amount`. `paidLater`: a later payment
+// still standing finished one of its instalments (see ReversalPaidLater).
+// Throws qv::DbError.
+struct PlanReversal {
+    SqlScript statements;
+    Currency balanceBack;
+    bool paidLater = false;
+};
+PlanReversal planReversal(const QSqlDatabase &db, int payment, Currency amount, Currency balanceTaken);
 
 // "&Timbrar": the complement of a payment stored without one, dated now, with the
 // invoice's next instalment and the payment's balances.

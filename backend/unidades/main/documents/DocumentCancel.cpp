@@ -1,5 +1,6 @@
 #include "main/documents/DocumentCancel.h"
 
+#include "accounts/payments/PaymentHistory.h"
 #include "core/admin/AuditLog.h"
 #include "core/db/EngineError.h"
 #include "core/db/Query.h"
@@ -186,13 +187,20 @@ SqlScript complementReversalScript(const QSqlDatabase &db, int id, bool billingM
 {
     SqlScript s;
     QSqlQuery payments = qv::run(db,
-                                 QStringLiteral("select d.id, d.id_doc, d.monto from documents_cred_payment d "
+                                 QStringLiteral("select d.id, d.id_doc, d.monto, coalesce(d.saldo_anterior, 0) - "
+                                                "coalesce(d.saldo_insoluto, 0) from documents_cred_payment d "
                                                 "where d.id_complemento = ? and d.status <> 2 order by d.id"),
                                  {id});
     while (payments.next()) {
-        const QString amount = Currency::fromVariant(payments.value(2)).toString(4);
-        s << SqlStatement{QStringLiteral("update documents_cred_payment set status = 2 where id = ?"),
-                          {payments.value(0).toInt()}};
+        const int payment = payments.value(0).toInt();
+        // Its instalments get back what it took from each, and its document what it took from the balance.
+        const qv::acct::pay::PlanReversal plan = qv::acct::pay::planReversal(
+            db, payment, Currency::fromVariant(payments.value(2)), Currency::fromVariant(payments.value(3)));
+        if (plan.paidLater)
+            throw DbError(qv::acct::pay::PaidLaterRefusal);
+        const QString amount = plan.balanceBack.toString(4);
+        s << SqlStatement{QStringLiteral("update documents_cred_payment set status = 2 where id = ?"), {payment}};
+        s << plan.statements;
         s << SqlStatement{QStringLiteral("update documents set amount_payment = amount_payment - ?, "
                                          "amount_saldo = amount_saldo + ?, B_ONLINE = 2, ID_STATUS = 0 where id = ?"),
                           {amount, amount, payments.value(1).toInt()}};

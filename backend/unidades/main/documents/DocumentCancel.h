@@ -49,9 +49,11 @@ bool cancelSalesDocument(TdmData &dm, int id, int docClass, const QString &folio
 qv::acct::AccountsSeams::Cancelled cancelFromDocumentList(int id, int docClass, const QString &folio, bool restock);
 
 // The reversal of complement `id`: each payment of it not yet cancelled is
-// cancelled and its document owes the amount again (state 0); each invoice it
-// paid gets PAGADO lowered and SALDO raised, matched by UUID with the billing
-// module on and by the relation's ID_DETAIL with it off.
+// cancelled, its instalments owe again what it took from each and its document
+// owes again what it took from the balance (state 0); each invoice it paid gets
+// PAGADO lowered and SALDO raised, matched by UUID with the billing module on
+// and by the relation's ID_DETAIL with it off. Throws qv::DbError, also when a
+// later payment still standing finished one of its instalments.
 SqlScript complementReversalScript(const QSqlDatabase &db, int id, bool billingModule);
 
 // Runs the reversal as one transaction, with the audit row `auditReason`
