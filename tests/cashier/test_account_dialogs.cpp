@@ -2,11 +2,13 @@
 // printer NO_PRINTER names, one area per user, a failed save), the deletion
 // reasons and the kitchen state of an account's lines.
 
+#include "OtherTill.h"
 #include "test_working_copy_fixture.h"
 
 #include "cashier/accounts/AccountDialogs.h"
 #include "cashier/accounts/PrintAreas.h"
 #include "cashier/accounts/PriceEdit.h"
+#include "core/db/ReadCheck.h"
 
 namespace {
 
@@ -59,7 +61,8 @@ TEST_F(AccountDialogs, OneAreaPerUser)
     EXPECT_EQ(again.outcome, SaveOutcome::Duplicate);
     EXPECT_EQ(again.message, QString::fromUtf8(AreaRepetida));
     EXPECT_EQ(saveAssignment(*dmData, second, {1, 7, 0}).outcome, SaveOutcome::Duplicate);
-    EXPECT_EQ(saveAssignment(*dmData, first, {1, 7, 1}).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(saveAssignment(*dmData, first, {1, 7, 1}, readAssignment(dmData->dbQXV2(), first)).outcome,
+              SaveOutcome::Saved);
     EXPECT_EQ(readAssignment(dmData->dbQXV2(), first).noPrinter, 1);
     EXPECT_EQ(printAssignments(dmData->dbQXV2(), 7).size(), 2u);
     EXPECT_EQ(printAssignments(dmData->dbQXV2(), 0).size(), 3u);
@@ -72,6 +75,50 @@ TEST_F(AccountDialogs, OneAreaPerUser)
     EXPECT_TRUE(failed.message.contains("falla forzada")) << qPrintable(failed.message);
     EXPECT_TRUE(deleteAssignment(*dmData, first));
     EXPECT_EQ(count("select count(*) from tbl_app_pinteruser"), 2);
+}
+
+// The editor read a row, or opened for a new one, and another till changed or
+// deleted it, or took the same area for the user, meanwhile: the save writes
+// nothing. Another user's row changed meanwhile does not stop it.
+TEST_F(AccountDialogs, AnAssignmentAnotherTillChangedIsNotSavedOver)
+{
+    ASSERT_EQ(saveAssignment(*dmData, 0, {1, 7, 0}).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(saveAssignment(*dmData, 0, {1, 8, 0}).outcome, SaveOutcome::Saved);
+    const int ana = count("select id from tbl_app_pinteruser where id_user = 7");
+    const int luis = count("select id from tbl_app_pinteruser where id_user = 8");
+    struct Case {
+        const char *meanwhile;
+        int id; // 0: a new row for area 2
+        SaveOutcome outcome;
+    };
+    for (const Case &c : {Case{"update tbl_app_pinteruser set no_printer = 1 where id_user = 7", ana,
+                               SaveOutcome::ChangedMeanwhile},
+                          Case{"delete from tbl_app_pinteruser where id_user = 7", ana, SaveOutcome::ChangedMeanwhile},
+                          Case{"insert into tbl_app_pinteruser (id_area, id_user, no_printer) values (2, 7, 1)", 0,
+                               SaveOutcome::Duplicate},
+                          Case{"update tbl_app_pinteruser set no_printer = 1 where id_user = 8", ana,
+                               SaveOutcome::Saved}}) {
+        SCOPED_TRACE(c.meanwhile);
+        const AssignmentRow loaded = c.id > 0 ? readAssignment(dmData->dbQXV2(), c.id) : AssignmentRow{};
+        qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        const QString left = mainValue("select list(x, ' ') from (select id_area || ':' || id_user || ':' || no_printer "
+                                       "as x from tbl_app_pinteruser order by id)")
+                                 .toString();
+        const AssignmentSave r = saveAssignment(*dmData, c.id, {2, 7, 1}, loaded);
+        EXPECT_EQ(r.outcome, c.outcome);
+        if (c.outcome != SaveOutcome::Saved) {
+            EXPECT_EQ(r.message, c.outcome == SaveOutcome::Duplicate ? QString::fromUtf8(AreaRepetida)
+                                                                     : qv::ChangedMeanwhileMessage);
+            EXPECT_EQ(mainValue("select list(x, ' ') from (select id_area || ':' || id_user || ':' || no_printer "
+                                "as x from tbl_app_pinteruser order by id)")
+                          .toString(),
+                      left);
+        }
+        main("delete from tbl_app_pinteruser where id not in (?, ?)", {ana, luis});
+        main("update or insert into tbl_app_pinteruser (id, id_area, id_user, no_printer) values (?, 1, 7, 0) matching (id)",
+             {ana});
+        main("update tbl_app_pinteruser set no_printer = 0 where id = ?", {luis});
+    }
 }
 
 // Reasons in catalogue order; lines with their category and state (null: no

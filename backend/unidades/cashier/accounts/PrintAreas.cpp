@@ -2,6 +2,7 @@
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 
 #include <QSqlQuery>
@@ -57,15 +58,13 @@ AssignmentRow readAssignment(const QSqlDatabase &main, int id)
     return {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
 }
 
-AssignmentSave saveAssignment(TdmData &dm, int id, const AssignmentRow &row)
+AssignmentSave saveAssignment(TdmData &dm, int id, const AssignmentRow &row, const AssignmentRow &loaded)
 {
     AssignmentSave out;
+    const QString sameArea = QStringLiteral("select count(*) from TBL_APP_PINTERUSER where id_user = ? and "
+                                            "id_area = ? and id <> ?");
     try {
-        const int same = scalarInt(dm.dbQXV2(),
-                                   QStringLiteral("select count(*) from TBL_APP_PINTERUSER where id_user = ? and "
-                                                  "id_area = ? and id <> ?"),
-                                   {row.idUser, row.idArea, id});
-        if (same > 0) {
+        if (scalarInt(dm.dbQXV2(), sameArea, {row.idUser, row.idArea, id}) > 0) {
             out.outcome = SaveOutcome::Duplicate;
             out.message = QString::fromUtf8(AreaRepetida);
             return out;
@@ -74,6 +73,13 @@ AssignmentSave saveAssignment(TdmData &dm, int id, const AssignmentRow &row)
         out.message = QString::fromUtf8(e.what());
         return out;
     }
+    ReadCheck read;
+    read.query(sameArea, {row.idUser, row.idArea, id}, {{0}});
+    if (id > 0)
+        read.row(QStringLiteral("TBL_APP_PINTERUSER"), id,
+                 {{QStringLiteral("id_area"), loaded.idArea},
+                  {QStringLiteral("id_user"), loaded.idUser},
+                  {QStringLiteral("no_printer"), loaded.noPrinter}});
     const SqlStatement st =
         id > 0 ? SqlStatement{QStringLiteral("update TBL_APP_PINTERUSER set ID_AREA = ?, ID_USER = ?, NO_PRINTER = ? "
                                              "where id = ?"),
@@ -81,8 +87,14 @@ AssignmentSave saveAssignment(TdmData &dm, int id, const AssignmentRow &row)
                : SqlStatement{QStringLiteral("insert into TBL_APP_PINTERUSER (ID_AREA, ID_USER, NO_PRINTER) values "
                                              "(?, ?, ?)"),
                               {row.idArea, row.idUser, row.noPrinter}};
-    if (!dm.executeScript({st})) {
-        out.message = dm.lastScriptError();
+    const CheckedSave saved = executeChecked(dm, read, {st});
+    if (saved.changedMeanwhile()) {
+        out.outcome = SaveOutcome::ChangedMeanwhile;
+        out.message = ChangedMeanwhileMessage;
+        return out;
+    }
+    if (!saved.saved()) {
+        out.message = saved.error;
         return out;
     }
     out.outcome = SaveOutcome::Saved;

@@ -35,14 +35,16 @@ struct AssignmentRow {
 // The stored row `id`; nullopt-like: idArea 0 when there is none. Throws qv::DbError.
 AssignmentRow readAssignment(const QSqlDatabase &main, int id);
 
-enum class SaveOutcome { Saved, Duplicate, Failed };
+enum class SaveOutcome { Saved, Duplicate, ChangedMeanwhile, Failed };
 struct AssignmentSave {
     SaveOutcome outcome = SaveOutcome::Failed;
     QString message; // the duplicate refusal or the database's error
 };
-// "Guardar": adds (id 0) or updates row `id`; an area already assigned to the
-// user (the row itself left out) is refused.
-AssignmentSave saveAssignment(TdmData &dm, int id, const AssignmentRow &row);
+// "Guardar": adds (id 0) or updates row `id`, which the editor read as
+// `loaded`; an area already assigned to the user (the row itself left out) is
+// refused. Changed meanwhile when another till changed or deleted the row since
+// it was read, or assigned the same area to the user meanwhile.
+AssignmentSave saveAssignment(TdmData &dm, int id, const AssignmentRow &row, const AssignmentRow &loaded = {});
 // "Eliminar": false when the script failed.
 bool deleteAssignment(TdmData &dm, int id);
 

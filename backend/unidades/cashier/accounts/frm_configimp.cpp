@@ -1,7 +1,7 @@
 #include "cashier/accounts/frm_configimp.h"
-#include "core/db/EngineError.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/EngineError.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/ui/FormWidgets.h"
@@ -199,6 +199,7 @@ void TfrmEditorApp::showEvent(QShowEvent *event)
         } catch (const qv::DbError &e) {
             TdmData::Bitacora(QStringLiteral("áreas de impresión: ") + QString::fromUtf8(e.what()));
         }
+        m_loaded = row;
         selectData(cbPrinters, row.idArea);
         selectData(lucbEmps, row.idUser);
         selectData(rgPrinter, row.noPrinter);
@@ -231,11 +232,14 @@ void TfrmEditorApp::saveClick()
         return;
     const qv::accounts::AssignmentSave s = qv::accounts::saveAssignment(
         *dmData, Tag == 1 ? FID : 0,
-        {cbPrinters->currentData().toInt(), lucbEmps->currentData().toInt(), rgPrinter->currentData().toInt()});
+        {cbPrinters->currentData().toInt(), lucbEmps->currentData().toInt(), rgPrinter->currentData().toInt()},
+        m_loaded);
     if (s.outcome != qv::accounts::SaveOutcome::Saved) {
         // Refused or failed: the window stays with the reason.
-        TSpanishDialog::MessageDlg(s.message, s.outcome == qv::accounts::SaveOutcome::Duplicate ? mtInformation
-                                                                                                 : mtError,
+        TSpanishDialog::MessageDlg(qv::shownText(s.message, QStringLiteral("Guardar área de impresión")),
+                                   s.outcome == qv::accounts::SaveOutcome::Duplicate ? mtInformation
+                                   : s.outcome == qv::accounts::SaveOutcome::ChangedMeanwhile ? mtWarning
+                                                                                             : mtError,
                                    mbOK);
         return;
     }

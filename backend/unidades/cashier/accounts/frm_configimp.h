@@ -67,4 +67,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    qv::accounts::AssignmentRow m_loaded; // the row as read, for the save's check
 };
