@@ -1,5 +1,6 @@
 // Labels collected for products and the label templates listed and renamed.
 
+#include "OtherTill.h"
 #include "inventory/labels/Labels.h"
 #include "inventory_fixture.h"
 
@@ -58,11 +59,30 @@ TEST_F(LabelsTest, TemplatesListedAndRenamed)
 
     // Stored back by id: a second row of the same name keeps its own template.
     main(QStringLiteral("insert into reports (id_internal, name, name2, report) values (9999, 'Precio grande', 'x', '<report/>')"));
-    ASSERT_TRUE(storeTemplateXml(*dmData, rows[1].id, QByteArray("<report name=\"nuevo\"/>")));
+    ASSERT_TRUE(storeTemplateXml(*dmData, rows[1].id, QByteArray("<report name=\"nuevo\"/>"),
+                                 templateXml(dmData->dbQXV2(), rows[1].id))
+                    .saved());
     EXPECT_EQ(templateXml(dmData->dbQXV2(), rows[1].id), QByteArray("<report name=\"nuevo\"/>"));
     EXPECT_EQ(mainValue(QStringLiteral("select report from reports where id_internal = 9999")).toString(),
               QStringLiteral("<report/>"));
     EXPECT_GT(templatesOfTag(dmData->dbQXV2(), 0).size(), 5u);
+}
+
+// Two designers open on one template: the second save finds the first one's
+// design stored and writes nothing; each designer's own saves follow one another.
+TEST_F(LabelsTest, ADesignAnotherTillSavedIsNotWrittenOver)
+{
+    const int id = templatesOfTag(dmData->dbQXV2(), 2).at(0).id;
+    QByteArray mine = templateXml(dmData->dbQXV2(), id);
+    QString error;
+    ASSERT_TRUE(storeDesignedTemplate(*dmData, id, QByteArray("<report name=\"uno\"/>"), mine, &error))
+        << qPrintable(error);
+    ASSERT_TRUE(storeDesignedTemplate(*dmData, id, QByteArray("<report name=\"dos\"/>"), mine, &error))
+        << qPrintable(error);
+    qvtest::otherTill(QStringLiteral("update reports set report = '<report name=\"otra\"/>' where id = ?"), {id});
+    EXPECT_FALSE(storeDesignedTemplate(*dmData, id, QByteArray("<report name=\"tres\"/>"), mine, &error));
+    EXPECT_EQ(error, qv::ChangedMeanwhileMessage);
+    EXPECT_EQ(templateXml(dmData->dbQXV2(), id), QByteArray("<report name=\"otra\"/>"));
 }
 
 } // namespace

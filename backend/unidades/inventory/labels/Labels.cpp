@@ -1,6 +1,7 @@
 #include "inventory/labels/Labels.h"
 
 #include "core/db/DbValues.h"
+#include "core/db/EngineError.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/print/TemplatePrint.h"
@@ -178,9 +179,25 @@ QByteArray templateXml(const QSqlDatabase &main, int id)
     return dbText(scalar(main, QStringLiteral("select report from reports where id = ?"), {id})).toUtf8();
 }
 
-bool storeTemplateXml(TdmData &dm, int id, const QByteArray &xml)
+qv::CheckedSave storeTemplateXml(TdmData &dm, int id, const QByteArray &xml, const QByteArray &asRead)
 {
-    return dm.executeScript({{QStringLiteral("update REPORTS set report = ? where id = ?"), {QString::fromUtf8(xml), id}}});
+    qv::ReadCheck read;
+    read.row(QStringLiteral("reports"), id, {{QStringLiteral("report"), QString::fromUtf8(asRead)}});
+    return qv::executeChecked(dm, read,
+                              {{QStringLiteral("update REPORTS set report = ? where id = ?"), {QString::fromUtf8(xml), id}}});
+}
+
+bool storeDesignedTemplate(TdmData &dm, int id, const QByteArray &xml, QByteArray &asRead, QString *error)
+{
+    const qv::CheckedSave saved = storeTemplateXml(dm, id, xml, asRead);
+    if (saved.saved()) {
+        asRead = xml;
+        return true;
+    }
+    if (error)
+        *error = saved.changedMeanwhile() ? qv::ChangedMeanwhileMessage
+                                          : qv::shownText(saved.error, QStringLiteral("Guardar formato"));
+    return false;
 }
 
 } // namespace qv::inventory

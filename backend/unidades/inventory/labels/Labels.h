@@ -9,6 +9,7 @@
 // 1 none); the price is the price with tax rounded to cents. Template groups
 // are chosen by the caller's tag. No widget header.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QDate>
@@ -91,6 +92,12 @@ std::vector<TemplateRow> templatesOfTag(const QSqlDatabase &main, int tag);
 bool renameTemplate(TdmData &dm, int id, const QString &name);
 // The template XML of a row and its save back into the same row.
 QByteArray templateXml(const QSqlDatabase &main, int id);
-bool storeTemplateXml(TdmData &dm, int id, const QByteArray &xml);
+// Stores a designer's template over row `id` while the row still holds
+// `asRead`, the template the designer opened with or last stored: another
+// till's design saved meanwhile is never written over.
+qv::CheckedSave storeTemplateXml(TdmData &dm, int id, const QByteArray &xml, const QByteArray &asRead);
+// A designer's save over row `id`: stores `xml` as above and takes it as read
+// for the next save; false with what to tell the user in `error` otherwise.
+bool storeDesignedTemplate(TdmData &dm, int id, const QByteArray &xml, QByteArray &asRead, QString *error);
 
 } // namespace qv::inventory

@@ -10,6 +10,7 @@
 #include "report_designer.h"
 
 #include <QCheckBox>
+#include <memory>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -477,7 +478,9 @@ void TfrmEditorReportes::cxButton3Click()
     // Saved back into the row it came from, by id: two rows of one name stay apart.
     const int id = rows[size_t(r)].id;
     QvReportUi::DesignerWindow designer(this);
-    designer.setTemplateXml(inv::templateXml(dmData->dbQXV2(), id));
+    // What the next save must find stored: the template opened, then the one this designer stored.
+    auto asRead = std::make_shared<QByteArray>(inv::templateXml(dmData->dbQXV2(), id));
+    designer.setTemplateXml(*asRead);
     designer.setImageFolder(dmData->PATH_APPLICATION);
     // The caller's data, or the labels collected so far, fill the preview.
     QvReport::PipelineSet data;
@@ -486,12 +489,8 @@ void TfrmEditorReportes::cxButton3Click()
     else
         data.add(inv::labelPipeline(dmData->dbLocal()));
     designer.setPipelines(data);
-    designer.setSaveFunction([id](const QByteArray &xml, QString *error) {
-        if (inv::storeTemplateXml(*dmData, id, xml))
-            return true;
-        if (error)
-            *error = dmData->lastScriptError();
-        return false;
+    designer.setSaveFunction([id, asRead](const QByteArray &xml, QString *error) {
+        return inv::storeDesignedTemplate(*dmData, id, xml, *asRead, error);
     });
     designer.exec();
 }

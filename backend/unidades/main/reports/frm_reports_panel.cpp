@@ -16,6 +16,7 @@
 #include "core/seams/UiPort.h"
 #include "core/settings/frm_ticket_formats.h"
 #include "core/ui/frm_splash.h"
+#include "inventory/labels/Labels.h"
 #include "inventory/labels/frm_Generatecodebar.h"
 #include "main/reports/frm_comparativo.h"
 #include "main/reports/frm_histories.h"
@@ -631,19 +632,10 @@ void TfrmReportsPanel::cmdEditorReportesClick()
     designer.setTemplateXml(report.templateXml());
     designer.setPipelines(report.pipelines());
     const int id = m_templateId;
-    designer.setSaveFunction([id](const QByteArray &xml, QString *error) {
-        try {
-            QSqlQuery q = qv::run(dmData->dbQXV2(), QStringLiteral("update reports set report = ? where id = ?"), {xml, id});
-            if (q.numRowsAffected() == 1)
-                return true;
-            if (error)
-                *error = QStringLiteral("No se encontró el reporte que se está diseñando.");
-            return false;
-        } catch (const qv::DbError &e) {
-            if (error)
-                *error = QString::fromUtf8(e.what());
-            return false;
-        }
+    // What the next save must find stored: the template as stored now, then the one this designer stored.
+    auto asRead = std::make_shared<QByteArray>(qv::inventory::templateXml(dmData->dbQXV2(), id));
+    designer.setSaveFunction([id, asRead](const QByteArray &xml, QString *error) {
+        return qv::inventory::storeDesignedTemplate(*dmData, id, xml, *asRead, error);
     });
     designer.exec();
 }
