@@ -255,7 +255,8 @@ TEST_F(Clients, AgreedProductsSaveAndCloudMark)
     AgreedProduct b = a;
     b.idProducto = 502;
     b.seq = 1;
-    ASSERT_TRUE(saveAgreedProducts(*dmData, client, {a, b}, true));
+    ASSERT_TRUE(saveAgreedProducts(*dmData, client, {a, b}, true, agreedProductsAsLoaded(dmData->dbQXV2(), client))
+                    .saved());
     const auto rows = loadAgreedProducts(dmData->dbQXV2(), client);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].idProducto, 501);
@@ -269,10 +270,58 @@ TEST_F(Clients, AgreedProductsSaveAndCloudMark)
     main(QStringLiteral("alter table cat_clients_prods add constraint ck_test_qty check (qty_sugerido >= 0)"));
     AgreedProduct negative = b;
     negative.qtySugerido = -1;
-    QString why;
-    EXPECT_FALSE(saveAgreedProducts(*dmData, client, {a, negative}, false, &why));
-    EXPECT_FALSE(why.isEmpty());
+    const qv::CheckedSave failed =
+        saveAgreedProducts(*dmData, client, {a, negative}, false, agreedProductsAsLoaded(dmData->dbQXV2(), client));
+    EXPECT_FALSE(failed.saved());
+    EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_EQ(loadAgreedProducts(dmData->dbQXV2(), client).size(), 2u);
+}
+
+// The list is open on one till while another till saves the client's list,
+// changes one of its prices or adds to it: the save writes nothing. Another
+// client's list changed meanwhile does not stop it.
+TEST_F(Clients, AgreedProductsAnotherTillSavedAreNotWrittenOver)
+{
+    const int client = addClient(QStringLiteral("Con lista"));
+    const int other = addClient(QStringLiteral("Otro"));
+    const auto seed = [&] {
+        main(QStringLiteral("delete from cat_clients_prods"));
+        for (int c : {client, other})
+            main(QStringLiteral("insert into cat_clients_prods (id_cliente, id_producto, precio_neto, seq) "
+                                "values (?, 501, 10, 0)"),
+                 {c});
+    };
+    struct Case {
+        const char *meanwhile;
+        bool saved;
+    };
+    for (const Case &c : {Case{"update cat_clients_prods set precio_neto = 12 where id_cliente = ?", false},
+                          Case{"delete from cat_clients_prods where id_cliente = ?", false},
+                          Case{"insert into cat_clients_prods (id_cliente, id_producto, seq) values (?, 502, 1)", false},
+                          Case{"update cat_clients_prods set precio_neto = 12 where id_cliente <> ?", true}}) {
+        SCOPED_TRACE(c.meanwhile);
+        seed();
+        const qv::ReadCheck loaded = agreedProductsAsLoaded(dmData->dbQXV2(), client);
+        std::vector<AgreedProduct> rows = loadAgreedProducts(dmData->dbQXV2(), client);
+        ASSERT_EQ(rows.size(), 1u);
+        rows[0].precioNeto = qv::Currency::fromUnits(9);
+        qvtest::otherTill(QString::fromLatin1(c.meanwhile), {client});
+        const QString left = mainValue(QStringLiteral("select list(x, ' ') from (select id_producto || ':' || "
+                                                      "coalesce(precio_neto, 0) as x from cat_clients_prods where "
+                                                      "id_cliente = ? order by id)"),
+                                       {client})
+                                 .toString();
+        const qv::CheckedSave r = saveAgreedProducts(*dmData, client, rows, false, loaded);
+        EXPECT_EQ(r.saved(), c.saved);
+        EXPECT_EQ(r.changedMeanwhile(), !c.saved);
+        if (!c.saved)
+            EXPECT_EQ(mainValue(QStringLiteral("select list(x, ' ') from (select id_producto || ':' || "
+                                               "coalesce(precio_neto, 0) as x from cat_clients_prods where "
+                                               "id_cliente = ? order by id)"),
+                                {client})
+                          .toString(),
+                      left);
+    }
 }
 
 } // namespace

@@ -62,8 +62,18 @@ std::optional<AgreedProduct> agreedProductFor(const QSqlDatabase &db, int idClie
     return r;
 }
 
-bool saveAgreedProducts(TdmData &dm, int idCliente, const std::vector<AgreedProduct> &rows, bool cloudModule,
-                        QString *error)
+ReadCheck agreedProductsAsLoaded(const QSqlDatabase &db, int idCliente)
+{
+    ReadCheck read;
+    read.readQuery(db,
+                   QStringLiteral("select id, id_producto, id_unidad, precio_neto, qty_sugerido, precio_costo, seq, "
+                                  "b_activate from cat_clients_prods where id_cliente = ? order by id"),
+                   {idCliente});
+    return read;
+}
+
+CheckedSave saveAgreedProducts(TdmData &dm, int idCliente, const std::vector<AgreedProduct> &rows, bool cloudModule,
+                               const ReadCheck &loaded)
 {
     SqlScript script{{QStringLiteral("delete from CAT_CLIENTS_PRODS where ID_CLIENTE = ?"), {idCliente}}};
     for (const AgreedProduct &r : rows) {
@@ -77,12 +87,7 @@ bool saveAgreedProducts(TdmData &dm, int idCliente, const std::vector<AgreedProd
                 QStringLiteral("update products set B_SENDONLINE = iif(B_SENDONLINE = 1, 2, B_SENDONLINE) where id = ?"),
                 {r.idProducto}};
     }
-    ScriptTransaction tx(dm);
-    if (tx.exec(script) && tx.commit())
-        return true;
-    if (error)
-        *error = tx.error();
-    return false;
+    return executeChecked(dm, loaded, script);
 }
 
 } // namespace qv::acct

@@ -3,11 +3,14 @@
 // TfrmAdminProductosRelacion lists and saves them, without widgets.
 //
 // The list is saved whole: the client's rows are deleted and the list written
-// again, in one transaction, so a failure keeps the stored list as it was. With
+// again, in one transaction, so a failure keeps the stored list as it was, and
+// only while the stored rows are those the window loaded: another till's list
+// saved meanwhile is not written over. With
 // the cloud module on, every listed product is marked changed for the product
 // upload (B_SENDONLINE 1 becomes 2; 0 and 2 stay), so the agreed prices travel
 // with it.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QSqlDatabase>
@@ -40,8 +43,11 @@ std::vector<AgreedProduct> loadAgreedProducts(const QSqlDatabase &db, int idClie
 std::optional<AgreedProduct> agreedProductFor(const QSqlDatabase &db, int idCliente, int idProducto,
                                               const QString &desc);
 
-// "Guardar": false with the error when the transaction failed.
-bool saveAgreedProducts(TdmData &dm, int idCliente, const std::vector<AgreedProduct> &rows, bool cloudModule,
-                        QString *error = nullptr);
+// The client's stored rows as the window loads them, for its save to state. Throws qv::DbError.
+ReadCheck agreedProductsAsLoaded(const QSqlDatabase &db, int idCliente);
+
+// "Guardar" over the rows `loaded` states; a failure carries the error.
+CheckedSave saveAgreedProducts(TdmData &dm, int idCliente, const std::vector<AgreedProduct> &rows, bool cloudModule,
+                               const ReadCheck &loaded);
 
 } // namespace qv::acct

@@ -129,6 +129,7 @@ void TfrmAdminProductosRelacion::load_data()
         QSqlQuery q = qv::run(dmData->dbQXV2(), QStringLiteral("select id, name from cat_units"));
         while (q.next())
             m_units.insert(q.value(0).toInt(), qv::dbText(q.value(1)));
+        m_loaded = qv::acct::agreedProductsAsLoaded(dmData->dbQXV2(), FIDCliente);
         m_model->load(qv::acct::loadAgreedProducts(dmData->dbQXV2(), FIDCliente));
     } catch (const qv::DbError &err) {
         TSpanishDialog::MessageDlg(qv::engineMessage(err, QStringLiteral("TfrmAdminProductosRelacion::load_data")),
@@ -174,10 +175,15 @@ void TfrmAdminProductosRelacion::cmdEliminarClick()
 
 void TfrmAdminProductosRelacion::cmdGuardarClick()
 {
-    QString why;
-    if (!qv::acct::saveAgreedProducts(*dmData, FIDCliente, m_model->rows(), dmData->FBNubeOrvalisTools, &why)) {
+    const qv::CheckedSave saved =
+        qv::acct::saveAgreedProducts(*dmData, FIDCliente, m_model->rows(), dmData->FBNubeOrvalisTools, m_loaded);
+    if (saved.changedMeanwhile()) {
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+        return;
+    }
+    if (!saved.saved()) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se guardó la lista de productos del cliente: ") +
-                                       qv::shownText(why, QStringLiteral("Productos del cliente")),
+                                       qv::shownText(saved.error, QStringLiteral("Productos del cliente")),
                                    mtError, mbOK);
         return;
     }

@@ -48,6 +48,7 @@ protected:
 
 private:
     Model *m_model;
+    qv::ReadCheck m_loaded; // the client's stored rows as loaded
     QHash<int, QString> m_units;
     bool m_editing = false;
 };
