@@ -1,8 +1,9 @@
-// What goes out on loan and comes back, and the cash cut, opened on one till
-// while another till changes the same rows: container deposits refunded or
-// marked replaced, rented goods picked up and rental stock put back, jugs
-// filled and their settings saved, the cut's grouping saved, the cut read and
-// its mark stored. Each command reads as its window does, lets another till
+// What goes out on loan and comes back, the cash cut and a few set-up editors,
+// opened on one till while another till changes the same rows: container
+// deposits refunded or marked replaced, rented goods picked up and rental stock
+// put back, jugs filled and their settings saved, the cut's grouping saved, the
+// cut read and its mark stored, a print-area printer, a client's agreed
+// products and a label template saved. Each command reads as its window does, lets another till
 // (a connection of its own) do one of the things it may do meanwhile, or
 // nothing, and then commits: on rows changed meanwhile nothing is written and
 // the window says so; on rows as read it goes through.
@@ -10,16 +11,20 @@
 
 #include "OtherTill.h"
 #include "shop_model.h"
+#include "accounts/clients/AgreedProducts.h"
 #include "accounts/rentals/RentalCalendar.h"
+#include "cashier/accounts/PrintAreas.h"
 #include "cashier/cashcut/CashCut.h"
 #include "cashier/containers/Containers.h"
 #include "cashier/jugs/Jugs.h"
 #include "core/settings/CashCutGrouping.h"
+#include "inventory/labels/Labels.h"
 #include "inventory/rentals/RentalPickup.h"
 
 namespace qvsim {
 
-constexpr int ContainerProduct = 95, EmptyJug = 96, FullJug = 97, RentedProduct = 98, CutUser = 63;
+constexpr int ContainerProduct = 95, EmptyJug = 96, FullJug = 97, RentedProduct = 98, CutUser = 63,
+              AgreedClient = 64;
 
 // A product of its own kind, none of the model's goods, in the state each command starts from.
 inline void loanProduct(int id, const char *desc)
@@ -359,6 +364,96 @@ struct StaleCut : Command {
         checkLedger(after, s);
     }
     void show(std::ostream &os) const override { os << "StaleCut(while " << CutMeanwhile[meanwhile] << ")"; }
+};
+
+inline const char *const SetupMeanwhile[] = {"nothing", "the same row saved there", "another row saved there"};
+
+// Three editors of a business's set-up open while another till saves the same
+// row, or another one: a user's print-area printer, a client's agreed
+// products, a label template in its designer. Each saves only over what it read.
+struct StaleSetup : Command {
+    int meanwhile = *rc::gen::inRange(0, 3);
+    int editor = *rc::gen::inRange(0, 3); // 0 print area, 1 agreed products, 2 label template
+    bool saved() const { return meanwhile != 1; }
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        const auto ensure = [](const QString &count, const QString &insert, const QVariantList &v) {
+            if (value(count, v).toInt() == 0)
+                qvtest::exec(dmData->dbQXV2(), insert, v);
+        };
+        if (editor == 0) {
+            ensure(QStringLiteral("select count(*) from cat_employees where id = ?"),
+                   QStringLiteral("insert into cat_employees (id, name, username) values (?, 'CORTE', 'corte')"),
+                   {CutUser});
+            ensure(QStringLiteral("select count(*) from cat_print_area where id = ?"),
+                   QStringLiteral("insert into cat_print_area (id, name, print_name, print_name2) values (?, "
+                                  "'COCINA', 'cocina', 'cocina2')"),
+                   {1});
+            ensure(QStringLiteral("select count(*) from cat_print_area where id = ?"),
+                   QStringLiteral("insert into cat_print_area (id, name, print_name, print_name2) values (?, "
+                                  "'BARRA', 'barra', 'barra2')"),
+                   {2});
+            qvtest::exec(dmData->dbQXV2(), QStringLiteral("delete from tbl_app_pinteruser"));
+            for (int area : {1, 2})
+                RC_ASSERT(qv::accounts::saveAssignment(*dmData, 0, {area, area == 1 ? CutUser : 1, 0}).outcome ==
+                          qv::accounts::SaveOutcome::Saved);
+            const int id = value("select id from tbl_app_pinteruser where id_area = 1").toInt();
+            const qv::accounts::AssignmentRow loaded = qv::accounts::readAssignment(dmData->dbQXV2(), id);
+            const char *change[] = {"", "update tbl_app_pinteruser set no_printer = 1 where id_area = 1",
+                                    "update tbl_app_pinteruser set no_printer = 1 where id_area = 2"};
+            if (meanwhile > 0)
+                qvtest::otherTill(QString::fromLatin1(change[meanwhile]));
+            const qv::accounts::AssignmentSave r = qv::accounts::saveAssignment(*dmData, id, {1, CutUser, 1}, loaded);
+            RC_ASSERT(r.outcome == (saved() ? qv::accounts::SaveOutcome::Saved
+                                            : qv::accounts::SaveOutcome::ChangedMeanwhile));
+        } else if (editor == 1) {
+            ensure(QStringLiteral("select count(*) from cat_clients where id = ?"),
+                   QStringLiteral("insert into cat_clients (id, name, b_main) values (?, 'CLIENTE CON LISTA', 0)"),
+                   {AgreedClient});
+            qvtest::exec(dmData->dbQXV2(), QStringLiteral("delete from cat_clients_prods"));
+            for (int client : {AgreedClient, 1})
+                qvtest::exec(dmData->dbQXV2(),
+                             QStringLiteral("insert into cat_clients_prods (id_cliente, id_producto, precio_neto, seq) "
+                                            "values (?, ?, 10, 0)"),
+                             {client, PlainProduct});
+            const qv::ReadCheck loaded = qv::acct::agreedProductsAsLoaded(dmData->dbQXV2(), AgreedClient);
+            std::vector<qv::acct::AgreedProduct> rows =
+                qv::acct::loadAgreedProducts(dmData->dbQXV2(), AgreedClient);
+            RC_ASSERT(rows.size() == 1u);
+            rows[0].precioNeto = Currency::fromUnits(9);
+            const char *change[] = {"", "update cat_clients_prods set precio_neto = 12 where id_cliente = ?",
+                                    "update cat_clients_prods set precio_neto = 12 where id_cliente <> ?"};
+            if (meanwhile > 0)
+                qvtest::otherTill(QString::fromLatin1(change[meanwhile]), {AgreedClient});
+            const qv::CheckedSave r = qv::acct::saveAgreedProducts(*dmData, AgreedClient, rows, false, loaded);
+            RC_ASSERT(r.saved() == saved());
+            RC_ASSERT(r.changedMeanwhile() == !saved());
+            RC_ASSERT(amount("select precio_neto from cat_clients_prods where id_cliente = ?", {AgreedClient}) ==
+                      (saved() ? Currency::fromUnits(9) : Currency::fromUnits(12)));
+        } else {
+            const std::vector<qv::inventory::TemplateRow> templates = qv::inventory::templatesOfTag(dmData->dbQXV2(), 2);
+            RC_ASSERT(templates.size() >= 2u);
+            QByteArray asRead = qv::inventory::templateXml(dmData->dbQXV2(), templates[0].id);
+            const int changed = meanwhile == 2 ? templates[1].id : templates[0].id;
+            if (meanwhile > 0)
+                qvtest::otherTill(QStringLiteral("update reports set report = '<report name=\"otra\"/>' where id = ?"),
+                                  {changed});
+            QString error;
+            const QByteArray mine("<report name=\"mio\"/>");
+            RC_ASSERT(qv::inventory::storeDesignedTemplate(*dmData, templates[0].id, mine, asRead, &error) == saved());
+            RC_ASSERT(qv::inventory::templateXml(dmData->dbQXV2(), templates[0].id) ==
+                      (saved() ? mine : QByteArray("<report name=\"otra\"/>")));
+            if (!saved())
+                RC_ASSERT(error == qv::ChangedMeanwhileMessage);
+        }
+        checkLedger(m, s);
+    }
+    void show(std::ostream &os) const override
+    {
+        const char *editors[] = {"print-area printer", "agreed products", "label template"};
+        os << "StaleSetup(" << editors[editor] << " while " << SetupMeanwhile[meanwhile] << ")";
+    }
 };
 
 } // namespace qvsim

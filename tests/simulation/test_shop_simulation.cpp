@@ -50,6 +50,7 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StaleSupplierEdit, StaleEmployeeRights, StaleCompanyEdit,
                                                                 StaleCatalogueEdit, StaleSettings, StaleVariantEdit,
                                                                 StaleContainer, StaleRental, StaleJugs, StaleCut,
+                                                                StaleSetup,
                                                                 PutAside, Deliver, Deliver, OpenAccount, AddToAccount,
                                                                 AddToAccount, OpenCharge, ChargeAccount, CloseCharge,
                                                                 SellOnPlan, PayPlan, PayPlan, PayOnline,
