@@ -640,3 +640,28 @@ TEST_F(KilledTillServer, TheNewerOperationsKilledMidSaveLeaveNothingHalfDone)
     SCOPED_TRACE("seed " + std::to_string(seed) + ", the day's kills:\n" + shown.str());
     playKilledDay(tillFolder, steps);
 }
+
+// Days of kills that broke the ledger, played again.
+TEST_F(KilledTillServer, FoundDaysLeaveTheLedgerWhole)
+{
+    const struct {
+        const char *name;
+        std::vector<KillStep> steps;
+    } cases[] = {
+        // The first plan paid off by this till, a second one's overdue instalment was
+        // paid by the other with the amount its window proposes, 10.21 for the 9.28
+        // and 0.928 of surcharge it owes: the 0.002 over went into the payment but
+        // into no balance or late charge.
+        {"an instalment takes no more than it owes",
+         {{Op::PayRun, 0, 0, 0, false}, {Op::PayRun, 0, 0, 0, false}, {Op::PayRun, 0, 0, 0, false},
+          {Op::PayRun, 44, 0, 0, false}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        playKilledDay(tillFolder, c.steps);
+    }
+}

@@ -130,6 +130,12 @@ TEST_F(PayRun, ScratchChoicesAndRemovals)
     rows = payrun::scratchInstalments(dmData->dbLocal());
     EXPECT_FALSE(rows[0].selected);
     EXPECT_EQ(rows[0].plan.totalCobrar, money("150"));
+    // Chosen with more than it owes, it collects what it owes.
+    ASSERT_TRUE(payrun::choose(*dmData, rows[0], money("150.01")));
+    rows = payrun::scratchInstalments(dmData->dbLocal());
+    EXPECT_EQ(payrun::totalToPay(rows), money("150"));
+    ASSERT_TRUE(payrun::release(*dmData, rows[0]));
+    rows = payrun::scratchInstalments(dmData->dbLocal());
 
     EXPECT_EQ(rows[1].plan.penalizacion, Currency()); // nothing owed, nothing charged
     ASSERT_TRUE(payrun::removePenalty(*dmData, rows[0]));

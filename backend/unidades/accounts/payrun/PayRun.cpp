@@ -138,7 +138,10 @@ bool setScratch(TdmData &dm, const Instalment &row, bool selected, Currency pena
 
 bool choose(TdmData &dm, const Instalment &row, Currency amount)
 {
-    return setScratch(dm, row, true, row.plan.penalizacion, row.plan.recargo, amount);
+    // No more than the row owes: the excess would be money taken that neither the
+    // balance nor a late charge records (a two-decimal amount typed for a surcharge
+    // of four decimals).
+    return setScratch(dm, row, true, row.plan.penalizacion, row.plan.recargo, std::min(amount, row.owed()));
 }
 
 bool release(TdmData &dm, const Instalment &row)

@@ -61,6 +61,7 @@ Currency totalDebt(const std::vector<Instalment> &rows);
 Currency totalToPay(const std::vector<Instalment> &rows);
 
 // Scratch edits of one row, each one statement on the embedded database.
+// A row chosen with more than it owes collects what it owes.
 bool choose(TdmData &dm, const Instalment &row, Currency amount);
 bool release(TdmData &dm, const Instalment &row);
 // "Quitar penalización" / "Quitar Recargo": the amount to collect follows, and
