@@ -55,5 +55,5 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 AddToAccount, OpenCharge, ChargeAccount, CloseCharge,
                                                                 SellOnPlan, PayPlan, PayPlan, PayOnline,
                                                                 ApplyOnline, ApplyOnline, RewriteAccount, TillOrderInEditor,
-                                                                EditKitPart>());
+                                                                EditKitPart, ApplyOnlineInWindow>());
 }

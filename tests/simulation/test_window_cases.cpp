@@ -1,6 +1,8 @@
 // Days of the window steps played again step by step.
 
 #include "account_commands.h"
+#include "online_commands.h"
+#include "sales_commands.h"
 #include "shop_model.h"
 #include "window_commands.h"
 
@@ -9,6 +11,7 @@
 namespace {
 
 using namespace qvsim;
+using Steps = std::vector<std::shared_ptr<const Command>>;
 
 // The window tests' entry installs the program's UI port for every test; the
 // service steps run as in a program without windows, and only a window step
@@ -38,6 +41,24 @@ TEST_F(WindowCases, AKitPartKeepsWhatWasTyped)
                       std::make_shared<const E>(E::Nothing, 1), std::make_shared<const E>(E::Fraction, 4),
                       std::make_shared<const E>(E::Nothing, 1)}),
               "");
+}
+
+// A cloud payment applied from the main window whose "APLICADO" notice the
+// service refused: pressing "Aplicar" again on the list takes no second payment.
+TEST_F(WindowCases, ACloudPaymentIsAppliedOnceFromTheMainWindow)
+{
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "notice refused" : "notice taken");
+        TearDown();
+        SetUp();
+        Steps steps{std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+                    std::make_shared<const PayOnline>(0, 500), std::make_shared<const ApplyOnlineInWindow>(0, refused)};
+        // Still listed by the service, it is not applied on the other till either.
+        if (refused)
+            steps.push_back(std::make_shared<const ApplyOnline>(0, true, false));
+        EXPECT_EQ(replay(steps), "");
+        EXPECT_EQ(number("select count(*) from documents_cred_payment"), 1);
+    }
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "account_commands.h"
+#include "online_commands.h"
+#include "../core/ui/test_frm_helpers.h"
+#include "main/frm_main.h"
+#include "accounts/payments/frm_credpayment.h"
 #include "../sales/ui/sale_dialog_helpers.h"
 #include "accounts/seams/AccountsSeams.h"
 #include "app/ProgramWiring.h"
@@ -23,7 +27,9 @@
 #include "sales/seams/SalesSeams.h"
 #include "sales/workingcopy/LineDialogs.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTabWidget>
@@ -291,6 +297,104 @@ struct EditKitPart : Command {
         if (change == Fraction)
             os << typed;
         os << ")";
+    }
+};
+
+// The main window's "Abonos realizados desde la nube" on this till: the row of
+// a payment clicked, "Aplicar", the credit payment window's "&Aceptar"; when
+// the service refuses the "APLICADO" notice and the row is still shown, the
+// cashier presses "Aplicar" on it again. The payment is applied once.
+struct ApplyOnlineInWindow : Command {
+    int payment = -1;
+    bool noticeRefused = *rc::gen::arbitrary<bool>();
+    ApplyOnlineInWindow(int p, bool refused) : payment(p), noticeRefused(refused) {}
+    explicit ApplyOnlineInWindow(const Model &m)
+    {
+        if (!m.online.empty())
+            payment = *rc::gen::inRange(0, int(m.online.size()));
+    }
+    void checkPreconditions(const Model &m) const override
+    {
+        const bool valid = !m.windowOpen() && payment >= 0 && payment < int(m.online.size()) &&
+                           !m.online[payment].notified;
+        RC_PRE(valid);
+    }
+    ApplyOnline asService() const { return ApplyOnline(payment, false, noticeRefused); }
+    void apply(Model &m) const override { asService().apply(m); }
+    static int rowOf(TfrmMain &w, qint64 id)
+    {
+        for (int r = 0; r < w.memAbonosonline->rowCount(); ++r)
+            if (w.memAbonosonline->value(r, QStringLiteral("id")).toLongLong() == id)
+                return r;
+        return -1;
+    }
+    // Clicks the row and "Aplicar", the payment window accepted; false when the row is not shown.
+    static bool applyRow(TfrmMain &w, qint64 id)
+    {
+        const int row = rowOf(w, id);
+        if (row < 0)
+            return false;
+        auto *view = w.findChild<QTableView *>(QStringLiteral("tvAbOnline"));
+        const QModelIndex cell = view->model()->index(row, 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        qvtest::answerNextModal([](QWidget *pay) {
+            if (auto *ok = pay->findChild<QPushButton *>(QStringLiteral("cmdOk")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("cmdAplicarAbono")), Qt::LeftButton);
+        return true;
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        OnlineCloud &c = cloudOf(s);
+        {
+            std::lock_guard<std::mutex> g(c.lock);
+            c.refuseNotices = noticeRefused;
+        }
+        const qint64 id = s.online[payment];
+        const int payments = int(number("select count(*) from documents_cred_payment"));
+        {
+            ProgramWindows program;
+            int cashier = value("select id from cat_employees where username = 'cajanube'").toInt();
+            if (cashier == 0)
+                cashier = qvtest::addEmployee(QStringLiteral("cajanube"), QStringLiteral("clave"), 1);
+            qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_ver_abonos_online = 1 where id = ?"),
+                         {cashier});
+            const int user = dmData->FIdUser;
+            qvtest::answerNextModal([](QWidget *login) {
+                QTest::mouseClick(login->findChild<QLineEdit *>(QStringLiteral("eduser")), Qt::LeftButton);
+                typeKeys(QStringLiteral("cajanube"));
+                QTest::mouseClick(login->findChild<QLineEdit *>(QStringLiteral("edPwd")), Qt::LeftButton);
+                typeKeys(QStringLiteral("clave"));
+                QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("cmdOk")), Qt::LeftButton);
+            });
+            {
+                TfrmMain w;
+                if (w.FBExit)
+                    RC_FAIL("the main window did not open: " + program.said());
+                qvtest::showActive(&w);
+                if (applyRow(w, id) && noticeRefused)
+                    applyRow(w, id);
+                if (!program.stuck().empty())
+                    RC_FAIL("a window was left open: " + program.stuck());
+                w.close();
+            }
+            dmData->SetLoginData(user, 1);
+            dmData->FIdUser = user;
+        }
+        Model after = m;
+        apply(after);
+        const int taken = int(number("select count(*) from documents_cred_payment")) - payments;
+        invariant(taken == int(after.payments.size() - m.payments.size()),
+                  "an online payment is applied once from the main window, however often its notice failed (" +
+                      std::to_string(taken) + " payments taken)");
+        if (taken == 1)
+            s.payments.push_back(int(number("select max(id) from documents_cred_payment")));
+        checkLedger(after, s);
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "ApplyOnlineInWindow(" << payment << (noticeRefused ? ", the notice refused" : "") << ")";
     }
 };
 
