@@ -165,7 +165,7 @@ struct TillOrderInEditor : Command {
             if (editor.isVisible())
                 editor.reject();
             if (!program.stuck().empty())
-                RC_FAIL("a window was left open: " + program.stuck());
+                RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
             if (number("select coalesce(max(id), 0) from documents where id_class = 0") <= before)
                 RC_FAIL("the sales editor charged nothing: " + program.said());
         }
@@ -277,7 +277,7 @@ struct EditKitPart : Command {
             if (editor.isVisible())
                 editor.reject();
             if (!program.stuck().empty())
-                RC_FAIL("a window was left open: " + program.stuck());
+                RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
             if (!saved)
                 RC_FAIL("the product editor did not save the kit: " + program.said());
         }
@@ -376,7 +376,7 @@ struct ApplyOnlineInWindow : Command {
                 if (applyRow(w, id) && noticeRefused)
                     applyRow(w, id);
                 if (!program.stuck().empty())
-                    RC_FAIL("a window was left open: " + program.stuck());
+                    RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
                 w.close();
             }
             dmData->SetLoginData(user, 1);
