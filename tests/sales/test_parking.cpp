@@ -55,6 +55,14 @@ protected:
     int count(const QString &sql, const QVariantList &values = {}) { return mainValue(sql, values).toInt(); }
     QSqlDatabase db() { return dmData->dbQXV2(); }
     pk::WorkingCopy wc() { return pk::readWorkingCopy(dmData->dbLocal()); }
+    // The working copy appended as the editor does, under the record's edit lock.
+    int appendLocked(int id)
+    {
+        EXPECT_EQ(pk::takeEditLock(db(), id), pk::Lock::Won);
+        const int stored = pk::park(db(), {pk::ParkMode::Append, id}, wc()).idEspera;
+        pk::releaseEditLock(db(), id);
+        return stored;
+    }
 };
 
 // A round continues the record's line numbers and takes the next round
@@ -122,6 +130,31 @@ TEST_F(Parking, EditLockHasOneHolder)
     EXPECT_EQ(dmDatalocal->save_dataespera(id), id);
     EXPECT_TRUE(dmDatalocal->liberar_edicion(id));
     EXPECT_FALSE(pk::isBeingEdited(db(), id));
+}
+
+// This till believes it holds the record (its data module remembers the lock)
+// while another till took it over: neither a round nor the editor's append is
+// numbered here, so the two tills never draw the same line numbers.
+TEST_F(Parking, ALockTakenOverStopsThisTillsRounds)
+{
+    const int id = header();
+    workLine(1, 10, "Tacos", 1, 20);
+    ASSERT_TRUE(dmDatalocal->tomar_edicion(id));
+    qvtest::OtherTillConnection other;
+    ASSERT_TRUE(pk::takeOverEditLock(other.db(), id));
+    const pk::Round round = pk::appendRound(db(), id, wc(), QDateTime::currentDateTime(), true);
+    EXPECT_TRUE(round.busy);
+    EXPECT_EQ(round.idEspera, 0);
+    const pk::ParkResult appended = pk::park(db(), {pk::ParkMode::Append, id}, wc());
+    EXPECT_TRUE(appended.busy);
+    EXPECT_EQ(appended.idEspera, 0);
+    EXPECT_EQ(dmDatalocal->save_dataespera(id), 0);
+    EXPECT_EQ(messages->last(), "Otra términal/usuario esta trabajando con la mesa seleccionada.");
+    EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = ?", {id}), 0);
+    // The other till's own round goes in under its lock.
+    EXPECT_EQ(pk::appendRound(other.db(), id, wc(), QDateTime::currentDateTime(), true).idEspera, id);
+    EXPECT_EQ(count("select count(*) from tbl_espera_items where id_espera = ?", {id}), 1);
+    pk::releaseEditLock(other.db(), id);
 }
 
 // "ID#TOKEN" loads only the record whose stored token it carries.
@@ -330,7 +363,7 @@ TEST_F(Parking, ChangeTextNamesAddedChangedAndRemovedLines)
     const int id = header();
     workLine(1, 10, "Tacos", 2, 20);
     workLine(2, 11, "Agua", 1, 10);
-    ASSERT_EQ(pk::park(db(), {pk::ParkMode::Append, id}, wc()).idEspera, id);
+    ASSERT_EQ(appendLocked(id), id);
     EXPECT_EQ(pk::changeText(db(), dmData->dbLocal(), id), QString());
     local("update parts set desc_short = '  Tacos ' where seq = 1");
     EXPECT_EQ(pk::changeText(db(), dmData->dbLocal(), id), QString());
@@ -394,7 +427,7 @@ TEST_F(KitchenPrint, TicketsPerAreaPrintEachLineOnce)
     workLine(1, 10, "Tacos", 2, 20, true); // component 110 is a drink
     workLine(2, 12, "Flan", 1, 10);
     workLine(3, 13, "Bolsa", 1, 1);
-    ASSERT_EQ(pk::park(db(), {pk::ParkMode::Append, id}, wc()).idEspera, id);
+    ASSERT_EQ(appendLocked(id), id);
     dmDatalocal->printDocument_espera(id, false, true);
     ASSERT_EQ(prints.size(), 2u);
     EXPECT_EQ(prints[0].printer, "cocina");
@@ -412,7 +445,7 @@ TEST_F(KitchenPrint, TicketsPerAreaPrintEachLineOnce)
     EXPECT_TRUE(prints.empty());
     dmData->ClearTempParts();
     workLine(1, 11, "Limonada", 1, 15);
-    ASSERT_EQ(pk::park(db(), {pk::ParkMode::Append, id}, wc()).idEspera, id);
+    ASSERT_EQ(appendLocked(id), id);
     dmDatalocal->printDocument_espera(id, false, true);
     ASSERT_EQ(prints.size(), 1u);
     EXPECT_EQ(prints[0].printer, "barra");
@@ -501,7 +534,7 @@ TEST_F(KitchenPrint, AccountTicketAsPdf)
     const int id = pk::insertQuickSale(db(), 1, 1);
     workLine(1, 10, "Tacos", 2, 20, true);
     local("insert into parts_parts (id, seq, qty, tipo, desc_, id_producto) values (50, 1, 1, 100, 'Oculto', 0)");
-    ASSERT_EQ(pk::park(db(), {pk::ParkMode::Append, id}, wc()).idEspera, id);
+    ASSERT_EQ(appendLocked(id), id);
     dmData->PATH_TMP = folder->path();
     const QString path = dmDatalocal->printDocument_espera(id, false, false, true);
     ASSERT_EQ(path, QDir(folder->path()).filePath("cuenta.pdf"));

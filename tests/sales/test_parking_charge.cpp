@@ -45,7 +45,9 @@ protected:
         pk::ParkRequest ap;
         ap.mode = pk::ParkMode::Append;
         ap.idEspera = id;
+        EXPECT_EQ(pk::takeEditLock(dmData->dbQXV2(), id), pk::Lock::Won);
         EXPECT_EQ(pk::park(dmData->dbQXV2(), ap, pk::readWorkingCopy(dmData->dbLocal())).idEspera, id);
+        pk::releaseEditLock(dmData->dbQXV2(), id);
         return id;
     }
     void workLine(int seq, int product, const QString &desc, double qty, double price)

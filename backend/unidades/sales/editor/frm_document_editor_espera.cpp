@@ -225,6 +225,10 @@ int TfrmDocEditor::save_dataespera(const QString &name, int tipoOper, bool advan
     }
     if (takeLock)
         dmDatalocal->liberar_edicion(idEspera);
+    if (r.busy) {
+        TSpanishDialog::MessageDlg(kEnEdicion, mtWarning, mbOK);
+        return 0;
+    }
     if (r.changedMeanwhile) {
         TdmData::Bitacora(QStringLiteral("Registro en espera no guardado: otra terminal lo modificó"));
         TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);

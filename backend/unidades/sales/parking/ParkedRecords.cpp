@@ -334,6 +334,12 @@ Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QD
         }
     }
     const bool ok = inTransaction(db, &r.error, [&] {
+        // Claimed in the round's own transaction: a till that took the record over since draws the numbers.
+        const Lock held = claimEditLock(db, idEspera);
+        if (held != Lock::Won) {
+            r.busy = held == Lock::Busy;
+            throw qv::DbError("the record's edit lock is not this till's");
+        }
         QSqlQuery q = qv::run(db, QStringLiteral("select coalesce(max(seq), 0), coalesce(max(no_comanda), 0) "
                                                  "from tbl_espera_items where id_espera = ?"),
                               {idEspera});
@@ -395,6 +401,10 @@ ParkResult park(QSqlDatabase db, const ParkRequest &p, const WorkingCopy &wc)
             insertWorkingLines(db, id, wc, 0, 0, {});
             break;
         case ParkMode::Append: {
+            if (const Lock held = claimEditLock(db, id); held != Lock::Won) {
+                result.busy = held == Lock::Busy;
+                throw qv::DbError("the record's edit lock is not this till's");
+            }
             const int last = qv::scalarInt(db, QStringLiteral("select coalesce(max(seq), 0) from tbl_espera_items "
                                                               "where id_espera = ?"),
                                            {id});

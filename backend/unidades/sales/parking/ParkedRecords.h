@@ -122,7 +122,9 @@ struct Round {
 // Appends the working copy as one kitchen round: SEQ continues after the
 // record's highest, NO_COMANDA is one above its highest, DATE_COMANDA and
 // TIME_COMANDA are `when`. With `lockHeld` the caller already holds the edit
-// lock; otherwise it is taken for the round and released after it. An empty
+// lock; otherwise it is taken for the round and released after it. Either way
+// the round is refused (busy) when the lock is not this attachment's by the
+// time its lines are numbered. An empty
 // working copy stores nothing. `alsoRun` runs after the lines in the same
 // transaction.
 Round appendRound(QSqlDatabase db, int idEspera, const WorkingCopy &wc, const QDateTime &when, bool lockHeld = false,
@@ -153,6 +155,8 @@ struct ParkResult {
     // Rewrite: another till took the record over or changed it since it was
     // read; nothing was written.
     bool changedMeanwhile = false;
+    // Append: another till holds the record's edit lock; nothing was written.
+    bool busy = false;
 };
 // What a rewrite of the record rests on, read now: its notes and its lines
 // (numbers, rounds, products, quantities, prices, kitchen and stock states).
@@ -162,7 +166,8 @@ qv::ReadCheck recordAsRead(const QSqlDatabase &db, int idEspera);
 // header with its lines (and the advance); a rewrite replacing the record's
 // notes, lines, kit rows and taxes; or an append after its last line. A
 // rewrite goes through only while this attachment still holds the record's
-// edit lock and the record is as `read` states. Lines of
+// edit lock and the record is as `read` states; an append only while it holds
+// the lock. Lines of
 // New and Rewrite keep the working copy's seq; appended lines are renumbered
 // and their kit and tax rows follow them. B_PRINT and B_ESTATUS_COCINA are
 // copied, so a reopened record keeps its kitchen marks.
