@@ -302,6 +302,50 @@ TEST_F(CheckoutTransaction, SaleRefusedWhenATickedBalanceChangedMeanwhile)
     }
 }
 
+// An order whose lines a sale took over is marked processed with the sale, in
+// its transaction; when another till's sale took it, or it was cancelled, since
+// it was loaded, the sale is refused whole and the order keeps what it has.
+TEST_F(CheckoutTransaction, TakenOverOrderMarkedWithTheSaleOnlyAsLoaded)
+{
+    const auto order = [&](int id) {
+        main(QStringLiteral("insert into documents (id, id_class, id_status, id_client, amount_total, doc_no, "
+                            "b_orderprocess, id_docrelacion) values (?, 2, 0, 1, 116, ?, 0, 0)"),
+             {id, -id});
+    };
+    const auto mark = [&](int id) {
+        return mainValue(QStringLiteral("select b_orderprocess || '/' || id_docrelacion || '/' || id_status from "
+                                        "documents where id = ?"),
+                         {id})
+            .toString();
+    };
+    const char *changes[] = {"update documents set b_orderprocess = 1, id_docrelacion = 999 where id = ?",
+                             "update documents set id_status = 2 where id = ?"};
+    int id = 900;
+    for (const char *change : changes) {
+        SCOPED_TRACE(change);
+        order(++id);
+        DocumentInput in = mixedNote();
+        in.takenOrders = {id};
+        in.takenAsLoaded = takenAsLoaded(dmData->dbQXV2(), id);
+        otherTill(QString::fromLatin1(change), {id});
+        const QString left = mark(id);
+        const int documents = count(QStringLiteral("documents"));
+        const DocumentResult r = writeDocument(*dmData, in);
+        EXPECT_TRUE(r.changedMeanwhile) << qPrintable(r.error);
+        EXPECT_EQ(count(QStringLiteral("documents")), documents);
+        EXPECT_EQ(mark(id), left);
+    }
+    order(++id);
+    DocumentInput in = mixedNote();
+    in.takenOrders = {id};
+    in.takenAsLoaded = takenAsLoaded(dmData->dbQXV2(), id);
+    const DocumentResult r = writeDocument(*dmData, in);
+    ASSERT_TRUE(r.ok()) << qPrintable(r.error);
+    EXPECT_EQ(mark(id), QStringLiteral("1/%1/0").arg(r.id));
+    // The same order loaded before that sale cannot be sold a second time.
+    EXPECT_TRUE(writeDocument(*dmData, in).changedMeanwhile);
+}
+
 // Kinds and switches: a quotation writes its lines only; a note without stock
 // marks serials but moves nothing; a layaway keeps qty_real; an order on credit
 // leaves no payment; a delivery order follows the server switch.

@@ -120,6 +120,32 @@ TEST_F(CloudWindows, BoardMovesRecordsForward)
     EXPECT_TRUE(board.btnAnterior->isEnabled());
 }
 
+// A card moved on after another till moved or charged its record since the
+// board showed it: nothing is written, no ticket is printed and the board says so.
+TEST_F(CloudWindows, BoardMovesOnlyRecordsStillInTheirColumn)
+{
+    execMain("insert into tbl_espera (id, name, id_estatus_venta) values (21, 'Listo', 3)");
+    int printed = 0;
+    cloudSeams().printWaitingTicket = [&](int id) { printed = id; };
+    Tfrmadminpedidos board;
+    board.show();
+    board.cards(BoardColumn::Listo)->setCurrentRow(0);
+    qvtest::otherTill(QStringLiteral("update tbl_espera set id_estatus_venta = 4, id_repartiror = 5 where id = 21"));
+
+    board.enviar();
+    EXPECT_TRUE(messages->saw(qv::ChangedMeanwhileMessage));
+    EXPECT_EQ(mainInt("select id_repartiror from tbl_espera where id = 21"), 5);
+    EXPECT_EQ(printed, 0);
+    // The refreshed board shows it sent; another till charges it before it is marked delivered.
+    ASSERT_EQ(board.cards(BoardColumn::Enviado)->count(), 1);
+    messages->asked.clear();
+    qvtest::otherTill(QStringLiteral("delete from tbl_espera where id = 21"));
+    board.cards(BoardColumn::Enviado)->setCurrentRow(0);
+    board.marcarEntregado();
+    EXPECT_TRUE(messages->saw(qv::ChangedMeanwhileMessage));
+    EXPECT_EQ(mainInt("select count(*) from tbl_espera where id = 21"), 0);
+}
+
 // The mail settings open while another till saves its own, or authorises an
 // account: this window's save writes every setting back, so it refuses.
 TEST_F(CloudWindows, MailSettingsNotSavedOverAnotherTillsChange)

@@ -41,18 +41,27 @@ std::vector<BoardCard> boardCards(TdmData &dm, BoardColumn column, const QDate &
     return out;
 }
 
-bool markSent(TdmData &dm, int id, int driver)
+namespace {
+
+// The record as its column showed it.
+ReadCheck shownIn(int id, BoardColumn column)
 {
-    return dm.executeScript({{QStringLiteral("update tbl_espera set id_estatus_venta = 4, id_repartiror = ? where id = ? "
-                                             "and id_estatus_venta = 3"),
-                              {driver, id}}});
+    return ReadCheck().row(QStringLiteral("tbl_espera"), id, {{QStringLiteral("id_estatus_venta"), int(column)}});
 }
 
-bool markDelivered(TdmData &dm, int id)
+} // namespace
+
+CheckedSave markSent(TdmData &dm, int id, int driver)
 {
-    return dm.executeScript({{QStringLiteral("update tbl_espera set id_estatus_venta = 5 where id = ? and "
-                                             "id_estatus_venta = 4"),
-                              {id}}});
+    return executeChecked(dm, shownIn(id, BoardColumn::Listo),
+                          {{QStringLiteral("update tbl_espera set id_estatus_venta = 4, id_repartiror = ? where id = ?"),
+                            {driver, id}}});
+}
+
+CheckedSave markDelivered(TdmData &dm, int id)
+{
+    return executeChecked(dm, shownIn(id, BoardColumn::Enviado),
+                          {{QStringLiteral("update tbl_espera set id_estatus_venta = 5 where id = ?"), {id}}});
 }
 
 } // namespace qv::cloud

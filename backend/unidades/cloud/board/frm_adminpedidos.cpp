@@ -290,9 +290,11 @@ void Tfrmadminpedidos::enviar()
         if (driver <= 0)
             return;
     }
-    const bool sent = markSent(*dmData, id, driver);
+    const qv::CheckedSave sent = markSent(*dmData, id, driver);
     refresh_datos();
-    if (sent && cloudSeams().printWaitingTicket)
+    if (sent.changedMeanwhile())
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+    if (sent.saved() && cloudSeams().printWaitingTicket)
         cloudSeams().printWaitingTicket(id);
 }
 
@@ -303,7 +305,8 @@ void Tfrmadminpedidos::marcarEntregado()
         return;
     if (TSpanishDialog::MessageDlg(QStringLiteral("¿Está seguro de marcar como entregado el registro?"), mtConfirmation,
                                    mbYes | mbNo)
-        == mrYes)
-        markDelivered(*dmData, id);
+            == mrYes
+        && markDelivered(*dmData, id).changedMeanwhile())
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
     refresh_datos();
 }

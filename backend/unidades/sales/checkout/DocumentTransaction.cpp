@@ -40,7 +40,7 @@ public:
 // What the sale rests on was changed by another till: trying again cannot help.
 class ChangedMeanwhileError : public SaveError {
 public:
-    ChangedMeanwhileError() : SaveError("otra terminal modificó los saldos a favor de la venta") {}
+    ChangedMeanwhileError() : SaveError("otra terminal modificó los saldos a favor o los pedidos que toma la venta") {}
 };
 
 void exec(ScriptTransaction &tx, const SqlScript &script)
@@ -358,6 +358,17 @@ SqlScript afterSaleScript(int client)
 
 enum class Outcome { Saved, Conflict, ChangedMeanwhile, Failed };
 
+} // namespace
+
+ReadCheck takenAsLoaded(const QSqlDatabase &db, int document)
+{
+    return ReadCheck().readRow(db, QStringLiteral("documents"), document,
+                               {QStringLiteral("b_orderprocess"), QStringLiteral("id_docrelacion"),
+                                QStringLiteral("id_status")});
+}
+
+namespace {
+
 // One document inside the caller's transaction; throws on a failure.
 void writeOne(TdmData &dm, ScriptTransaction &tx, const DocumentInput &in, int company, int comprobante,
               DocumentResult &out)
@@ -377,9 +388,14 @@ void writeOne(TdmData &dm, ScriptTransaction &tx, const DocumentInput &in, int c
     ReadCheck listed;
     for (const AppliedBalance &b : in.balances)
         listed.add(sales::balanceAsListed(b.id, b.monto));
+    listed.add(in.takenAsLoaded);
     if (!listed.holds(db))
         throw ChangedMeanwhileError();
     SqlScript script = payments(in, docId);
+    // Taken over once: another sale that took the same order meanwhile failed the check.
+    for (int order : in.takenOrders)
+        script.append({QStringLiteral("update documents set B_ORDERPROCESS = 1, ID_DOCRELACION = ? where id = ?"),
+                       {docId, order}});
     QStringList balanceDocs;
     for (const AppliedBalance &b : in.balances) {
         // A balance already applied elsewhere changes no row and fails the save.

@@ -18,6 +18,7 @@
 // parked record into a note fill DocumentInput and call writeDocument. No widget
 // header; every value is bound.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QDate>
@@ -170,6 +171,11 @@ struct DocumentInput {
     Currency tipAmount;
     int closeWorkshopSheet = 0; // documents_in_taller row whose vehicle leaves
     int parkedId = 0;           // TBL_ESPERA record to delete with the sale
+    // Orders, quotations or notes whose lines the sale took over: marked
+    // processed (B_ORDERPROCESS 1, ID_DOCRELACION the sale) with it, only while
+    // `takenAsLoaded` (takenAsLoaded()) holds.
+    std::vector<int> takenOrders;
+    ReadCheck takenAsLoaded;
     // The clean-up of cleanUpAfterSale inside the sale's transaction instead of after it.
     bool cleanUpWithSale = false;
     // The audit row (code 26) written with the sale: the text before the folio
@@ -184,7 +190,8 @@ struct DocumentResult {
     int folio = 0;
     QString error; // the database's text, for the log
     // Nothing was written because another till changed what the sale rests on
-    // (a ticked balance applied, cancelled or split since it was listed).
+    // (a ticked balance applied, cancelled or split since it was listed, a
+    // taken-over order processed or cancelled since it was loaded).
     bool changedMeanwhile = false;
     // Products whose stock the sale decremented, in order, each once (the cloud push).
     std::vector<int> stockProducts;
@@ -192,6 +199,10 @@ struct DocumentResult {
     QString balanceDocs;
     bool ok() const { return id > 0; }
 };
+
+// A document whose lines a sale takes over, as the editor loaded it: its
+// processed mark, the sale that took it and its status. Throws qv::DbError.
+ReadCheck takenAsLoaded(const QSqlDatabase &db, int document);
 
 // Writes the document on the main connection. A failure rolls back all of it
 // and leaves the counter as it was; the lock is free again either way.

@@ -153,6 +153,9 @@ DocumentInput documentInput(const FinishForm &f, const Working &w)
     // A note charged from a parked record takes the record with it.
     if (f.kind == 0 && !f.stampOnly && f.idEspera > 0 && !f.esperaName.trimmed().isEmpty())
         in.parkedId = f.idEspera;
+    for (const QString &order : f.pedidos)
+        in.takenOrders.push_back(order.toInt());
+    in.takenAsLoaded = f.pedidosAsLoaded;
     return in;
 }
 
@@ -405,13 +408,6 @@ void afterSave(const FinishForm &f, const FinishDialogs &d, const Working &w, Fi
     if (!out.saved)
         return;
     cleanUpAfterSale(*dmData, f.client);
-    if (!f.pedidos.isEmpty()) {
-        SqlScript orders;
-        for (const QString &order : f.pedidos)
-            orders.append({QStringLiteral("update documents set B_ORDERPROCESS = 1, ID_DOCRELACION = ? where id = ?"),
-                           {r.id, order.toInt()}});
-        dmData->executeScript(orders);
-    }
     // An invoice is shown as its PDF instead of a ticket.
     if (!(f.billVisible && f.billChecked))
         printAfterSave(f, w, r.id);

@@ -57,6 +57,7 @@ struct FinishForm {
     int mesa = 0, userMesa = 0, idOnline = 0;
     QDate dateOnline;
     QStringList pedidos; // FstrListPedidos: orders taken over
+    ReadCheck pedidosAsLoaded; // FPedidosLeidos: those orders as the editor loaded them
     bool accountButtonVisible = false; // cmdCuenta
     bool mesas = false;                // FBMesas
     bool multiTax = false;

@@ -107,6 +107,7 @@ FinishForm readEditor(TfrmDocEditor &e)
     f.idOnline = e.FIDIDOnline;
     f.dateOnline = e.FDateOnline;
     f.pedidos = e.FstrListPedidos;
+    f.pedidosAsLoaded = e.FPedidosLeidos;
     f.accountButtonVisible = panelShown(e, "cmdCuenta");
     f.mesas = e.FBMesas;
     f.multiTax = e.FMultiImpuesto;

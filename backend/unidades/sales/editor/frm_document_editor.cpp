@@ -991,6 +991,7 @@ void TfrmDocEditor::aplicateshow(int nDoc)
         b->setEnabled(capture);
     FstrListnotas.clear();
     FstrListPedidos.clear();
+    FPedidosLeidos = qv::ReadCheck();
     FBOnlyElectronicbill = false;
     if (Tag == 1) {
         chBill->setChecked(gbBillUseCfdi->isVisible());

@@ -65,6 +65,7 @@ public:
     bool FBOnlyElectronicbill = false;
     int FnTypeDocPrev = 0;
     QStringList FstrListnotas, FstrListPedidos;
+    qv::ReadCheck FPedidosLeidos; // the documents of FstrListPedidos as they were loaded
     int FDID = 0, FFOLIODOC_COBRADO = 0, FDType = 0, FDStatus = 0, FDPmtMtd = 0;
     QDateTime FDDPmt, FDDExpires, FDDDeliver;
     int FCID = 0;

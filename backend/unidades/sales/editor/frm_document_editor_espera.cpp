@@ -11,6 +11,7 @@
 #include "core/seams/SpanishMessageDialog.h"
 #include "core/session/frm_confirmcancel.h"
 #include "sales/charge/frm_Addcaja.h"
+#include "sales/checkout/DocumentTransaction.h"
 #include "sales/parking/DocumentOptions.h"
 #include "sales/parking/ParkedRecords.h"
 #include "sales/seams/SalesSeams.h"
@@ -624,8 +625,16 @@ void TfrmDocEditor::ejecutar_opcion(int code)
         limpiar_documento();
         selectCliente(client);
         FstrListPedidos.clear();
+        FPedidosLeidos = qv::ReadCheck();
         for (int id : documents) {
             FstrListPedidos << QString::number(id);
+            try {
+                FPedidosLeidos.add(qv::checkout::takenAsLoaded(dmData->dbQXV2(), id));
+            } catch (const qv::DbError &e) {
+                // Unread: the sale cannot rest on it.
+                TdmData::Bitacora(QString::fromUtf8(e.what()));
+                FPedidosLeidos.rowMissing(QStringLiteral("documents"), id);
+            }
             cargar_documento(id);
         }
         calcular_totales();
