@@ -2,10 +2,13 @@
 // as one table over the same accounts, the draft of a split by product, and a
 // failure in the middle that leaves every account as it was.
 
+#include "OtherTill.h"
 #include "test_working_copy_fixture.h"
 
 #include "cashier/accounts/AccountReshape.h"
 #include "sales/parking/ParkedRecords.h"
+
+#include <functional>
 
 namespace acc = qv::accounts;
 namespace pk = qv::parking;
@@ -254,6 +257,39 @@ TEST_F(AccountReshape, RefusedOrFailedLeavesEveryAccountAsItWas)
     EXPECT_EQ(value("select count(*) from tbl_espera", {}), 2);
     EXPECT_EQ(value("select estatus from cat_mesas where id = 7", {}), 1);
     EXPECT_EQ(value("select count(*) from tbl_espera where b_edit_mode = 1", {}), 0);
+}
+
+// A split or a transfer decided on the lines its window showed, while another
+// till cancelled some of a line or added a round: nothing changes, the
+// accounts stay unheld and the outcome says so.
+TEST_F(AccountReshape, LinesChangedMeanwhileChangeNothing)
+{
+    const char *changes[] = {"update tbl_espera_items set qty = 1, total = 11.6 where id_espera = 50 and seq = 1",
+                             "insert into tbl_espera_items (id_espera, seq, qty, desc_short, total) values (50, 3, 1, "
+                             "'Agua', 11.6)"};
+    const std::function<acc::Reshape(const qv::ReadCheck &)> operations[] = {
+        [&](const qv::ReadCheck &r) { return acc::splitByProduct(db(), A, {{"x", {{1, 2}}}}, -2, r); },
+        [&](const qv::ReadCheck &r) { return acc::splitEqually(db(), A, 2, "Mesa 7", -2, r); },
+        [&](const qv::ReadCheck &r) { return acc::moveLines(db(), A, B, {1}, r); },
+    };
+    for (const char *change : changes)
+        for (size_t op = 0; op < std::size(operations); ++op) {
+            SCOPED_TRACE(std::string(change) + " / operation " + std::to_string(op));
+            main("delete from tbl_espera_items where id_espera = ? and seq = 3", {A});
+            main("update tbl_espera_items set qty = 3, total = 34.8 where id_espera = ? and seq = 1", {A});
+            const qv::ReadCheck shown = acc::linesAsRead(db(), A);
+            qvtest::otherTill(QString::fromLatin1(change));
+            const QStringList a = lines(A), b = lines(B);
+            const acc::Reshape r = operations[op](shown);
+            EXPECT_TRUE(r.changedMeanwhile) << qPrintable(r.error);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(lines(A), a);
+            EXPECT_EQ(lines(B), b);
+            EXPECT_EQ(value("select count(*) from tbl_espera", {}), 2);
+            EXPECT_EQ(value("select count(*) from tbl_espera where b_edit_mode = 1", {}), 0);
+        }
+    // As shown, the transfer goes through.
+    EXPECT_TRUE(acc::moveLines(db(), A, B, {1}, acc::linesAsRead(db(), A)).ok);
 }
 
 // The split's draft in the scratch tables: a quantity between 1 and what is

@@ -3,6 +3,7 @@
 #include "cashier/accounts/AccountCharge.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/modules/dm_data.h"
 #include "sales/parking/ParkedRecords.h"
 
 #include <QSqlQuery>
@@ -218,7 +219,7 @@ void deleteEmptiedAccount(const QSqlDatabase &db, int idEspera)
 // Runs `body` in one transaction while every account of `ids` is held; the
 // new accounts are kept only when it committed.
 template <typename F>
-Reshape underLocks(QSqlDatabase db, std::vector<int> ids, F body)
+Reshape underLocks(QSqlDatabase db, std::vector<int> ids, const ReadCheck &shown, F body)
 {
     Reshape r;
     HeldAccounts locks(db, std::move(ids));
@@ -226,6 +227,10 @@ Reshape underLocks(QSqlDatabase db, std::vector<int> ids, F body)
         return r;
     r.ok = pk::inTransaction(db, &r.error, [&] {
         r.created.clear();
+        if (!shown.holds(db)) {
+            r.changedMeanwhile = true;
+            throw DbError("the lines changed meanwhile");
+        }
         body(r);
     });
     if (!r.ok)
@@ -235,9 +240,28 @@ Reshape underLocks(QSqlDatabase db, std::vector<int> ids, F body)
 
 } // namespace
 
-Reshape splitByProduct(QSqlDatabase db, int idEspera, const std::vector<SubAccountPlan> &plan, int roundDigit)
+ReadCheck linesAsRead(const QSqlDatabase &main, int idEspera)
 {
-    return underLocks(db, {idEspera}, [&](Reshape &r) {
+    try {
+        return ReadCheck().readQuery(
+            main, QStringLiteral("select seq, qty, total from tbl_espera_items where id_espera = ? order by seq"),
+            {idEspera});
+    } catch (const DbError &e) {
+        TdmData::Bitacora(QString::fromUtf8(e.what()));
+        return unread(idEspera);
+    }
+}
+
+ReadCheck unread(int idEspera)
+{
+    // An account's key is never null.
+    return ReadCheck().row(QStringLiteral("tbl_espera"), idEspera, {{QStringLiteral("id"), QVariant()}});
+}
+
+Reshape splitByProduct(QSqlDatabase db, int idEspera, const std::vector<SubAccountPlan> &plan, int roundDigit,
+                       const ReadCheck &shown)
+{
+    return underLocks(db, {idEspera}, shown, [&](Reshape &r) {
         const std::map<int, LineUnits> lines = accountLines(db, idEspera);
         std::map<int, double> left;
         for (const auto &[seq, u] : lines)
@@ -265,14 +289,15 @@ Reshape splitByProduct(QSqlDatabase db, int idEspera, const std::vector<SubAccou
     });
 }
 
-Reshape splitEqually(QSqlDatabase db, int idEspera, int parts, const QString &name, int roundDigit)
+Reshape splitEqually(QSqlDatabase db, int idEspera, int parts, const QString &name, int roundDigit,
+                     const ReadCheck &shown)
 {
     if (parts < 2) {
         Reshape r;
         r.error = QStringLiteral("at least two accounts");
         return r;
     }
-    return underLocks(db, {idEspera}, [&](Reshape &r) {
+    return underLocks(db, {idEspera}, shown, [&](Reshape &r) {
         const std::map<int, LineUnits> lines = accountLines(db, idEspera);
         const QStringList columns = lineColumns(db);
         for (int i = 1; i < parts; ++i) {
@@ -286,14 +311,14 @@ Reshape splitEqually(QSqlDatabase db, int idEspera, int parts, const QString &na
     });
 }
 
-Reshape moveLines(QSqlDatabase db, int source, int target, const QList<int> &seqs)
+Reshape moveLines(QSqlDatabase db, int source, int target, const QList<int> &seqs, const ReadCheck &shown)
 {
     if (source == target) {
         Reshape r;
         r.error = QStringLiteral("an account cannot take its own lines");
         return r;
     }
-    return underLocks(db, {source, target}, [&](Reshape &) {
+    return underLocks(db, {source, target}, shown, [&](Reshape &) {
         const std::map<int, LineUnits> lines = accountLines(db, source);
         int next = scalarInt(db, QStringLiteral("select coalesce(max(seq), 0) from tbl_espera_items where id_espera = ?"),
                              {target});

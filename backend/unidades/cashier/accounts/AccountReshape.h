@@ -25,9 +25,15 @@
 //   line; its table becomes dirty (CAT_MESAS.ESTATUS 3) when no other account
 //   stays on it.
 //
+// - The split by product, the equal split and the transfer of lines rest on
+//   the account's lines as their window showed them (linesAsRead): in the
+//   operation's transaction they are read again, and when another till changed
+//   them nothing changes and the outcome says so.
+//
 // Every value is bound. Functions take the main database connection, which
 // must have no transaction open; they throw nothing.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QList>
@@ -40,9 +46,16 @@ namespace qv::accounts {
 struct Reshape {
     bool ok = false;
     bool busy = false; // another terminal holds one of the accounts
+    bool changedMeanwhile = false; // the lines are no longer as the window showed them
     QString error;
     std::vector<int> created; // new sub-accounts, in order
 };
+
+// The account's lines (seq, quantity, total) as a window shows them. A read
+// that failed (logged) gives unread(): nothing may rest on lines not read.
+ReadCheck linesAsRead(const QSqlDatabase &main, int idEspera);
+// A check of the account that never holds.
+ReadCheck unread(int idEspera);
 
 // ---- Split by product -----------------------------------------------------------------
 
@@ -58,7 +71,8 @@ struct SubAccountPlan {
 // moved quantities off its lines; a line left with nothing is deleted with its
 // kit and tax rows. Refused (nothing changes) when a line would go below zero
 // or no line would be left in the account.
-Reshape splitByProduct(QSqlDatabase db, int idEspera, const std::vector<SubAccountPlan> &plan, int roundDigit);
+Reshape splitByProduct(QSqlDatabase db, int idEspera, const std::vector<SubAccountPlan> &plan, int roundDigit,
+                       const ReadCheck &shown = {});
 
 // The plan of a split by product is drafted in the terminal's scratch tables:
 // tbl_tmpmain (the lines still in the account), tbl_tmprestmain (the
@@ -105,7 +119,8 @@ std::vector<SubAccountPlan> plan(const QSqlDatabase &local);
 // Divides every line's quantity of account `idEspera` by `parts` (2 or more)
 // and copies the divided lines, with their kit and tax rows, into parts - 1
 // new accounts named `name` + " Sub-" + i.
-Reshape splitEqually(QSqlDatabase db, int idEspera, int parts, const QString &name, int roundDigit);
+Reshape splitEqually(QSqlDatabase db, int idEspera, int parts, const QString &name, int roundDigit,
+                     const ReadCheck &shown = {});
 // The amount each account of an equal split shows.
 inline Currency equalShare(Currency total, int parts) { return parts > 0 ? total / Currency::fromUnits(parts) : total; }
 
@@ -114,7 +129,7 @@ inline Currency equalShare(Currency total, int parts) { return parts > 0 ? total
 // Moves the lines `seqs` of `source` (every line when empty) to the end of
 // `target`, in the source's order, with their kit and tax rows. When no line
 // stays in the source it is deleted and its table may become dirty.
-Reshape moveLines(QSqlDatabase db, int source, int target, const QList<int> &seqs = {});
+Reshape moveLines(QSqlDatabase db, int source, int target, const QList<int> &seqs = {}, const ReadCheck &shown = {});
 
 // An open account the merge and the transfer may pick.
 struct OpenAccount {

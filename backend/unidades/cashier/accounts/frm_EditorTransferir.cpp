@@ -70,6 +70,7 @@ void TfrmEditorTransferir::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     lbName->setText(QStringLiteral("Cuenta seleccionada : ") + FstrName);
+    m_shown = acc::linesAsRead(dmData->dbQXV2(), FID);
     acc::draft::start(dmData->dbLocal(), dmData->dbQXV2(), FID);
     sqlLines->load(acc::draft::lines(dmData->dbLocal()));
 }
@@ -83,7 +84,11 @@ void TfrmEditorTransferir::acceptClick()
     acc::Reshape r;
     {
         QMutexLocker lock(&dmData->scriptLock());
-        r = acc::moveLines(dmData->dbQXV2(), FID, target, chosen);
+        r = acc::moveLines(dmData->dbQXV2(), FID, target, chosen, m_shown);
+    }
+    if (r.changedMeanwhile) {
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+        return;
     }
     if (!r.ok) {
         TSpanishDialog::MessageDlg(QStringLiteral("Los productos no se transfirieron: ") +

@@ -38,4 +38,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    qv::ReadCheck m_shown; // the lines as listed
 };

@@ -127,6 +127,8 @@ void TfrmeditarDivunir::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     FBRepetir = false;
     lbCuenta->setText(QStringLiteral("Cuenta seleccionada : ") + FcuentaMain);
+    // Read before the draft copies them: a change in between shows as a change.
+    m_shown = acc::linesAsRead(dmData->dbQXV2(), FID);
     acc::draft::start(dmData->dbLocal(), dmData->dbQXV2(), FID);
     reload();
 }
@@ -201,7 +203,11 @@ void TfrmeditarDivunir::okClick()
     acc::Reshape r;
     {
         QMutexLocker lock(&dmData->scriptLock());
-        r = acc::splitByProduct(dmData->dbQXV2(), FID, acc::draft::plan(local), dmData->FNO_DIGITS);
+        r = acc::splitByProduct(dmData->dbQXV2(), FID, acc::draft::plan(local), dmData->FNO_DIGITS, m_shown);
+    }
+    if (r.changedMeanwhile) {
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+        return;
     }
     if (!r.ok) {
         TSpanishDialog::MessageDlg(QStringLiteral("La cuenta no se dividió: ") +

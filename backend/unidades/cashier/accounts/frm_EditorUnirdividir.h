@@ -57,5 +57,6 @@ protected:
 
 private:
     void reload(int keepSub = 0);
+    qv::ReadCheck m_shown; // the lines as the split started from them
     int focusedSub() const;
 };

@@ -61,6 +61,7 @@ TfrmEditordivpartesiguales::TfrmEditordivpartesiguales(QWidget *parent) : QDialo
 void TfrmEditordivpartesiguales::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    m_shown = acc::linesAsRead(dmData->dbQXV2(), FID);
     FTotal = qv::Currency::fromVariant(
         qv::scalar(dmData->dbQXV2(), QStringLiteral("select coalesce(sum(p.total), 0) from tbl_espera_items p "
                                                     "where p.id_espera = ?"),
@@ -83,7 +84,11 @@ void TfrmEditordivpartesiguales::saveClick()
     acc::Reshape r;
     {
         QMutexLocker lock(&dmData->scriptLock());
-        r = acc::splitEqually(dmData->dbQXV2(), FID, spnQty->value(), FstrCuenta, dmData->FNO_DIGITS);
+        r = acc::splitEqually(dmData->dbQXV2(), FID, spnQty->value(), FstrCuenta, dmData->FNO_DIGITS, m_shown);
+    }
+    if (r.changedMeanwhile) {
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+        return;
     }
     if (!r.ok) {
         TSpanishDialog::MessageDlg(QStringLiteral("La cuenta no se dividió: ") +

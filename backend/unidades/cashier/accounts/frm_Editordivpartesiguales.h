@@ -3,6 +3,7 @@
 // into spnQty equal accounts (2 or more) at once when confirmed; OK after the
 // split. Rules: cashier/accounts/AccountReshape.h.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QDialog>
@@ -35,4 +36,5 @@ protected:
 
 private:
     void showShare();
+    qv::ReadCheck m_shown; // the lines whose total the window shows
 };

@@ -1,5 +1,6 @@
 #include "cashier/floor/FloorPlan.h"
 
+#include "cashier/accounts/AccountReshape.h"
 #include "cashier/floor/CheckedTransaction.h"
 
 #include "core/admin/AuditLog.h"
@@ -33,8 +34,6 @@ bool privileged(int privileges, int mask)
 {
     return (privileges & 1) != 0 || (privileges & mask) == mask;
 }
-
-const char *const AccountLines = "select seq, qty, total from tbl_espera_items where id_espera = ? order by seq";
 
 std::vector<AccountRef> refs(QSqlQuery q)
 {
@@ -218,7 +217,7 @@ ReadCheck accountAsRead(const QSqlDatabase &db, int idEspera)
 {
     ReadCheck read;
     read.readRow(db, QStringLiteral("tbl_espera"), idEspera, {QStringLiteral("id_mesa"), QStringLiteral("b_edit_mode")});
-    return read.readQuery(db, QString::fromLatin1(AccountLines), {idEspera});
+    return read.add(accounts::linesAsRead(db, idEspera));
 }
 
 ReadCheck notesAsRead(const QSqlDatabase &db, int idEspera, QString *notas)

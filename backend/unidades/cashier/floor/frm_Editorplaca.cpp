@@ -8,6 +8,7 @@
 #include "cashier/accounts/frm_Editordivpartesiguales.h"
 #include "cashier/accounts/frm_cobrar.h"
 #include "cashier/accounts/frm_cuentasabiertas.h"
+#include "cashier/accounts/AccountReshape.h"
 #include "cashier/floor/FloorPlan.h"
 #include "cashier/floor/frm_TablePickers.h"
 #include "cashier/floor/ui/CardGrid.h"
@@ -139,13 +140,11 @@ void TfrmEditorplaca::charge(int tag)
 
 void TfrmEditorplaca::readAccount()
 {
-    seen = qv::ReadCheck();
     try {
         seen = fl::accountAsRead(dmData->dbQXV2(), FID);
     } catch (const qv::DbError &e) {
         TdmData::Bitacora(QString::fromUtf8(e.what()));
-        // Unread: nothing that rests on it may go through.
-        seen.row(QStringLiteral("tbl_espera"), FID, {{QStringLiteral("id"), QVariant()}});
+        seen = acc::unread(FID);
     }
 }
 
