@@ -22,6 +22,7 @@
 #include "sales_commands.h"
 #include "shop_model.h"
 #include "stale_commands.h"
+#include "stale_floor_commands.h"
 #include "stale_loan_commands.h"
 #include "stock_commands.h"
 #include "window_commands.h"
@@ -55,5 +56,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 AddToAccount, OpenCharge, ChargeAccount, CloseCharge,
                                                                 SellOnPlan, PayPlan, PayPlan, PayOnline,
                                                                 ApplyOnline, ApplyOnline, RewriteAccount, TillOrderInEditor,
-                                                                EditKitPart, ApplyOnlineInWindow>());
+                                                                EditKitPart, ApplyOnlineInWindow, StaleFloor, StaleOrderLines,
+                                                                StaleOrderTakeover>());
 }
