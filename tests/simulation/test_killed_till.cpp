@@ -83,6 +83,20 @@ void waitUntilGone(qint64 pid)
     ADD_FAILURE() << "the server kept the killed till's attachment";
 }
 
+// The other till runs over its own program folder, as a till on another machine:
+// this process's folder is named in the environment it would inherit, and a
+// terminal file two processes share is no longer one till's.
+void startTill(QProcess &till, const QString &folder, const QStringList &args, int pause = 0)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QVDESK_HOME"), folder);
+    if (pause > 0)
+        env.insert(QStringLiteral("QV_TILL_PAUSE"), QString::number(pause));
+    till.setProcessEnvironment(env);
+    till.setWorkingDirectory(folder);
+    till.start(QStringLiteral(QV_SIM_TILL), args);
+}
+
 enum class Kill { InSave, BeforeCommit };
 struct TillKill {
     bool edit;       // the line editor of the last sale, else a new note
@@ -115,8 +129,7 @@ TEST_F(KilledTillServer, AKilledTillLeavesTheLedgerWhole)
         if (k.edit && !s.docs.empty())
             args = QStringList{go, QStringLiteral("edit"), QString::number(s.docs.back())};
         QProcess till;
-        till.setWorkingDirectory(tillFolder);
-        till.start(QStringLiteral(QV_SIM_TILL), args);
+        startTill(till, tillFolder, args);
         ASSERT_TRUE(till.waitForReadyRead(60000));
         ASSERT_TRUE(till.readLine().trimmed() == QByteArray("ready"));
         if (k.when == Kill::InSave) {
@@ -132,8 +145,7 @@ TEST_F(KilledTillServer, AKilledTillLeavesTheLedgerWhole)
         ledgerHolds(m, s);
         // The next sale goes through: nothing the dead till held keeps the folio.
         QProcess next;
-        next.setWorkingDirectory(tillFolder);
-        next.start(QStringLiteral(QV_SIM_TILL), {go, QStringLiteral("sell")});
+        startTill(next, tillFolder, {go, QStringLiteral("sell")});
         ASSERT_TRUE(next.waitForReadyRead(60000));
         ASSERT_TRUE(next.readLine().trimmed() == QByteArray("ready"));
         QFile(go).open(QIODevice::WriteOnly);
@@ -193,12 +205,7 @@ QByteArray killTill(const QString &folder, const QStringList &args, int pause)
     const QString go = folder + QStringLiteral("/GO");
     QFile::remove(go);
     QProcess till;
-    till.setWorkingDirectory(folder);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (pause > 0)
-        env.insert(QStringLiteral("QV_TILL_PAUSE"), QString::number(pause));
-    till.setProcessEnvironment(env);
-    till.start(QStringLiteral(QV_SIM_TILL), QStringList{go} + args);
+    startTill(till, folder, QStringList{go} + args, pause);
     const auto line = [&till] {
         for (int i = 0; i < 600 && !till.canReadLine(); ++i)
             if (!till.waitForReadyRead(100) && till.state() == QProcess::NotRunning)
