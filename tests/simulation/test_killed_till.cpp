@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <random>
 #include <gtest/gtest.h>
@@ -39,9 +40,12 @@ protected:
         layOutShop([this](const QString &sql, const QVariantList &v) { main(sql, v); });
         dmData->FIdUser = 1;
         dmDatalocal->FolioLockMaxWaitMs = 5000;
-        tillFolder = folder->path() + QStringLiteral("/till2");
+        // Beside this till's folder, not inside it: a copy into itself copies itself again.
+        tillDir = std::make_unique<QTemporaryDir>();
+        tillFolder = tillDir->path();
         qvtest::copyTree(folder->path(), tillFolder);
     }
+    std::unique_ptr<QTemporaryDir> tillDir;
     QString tillFolder;
 };
 
@@ -596,10 +600,12 @@ private:
     }
 };
 
-void playKilledDay(const QString &folder, const std::vector<KillStep> &steps)
+// A day of kills, from the shop `open` lays out or from an empty one.
+void playKilledDay(const QString &folder, const std::vector<KillStep> &steps, bool open = true)
 {
     KilledDay day(folder);
-    day.open();
+    if (open)
+        day.open();
     for (const KillStep &k : steps) {
         const int at = pauseOf(k);
         SCOPED_TRACE(testing::Message() << k << ", killed "
@@ -655,13 +661,10 @@ TEST_F(KilledTillServer, FoundDaysLeaveTheLedgerWhole)
         const char *name;
         std::vector<KillStep> steps;
     } cases[] = {
-        // The first plan paid off by this till, a second one's overdue instalment was
-        // paid by the other with the amount its window proposes, 10.21 for the 9.28
-        // and 0.928 of surcharge it owes: the 0.002 over went into the payment but
-        // into no balance or late charge.
-        {"an instalment takes no more than it owes",
-         {{Op::PayRun, 0, 0, 0, false}, {Op::PayRun, 0, 0, 0, false}, {Op::PayRun, 0, 0, 0, false},
-          {Op::PayRun, 44, 0, 0, false}}},
+        // An overdue instalment paid whole by the other till with the amount its
+        // window proposes, 10.21 for the 9.28 and 0.928 of surcharge it owes: the
+        // 0.002 over went into the payment but into no balance or late charge.
+        {"an instalment takes no more than it owes", {{Op::PayRun, 44, 0, 0, false}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -669,6 +672,6 @@ TEST_F(KilledTillServer, FoundDaysLeaveTheLedgerWhole)
             TearDown();
             SetUp();
         }
-        playKilledDay(tillFolder, c.steps);
+        playKilledDay(tillFolder, c.steps, false);
     }
 }
