@@ -17,7 +17,7 @@ struct Return : Command {
         std::vector<std::pair<int, int>> lines;
         for (size_t i = 0; i < m.docs.size(); ++i)
             for (size_t l = 0; l < m.docs[i].qty.size(); ++l)
-                if (m.docs[i].hasLine(int(l)) && !m.docs[i].hasBalanceReturn())
+                if (m.docs[i].qty[l] >= 1 && !m.docs[i].hasBalanceReturn())
                     lines.emplace_back(int(i), int(l));
         if (lines.empty())
             return;
@@ -26,7 +26,11 @@ struct Return : Command {
     }
     Currency value(const Model &m) const { return Currency::fromUnits(m.docs[doc].unitCents[line] * units) / Currency::fromUnits(100); }
     // A balance in favour only for a sale that owes nothing: what the return is worth then is all due.
-    bool inFavour(const Model &m) const { return asBalance && m.docs[doc].saldo == Currency(); }
+    // A line given away is worth nothing back, so it makes no balance.
+    bool inFavour(const Model &m) const
+    {
+        return asBalance && m.docs[doc].saldo == Currency() && value(m) > Currency();
+    }
     void checkPreconditions(const Model &m) const override
     {
         const bool valid = doc >= 0 && doc < int(m.docs.size()) && m.docs[doc].hasLine(line) &&

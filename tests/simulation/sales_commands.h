@@ -33,7 +33,7 @@ struct Sell : Command {
             d.unitCents.push_back(l.cents + l.cents * 16 / 100);
             d.returned.push_back(0);
             d.inFavour.push_back(0);
-            (l.goods == Goods::Plain ? m.plainStock : l.goods == Goods::Lot ? m.lotStock : m.partStock) -= l.qty;
+            m.stockOf(l.goods) -= l.qty;
         }
         d.saldo = credit ? d.total : Currency();
         d.paidAtSale = credit ? Currency() : d.total;

@@ -8,6 +8,7 @@
 #include "main/reports/ReportSql.h"
 #include "cashier/cashcut/CashCut.h"
 #include "inventory/kardex/Kardex.h"
+#include "core/session/Config.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,8 +29,12 @@ using qv::Currency;
 namespace ed = qv::acct::editing;
 
 // What a line of a generated sale sells.
-enum class Goods { Plain, Lot, Kit };
-constexpr int PlainProduct = 10, LotProduct = 30, KitProduct = 20, KitPart = 22, Lot = 300, PricedProduct = 70;
+// Loose goods are sold by a typed weight or measure, offered ones with a discount,
+// both added to the sale as the sale screen adds a product.
+enum class Goods { Plain, Lot, Kit, Loose, Offered };
+constexpr int PlainProduct = 10, LotProduct = 30, KitProduct = 20, KitPart = 22, Lot = 300, PricedProduct = 70,
+              LooseProduct = 91, OfferedProduct = 92;
+constexpr int GoodsKinds = 5;
 const qv::prices::RecalcSettings Pricing{true, true, false};
 
 struct SoldLine {
@@ -164,7 +169,18 @@ struct Model {
                     n += l.pending(int(i));
         return n;
     }
-    double &stockOf(Goods g) { return g == Goods::Plain ? plainStock : g == Goods::Lot ? lotStock : partStock; }
+    double &stockOf(Goods g)
+    {
+        switch (g) {
+        case Goods::Plain: return plainStock;
+        case Goods::Lot: return lotStock;
+        case Goods::Kit: return partStock;
+        case Goods::Loose: return looseStock;
+        case Goods::Offered: break;
+        }
+        return offeredStock;
+    }
+    double stockOf(Goods g) const { return const_cast<Model *>(this)->stockOf(g); }
     // The till's cash as the ledger has it: money in and out, sales, payments, refunds.
     Currency cash() const
     {
@@ -176,10 +192,10 @@ struct Model {
                 c += p.amount;
         return c;
     }
-    double plainStock = 1000, lotStock = 500, partStock = 600;
+    double plainStock = 1000, lotStock = 500, partStock = 600, looseStock = 500, offeredStock = 500;
     // Per kind of goods: the stock the kardex starts from (a sales reset drops the
     // sales' movements) and what entries and outputs moved.
-    std::array<double, 3> kardexFrom{1000, 500, 600}, entryNet{0, 0, 0};
+    std::array<double, GoodsKinds> kardexFrom{1000, 500, 600, 500, 500}, entryNet{0, 0, 0, 0, 0};
     Currency cashIn, cashOut;
     Currency otherMoney; // taken or given back on documents outside the model's sales
     int costCents = 10000; // the priced product's cost
@@ -202,7 +218,16 @@ struct Shop {
 
 using Command = rc::state::Command<Model, Shop>;
 
-inline int productOf(Goods g) { return g == Goods::Plain ? PlainProduct : g == Goods::Lot ? LotProduct : KitProduct; }
+inline int productOf(Goods g)
+{
+    constexpr int products[GoodsKinds] = {PlainProduct, LotProduct, KitProduct, LooseProduct, OfferedProduct};
+    return products[int(g)];
+}
+inline const char *goodsName(Goods g)
+{
+    constexpr const char *names[GoodsKinds] = {"plain", "lot", "kit", "loose", "offered"};
+    return names[int(g)];
+}
 
 inline QVariant value(const QString &sql, const QVariantList &v = {}) { return qvtest::mainValue(sql, v); }
 inline double number(const QString &sql, const QVariantList &v = {}) { return value(sql, v).toDouble(); }
@@ -231,6 +256,16 @@ inline void layOutShop(const std::function<void(const QString &, const QVariantL
     main("insert into products_lote (id, id_producto, qty, dt_caducidad) values (321, ?, 400, '2027-05-01')",
          {KitPart});
     main("insert into cat_clients (id, name) values (50, 'CLIENTE DE CRÉDITO')");
+    // Goods the sale screen adds: net 25.00 and its 16 %, whatever the prices hold.
+    main("insert into cat_taxes (id, name, clave, perc, valor_tasa, factor, tipo, b_exento) values (9, 'IVA 16', '002', "
+         "16, '0.160000', 'Tasa', 0, 0)");
+    for (const auto &[id, desc] : {std::pair{LooseProduct, "A GRANEL"}, std::pair{OfferedProduct, "EN OFERTA"}}) {
+        main("insert into products (id, code, barcode, desc_short, inv_qty, f_is_kit, f_virtual, id_tax, b_activate, "
+             "id_unit, clv_productosat) values (?, ?, ?, ?, 500, 0, 0, 9, 1, 1, '01010101')",
+             {id, QStringLiteral("C%1").arg(id), QStringLiteral("B%1").arg(id), QString::fromUtf8(desc)});
+        main("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (?, 1, 'Público', ?, 1)",
+             {id, Config::TaxIncluded() ? 29.0 : 25.0});
+    }
     // Instalments overdue carry a penalty of 50, or 10 % once two are overdue.
     main("update config_credito set mont_penalizacion = 50, perc_moratorio = 10, limite_adeudos = 2 where id = 1");
     // A product priced from its cost, 30 % over it, untaxed.
@@ -436,6 +471,9 @@ inline void checkLedger(const Model &m, const Shop &s)
               "no payment record points at a row that is gone");
     invariant(number("select inv_qty from products where id = ?", {PlainProduct}) == m.plainStock,
               "the plain product's stock is what was sold from it");
+    for (const Goods g : {Goods::Loose, Goods::Offered})
+        invariant(std::abs(number("select inv_qty from products where id = ?", {productOf(g)}) - m.stockOf(g)) < 1e-6,
+                  std::string("the ") + goodsName(g) + " product's stock is what was sold from it");
     for (const auto &[product, stock] : {std::pair{LotProduct, m.lotStock}, std::pair{KitPart, m.partStock}}) {
         invariant(number("select inv_qty from products where id = ?", {product}) == stock,
                   "a lot product's stock is what was sold from it");
@@ -475,7 +513,7 @@ inline void checkLedger(const Model &m, const Shop &s)
                   "a document owes what its sale and payments leave");
         invariant(amount("select amount_total from documents where id = ?", {s.docs[i]}) == d.total,
                   "a document's total is what its sale and returns leave");
-        std::array<double, 3> back{0, 0, 0};
+        std::array<double, GoodsKinds> back{};
         for (size_t l = 0; l < d.qty.size(); ++l) {
             back[int(d.goods[l])] += d.returned[l] + d.inFavour[l];
             QSqlQuery line = qv::run(dmData->dbQXV2(),
@@ -494,7 +532,7 @@ inline void checkLedger(const Model &m, const Shop &s)
                           std::abs(line.value(3).toDouble() - d.inFavour[l]) < 1e-6,
                       "a line's returned quantities are what its returns took");
         }
-        for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit})
+        for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit, Goods::Loose, Goods::Offered})
             invariant(std::abs(number("select coalesce(sum(qty), 0) from documents_devueltos where id_doc = ? and "
                                       "id_producto = ?",
                                       {s.docs[i], productOf(g)}) -
@@ -521,7 +559,8 @@ inline void checkLedger(const Model &m, const Shop &s)
               "no return points at a sale that is gone");
     // Each product's stock moved exactly as its kardex says. A kit's part is
     // left out: the kardex has no source for the parts of a returned kit.
-    for (const auto &[g, stock] : {std::pair{Goods::Plain, m.plainStock}, std::pair{Goods::Lot, m.lotStock}}) {
+    for (const auto &[g, stock] : {std::pair{Goods::Plain, m.plainStock}, std::pair{Goods::Lot, m.lotStock},
+                                   std::pair{Goods::Loose, m.looseStock}, std::pair{Goods::Offered, m.offeredStock}}) {
         const int product = productOf(g);
         qv::inventory::KardexLoad k = qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), product,
                                                                    QDate::currentDate(), QDate::currentDate());

@@ -1,6 +1,7 @@
 // Days the simulator found breaking the ledger, played again step by step.
 
 #include "balance_commands.h"
+#include "counter_commands.h"
 #include "editor_commands.h"
 #include "layaway_commands.h"
 #include "online_commands.h"
@@ -63,6 +64,16 @@ TEST_F(FoundCases, ReturnsLeaveTheLedgerWhole)
          {std::make_shared<const PutAside>(std::vector{SoldLine{Goods::Kit, 2, 25}}),
           std::make_shared<const Deliver>(0, 0, 1, 0, true), std::make_shared<const Deliver>(0, 0, 1, 0, false),
           std::make_shared<const Return>(1, 0, 1, false)}},
+        // Goods sold at the counter: a measure that grows its line, a discount the
+        // line keeps when added again, a line given away returned as a balance.
+        {"goods sold by measure and at a discount come back at what they were sold for",
+         {std::make_shared<const SellAtCounter>(SellAtCounter::Both, 30,
+                                                std::vector{CounterLine{true, 5, 1, 0}, CounterLine{false, 4, 2, 25},
+                                                            CounterLine{true, 3, 1, 0}, CounterLine{false, 1, 1, 100}}),
+          std::make_shared<const Return>(0, 1, 2, false), std::make_shared<const Return>(0, 0, 1, true)}},
+        {"a line given away and returned makes no balance",
+         {std::make_shared<const SellAtCounter>(SellAtCounter::Cash, 0, std::vector{CounterLine{false, 1, 2, 100}}),
+          std::make_shared<const Return>(0, 0, 1, true)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +85,15 @@ TEST_F(FoundCases, ReturnsLeaveTheLedgerWhole)
 
 // A return as a balance in favour pays part of one later sale; a second sale
 // offered the same balance (another till's stale list) is refused and writes nothing.
+// A sale on credit of goods given away stayed pending with nothing owed, so no
+// payment could ever settle it.
+TEST_F(FoundCases, ACreditSaleOfNothingIsPaid)
+{
+    EXPECT_EQ(replay({std::make_shared<const SellAtCounter>(SellAtCounter::Credit, 0,
+                                                            std::vector{CounterLine{false, 1, 1, 100}})}),
+              "");
+}
+
 TEST_F(FoundCases, ABalanceInFavourPaysOneSale)
 {
     EXPECT_EQ(replay({std::make_shared<const Sell>(false, std::vector{SoldLine{Goods::Plain, 2, 1000}}),

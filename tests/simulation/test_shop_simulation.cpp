@@ -11,6 +11,7 @@
 #include "admin_commands.h"
 #include "balance_commands.h"
 #include "cash_commands.h"
+#include "counter_commands.h"
 #include "editor_commands.h"
 #include "layaway_commands.h"
 #include "online_commands.h"
@@ -57,5 +58,5 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 SellOnPlan, PayPlan, PayPlan, PayOnline,
                                                                 ApplyOnline, ApplyOnline, RewriteAccount, TillOrderInEditor,
                                                                 EditKitPart, ApplyOnlineInWindow, StaleFloor, StaleOrderLines,
-                                                                StaleOrderTakeover>());
+                                                                StaleOrderTakeover, SellAtCounter, SellAtCounter>());
 }

@@ -369,10 +369,23 @@ ReadCheck takenAsLoaded(const QSqlDatabase &db, int document)
 
 namespace {
 
+// A note or sale on credit whose total is nothing owes nothing: stored pending
+// it would wait among the client's debts for a payment no window can take.
+bool owesNothingOnCredit(const DocumentInput &in)
+{
+    return (in.kind == 0 || in.kind == 1) && in.status == 0 && in.total <= Currency();
+}
+
 // One document inside the caller's transaction; throws on a failure.
-void writeOne(TdmData &dm, ScriptTransaction &tx, const DocumentInput &in, int company, int comprobante,
+void writeOne(TdmData &dm, ScriptTransaction &tx, const DocumentInput &given, int company, int comprobante,
               DocumentResult &out)
 {
+    DocumentInput paid;
+    if (owesNothingOnCredit(given)) {
+        paid = given;
+        paid.status = 1;
+    }
+    const DocumentInput &in = owesNothingOnCredit(given) ? paid : given;
     QSqlDatabase db = dm.dbQXV2();
     int folio = 0;
     if (const char *column = folio::counterColumn(in.kind))
