@@ -157,10 +157,13 @@ function(qv_check_service_libraries)
   endforeach()
 endfunction()
 
-# qv_test(name SOURCES ... LIBS ...): one GoogleTest binary. Tests whose suite or
+# qv_test(name SOURCES ... LIBS ... [TIMEOUT s]): one GoogleTest binary. Tests whose suite or
 # suite name contains "Server" need the Firebird server and carry the label `server`.
 function(qv_test name)
-  cmake_parse_arguments(A "SERVICES" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "SERVICES" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_env.cpp)
   # A test binary of services proves they run without widgets.
   if(A_SERVICES)
@@ -187,10 +190,10 @@ function(qv_test name)
     set(_env ENVIRONMENT "${A_ENV}")
   endif()
   gtest_discover_tests(${name} TEST_FILTER "-*Server*.*"
-    PROPERTIES TIMEOUT 300 ${_env}
+    PROPERTIES TIMEOUT ${A_TIMEOUT} ${_env}
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
   gtest_discover_tests(${name} TEST_FILTER "*Server*.*" TEST_SUFFIX ".server"
-    PROPERTIES LABELS server TIMEOUT 300 ${_env}
+    PROPERTIES LABELS server TIMEOUT ${A_TIMEOUT} ${_env}
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 
