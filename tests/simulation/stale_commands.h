@@ -28,6 +28,10 @@ constexpr int BalanceClient = 60, EditedClient = 61, EditedProduct = 80, SizedPr
 inline const char *const BalanceMeanwhile[] = {"nothing", "split 150 off", "applied to a sale", "cancelled"};
 inline const char *const ReceiptMeanwhile[] = {"nothing", "payment cancelled", "payment paid", "note raised to 100"};
 
+// One of n choices, each as likely at any size: a range scaled by the size
+// would leave the later ones out of every short run.
+inline int choice(int n) { return *rc::gen::resize(100, rc::gen::inRange(0, n)); }
+
 // Checked after every stale command, beside the ledger.
 inline void checkStaleRows()
 {
@@ -58,8 +62,8 @@ inline int otherDocument(int docClass, int status, const char *total)
 // "Saldos a favor": a listed balance of 300 is split, cancelled or paid into a
 // sale of 348 while another till splits, applies or cancels it.
 struct StaleBalance : Command {
-    int meanwhile = *rc::gen::inRange(0, 4);
-    int action = *rc::gen::inRange(0, 3); // 0 split 200 off, 1 cancel, 2 sell with it
+    int meanwhile = choice(4);
+    int action = choice(3); // 0 split 200 off, 1 cancel, 2 sell with it
     bool saved() const { return meanwhile == 0; }
     void apply(Model &m) const override
     {
@@ -172,7 +176,7 @@ struct StaleReturnRefund : Command {
 // "Estatus pagado" on a receipt of 40 for a note of 40, listed pending, while
 // another till cancels or pays the receipt or raises the note to 100.
 struct StaleReceiptMark : Command {
-    int meanwhile = *rc::gen::inRange(0, 4);
+    int meanwhile = choice(4);
     // The receipt ends paid when marked or paid meanwhile: its money is the till's.
     void apply(Model &m) const override
     {
@@ -216,7 +220,7 @@ struct StaleReceiptMark : Command {
 // stores its own plan for the same note: before this till asks for the down
 // payment, while that window is open, or not at all.
 struct StalePlan : Command {
-    int meanwhile = *rc::gen::inRange(0, 3); // 0 nothing, 1 before, 2 during the down payment
+    int meanwhile = choice(3); // 0 nothing, 1 before, 2 during the down payment
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
     {
@@ -257,7 +261,7 @@ inline const char *const ProductMeanwhile[] = {"nothing", "sold 2", "cost change
 // its cost or renames it; the save changes its cost, and with the stock box
 // edited its stock too. Only what the save writes must be as loaded.
 struct StaleProductEdit : Command {
-    int meanwhile = *rc::gen::inRange(0, 4);
+    int meanwhile = choice(4);
     bool directStock = *rc::gen::arbitrary<bool>();
     bool saved() const { return meanwhile == 0 || (meanwhile == 1 && !directStock); }
     void apply(Model &) const override {}
@@ -315,7 +319,7 @@ inline const char *const ClientMeanwhile[] = {"nothing", "bought", "credit limit
 // The client editor open while another till sells to the client, changes its
 // credit limit or renames it; the save changes its phone.
 struct StaleClientEdit : Command {
-    int meanwhile = *rc::gen::inRange(0, 4);
+    int meanwhile = choice(4);
     int phoneNumber = *rc::gen::inRange(1000000, 9999999);
     bool saved() const { return meanwhile <= 1; }
     void apply(Model &) const override {}
@@ -368,7 +372,7 @@ inline const char *const SupplierMeanwhile[] = {"nothing", "renamed", "e-mail ch
 // "Proveedores": the editor open on a supplier while another till renames it or
 // changes its e-mail; the save changes its phone.
 struct StaleSupplierEdit : Command {
-    int meanwhile = *rc::gen::inRange(0, 3);
+    int meanwhile = choice(3);
     int phoneNumber = *rc::gen::inRange(1000000, 9999999);
     StaleSupplierEdit() = default;
     StaleSupplierEdit(int change, int phone) : meanwhile(change), phoneNumber(phone) {}
@@ -409,7 +413,7 @@ inline const char *const RightsMeanwhile[] = {"nothing", "a right granted", "eve
 // "Empleados": the editor open on a cashier while another administrator grants
 // or revokes rights; the save changes the phone and keeps the rights it shows.
 struct StaleEmployeeRights : Command {
-    int meanwhile = *rc::gen::inRange(0, 3);
+    int meanwhile = choice(3);
     int phoneNumber = *rc::gen::inRange(1000000, 9999999);
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
@@ -449,7 +453,7 @@ inline const char *const CompanyMeanwhile[] = {"nothing", "renamed", "phone chan
 // changes its phone or numbers a quote; the save changes the trade name. A
 // counter it does not change is not its to check.
 struct StaleCompanyEdit : Command {
-    int meanwhile = *rc::gen::inRange(0, 4);
+    int meanwhile = choice(4);
     int alias = *rc::gen::inRange(0, 1000);
     bool saved() const { return meanwhile == 0 || meanwhile == 3; }
     void apply(Model &) const override {}
@@ -487,7 +491,7 @@ inline const char *const UnitMeanwhile[] = {"nothing", "factor changed", "rename
 // A catalogue's editor ("Unidad de medida") open on a unit while another till
 // changes its factor, renames or deletes it; the save changes its key.
 struct StaleCatalogueEdit : Command {
-    int meanwhile = *rc::gen::inRange(0, 4);
+    int meanwhile = choice(4);
     int key = *rc::gen::inRange(100, 1000);
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
@@ -560,7 +564,7 @@ inline const char *const VariantMeanwhile[] = {"nothing", "a size sold", "rename
 // another till sells one of its sizes or renames it; the save changes its cost
 // and writes the sizes' stock back with the product's as their sum.
 struct StaleVariantEdit : Command {
-    int meanwhile = *rc::gen::inRange(0, 3);
+    int meanwhile = choice(3);
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
     {
