@@ -25,6 +25,7 @@
 #include "stale_commands.h"
 #include "stale_floor_commands.h"
 #include "stale_loan_commands.h"
+#include "stale_more_commands.h"
 #include "stock_commands.h"
 #include "window_commands.h"
 
@@ -58,5 +59,8 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 SellOnPlan, PayPlan, PayPlan, PayOnline,
                                                                 ApplyOnline, ApplyOnline, RewriteAccount, TillOrderInEditor,
                                                                 EditKitPart, ApplyOnlineInWindow, StaleFloor, StaleOrderLines,
-                                                                StaleOrderTakeover, SellAtCounter, SellAtCounter>());
+                                                                StaleOrderTakeover, SellAtCounter, SellAtCounter,
+                                                                StaleExpenseEdit, StalePriceList, StaleVehicleEdit,
+                                                                StaleAssociationEdit, StaleMailSettings, StaleNoteCancel,
+                                                                StaleBatchPayment>());
 }

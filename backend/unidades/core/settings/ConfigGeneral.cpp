@@ -221,6 +221,20 @@ bool readPriceDefinition(const QSqlDatabase &db, int id, PriceDefinitionRow *row
     return readFirstRow(run(db, QLatin1String(priceColumns) + QStringLiteral(" where id = ?"), {id}), priceFrom, row);
 }
 
+ReadCheck priceDefinitionAsLoaded(const QSqlDatabase &db, int id)
+{
+    return ReadCheck().readRow(db, QStringLiteral("price_definitions"), id,
+                               {QStringLiteral("name"), QStringLiteral("percent"), QStringLiteral("is_main"),
+                                QStringLiteral("f_autocreate"), QStringLiteral("b_comparativo")});
+}
+
+SqlScript priceDefinitionChangeScript(const PriceDefinitionRow &row)
+{
+    return {{QStringLiteral("update price_definitions set name = ?, percent = ?, is_main = ?, f_autocreate = ?, "
+                            "b_comparativo = ? where id = ?"),
+             {row.name, qMax(0.0, row.percent), row.isMain, row.fAutocreate, row.bComparativo, row.id}}};
+}
+
 int firstPriceWithoutMain(const QSqlDatabase &db)
 {
     const std::vector<PriceDefinitionRow> rows = listPriceDefinitions(db);

@@ -91,6 +91,10 @@ struct PriceDefinitionRow {
 std::vector<PriceDefinitionRow> listPriceDefinitions(const QSqlDatabase &db);
 // The price list `id`; false when there is none. Throws qv::DbError.
 bool readPriceDefinition(const QSqlDatabase &db, int id, PriceDefinitionRow *row);
+// What a change of price list `id` writes back, as stored now. Throws qv::DbError.
+ReadCheck priceDefinitionAsLoaded(const QSqlDatabase &db, int id);
+// The change of price list `row.id`: every column the editor shows, a percent below 0 as 0.
+SqlScript priceDefinitionChangeScript(const PriceDefinitionRow &row);
 
 // Makes one price list the main sale price and clears every other one.
 SqlScript mainPriceScript(int priceDefinitionId);

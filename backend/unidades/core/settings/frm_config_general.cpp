@@ -439,9 +439,7 @@ void TfrmConfigG::editPrice(int tag)
         try {
             if (!qv::config::readPriceDefinition(dmData->dbQXV2(), currentId(m_prices, m_priceModel), &stored))
                 return;
-            read.readRow(dmData->dbQXV2(), QStringLiteral("price_definitions"), stored.id,
-                         {QStringLiteral("name"), QStringLiteral("percent"), QStringLiteral("is_main"),
-                          QStringLiteral("f_autocreate"), QStringLiteral("b_comparativo")});
+            read = qv::config::priceDefinitionAsLoaded(dmData->dbQXV2(), stored.id);
         } catch (const qv::DbError &) {
             return;
         }
@@ -460,11 +458,10 @@ void TfrmConfigG::editPrice(int tag)
                                "values (?, ?, ?, ?, ?)"),
                 values, QStringLiteral("ID")).toInt();
         } else {
-            const qv::CheckedSave saved =
-                qv::executeChecked(*dmData, read,
-                                   {{QStringLiteral("update price_definitions set name = ?, percent = ?, is_main = ?, "
-                                                    "f_autocreate = ?, b_comparativo = ? where id = ?"),
-                                     QVariantList(values) << row.ID}});
+            const qv::CheckedSave saved = qv::executeChecked(
+                *dmData, read,
+                qv::config::priceDefinitionChangeScript(
+                    {row.ID, row.NAME, row.PERCENT, row.IS_MAIN, row.F_AUTOCREATE, row.B_COMPARATIVO}));
             if (saved.changedMeanwhile()) {
                 TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
                 reloadPrices();
