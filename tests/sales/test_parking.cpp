@@ -576,3 +576,22 @@ TEST_F(Parking, AccountPdfKeptWithTheNote)
 }
 
 } // namespace
+
+// A move to a table the picker listed as free goes through only while no other
+// till took that table meanwhile; the refused move leaves both tables and the record.
+TEST_F(Parking, MoveToATableAnotherTillTookMeanwhileIsRefused)
+{
+    main("insert into cat_mesas (id, estatus) values (1, 1)");
+    main("insert into cat_mesas (id, estatus) values (2, 0)");
+    main("insert into cat_mesas (id, estatus) values (3, 0)");
+    const int id = header();
+    main("update tbl_espera set id_mesa = 1 where id = ?", {id});
+    qvtest::otherTill("update cat_mesas set estatus = 1 where id = 2");
+    EXPECT_EQ(pk::transferTable(db(), id, 2, QStringLiteral("MESA 2")), pk::TableMove::TableTaken);
+    EXPECT_EQ(count("select id_mesa from tbl_espera where id = ?", {id}), 1);
+    EXPECT_EQ(count("select estatus from cat_mesas where id = 1"), 1);
+    EXPECT_EQ(pk::transferTable(db(), id, 3, QStringLiteral("MESA 3")), pk::TableMove::Moved);
+    EXPECT_EQ(count("select id_mesa from tbl_espera where id = ?", {id}), 3);
+    EXPECT_EQ(count("select estatus from cat_mesas where id = 3"), 1);
+    EXPECT_EQ(count("select estatus from cat_mesas where id = 1"), 3);
+}

@@ -440,8 +440,15 @@ void TfrmDocEditor::cmdAdminCuentaClick()
         QString name;
         const auto &pickTable = qv::salesSeams().pickFreeTable;
         if (pickTable && pickTable(this, mesa, name)) {
-            QMutexLocker lock(&dmData->scriptLock());
-            pk::transferTable(dmData->dbQXV2(), r.id, mesa, name);
+            pk::TableMove moved;
+            {
+                QMutexLocker lock(&dmData->scriptLock());
+                moved = pk::transferTable(dmData->dbQXV2(), r.id, mesa, name);
+            }
+            if (moved == pk::TableMove::TableTaken)
+                info(pk::TableTakenMessage);
+            else if (moved == pk::TableMove::Failed)
+                error(QStringLiteral("No se pudo cambiar la cuenta de mesa; intente de nuevo."));
         }
         break;
     }

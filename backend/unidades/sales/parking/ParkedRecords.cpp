@@ -558,16 +558,24 @@ int noteOfOnlineOrder(const QSqlDatabase &db, int idOnline)
                          {idOnline});
 }
 
-bool transferTable(QSqlDatabase db, int idEspera, int mesa, const QString &name)
+TableMove transferTable(QSqlDatabase db, int idEspera, int mesa, const QString &name)
 {
-    return inTransaction(db, nullptr, [&] {
+    bool taken = false;
+    const bool ok = inTransaction(db, nullptr, [&] {
+        // Taken first: a table another till took since the picker listed it stops the move here.
+        if (qv::run(db, QStringLiteral("update cat_mesas set estatus = 1 where id = ? and coalesce(estatus, 0) = 0"),
+                    {mesa})
+                .numRowsAffected() != 1) {
+            taken = true;
+            return;
+        }
         const int old = qv::scalarInt(db, QStringLiteral("select id_mesa from tbl_espera where id = ?"), {idEspera});
         const int onOld = qv::scalarInt(db, QStringLiteral("select count(id) from tbl_espera where id_mesa = ?"), {old});
         qv::run(db, QStringLiteral("update tbl_espera set id_mesa = ?, name = ? where id = ?"), {mesa, name, idEspera});
-        qv::run(db, QStringLiteral("update cat_mesas set estatus = 1 where id = ?"), {mesa});
         if (onOld <= 1 && old != mesa)
             qv::run(db, QStringLiteral("update cat_mesas set estatus = 3 where id = ?"), {old});
     });
+    return !ok ? TableMove::Failed : taken ? TableMove::TableTaken : TableMove::Moved;
 }
 
 bool markSent(QSqlDatabase db, int idEspera)

@@ -206,8 +206,12 @@ int noteOfOnlineOrder(const QSqlDatabase &db, int idOnline);
 // ---- Accounts moved on -----------------------------------------------------------------
 
 // Moves the record to table `mesa` (named `name`, which becomes taken, 1); the
-// old table becomes dirty (3) when no other record stays on it. One transaction.
-bool transferTable(QSqlDatabase db, int idEspera, int mesa, const QString &name);
+// old table becomes dirty (3) when no other record stays on it. One transaction,
+// only while the table is still free (0) as its picker listed it.
+enum class TableMove { Moved, TableTaken, Failed };
+TableMove transferTable(QSqlDatabase db, int idEspera, int mesa, const QString &name);
+inline const QString TableTakenMessage =
+    QStringLiteral("Otra terminal ocupó la mesa elegida mientras la elegía; elija otra mesa.");
 // A delivery to send becomes sent (kind 3), its lines delivered (kitchen state 3).
 bool markSent(QSqlDatabase db, int idEspera);
 
