@@ -4,6 +4,7 @@
 #pragma once
 
 #include "account_commands.h"
+#include "stale_commands.h"
 
 namespace qvsim {
 
@@ -11,8 +12,8 @@ inline const char *const ParkedMeanwhile[] = {"nothing", "took it over and added
 
 struct RewriteAccount : Command {
     int account = -1;
-    int meanwhile = *rc::gen::inRange(0, 3);
-    int line = *rc::gen::inRange(0, 3); // the line whose quantity changes, modulo the account's lines
+    int meanwhile = choice(3);
+    int line = choice(3); // the line whose quantity changes, modulo the account's lines
     int qty = *rc::gen::inRange(1, 5);
     std::vector<SoldLine> round = *accountLines();
     RewriteAccount(int a, int during, int l, int q, std::vector<SoldLine> r)

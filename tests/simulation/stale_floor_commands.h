@@ -78,7 +78,7 @@ inline const char *const TableMeanwhile[] = {"nothing", "another till reserves i
 // state button pressed after another till reserved it, took it or cleaned it.
 struct StaleTableState : Command {
     bool dirty = *rc::gen::arbitrary<bool>();
-    int meanwhile = *rc::gen::inRange(0, 3);
+    int meanwhile = choice(3);
     int button = *rc::gen::element(-1, 0, 2, 3, 4); // -1 "Asignar mesa", only on an available table
     int pressed() const { return dirty && button == -1 ? 0 : button; }
     void apply(Model &) const override {}
@@ -129,8 +129,8 @@ inline const char *const MenuAction[] = {"cancel", "move", "comment"};
 // another till adds to it, opens it to charge, takes the table it is moved to
 // or writes its comment; then the account is cancelled, moved or commented.
 struct StaleAccountMenu : Command {
-    int meanwhile = *rc::gen::inRange(0, 5);
-    int action = *rc::gen::inRange(0, 3);
+    int meanwhile = choice(5);
+    int action = choice(3);
     bool saved() const
     {
         switch (action) {
@@ -206,7 +206,7 @@ inline const char *const SplitMeanwhile[] = {"nothing", "another till cancels on
 // The equal split, or the transfer of its line to another table's account,
 // of a table's account of one line of 3, after another till changed its lines.
 struct StaleSplit : Command {
-    int meanwhile = *rc::gen::inRange(0, 3);
+    int meanwhile = choice(3);
     bool transfer = *rc::gen::arbitrary<bool>();
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
@@ -267,10 +267,10 @@ struct StaleSplit : Command {
 // A kitchen state chosen for line 1 of an order (or, on the board, for all its
 // lines) as they were listed, while another till delivered line 1 or line 2.
 struct StaleKitchenState : Command {
-    int meanwhile = *rc::gen::inRange(0, 3); // the line another till delivers, 0 none
+    int meanwhile = choice(3); // the line another till delivers, 0 none
     bool board = *rc::gen::arbitrary<bool>(); // the board, else the account's status dialog
     bool all = *rc::gen::arbitrary<bool>();   // the board's "apply to all"
-    int state = *rc::gen::inRange(0, 4);
+    int state = choice(4);
     bool everyLine() const { return board && all; }
     bool saved() const { return meanwhile == 0 || (meanwhile == 2 && !everyLine()); }
     void apply(Model &) const override {}
@@ -343,7 +343,7 @@ inline const char *const BoardMeanwhile[] = {"nothing", "another till moves it o
 // after another till moved it on or charged it.
 struct StaleBoardMove : Command {
     bool deliver = *rc::gen::arbitrary<bool>();
-    int meanwhile = *rc::gen::inRange(0, 3);
+    int meanwhile = choice(3);
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
     {
@@ -384,7 +384,7 @@ inline const char *const OrderMeanwhile[] = {"nothing", "another till's sale tak
 // "Pedidos" loaded into a cash sale, which is charged after another till's
 // sale took the same order over, or after it was cancelled.
 struct StaleOrderTakeover : Command {
-    int meanwhile = *rc::gen::inRange(0, 3);
+    int meanwhile = choice(3);
     std::vector<SoldLine> lines = *rc::gen::container<std::vector<SoldLine>>(
         std::size_t(*rc::gen::inRange(1, 3)),
         rc::gen::build<SoldLine>(rc::gen::set(&SoldLine::qty, rc::gen::inRange(1, 4)),
@@ -439,7 +439,7 @@ struct StaleOrderTakeover : Command {
 // One of the floor plan's windows (a step of its own costs the other areas
 // their share of the day).
 struct StaleFloor : Command {
-    int window = *rc::gen::inRange(0, 3);
+    int window = choice(3);
     StaleTableState table;
     StaleAccountMenu menu;
     StaleSplit split;

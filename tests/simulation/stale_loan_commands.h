@@ -11,6 +11,7 @@
 
 #include "OtherTill.h"
 #include "shop_model.h"
+#include "stale_commands.h"
 #include "accounts/clients/AgreedProducts.h"
 #include "accounts/rentals/RentalCalendar.h"
 #include "cashier/accounts/PrintAreas.h"
@@ -59,7 +60,7 @@ inline const char *const ContainerMeanwhile[] = {"nothing", "refunded there", "d
 // lists an overdue one) while another till refunds or replaces it, raises it,
 // or sells the same container; then pays it back (or marks it replaced).
 struct StaleContainer : Command {
-    int meanwhile = *rc::gen::inRange(0, 4);
+    int meanwhile = choice(4);
     bool replace = *rc::gen::arbitrary<bool>();
     bool saved() const { return meanwhile == 0 || meanwhile == 3; }
     void apply(Model &m) const override
@@ -138,7 +139,7 @@ inline const char *const RentalMeanwhile[] = {"nothing", "taken there", "quantit
 // first, changes the quantity, cancels the note or sells the product; then
 // marks them back in stock.
 struct StaleRental : Command {
-    int meanwhile = *rc::gen::inRange(0, 5);
+    int meanwhile = choice(5);
     bool pendingStock = *rc::gen::arbitrary<bool>();
     bool saved() const { return meanwhile == 0 || meanwhile == 4 || (pendingStock && meanwhile == 3); }
     void apply(Model &) const override {}
@@ -224,7 +225,7 @@ inline const char *const JugMeanwhile[] = {"nothing", "commission changed", "tak
 // while another till changes its commission, takes it out of the module or
 // sells one; then fills 2 jugs (or saves a commission of 4).
 struct StaleJugs : Command {
-    int meanwhile = *rc::gen::inRange(0, 4);
+    int meanwhile = choice(4);
     bool settings = *rc::gen::arbitrary<bool>();
     bool saved() const { return meanwhile == 0 || meanwhile == 3 || (!settings && meanwhile == 1); }
     void apply(Model &) const override {}
@@ -282,7 +283,7 @@ inline const char *const CutMeanwhile[] = {"nothing", "a cash sale of 40", "a gr
 // mark: the cut read in one snapshot agrees with itself and, once read again,
 // with the ledger; the grouping and the mark are saved only over rows as read.
 struct StaleCut : Command {
-    int meanwhile = *rc::gen::inRange(0, 4);
+    int meanwhile = choice(4);
     void apply(Model &m) const override
     {
         if (meanwhile == 1)
@@ -372,8 +373,8 @@ inline const char *const SetupMeanwhile[] = {"nothing", "the same row saved ther
 // row, or another one: a user's print-area printer, a client's agreed
 // products, a label template in its designer. Each saves only over what it read.
 struct StaleSetup : Command {
-    int meanwhile = *rc::gen::inRange(0, 3);
-    int editor = *rc::gen::inRange(0, 3); // 0 print area, 1 agreed products, 2 label template
+    int meanwhile = choice(3);
+    int editor = choice(3); // 0 print area, 1 agreed products, 2 label template
     bool saved() const { return meanwhile != 1; }
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
