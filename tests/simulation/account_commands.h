@@ -167,22 +167,27 @@ struct AddToAccount : Command {
     }
 };
 
-// This till's "Módulo de cobros" opened on an account: its lines copied, its lock taken.
-struct OpenCharge : Command {
+// A window this till opens on an account not yet charged.
+struct OnAnOpenAccount : Command {
     int account = -1;
-    explicit OpenCharge(int a) : account(a) {}
-    explicit OpenCharge(const Model &m)
+    explicit OnAnOpenAccount(int a) : account(a) {}
+    explicit OnAnOpenAccount(const Model &m)
     {
         if (!m.accounts.empty())
             account = *rc::gen::inRange(0, int(m.accounts.size()));
     }
     void checkPreconditions(const Model &m) const override
     {
-        // A till holds one modal window at a time: the charge module copies into the same working tables.
+        // A till holds one modal window at a time: the charge windows copy into the same working tables.
         const bool valid = !m.windowOpen() && account >= 0 && account < int(m.accounts.size()) &&
                            !m.accounts[account].charged;
         RC_PRE(valid);
     }
+};
+
+// This till's "Módulo de cobros" opened on an account: its lines copied, its lock taken.
+struct OpenCharge : OnAnOpenAccount {
+    using OnAnOpenAccount::OnAnOpenAccount;
     void apply(Model &m) const override
     {
         m.charging = account;

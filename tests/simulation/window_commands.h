@@ -121,20 +121,8 @@ inline void pressKey(QWidget *w, Qt::Key key)
 // At the till an account is loaded by its ticket code, the till closed with
 // "CERRAR SISTEMA" (its sale kept on the cart), "Ventas y facturación" opened
 // on that cart and F6 charges it in cash: the account is charged once and gone.
-struct TillOrderInEditor : Command {
-    int account = -1;
-    explicit TillOrderInEditor(int a) : account(a) {}
-    explicit TillOrderInEditor(const Model &m)
-    {
-        if (!m.accounts.empty())
-            account = *rc::gen::inRange(0, int(m.accounts.size()));
-    }
-    void checkPreconditions(const Model &m) const override
-    {
-        const bool valid = !m.windowOpen() && account >= 0 && account < int(m.accounts.size()) &&
-                           !m.accounts[account].charged;
-        RC_PRE(valid);
-    }
+struct TillOrderInEditor : OnAnOpenAccount {
+    using OnAnOpenAccount::OnAnOpenAccount;
     void apply(Model &m) const override
     {
         Sell(false, m.accounts[account].lines).apply(m);
