@@ -437,14 +437,17 @@ struct StaleSetup : Command {
             RC_ASSERT(templates.size() >= 2u);
             QByteArray asRead = qv::inventory::templateXml(dmData->dbQXV2(), templates[0].id);
             const int changed = meanwhile == 2 ? templates[1].id : templates[0].id;
+            // Another design each time: writing again what the template already holds changes nothing.
+            static int designs = 0;
+            const QByteArray theirs = "<report name=\"otra\" n=\"" + QByteArray::number(++designs) + "\"/>";
             if (meanwhile > 0)
-                qvtest::otherTill(QStringLiteral("update reports set report = '<report name=\"otra\"/>' where id = ?"),
-                                  {changed});
+                qvtest::otherTill(QStringLiteral("update reports set report = ? where id = ?"),
+                                  {QString::fromUtf8(theirs), changed});
             QString error;
             const QByteArray mine("<report name=\"mio\"/>");
             RC_ASSERT(qv::inventory::storeDesignedTemplate(*dmData, templates[0].id, mine, asRead, &error) == saved());
             RC_ASSERT(qv::inventory::templateXml(dmData->dbQXV2(), templates[0].id) ==
-                      (saved() ? mine : QByteArray("<report name=\"otra\"/>")));
+                      (saved() ? mine : theirs));
             if (!saved())
                 RC_ASSERT(error == qv::ChangedMeanwhileMessage);
         }
