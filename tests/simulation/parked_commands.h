@@ -69,8 +69,11 @@ struct RewriteAccount : Command {
                     RC_ASSERT(pk::appendRound(other.db(), id, theirs, QDateTime::currentDateTime(), true).idEspera == id);
                     RC_ASSERT(pk::releaseEditLock(other.db(), id));
                 } else if (meanwhile == 2) {
+                    // Marked delivered, or back to ready when an earlier day already marked it:
+                    // writing again the state a line holds changes nothing another till could see.
                     qvtest::exec(other.db(),
-                                 QStringLiteral("update tbl_espera_items set b_estatus_cocina = 3 where id_espera = ? "
+                                 QStringLiteral("update tbl_espera_items set b_estatus_cocina = "
+                                                "iif(coalesce(b_estatus_cocina, 0) = 3, 2, 3) where id_espera = ? "
                                                 "and seq = (select min(seq) from tbl_espera_items where id_espera = ?)"),
                                  {id, id});
                 }

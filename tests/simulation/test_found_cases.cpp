@@ -142,6 +142,13 @@ TEST_F(FoundCases, AParkedRecordSavedBackKeepsTheRoundAnotherTillAdded)
                       std::make_shared<const RewriteAccount>(0, 0, 1, 4, round),
                       std::make_shared<const ChargeAccount>(0)}),
               "");
+    // Another till marking the same line twice: the second mark must still be a change.
+    TearDown();
+    SetUp();
+    EXPECT_EQ(replay({std::make_shared<const OpenAccount>(false, std::vector{SoldLine{Goods::Plain, 1, 25}}),
+                      std::make_shared<const RewriteAccount>(0, 2, 0, 1, std::vector<SoldLine>{}),
+                      std::make_shared<const RewriteAccount>(0, 2, 0, 1, std::vector<SoldLine>{})}),
+              "");
 }
 
 // A payment outside the pay run, or a return, on a note with a plan lowered the
