@@ -49,7 +49,8 @@ struct Pay : Command {
             p.added[l] = d.paid[l] - before[l];
         m.payments.push_back(p);
     }
-    void run(const Model &m, Shop &s) const override
+    // The payment window as it opens on the document: what it reads and what is typed.
+    pay::CreditPaymentInput input(const Shop &s) const
     {
         pay::CreditPaymentInput in;
         const auto read = pay::readCreditDocument(dmData->dbQXV2(), s.docs[doc]);
@@ -60,6 +61,11 @@ struct Pay : Command {
         in.tenderKey = QStringLiteral("01");
         in.date = QDate::currentDate();
         in.time = QTime(10, 0);
+        return in;
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        pay::CreditPaymentInput in = input(s);
         if (byLine >= 0)
             in.linesPaid = {{s.parts[doc][byLine], m.docs[doc].qty[byLine] - m.docs[doc].paid[byLine]}};
         const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);

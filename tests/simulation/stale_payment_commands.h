@@ -41,15 +41,7 @@ struct StalePay : Command {
     }
     void run(const Model &m, Shop &s) const override
     {
-        pay::CreditPaymentInput in;
-        const auto read = pay::readCreditDocument(dmData->dbQXV2(), s.docs[doc]);
-        RC_ASSERT(read.has_value());
-        in.doc = *read;
-        in.saldo = in.doc.total - in.doc.payment;
-        in.amount = mine().paid();
-        in.tenderKey = QStringLiteral("01");
-        in.date = QDate::currentDate();
-        in.time = QTime(10, 0);
+        const pay::CreditPaymentInput in = mine().input(s);
         theirs().run(m, s); // the other till's payment window, saved first
         const double payments = number("select count(*) from documents_cred_payment");
         const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
