@@ -20,6 +20,7 @@
 #include "core/ui/frm_splash.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <functional>
 #include <memory>
 
@@ -65,5 +66,25 @@ TEST_F(WindowSizes, EveryCoreWindowFitsA1024By768Screen)
         // The layout's own minimum decides what a smaller screen could not show.
         EXPECT_LE(w->minimumSizeHint().width(), 1024) << name;
         EXPECT_LE(w->minimumSizeHint().height(), 768) << name;
+    }
+}
+
+// The wizard's message grows to its text: a long reason (a database path) wraps onto
+// lines of its own instead of being drawn over the lines below it.
+TEST_F(WindowSizes, TheWizardsMessageShowsEveryLineOfItsText)
+{
+    for (const int tag : {-1, 3}) {
+        SCOPED_TRACE(tag);
+        TfrmmessageWizard w;
+        w.Tag = tag;
+        w.FstrMSG = QStringLiteral("La base de datos /home/tienda/Quorvex/binPTV/BD/QXDATA.FDB ya existe y no se "
+                                   "conoce su usuario en el servidor; muévala a otra carpeta para crear la del servidor.");
+        w.show();
+        QApplication::processEvents();
+        for (QLabel *label : w.findChildren<QLabel *>()) {
+            if (!label->isVisible() || !label->wordWrap())
+                continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
     }
 }

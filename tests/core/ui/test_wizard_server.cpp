@@ -314,3 +314,46 @@ TEST_F(WizardServer, FolderTheServerCannotReachIsExplained)
     EXPECT_TRUE(textLog().contains(reason.left(40)));
     EXPECT_FALSE(QFileInfo::exists(folder->mainDatabase()));
 }
+
+// A shop folder comes laid out with the one-till database (the package's launcher
+// makes it before the first start). Untouched, "Servidor" sets it aside and makes the
+// server's own; once it holds a product it is never moved.
+void layOutOneTillDatabase(const QString &path, bool withProduct)
+{
+    QString error;
+    ASSERT_TRUE(qv::createMainDatabase(path, &error, {}, qv::StarterRows::Shop)) << error.toStdString();
+    if (!withProduct)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "qvusedshop");
+        db.setDatabaseName(path);
+        db.setUserName("SYSDBA");
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        ASSERT_TRUE(QSqlQuery(db).exec("insert into PRODUCTS (ID, BARCODE) values (1, '750100')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("qvusedshop");
+}
+
+TEST_F(WizardServer, TheFoldersUntouchedOneTillDatabaseGivesWay)
+{
+    const QString main = folder->mainDatabase();
+    ASSERT_NO_FATAL_FAILURE(layOutOneTillDatabase(main, false));
+    toServerPage(QString());
+    ASSERT_EQ(page(), "tsDataComp") << databaseError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(main + ".monocaja"));
+    EXPECT_TRUE(localValue("select db_user from config where id = 1").toString().startsWith("QV_"));
+    EXPECT_TRUE(wizard->mainConnected());
+}
+
+TEST_F(WizardServer, AOneTillDatabaseHoldingAProductStaysWhereItIs)
+{
+    const QString main = folder->mainDatabase();
+    ASSERT_NO_FATAL_FAILURE(layOutOneTillDatabase(main, true));
+    toServerPage(QString());
+    EXPECT_EQ(page(), "tsSetupType");
+    EXPECT_TRUE(databaseError().contains("muévala")) << databaseError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(main));
+    EXPECT_FALSE(QFileInfo::exists(main + ".monocaja"));
+    EXPECT_FALSE(wizard->mainConnected());
+}

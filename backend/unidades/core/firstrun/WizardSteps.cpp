@@ -305,6 +305,42 @@ bool prepareServerFolder(const QString &folder, QString *error)
     return true;
 }
 
+namespace {
+// Moves aside a database the folder was laid out with and no one has used (no
+// product, no document), so the server can make the shop's own under its name.
+// One that holds anything is left where it is.
+bool setAsideUnusedDatabase(const QString &path, QString *error)
+{
+    const QString name = QStringLiteral("qvsetaside_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool unused = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        db.setDatabaseName(path);
+        db.setUserName(QStringLiteral("SYSDBA"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            unused = q.exec(QStringLiteral("select (select count(*) from PRODUCTS) + (select count(*) from DOCUMENTS) "
+                                           "from RDB$DATABASE")) &&
+                q.next() && q.value(0).toLongLong() == 0;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (unused) {
+        QString aside = path + QStringLiteral(".monocaja");
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = path + QStringLiteral(".monocaja%1").arg(n);
+        if (QFile::rename(path, aside))
+            return true;
+    }
+    if (error)
+        *error = QStringLiteral("La base de datos %1 ya existe y no se conoce su usuario en el servidor; "
+                                "muévala a otra carpeta para crear la del servidor.")
+                     .arg(path);
+    return false;
+}
+} // namespace
+
 bool ensureMainDatabase(DatabaseTarget &t, const QString &sysdbaPassword, QString *error)
 {
     const QString path = t.folder + QLatin1Char('/') + t.name;
@@ -320,12 +356,11 @@ bool ensureMainDatabase(DatabaseTarget &t, const QString &sysdbaPassword, QStrin
         return false;
     if (QFileInfo::exists(path)) {
         // Made by an earlier run: its user is the one that run stored.
-        if (t.user.isEmpty() || t.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0) {
-            if (error)
-                *error = QStringLiteral("La base de datos %1 ya existe y no se conoce su usuario.").arg(path);
+        if (!t.user.isEmpty() && t.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0)
+            return true;
+        // A new shop folder comes with the one-till database; the server makes its own.
+        if (!setAsideUnusedDatabase(path, error))
             return false;
-        }
-        return true;
     }
     const ServerAccount account = newServerAccount();
     // The user may create one database, this one; the right is taken back at once.

@@ -116,6 +116,12 @@ void TfrmmessageWizard::showEvent(QShowEvent *event)
     m_reason->setText(FstrMSG);
     m_reason->setVisible(Tag == 3 && !FstrMSG.trimmed().isEmpty());
     m_panels->setCurrentIndex(Tag == 2 ? 1 : Tag == 3 ? 2 : 0);
+    // Wrapped lines need the height their text takes at this width, which the
+    // dialog's fixed first size does not know.
+    layout()->activate();
+    const int needed = layout()->hasHeightForWidth() ? layout()->heightForWidth(width()) : layout()->sizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
     QDialog::showEvent(event);
 }
 
