@@ -248,3 +248,18 @@ TEST_F(TemplatePrinting, PreviewedTicketAsksThePrinterPicker)
     }
     EXPECT_EQ(asked, 1);
 }
+
+// A terminal with no ticket printer chosen, on a computer with no default printer,
+// says so rather than naming a printer that is not there.
+TEST_F(TemplatePrinting, NoPrinterAtAllIsSaidAsSuch)
+{
+    if (!dmData->printerOrDefault(QString()).isEmpty())
+        GTEST_SKIP() << "this computer has a default printer";
+    AppConfig.FPrnTickets.clear();
+    AppConfig.FBPrnTickets = 0;
+    messages->answers.push_back(mrNo);
+    dmData->printDocument(note(), 1002, false, false);
+    ASSERT_FALSE(messages->asked.empty());
+    EXPECT_TRUE(messages->last().startsWith("No se pudo imprimir: esta terminal no tiene impresora elegida"))
+        << qPrintable(messages->last());
+}

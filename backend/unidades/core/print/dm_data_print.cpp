@@ -24,6 +24,8 @@ namespace {
 
 const QString kNoTemplate = QStringLiteral("No se encontró el formato de impresión.");
 const QString kPrintFailed = QStringLiteral("No se pudo imprimir en : ");
+const QString kNoPrinter =
+    QStringLiteral("No se pudo imprimir: esta terminal no tiene impresora elegida y el equipo no tiene una predeterminada.");
 const QString kOfferPreview =
     QStringLiteral("\r\n¿Desea abrir la vista previa para imprimirlo en otra impresora o guardarlo como PDF?");
 
@@ -88,7 +90,8 @@ bool TdmData::printOnTarget(const QvReport::Report &report, const qv::PrintTarge
     Bitacora(QStringLiteral("Impresión fallida en %1: %2").arg(printerOrDefault(target.printer), error));
     if (!tell)
         return false;
-    const QString failed = kPrintFailed + printerOrDefault(target.printer);
+    const QString printer = printerOrDefault(target.printer);
+    const QString failed = printer.isEmpty() ? kNoPrinter : kPrintFailed + printer;
     if (target.preview) {
         TSpanishDialog::MessageDlg(failed, mtError, mbOK);
         return false;
