@@ -26,6 +26,7 @@
 #include "stale_floor_commands.h"
 #include "stale_loan_commands.h"
 #include "stale_payment_commands.h"
+#include "stale_table_commands.h"
 #include "stale_more_commands.h"
 #include "stock_commands.h"
 #include "window_commands.h"
@@ -63,5 +64,5 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StaleOrderTakeover, SellAtCounter, SellAtCounter,
                                                                 StaleExpenseEdit, StalePriceList, StaleVehicleEdit,
                                                                 StaleAssociationEdit, StaleMailSettings, StaleNoteCancel,
-                                                                StaleBatchPayment, StalePay>());
+                                                                StaleBatchPayment, StalePay, StaleTableMove>());
 }
