@@ -12,6 +12,7 @@
 #include "sales_commands.h"
 #include "shop_model.h"
 #include "stale_commands.h"
+#include "window_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -208,5 +209,15 @@ TEST_F(FoundCases, APayRunPaymentFinishedByALaterOneIsCancelledAfterIt)
                       std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Whole, 1, false}}),
                       std::make_shared<const CancelPayment>(1), std::make_shared<const CancelPayment>(2),
                       std::make_shared<const CancelPayment>(1)}),
+              "");
+}
+
+// The second login of a day found the box holding the name the first one left,
+// and the cashier's name typed after it named no user: the main window never opened.
+TEST_F(FoundCases, TheCashierLogsInAgainOverTheRememberedName)
+{
+    EXPECT_EQ(replay({std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+                      std::make_shared<const PayOnline>(0, 500), std::make_shared<const ApplyOnlineInWindow>(0, false),
+                      std::make_shared<const PayOnline>(0, 300), std::make_shared<const ApplyOnlineInWindow>(1, false)}),
               "");
 }

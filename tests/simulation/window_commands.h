@@ -350,7 +350,10 @@ struct ApplyOnlineInWindow : Command {
                          {cashier});
             const int user = dmData->FIdUser;
             qvtest::answerNextModal([](QWidget *login) {
-                QTest::mouseClick(login->findChild<QLineEdit *>(QStringLiteral("eduser")), Qt::LeftButton);
+                // The box offers the name the last login left; a click in it places the caret, so it is selected first.
+                auto *name = login->findChild<QLineEdit *>(QStringLiteral("eduser"));
+                QTest::mouseClick(name, Qt::LeftButton);
+                QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
                 typeKeys(QStringLiteral("cajanube"));
                 QTest::mouseClick(login->findChild<QLineEdit *>(QStringLiteral("edPwd")), Qt::LeftButton);
                 typeKeys(QStringLiteral("clave"));
