@@ -9,6 +9,7 @@
 #include "cashier/cashcut/CashCut.h"
 #include "inventory/kardex/Kardex.h"
 #include "core/session/Config.h"
+#include "OtherTill.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -213,6 +214,7 @@ struct Shop {
     std::vector<int> accounts; // TBL_ESPERA rows
     std::shared_ptr<struct OnlineCloud> cloud; // the cloud service's fake, once a payment was made there
     std::vector<qint64> online;                // its payments' ids
+    std::shared_ptr<class TillProcess> till;   // the other till as a process of its own, once one was asked for
     ed::Ledger ledger;
 };
 
@@ -237,6 +239,35 @@ inline void invariant(bool holds, const std::string &name)
 {
     if (!holds)
         RC_FAIL(name);
+}
+
+// The shop's other tills, the second and a third, each on an attachment of its
+// own: a write of one is committed when it returns, as that till's would be.
+constexpr int OtherTills = 2;
+inline const char *tillName(int till)
+{
+    return till == 0 ? "the second till" : "the third till";
+}
+inline QString tillConnection(int till)
+{
+    return till == 0 ? QStringLiteral("qv_other_till") : QStringLiteral("qv_third_till");
+}
+inline void onTill(int till, const QString &sql, const QVariantList &v = {})
+{
+    if (till == 0)
+        return qvtest::otherTill(sql, v);
+    QString refused;
+    {
+        QSqlDatabase third = QSqlDatabase::cloneDatabase(dmData->dbQXV2(), tillConnection(till));
+        if (third.open())
+            qvtest::exec(third, sql, v);
+        else
+            refused = third.lastError().text();
+        third.close();
+    }
+    QSqlDatabase::removeDatabase(tillConnection(till));
+    if (!refused.isEmpty())
+        RC_FAIL("the third till cannot connect: " + refused.toStdString());
 }
 
 // The shop a simulated day starts from: the checkout's products with the stock

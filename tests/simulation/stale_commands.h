@@ -19,6 +19,9 @@
 #include "sales/balances/Balances.h"
 #include "sales/checkout/InstalmentPlan.h"
 
+#include <functional>
+#include <sstream>
+
 namespace qvsim {
 
 namespace docs = qv::mainwin::docs;
@@ -31,6 +34,68 @@ inline const char *const ReceiptMeanwhile[] = {"nothing", "payment cancelled", "
 // One of n choices, each as likely at any size: a range scaled by the size
 // would leave the later ones out of every short run.
 inline int choice(int n) { return *rc::gen::resize(100, rc::gen::inRange(0, n)); }
+
+// A command as its step is shown.
+inline std::string shownAs(const Command &c)
+{
+    std::ostringstream os;
+    c.show(os);
+    return os.str();
+}
+
+// One of the other tills runs `change` on the row of `key`. When the step counts
+// it as a change this till's commit must meet, what the window read (`read`)
+// must differ after it: a write of what the row already held changes nothing,
+// and the refusal expected of the program would be the simulator's own fault.
+inline void otherTillChanges(const std::string &command, int till, const QString &read, const QVariantList &key,
+                             const std::function<void()> &writes, bool counted = true)
+{
+    const QString before = value(read, key).toString();
+    writes();
+    if (counted && value(read, key).toString() == before)
+        RC_FAIL(command + ": " + tillName(till) + "'s change left what this till's window read as it was (" +
+                before.toStdString() + "), so the simulator expects a refusal for no change");
+}
+inline void otherTillChanges(const std::string &command, int till, const QString &change, const QVariantList &key,
+                             const QString &read, bool counted = true)
+{
+    otherTillChanges(
+        command, till, read, key, [&] { onTill(till, change, key); }, counted);
+}
+
+// Another till runs `change` on the row of `key` (nothing when it is empty) and
+// then `save` commits what this till read before: it goes through exactly when
+// nothing was changed, and a refused one leaves the other till's row as it was.
+inline qv::CheckedSave commitAfter(const std::string &command, int till, const char *change, const QVariantList &key,
+                                   const QString &row, const std::function<qv::CheckedSave()> &save)
+{
+    if (*change)
+        otherTillChanges(command, till, QString::fromLatin1(change), key, row);
+    const QString left = value(row, key).toString();
+    const qv::CheckedSave saved = save();
+    if (*change)
+        RC_ASSERT(value(row, key).toString() == left);
+    RC_ASSERT(saved.saved() == !*change);
+    RC_ASSERT(saved.changedMeanwhile() == (*change != 0));
+    return saved;
+}
+inline qv::CheckedSave commitAfter(const Command &by, const char *change, const QVariantList &key, const QString &row,
+                                   const std::function<qv::CheckedSave()> &save)
+{
+    return commitAfter(shownAs(by), 0, change, key, row, save);
+}
+// As a step that does not name itself: the change it makes stands for it.
+inline qv::CheckedSave commitAfter(const char *change, const QVariantList &key, const QString &row,
+                                   const std::function<qv::CheckedSave()> &save)
+{
+    return commitAfter(std::string("the step whose other till runs \"") + change + "\"", 0, change, key, row, save);
+}
+
+// How a step names the till that changed its rows, when one did.
+inline std::string byTill(bool changed, int till)
+{
+    return changed ? std::string(" by ") + tillName(till) : std::string();
+}
 
 // Checked after every stale command, beside the ledger.
 inline void checkStaleRows()
@@ -62,6 +127,7 @@ inline int otherDocument(int docClass, int status, const char *total)
 // "Saldos a favor": a listed balance of 300 is split, cancelled or paid into a
 // sale of 348 while another till splits, applies or cancels it.
 struct StaleBalance : Command {
+    int till = choice(OtherTills);
     int meanwhile = choice(4);
     int action = choice(3); // 0 split 200 off, 1 cancel, 2 sell with it
     bool saved() const { return meanwhile == 0; }
@@ -90,9 +156,10 @@ struct StaleBalance : Command {
         const char *change[] = {"", "update saldos set monto = monto - 150 where id = ?",
                                 "update saldos set f_aplicate = 1 where id = ?",
                                 "update saldos set f_aplicate = 2 where id = ?"};
+        const QString row = QStringLiteral("select monto || '/' || f_aplicate from saldos where id = ?");
         if (meanwhile > 0)
-            qvtest::otherTill(QString::fromLatin1(change[meanwhile]), {id});
-        const QString left = value("select monto || '/' || f_aplicate from saldos where id = ?", {id}).toString();
+            otherTillChanges(shownAs(*this), till, QString::fromLatin1(change[meanwhile]), {id}, row);
+        const QString left = value(row, {id}).toString();
         bool changed = false;
         if (action == 2) {
             qv::checkout::DocumentInput in = qvtest::mixedNote();
@@ -135,14 +202,18 @@ struct StaleBalance : Command {
     }
     void show(std::ostream &os) const override
     {
-        os << "StaleBalance(" << (action == 0 ? "split" : action == 1 ? "cancel" : "sell") << " while "
-           << BalanceMeanwhile[meanwhile] << ")";
+        os << "StaleBalance("
+           << (action == 0   ? "split"
+               : action == 1 ? "cancel"
+                             : "sell")
+           << " while " << BalanceMeanwhile[meanwhile] << byTill(meanwhile > 0, till) << ")";
     }
 };
 
 // "&Aplicar" on a return: the question about its cash is open while another
 // till hands the same cash back, or does nothing.
 struct StaleReturnRefund : Command {
+    int till = choice(OtherTills);
     bool otherRefunds = *rc::gen::arbitrary<bool>();
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
@@ -156,8 +227,11 @@ struct StaleReturnRefund : Command {
         const docs::ReturnRefund offered = docs::returnRefund(*dmData, ret);
         RC_ASSERT(offered.balance == balance && offered.pending);
         if (otherRefunds)
-            qvtest::otherTill(QStringLiteral("update saldos set f_aplicate = 1, datecambio = '2026-01-02' where id = ?"),
-                              {balance});
+            otherTillChanges(shownAs(*this), till,
+                             QStringLiteral("update saldos set f_aplicate = 1, datecambio = '2026-01-02' where id = ?"),
+                             {balance},
+                             QStringLiteral("select f_aplicate || '/' || coalesce(cast(datecambio as varchar(24)), '') "
+                                            "from saldos where id = ?"));
         const docs::Refund r = docs::refundReturnCash(*dmData, ret, offered);
         RC_ASSERT(r == (otherRefunds ? docs::Refund::ChangedMeanwhile : docs::Refund::Refunded));
         RC_ASSERT(value("select f_aplicate from saldos where id = ?", {balance}).toInt() == 1);
@@ -169,13 +243,14 @@ struct StaleReturnRefund : Command {
     }
     void show(std::ostream &os) const override
     {
-        os << "StaleReturnRefund(" << (otherRefunds ? "another till refunds first" : "alone") << ")";
+        os << "StaleReturnRefund(" << (otherRefunds ? std::string(tillName(till)) + " refunds first" : "alone") << ")";
     }
 };
 
 // "Estatus pagado" on a receipt of 40 for a note of 40, listed pending, while
 // another till cancels or pays the receipt or raises the note to 100.
 struct StaleReceiptMark : Command {
+    int till = choice(OtherTills);
     int meanwhile = choice(4);
     // The receipt ends paid when marked or paid meanwhile: its money is the till's.
     void apply(Model &m) const override
@@ -195,10 +270,10 @@ struct StaleReceiptMark : Command {
         const char *change[] = {"", "update documents_cred_payment set status = 2 where id_doc = ?",
                                 "update documents_cred_payment set status = 1 where id_doc = ?",
                                 "update documents set amount_total = 100, amount_saldo = 100 where id = ?"};
-        if (meanwhile > 0)
-            qvtest::otherTill(QString::fromLatin1(change[meanwhile]), {doc});
         const QString state = QStringLiteral("select p.status || '/' || d.id_status || '/' || d.amount_saldo from "
                                              "documents d join documents_cred_payment p on p.id_doc = d.id where d.id = ?");
+        if (meanwhile > 0)
+            otherTillChanges(shownAs(*this), till, QString::fromLatin1(change[meanwhile]), {doc}, state);
         const QString left = value(state, {doc}).toString();
         const docs::MarkPaidResult r = docs::markReceiptPaid(*dmData, payment, doc, 0, Currency::fromUnits(40));
         if (meanwhile == 0) {
@@ -213,13 +288,17 @@ struct StaleReceiptMark : Command {
         checkLedger(after, s);
         checkStaleRows();
     }
-    void show(std::ostream &os) const override { os << "StaleReceiptMark(while " << ReceiptMeanwhile[meanwhile] << ")"; }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleReceiptMark(while " << ReceiptMeanwhile[meanwhile] << byTill(meanwhile > 0, till) << ")";
+    }
 };
 
 // The instalment plan of a credit note drawn up on one till while another till
 // stores its own plan for the same note: before this till asks for the down
 // payment, while that window is open, or not at all.
 struct StalePlan : Command {
+    int till = choice(OtherTills);
     int meanwhile = choice(3); // 0 nothing, 1 before, 2 during the down payment
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
@@ -233,11 +312,13 @@ struct StalePlan : Command {
                                     "tipo_cobro, perc_moratorio, estatus) values (1, '2027-01-15', 400, 0, 400, 1, 0, 0)"));
         const QString otherPlan = QStringLiteral("insert into documents_corrida (id_doc, tipo_cobro, seq, monto, "
                                                  "total_cobrar, estatus) values (?, 1, 1, 500, 500, 0)");
+        const QString plan = QStringLiteral("select count(*) || '/' || coalesce(sum(monto), 0) from documents_corrida "
+                                            "where id_doc = ? and tipo_cobro = 1");
         if (meanwhile == 1)
-            qvtest::otherTill(otherPlan, {doc});
+            otherTillChanges(shownAs(*this), till, otherPlan, {doc}, plan);
         const auto downPayment = [&](int, Currency, bool, const QString &, int &, QDate &) {
             if (meanwhile == 2)
-                qvtest::otherTill(otherPlan, {doc});
+                otherTillChanges(shownAs(*this), till, otherPlan, {doc}, plan);
             return true;
         };
         const qv::checkout::PlanResult r = qv::checkout::storeInstalmentPlan(doc, false, {}, downPayment);
@@ -249,9 +330,11 @@ struct StalePlan : Command {
     }
     void show(std::ostream &os) const override
     {
-        os << "StalePlan(" << (meanwhile == 0 ? "alone" : meanwhile == 1 ? "another plan stored first"
-                                                                         : "another plan stored during the down payment")
-           << ")";
+        os << "StalePlan("
+           << (meanwhile == 0   ? "alone"
+               : meanwhile == 1 ? "another plan stored first"
+                                : "another plan stored during the down payment")
+           << byTill(meanwhile > 0, till) << ")";
     }
 };
 
@@ -261,6 +344,7 @@ inline const char *const ProductMeanwhile[] = {"nothing", "sold 2", "cost change
 // its cost or renames it; the save changes its cost, and with the stock box
 // edited its stock too. Only what the save writes must be as loaded.
 struct StaleProductEdit : Command {
+    int till = choice(OtherTills);
     int meanwhile = choice(4);
     bool directStock = *rc::gen::arbitrary<bool>();
     bool saved() const { return meanwhile == 0 || (meanwhile == 1 && !directStock); }
@@ -284,14 +368,16 @@ struct StaleProductEdit : Command {
         change.record.cost = stored->cost + Currency::fromUnits(1);
         change.record.invQty = 9;
         change.sw.directStock = directStock;
-        const char *other[] = {"", "update products set inv_qty = inv_qty - 2 where id = ?",
-                               "update products set price_cost = price_cost + 5 where id = ?",
-                               "update products set desc_short = iif(desc_short = 'RENOMBRADO', 'RENOMBRADO 2', 'RENOMBRADO') "
-                               "where id = ?"};
-        if (meanwhile > 0)
-            qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedProduct});
+        const char *other[] = {
+            "", "update products set inv_qty = inv_qty - 2 where id = ?",
+            "update products set price_cost = price_cost + 5 where id = ?",
+            "update products set desc_short = iif(desc_short = 'RENOMBRADO', 'RENOMBRADO 2', 'RENOMBRADO') "
+            "where id = ?"};
         const QString row = QStringLiteral("select price_cost || '/' || inv_qty || '/' || desc_short from products "
                                            "where id = ?");
+        if (meanwhile > 0)
+            otherTillChanges(shownAs(*this), till, QString::fromLatin1(other[meanwhile]), {EditedProduct}, row,
+                             !saved());
         const QString left = value(row, {EditedProduct}).toString();
         const double stockLeft = number("select inv_qty from products where id = ?", {EditedProduct});
         const qv::products::SaveResult r = qv::products::saveProduct(*dmData, change);
@@ -310,7 +396,7 @@ struct StaleProductEdit : Command {
     void show(std::ostream &os) const override
     {
         os << "StaleProductEdit(" << (directStock ? "stock typed" : "cost only") << " while "
-           << ProductMeanwhile[meanwhile] << ")";
+           << ProductMeanwhile[meanwhile] << byTill(meanwhile > 0, till) << ")";
     }
 };
 
@@ -319,6 +405,7 @@ inline const char *const ClientMeanwhile[] = {"nothing", "bought", "credit limit
 // The client editor open while another till sells to the client, changes its
 // credit limit or renames it; the save changes its phone.
 struct StaleClientEdit : Command {
+    int till = choice(OtherTills);
     int meanwhile = choice(4);
     int phoneNumber = *rc::gen::inRange(1000000, 9999999);
     bool saved() const { return meanwhile <= 1; }
@@ -334,14 +421,16 @@ struct StaleClientEdit : Command {
         const qv::ReadCheck::Columns loaded = qv::acct::clientAsLoaded(dmData->dbQXV2(), EditedClient);
         const QString phone = QString::number(phoneNumber);
         r.phone1 = phone;
-        const char *other[] = {"", "update cat_clients set date_lastcompra = current_date where id = ?",
-                               "update cat_clients set limit_credito = limit_credito + 50 where id = ?",
-                               "update cat_clients set name = iif(name = 'CLIENTE OTRO', 'CLIENTE EDITADO', 'CLIENTE OTRO') "
-                               "where id = ?"};
-        if (meanwhile > 0)
-            qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedClient});
+        const char *other[] = {
+            "", "update cat_clients set date_lastcompra = current_date where id = ?",
+            "update cat_clients set limit_credito = limit_credito + 50 where id = ?",
+            "update cat_clients set name = iif(name = 'CLIENTE OTRO', 'CLIENTE EDITADO', 'CLIENTE OTRO') "
+            "where id = ?"};
         const QString row = QStringLiteral("select name || '/' || limit_credito || '/' || coalesce(phone_1, '') from "
                                            "cat_clients where id = ?");
+        if (meanwhile > 0)
+            otherTillChanges(shownAs(*this), till, QString::fromLatin1(other[meanwhile]), {EditedClient}, row,
+                             !this->saved());
         const QString left = value(row, {EditedClient}).toString();
         const qv::acct::ClientSave saved = qv::acct::saveClient(*dmData, r, true, QDate::currentDate(), loaded);
         RC_ASSERT(saved.ok == this->saved());
@@ -352,7 +441,10 @@ struct StaleClientEdit : Command {
             RC_ASSERT(value(row, {EditedClient}).toString() == left);
         checkLedger(m, s);
     }
-    void show(std::ostream &os) const override { os << "StaleClientEdit(while " << ClientMeanwhile[meanwhile] << ")"; }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleClientEdit(while " << ClientMeanwhile[meanwhile] << byTill(meanwhile > 0, till) << ")";
+    }
 };
 
 // A window that writes back what it read: its row is set up once, read as the
@@ -372,10 +464,11 @@ inline const char *const SupplierMeanwhile[] = {"nothing", "renamed", "e-mail ch
 // "Proveedores": the editor open on a supplier while another till renames it or
 // changes its e-mail; the save changes its phone.
 struct StaleSupplierEdit : Command {
+    int till = choice(OtherTills);
     int meanwhile = choice(3);
     int phoneNumber = *rc::gen::inRange(1000000, 9999999);
     StaleSupplierEdit() = default;
-    StaleSupplierEdit(int change, int phone) : meanwhile(change), phoneNumber(phone) {}
+    StaleSupplierEdit(int change, int phone, int by = 0) : till(by), meanwhile(change), phoneNumber(phone) {}
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
     {
@@ -388,14 +481,15 @@ struct StaleSupplierEdit : Command {
         RC_ASSERT(qv::products::loadSupplier(*dmData, EditedSupplier, r));
         const qv::ReadCheck::Columns loaded = qv::products::supplierAsLoaded(dmData->dbQXV2(), EditedSupplier);
         r.phone1 = QString::number(phoneNumber);
-        const char *other[] = {"", "update cat_provs set name = iif(name = 'OTRO PROVEEDOR', 'PROVEEDOR EDITADO', "
-                                   "'OTRO PROVEEDOR') where id = ?",
+        const char *other[] = {"",
+                               "update cat_provs set name = iif(name = 'OTRO PROVEEDOR', 'PROVEEDOR EDITADO', "
+                               "'OTRO PROVEEDOR') where id = ?",
                                "update cat_provs set email = iif(email = 'otra@tienda.mx', 'compras@tienda.mx', "
                                "'otra@tienda.mx') where id = ?"};
-        if (meanwhile > 0)
-            qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedSupplier});
         const QString row = QStringLiteral("select name || '/' || coalesce(email, '') || '/' || coalesce(phone_1, '') "
                                            "from cat_provs where id = ?");
+        if (meanwhile > 0)
+            otherTillChanges(shownAs(*this), till, QString::fromLatin1(other[meanwhile]), {EditedSupplier}, row);
         const QString left = value(row, {EditedSupplier}).toString();
         const qv::products::SupplierOutcome saved = qv::products::saveSupplier(*dmData, r, loaded);
         expectStaleSave(saved.ok, meanwhile == 0, row, {EditedSupplier}, left);
@@ -405,7 +499,10 @@ struct StaleSupplierEdit : Command {
             RC_ASSERT(saved.message == qv::ChangedMeanwhileMessage);
         checkLedger(m, s);
     }
-    void show(std::ostream &os) const override { os << "StaleSupplierEdit(while " << SupplierMeanwhile[meanwhile] << ")"; }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleSupplierEdit(while " << SupplierMeanwhile[meanwhile] << byTill(meanwhile > 0, till) << ")";
+    }
 };
 
 inline const char *const RightsMeanwhile[] = {"nothing", "a right granted", "every right revoked"};
@@ -413,6 +510,7 @@ inline const char *const RightsMeanwhile[] = {"nothing", "a right granted", "eve
 // "Empleados": the editor open on a cashier while another administrator grants
 // or revokes rights; the save changes the phone and keeps the rights it shows.
 struct StaleEmployeeRights : Command {
+    int till = choice(OtherTills);
     int meanwhile = choice(3);
     int phoneNumber = *rc::gen::inRange(1000000, 9999999);
     void apply(Model &) const override {}
@@ -433,9 +531,9 @@ struct StaleEmployeeRights : Command {
         r.phone = QString::number(phoneNumber);
         const char *other[] = {"", "update cat_employees set uprivs = uprivs + 16 where id = ?",
                                "update cat_employees set uprivs = 0 where id = ?"};
-        if (meanwhile > 0)
-            qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {id});
         const QString row = QStringLiteral("select uprivs || '/' || coalesce(phone, '') from cat_employees where id = ?");
+        if (meanwhile > 0)
+            otherTillChanges(shownAs(*this), till, QString::fromLatin1(other[meanwhile]), {id}, row);
         const QString left = value(row, {id}).toString();
         const qv::products::EmployeeOutcome saved = qv::products::saveEmployee(*dmData, r, QString(), context);
         expectStaleSave(saved.ok, meanwhile == 0, row, {id}, left);
@@ -444,7 +542,10 @@ struct StaleEmployeeRights : Command {
             RC_ASSERT(value(row, {id}).toString() == QStringLiteral("%1/%2").arg(1 << 17).arg(r.phone));
         checkLedger(m, s);
     }
-    void show(std::ostream &os) const override { os << "StaleEmployeeRights(while " << RightsMeanwhile[meanwhile] << ")"; }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleEmployeeRights(while " << RightsMeanwhile[meanwhile] << byTill(meanwhile > 0, till) << ")";
+    }
 };
 
 inline const char *const CompanyMeanwhile[] = {"nothing", "renamed", "phone changed", "a quote numbered"};
@@ -453,6 +554,7 @@ inline const char *const CompanyMeanwhile[] = {"nothing", "renamed", "phone chan
 // changes its phone or numbers a quote; the save changes the trade name. A
 // counter it does not change is not its to check.
 struct StaleCompanyEdit : Command {
+    int till = choice(OtherTills);
     int meanwhile = choice(4);
     int alias = *rc::gen::inRange(0, 1000);
     bool saved() const { return meanwhile == 0 || meanwhile == 3; }
@@ -463,16 +565,17 @@ struct StaleCompanyEdit : Command {
         RC_ASSERT(qv::company::loadCompany(dmData->dbQXV2(), 1, &r));
         const qv::company::CompanyRow loaded = r;
         r.aliasComercial = QStringLiteral("SUCURSAL %1").arg(alias);
-        const char *other[] = {"", "update cat_company set nombre = iif(nombre = 'OTRA EMPRESA', 'EMPRESA', "
-                                   "'OTRA EMPRESA') where id = 1",
+        const char *other[] = {"",
+                               "update cat_company set nombre = iif(nombre = 'OTRA EMPRESA', 'EMPRESA', "
+                               "'OTRA EMPRESA') where id = ?",
                                "update cat_company set telefono = iif(telefono = '6180000001', '6180000002', "
-                               "'6180000001') where id = 1",
-                               "update cat_company set id_quote = coalesce(id_quote, 0) + 1 where id = 1"};
-        if (meanwhile > 0)
-            qvtest::otherTill(QString::fromLatin1(other[meanwhile]));
+                               "'6180000001') where id = ?",
+                               "update cat_company set id_quote = coalesce(id_quote, 0) + 1 where id = ?"};
         const QString row = QStringLiteral("select nombre || '/' || coalesce(telefono, '') || '/' || "
                                            "coalesce(alias_comercial, '') || '/' || coalesce(id_quote, 0) from "
                                            "cat_company where id = ?");
+        if (meanwhile > 0)
+            otherTillChanges(shownAs(*this), till, QString::fromLatin1(other[meanwhile]), {1}, row, !saved());
         const QString left = value(row, {1}).toString();
         const qv::company::SaveOutcome out = qv::company::saveCompany(dmData->dbQXV2(), r, loaded, {});
         RC_ASSERT(out != qv::company::SaveOutcome::Failed);
@@ -483,7 +586,10 @@ struct StaleCompanyEdit : Command {
             RC_ASSERT(out == qv::company::SaveOutcome::ChangedMeanwhile);
         checkLedger(m, s);
     }
-    void show(std::ostream &os) const override { os << "StaleCompanyEdit(while " << CompanyMeanwhile[meanwhile] << ")"; }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleCompanyEdit(while " << CompanyMeanwhile[meanwhile] << byTill(meanwhile > 0, till) << ")";
+    }
 };
 
 inline const char *const UnitMeanwhile[] = {"nothing", "factor changed", "renamed", "deleted"};
@@ -491,6 +597,7 @@ inline const char *const UnitMeanwhile[] = {"nothing", "factor changed", "rename
 // A catalogue's editor ("Unidad de medida") open on a unit while another till
 // changes its factor, renames or deletes it; the save changes its key.
 struct StaleCatalogueEdit : Command {
+    int till = choice(OtherTills);
     int meanwhile = choice(4);
     int key = *rc::gen::inRange(100, 1000);
     void apply(Model &) const override {}
@@ -508,13 +615,14 @@ struct StaleCatalogueEdit : Command {
         const qv::ReadCheck::Columns loaded = editorRowAsLoaded(dmData->dbQXV2(), def, EditedUnit);
         std::vector<QVariant> values = *loadedRow;
         values[2] = QStringLiteral("K%1").arg(key);
-        const char *other[] = {"", "update cat_units set factor = factor + 1 where id = ?",
-                               "update cat_units set name = iif(name = 'CAJON SIM', 'CAJA SIM', 'CAJON SIM') where id = ?",
-                               "delete from cat_units where id = ?"};
-        if (meanwhile > 0)
-            qvtest::otherTill(QString::fromLatin1(other[meanwhile]), {EditedUnit});
+        const char *other[] = {
+            "", "update cat_units set factor = factor + 1 where id = ?",
+            "update cat_units set name = iif(name = 'CAJON SIM', 'CAJA SIM', 'CAJON SIM') where id = ?",
+            "delete from cat_units where id = ?"};
         const QString row = QStringLiteral("select coalesce(max(name || '/' || factor || '/' || clave), 'none') from "
                                            "cat_units where id = ?");
+        if (meanwhile > 0)
+            otherTillChanges(shownAs(*this), till, QString::fromLatin1(other[meanwhile]), {EditedUnit}, row);
         const QString left = value(row, {EditedUnit}).toString();
         const EditorOutcome saved = saveEditor(*dmData, def, 1, EditedUnit, values, {}, loaded);
         expectStaleSave(saved.ok, meanwhile == 0, row, {EditedUnit}, left);
@@ -524,12 +632,16 @@ struct StaleCatalogueEdit : Command {
             RC_ASSERT(saved.message == qv::ChangedMeanwhileMessage);
         checkLedger(m, s);
     }
-    void show(std::ostream &os) const override { os << "StaleCatalogueEdit(while " << UnitMeanwhile[meanwhile] << ")"; }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleCatalogueEdit(while " << UnitMeanwhile[meanwhile] << byTill(meanwhile > 0, till) << ")";
+    }
 };
 
 // "Configuración general" open while another administrator saves the size of
 // the codes on the buttons; this window's save changes the size of their images.
 struct StaleSettings : Command {
+    int till = choice(OtherTills);
     bool otherSaves = *rc::gen::arbitrary<bool>();
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
@@ -538,11 +650,13 @@ struct StaleSettings : Command {
         GeneralValues values = loadGeneralValues(dmData->dbQXV2());
         const qv::ReadCheck read = generalAsLoaded(dmData->dbQXV2());
         setValue(values, QStringLiteral("N_SIZE_IMG"), (valueOf(values, QStringLiteral("N_SIZE_IMG")) + 1) % 10);
-        if (otherSaves)
-            qvtest::otherTill(QStringLiteral("update config set n_size_code = mod(coalesce(n_size_code, 0) + 1, 10) "
-                                             "where id = 1"));
         const QString row = QStringLiteral("select coalesce(n_size_code, 0) || '/' || coalesce(n_size_img, 0) from "
                                            "config where id = ?");
+        if (otherSaves)
+            otherTillChanges(shownAs(*this), till,
+                             QStringLiteral("update config set n_size_code = mod(coalesce(n_size_code, 0) + 1, 10) "
+                                            "where id = ?"),
+                             {1}, row);
         const QString left = value(row, {1}).toString();
         const qv::CheckedSave saved = qv::executeChecked(*dmData, read, saveGeneralScript(values));
         RC_ASSERT(saved.changedMeanwhile() == otherSaves);
@@ -554,7 +668,8 @@ struct StaleSettings : Command {
     }
     void show(std::ostream &os) const override
     {
-        os << "StaleSettings(" << (otherSaves ? "another administrator saves first" : "alone") << ")";
+        os << "StaleSettings("
+           << (otherSaves ? std::string("an administrator on ") + tillName(till) + " saves first" : "alone") << ")";
     }
 };
 
@@ -564,6 +679,7 @@ inline const char *const VariantMeanwhile[] = {"nothing", "a size sold", "rename
 // another till sells one of its sizes or renames it; the save changes its cost
 // and writes the sizes' stock back with the product's as their sum.
 struct StaleVariantEdit : Command {
+    int till = choice(OtherTills);
     int meanwhile = choice(3);
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
@@ -598,19 +714,23 @@ struct StaleVariantEdit : Command {
                                "order by id",
                                {SizedProduct})
                              .toInt();
-        if (meanwhile == 1 && size > 0) {
-            qvtest::otherTill(QStringLiteral("update products_tallascolores set existencia = existencia - 1 where id = ?"),
-                              {size});
-            qvtest::otherTill(QStringLiteral("update products set inv_qty = inv_qty - 1 where id = ?"), {SizedProduct});
-        } else if (meanwhile == 2) {
-            qvtest::otherTill(QStringLiteral("update products set desc_short = iif(desc_short = 'CAMISETA', 'PLAYERA', "
-                                             "'CAMISETA') where id = ?"),
-                              {SizedProduct});
-        }
-        const bool changed = meanwhile == 2 || (meanwhile == 1 && size > 0);
         const QString row = QStringLiteral("select p.price_cost || '/' || p.inv_qty || '/' || p.desc_short || '/' || "
                                            "(select sum(existencia) from products_tallascolores where id_producto = "
                                            "p.id) from products p where p.id = ?");
+        if (meanwhile == 1 && size > 0) {
+            otherTillChanges(shownAs(*this), till, row, {SizedProduct}, [&] {
+                onTill(till,
+                       QStringLiteral("update products_tallascolores set existencia = existencia - 1 where id = ?"),
+                       {size});
+                onTill(till, QStringLiteral("update products set inv_qty = inv_qty - 1 where id = ?"), {SizedProduct});
+            });
+        } else if (meanwhile == 2) {
+            otherTillChanges(shownAs(*this), till,
+                             QStringLiteral("update products set desc_short = iif(desc_short = 'CAMISETA', 'PLAYERA', "
+                                            "'CAMISETA') where id = ?"),
+                             {SizedProduct}, row);
+        }
+        const bool changed = meanwhile == 2 || (meanwhile == 1 && size > 0);
         const QString left = value(row, {SizedProduct}).toString();
         const qv::products::SaveResult r = qv::products::saveProduct(*dmData, change);
         expectStaleSave(r.ok, !changed, row, {SizedProduct}, left);
@@ -622,7 +742,10 @@ struct StaleVariantEdit : Command {
         qvtest::exec(dmData->dbLocal(), QStringLiteral("delete from tbl_tallascolores"));
         checkLedger(m, s);
     }
-    void show(std::ostream &os) const override { os << "StaleVariantEdit(while " << VariantMeanwhile[meanwhile] << ")"; }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleVariantEdit(while " << VariantMeanwhile[meanwhile] << byTill(meanwhile > 0, till) << ")";
+    }
 };
 
 } // namespace qvsim

@@ -20,23 +20,6 @@ namespace qvsim {
 
 constexpr int CancelledProduct = 82, BatchClient = 63, EditedPriceList = 2;
 
-// Another till runs `change` on the row of `key` (nothing when it is empty) and
-// then `save` commits what this till read before: it goes through exactly when
-// nothing was changed, and a refused one leaves the other till's row as it was.
-inline qv::CheckedSave commitAfter(const char *change, const QVariantList &key, const QString &row,
-                                   const std::function<qv::CheckedSave()> &save)
-{
-    if (*change)
-        qvtest::otherTill(QString::fromLatin1(change), key);
-    const QString left = value(row, key).toString();
-    const qv::CheckedSave saved = save();
-    if (*change)
-        RC_ASSERT(value(row, key).toString() == left);
-    RC_ASSERT(saved.saved() == !*change);
-    RC_ASSERT(saved.changedMeanwhile() == (*change != 0));
-    return saved;
-}
-
 // A save that refuses with its message, as the check's outcome.
 inline qv::CheckedSave outcomeOf(bool saved, const QString &error)
 {
@@ -84,7 +67,7 @@ struct StaleExpenseEdit : Command {
         const QString row = QStringLiteral("select o.bill_no || '/' || coalesce(o.notes, '') || '/' || (select "
                                            "count(*) || '/' || sum(d.amount) from documents_out_detail d where "
                                            "d.id_doc = o.id) from documents_out o where o.id = ?");
-        const qv::CheckedSave saved = commitAfter(other[meanwhile], {id}, row, [&] {
+        const qv::CheckedSave saved = commitAfter(*this, other[meanwhile], {id}, row, [&] {
             const ex::SaveResult r = ex::saveExpense(*dmData, id, *h, loaded);
             return outcomeOf(r.saved(), r.error);
         });
@@ -122,7 +105,7 @@ struct StalePriceList : Command {
                                "'MEDIO MAYOREO') where id = ?"};
         const QString row = QStringLiteral("select name || '/' || percent || '/' || is_main || '/' || f_autocreate "
                                            "from price_definitions where id = ?");
-        const qv::CheckedSave saved = commitAfter(other[meanwhile], {EditedPriceList}, row, [&] {
+        const qv::CheckedSave saved = commitAfter(*this, other[meanwhile], {EditedPriceList}, row, [&] {
             return qv::executeChecked(*dmData, read, priceDefinitionChangeScript(r));
         });
         if (saved.saved())
@@ -160,7 +143,7 @@ struct StaleVehicleEdit : Command {
                                "update vehiculos set id_cliente = iif(id_cliente = 50, 1, 50) where id = ?"};
         const QString row = QStringLiteral("select id_cliente || '/' || coalesce(kilometraje, '') || '/' || "
                                            "coalesce(serie, '') from vehiculos where id = ?");
-        const qv::CheckedSave saved = commitAfter(other[meanwhile], {id}, row, [&] {
+        const qv::CheckedSave saved = commitAfter(*this, other[meanwhile], {id}, row, [&] {
             RC_ASSERT(pq::checkVehicle(dmData->dbQXV2(), 1, id, v).ok());
             return qv::executeChecked(*dmData, loaded, {pq::vehicleSaveSql(1, id, v)});
         });
@@ -198,7 +181,7 @@ struct StaleAssociationEdit : Command {
                                "update asociaciones set oem = iif(oem = 'OEM-9', 'OEM-1', 'OEM-9') where id = ?"};
         const QString row = QStringLiteral("select year2 || '/' || coalesce(oem, '') || '/' || coalesce(original_part, "
                                            "'') from asociaciones where id = ?");
-        const qv::CheckedSave saved = commitAfter(other[meanwhile], {id}, row, [&] {
+        const qv::CheckedSave saved = commitAfter(*this, other[meanwhile], {id}, row, [&] {
             const pq::AssocSave save = pq::associationScript(dmData->dbQXV2(), 1, id, d, {product});
             RC_ASSERT(save.duplicates.isEmpty() && !save.script.isEmpty());
             return qv::executeChecked(*dmData, loaded, save.script);
@@ -238,7 +221,7 @@ struct StaleMailSettings : Command {
                                "'yo@ejemplo.mx', 'tu@ejemplo.mx', 'yo@ejemplo.mx') where id = ?"};
         const QString row = QStringLiteral("select tipo || '/' || str_usuario || '/' || str_server || '/' || no_puerto "
                                            "from config_databills where id = ?");
-        const qv::CheckedSave saved = commitAfter(other[meanwhile], {1}, row, [&] {
+        const qv::CheckedSave saved = commitAfter(*this, other[meanwhile], {1}, row, [&] {
             QString error;
             const bool ok = mail::saveMailAccount(*dmData, f, &error);
             return outcomeOf(ok, error);

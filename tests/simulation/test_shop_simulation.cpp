@@ -15,6 +15,7 @@
 #include "editor_commands.h"
 #include "layaway_commands.h"
 #include "online_commands.h"
+#include "other_till_commands.h"
 #include "parked_commands.h"
 #include "payment_commands.h"
 #include "payrun_commands.h"
@@ -64,5 +65,5 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StaleOrderTakeover, SellAtCounter, SellAtCounter,
                                                                 StaleExpenseEdit, StalePriceList, StaleVehicleEdit,
                                                                 StaleAssociationEdit, StaleMailSettings, StaleNoteCancel,
-                                                                StaleBatchPayment, StalePay, StaleTableMove>());
+                                                                StaleBatchPayment, StalePay, StaleTableMove, TwoTillsTakeOver>());
 }

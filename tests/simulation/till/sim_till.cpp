@@ -16,6 +16,10 @@
 //   sim_till GO apply ONLINE DOC CENTS      "Aplicar" on a payment made through the cloud
 //   sim_till GO entry lot|plain QTY         an inventory entry
 //
+//   sim_till -                              one operation a line on its input, each as above without
+//                                           GO ("pay DOC CENTS"), and "go" on its input for GO; an
+//                                           operation it cannot open says "refused unopened"
+//
 // Amounts are in cents. With QV_TILL_PAUSE=N in its environment the till stops
 // before the Nth statement or commit it sends to the server after GO, prints
 // "paused N" and waits to be killed there.
@@ -38,6 +42,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <dlfcn.h>
 #include <ibase.h>
 #include <unistd.h>
@@ -112,9 +117,23 @@ namespace payrun = qv::acct::payrun;
 Currency cents(const char *text) { return Currency::fromUnits(std::atoll(text)) / Currency::fromUnits(100); }
 int number(const char *text) { return std::atoi(text); }
 
+// "-" for GO: the till serves one operation after another, and "go" comes on its input.
+bool piped(const char *go)
+{
+    return std::strcmp(go, "-") == 0;
+}
+
 void waitForGo(const char *go)
 {
-    qvtest::till::readyThenWait(go);
+    if (piped(go)) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char line[64];
+        while (std::fgets(line, sizeof line, stdin) && std::strncmp(line, "go", 2) != 0) {
+        }
+    } else {
+        qvtest::till::readyThenWait(go);
+    }
     steps = 0;
 }
 
@@ -354,16 +373,8 @@ int stockEntry(const char *go, char **argv)
     return report(r.id > 0, r.id, QString());
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int operation(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc < 3)
-        return 64;
-    pauseAt = qEnvironmentVariableIntValue("QV_TILL_PAUSE");
-    if (!qvtest::till::connect())
-        return 1;
     const char *go = argv[1];
     const auto is = [&](const char *op, int least) { return std::strcmp(argv[2], op) == 0 && argc >= least; };
     if (is("sell", 3)) {
@@ -397,4 +408,38 @@ int main(int argc, char **argv)
     if (is("entry", 5))
         return stockEntry(go, argv);
     return 64;
+}
+
+// Operations read from the input until it closes, on the one connection.
+int serve(char *self)
+{
+    std::printf("connected\n");
+    std::fflush(stdout);
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin)) {
+        std::vector<char *> args{self, const_cast<char *>("-")};
+        for (char *word = std::strtok(line, " \n"); word; word = std::strtok(nullptr, " \n"))
+            args.push_back(word);
+        if (args.size() < 3 || std::strcmp(args[2], "go") == 0)
+            continue; // a "go" for an operation refused before it waited
+        steps = -1;
+        if (operation(int(args.size()), args.data()) != 0) {
+            std::printf("refused unopened steps 0\n");
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2 || (argc < 3 && !piped(argv[1])))
+        return 64;
+    pauseAt = qEnvironmentVariableIntValue("QV_TILL_PAUSE");
+    if (!qvtest::till::connect())
+        return 1;
+    return argc == 2 ? serve(argv[0]) : operation(argc, argv);
 }
