@@ -61,12 +61,11 @@ struct Return : Command {
             for (MInstalment &i : d.plan)
                 i.cancelled = i.cancelled || !i.paid;
     }
-    void run(const Model &m, Shop &s) const override
+    // The return window as it opens on the sale, these units moved to the
+    // returned list and "&Ok" pressed: what its save is given.
+    qv::acct::ReturnInput input(const Model &m, const Shop &s) const
     {
         namespace acct = qv::acct;
-        std::optional<OtherTerminal> other;
-        if (m.windowOpen())
-            other.emplace(); // a window stays open on this till: the return is another's
         const auto sale = acct::returnSale(dmData->dbQXV2(), s.docs[doc]);
         RC_ASSERT(sale.has_value());
         dmData->Load_parts(s.docs[doc]);
@@ -85,11 +84,25 @@ struct Return : Command {
         if (in.money.d > Currency())
             in.kind = inFavour(m) ? acct::BalanceInFavour : acct::MoneyBack;
         in.note = QStringLiteral("devolución");
+        return in;
+    }
+    // The ids a saved return gave: its document, and its balance when in favour.
+    static void keep(Shop &s, const qv::acct::ReturnInput &in, const qv::acct::ReturnResult &r)
+    {
+        s.returns.push_back(r.id);
+        if (in.kind == qv::acct::BalanceInFavour)
+            s.balances.push_back(qvtest::mainValue("select id from saldos where id_doc_generate = ?", {r.id}).toInt());
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        namespace acct = qv::acct;
+        std::optional<OtherTerminal> other;
+        if (m.windowOpen())
+            other.emplace(); // a window stays open on this till: the return is another's
+        const acct::ReturnInput in = input(m, s);
         const acct::ReturnResult r = acct::saveReturn(*dmData, in);
         RC_ASSERT(r.ok());
-        s.returns.push_back(r.id);
-        if (in.kind == acct::BalanceInFavour)
-            s.balances.push_back(qvtest::mainValue("select id from saldos where id_doc_generate = ?", {r.id}).toInt());
+        keep(s, in, r);
         Model after = m;
         apply(after);
         checkLedger(after, s);

@@ -13,6 +13,7 @@
 #include "shop_model.h"
 #include "stale_commands.h"
 #include "window_commands.h"
+#include "stale_return_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,14 @@ TEST_F(FoundCases, APlannedNoteLoweredOutsideItsPayRunLowersItsPlan)
         SetUp();
         EXPECT_EQ(replay(c.steps), "");
     }
+}
+
+// A return saved on a note another till cancelled meanwhile put its goods back
+// in stock a second time.
+TEST_F(FoundCases, AReturnOnANoteCancelledMeanwhileIsRefused)
+{
+    EXPECT_EQ(replay({std::make_shared<const StaleReturn>(Return(-1, 0, 1, false), StaleReturn::Cancelled, OtherStep{})}),
+              "");
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "stale_payment_commands.h"
 #include "stale_table_commands.h"
 #include "stale_more_commands.h"
+#include "stale_return_commands.h"
 #include "stock_commands.h"
 #include "window_commands.h"
 
@@ -65,5 +66,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StaleOrderTakeover, SellAtCounter, SellAtCounter,
                                                                 StaleExpenseEdit, StalePriceList, StaleVehicleEdit,
                                                                 StaleAssociationEdit, StaleMailSettings, StaleNoteCancel,
-                                                                StaleBatchPayment, StalePay, StaleTableMove, TwoTillsTakeOver>());
+                                                                StaleBatchPayment, StalePay, StaleTableMove, TwoTillsTakeOver,
+                                                                StaleCancelPayment, StaleCancelPayment, StaleReturn, StaleReturn>());
 }

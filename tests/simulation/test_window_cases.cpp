@@ -4,6 +4,7 @@
 #include "online_commands.h"
 #include "sales_commands.h"
 #include "shop_model.h"
+#include "stale_return_commands.h"
 #include "window_commands.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,19 @@ TEST_F(WindowCases, ACloudPaymentIsAppliedOnceFromTheMainWindow)
         EXPECT_EQ(replay(steps), "");
         EXPECT_EQ(number("select count(*) from documents_cred_payment"), 1);
     }
+}
+
+// A payment's cancellation in its history, the payment cancelled by another
+// till since the history was opened: the second cancellation changed nothing
+// and said nothing.
+TEST_F(WindowCases, APaymentCancelledMeanwhileIsNotCancelledAgain)
+{
+    OtherStep cancelled;
+    cancelled.cancel = CancelPayment(0);
+    EXPECT_EQ(replay({std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+                      std::make_shared<const Pay>(0, 500, -1),
+                      std::make_shared<const StaleCancelPayment>(0, StaleCancelPayment::SameCancelled, cancelled)}),
+              "");
 }
 
 } // namespace

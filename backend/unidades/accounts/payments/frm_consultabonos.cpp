@@ -1,6 +1,7 @@
 #include "accounts/payments/frm_consultabonos.h"
 
 #include "core/db/EngineError.h"
+#include "core/db/ReadCheck.h"
 #include "accounts/payments/frm_credpayment.h"
 #include "cancel/Cancelacion.h"
 #include "cancel/frm_cancelacion.h"
@@ -213,6 +214,9 @@ void Tfrmconsultabonos::reverse(const pay::PaymentRow &row)
         return say(QString::fromUtf8(pay::PaidLaterRefusal));
     if (n < 0)
         say(QStringLiteral("No se pudo cancelar el pago.\r\n") + dmData->lastScriptError(), mtError);
+    // Another terminal cancelled it since the list was read: nothing was left to reverse.
+    if (n == 0)
+        say(qv::ChangedMeanwhileMessage, mtWarning);
     if (n > 0) {
         cmdRefresh->setVisible(true);
         cmdAdd->setVisible(true);

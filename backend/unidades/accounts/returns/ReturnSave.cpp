@@ -48,7 +48,9 @@ void mustChangeOne(const QSqlDatabase &db, const QString &sql, const QVariantLis
 }
 
 // The sale's lines and header, each on the condition that the stored row is
-// still what the editor loaded, and the removal of the lines returned whole.
+// still what the editor loaded (and the sale neither cancelled nor returned
+// whole since: a cancellation already gave its goods back), and the removal of
+// the lines returned whole.
 void writeSale(const QSqlDatabase &db, const ReturnInput &in)
 {
     QSqlQuery h = run(db,
@@ -91,7 +93,7 @@ void writeSale(const QSqlDatabase &db, const ReturnInput &in)
         mustChangeOne(db,
                       QStringLiteral("update documents set B_ONLINE = 2, id_status = ?, amount_payment = amount_total "
                                      "where id = ? and coalesce(amount_saldo, 0) = ? "
-                                     "and coalesce(amount_payment, 0) = ?"),
+                                     "and coalesce(amount_payment, 0) = ? and coalesce(id_status, 0) in (0, 1)"),
                       {status, in.saleId, in.heldSaldo.toSql(), in.heldPayment.toSql()});
     else
         mustChangeOne(db,
@@ -99,7 +101,7 @@ void writeSale(const QSqlDatabase &db, const ReturnInput &in)
                                      "amount_total = ?, amount_words = ?, amount_saldo = ?, amount_payment = ?, "
                                      "amount_2 = ?, amount_sub_2 = ?, amount_tax_2 = ?, amount_total_2 = ?, "
                                      "id_status = ?, B_ONLINE = 2 where id = ? and coalesce(amount_saldo, 0) = ? "
-                                     "and coalesce(amount_payment, 0) = ?"),
+                                     "and coalesce(amount_payment, 0) = ? and coalesce(id_status, 0) in (0, 1)"),
                       {in.sale.sub.toSql(), in.sale.sub.toSql(), in.sale.tax.toSql(), in.sale.total.toSql(),
                        words(in.sale.total), in.money.e.toSql(), in.money.f.toSql(), subOriginal.toSql(),
                        subOriginal.toSql(), taxOriginal.toSql(), totalOriginal.toSql(), status, in.saleId,

@@ -73,11 +73,11 @@ ReturnResult saveReturn(QSqlDatabase db, const ReturnInput &in, QRecursiveMutex 
 
 inline constexpr char ReturnFailed[] = "No se finalizo la operación de devolución";
 inline constexpr char ReturnTaken[] =
-    "Otra terminal registró una devolución o un pago de esta venta mientras se capturaba. "
+    "Otra terminal registró una devolución, un pago o la cancelación de esta venta mientras se capturaba. "
     "Cierre la devolución y ábrala de nuevo.";
 
 // Thrown inside the save when a line or the header of the sale is no longer
-// what the editor loaded.
+// what the editor loaded, or the sale was cancelled since.
 struct ReturnTakenError : std::runtime_error {
     ReturnTakenError() : std::runtime_error(ReturnTaken) {}
 };
