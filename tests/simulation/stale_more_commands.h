@@ -18,7 +18,7 @@
 
 namespace qvsim {
 
-constexpr int CancelledProduct = 82, BatchClient = 63, EditedPriceList = 2;
+constexpr int CancelledProduct = 82, BatchClient = 63, EditedPriceList = 2, VehicleClient = 65, OtherVehicleClient = 66;
 
 // A save that refuses with its message, as the check's outcome.
 inline qv::CheckedSave outcomeOf(bool saved, const QString &error)
@@ -123,16 +123,24 @@ inline const char *const VehicleMeanwhile[] = {"nothing", "mileage recorded", "m
 struct StaleVehicleEdit : Command {
     int meanwhile = choice(3);
     int serial = *rc::gen::inRange(0, 1000);
+    StaleVehicleEdit() = default;
+    StaleVehicleEdit(int during, int s) : meanwhile(during), serial(s) {}
     void apply(Model &) const override {}
     void run(const Model &m, Shop &s) const override
     {
         namespace pq = qv::products;
         const QString plate = QStringLiteral("SIM100");
+        // Clients no sale of the day is made to: a client with a vehicle is asked for the workshop's data at every sale.
+        for (const int client : {VehicleClient, OtherVehicleClient})
+            if (value("select count(*) from cat_clients where id = ?", {client}).toInt() == 0)
+                qvtest::exec(dmData->dbQXV2(),
+                             QStringLiteral("insert into cat_clients (id, name, b_main) values (?, 'CLIENTE DEL TALLER', 0)"),
+                             {client});
         if (value("select count(*) from vehiculos where placa = ?", {plate}).toInt() == 0)
             qvtest::exec(dmData->dbQXV2(),
                          QStringLiteral("insert into vehiculos (id_cliente, id_marca, id_modelo, id_color, year_, "
-                                        "placa, kilometraje, serie) values (50, 0, 0, 0, '2012', ?, '1000', 'S-0')"),
-                         {plate});
+                                        "placa, kilometraje, serie) values (?, 0, 0, 0, '2012', ?, '1000', 'S-0')"),
+                         {VehicleClient, plate});
         const int id = value("select id from vehiculos where placa = ?", {plate}).toInt();
         pq::VehicleData v;
         RC_ASSERT(pq::loadVehicle(dmData->dbQXV2(), id, v));
@@ -140,7 +148,7 @@ struct StaleVehicleEdit : Command {
         v.serie = QStringLiteral("S-%1").arg(serial);
         const char *other[] = {"", "update vehiculos set kilometraje = iif(kilometraje = '52000', '53000', '52000') "
                                    "where id = ?",
-                               "update vehiculos set id_cliente = iif(id_cliente = 50, 1, 50) where id = ?"};
+                               "update vehiculos set id_cliente = iif(id_cliente = 65, 66, 65) where id = ?"};
         const QString row = QStringLiteral("select id_cliente || '/' || coalesce(kilometraje, '') || '/' || "
                                            "coalesce(serie, '') from vehiculos where id = ?");
         const qv::CheckedSave saved = commitAfter(*this, other[meanwhile], {id}, row, [&] {

@@ -12,6 +12,7 @@
 #include "sales_commands.h"
 #include "shop_model.h"
 #include "stale_commands.h"
+#include "stale_more_commands.h"
 #include "window_commands.h"
 #include "stale_return_commands.h"
 
@@ -228,5 +229,15 @@ TEST_F(FoundCases, TheCashierLogsInAgainOverTheRememberedName)
     EXPECT_EQ(replay({std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
                       std::make_shared<const PayOnline>(0, 500), std::make_shared<const ApplyOnlineInWindow>(0, false),
                       std::make_shared<const PayOnline>(0, 300), std::make_shared<const ApplyOnlineInWindow>(1, false)}),
+              "");
+}
+
+// The vehicle editor's other till moved its vehicle to the till's own client,
+// and the next sale to that client stopped at the workshop's window.
+TEST_F(FoundCases, AVehicleMovedMeanwhileLeavesTheTillsClientWithoutOne)
+{
+    EXPECT_EQ(replay({std::make_shared<const StaleVehicleEdit>(2, 1),
+                      std::make_shared<const OpenAccount>(false, std::vector{SoldLine{Goods::Plain, 1, 1000}}),
+                      std::make_shared<const TillOrderInEditor>(0)}),
               "");
 }
