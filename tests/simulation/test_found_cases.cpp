@@ -241,3 +241,13 @@ TEST_F(FoundCases, AVehicleMovedMeanwhileLeavesTheTillsClientWithoutOne)
                       std::make_shared<const TillOrderInEditor>(0)}),
               "");
 }
+
+// A cloud payment larger than what its note still owes, once a payment at the
+// till lowered it: the payment window refuses it and "Aplicar" takes nothing.
+TEST_F(FoundCases, ACloudPaymentAboveTheBalanceLeftIsNotApplied)
+{
+    EXPECT_EQ(replay({std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+                      std::make_shared<const PayOnline>(0, 1500), std::make_shared<const Pay>(0, 1000, -1),
+                      std::make_shared<const ApplyOnlineInWindow>(0, false)}),
+              "");
+}

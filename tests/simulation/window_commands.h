@@ -328,6 +328,10 @@ struct ApplyOnlineInWindow : Command {
         qvtest::answerNextModal([](QWidget *pay) {
             if (auto *ok = pay->findChild<QPushButton *>(QStringLiteral("cmdOk")))
                 QTest::mouseClick(ok, Qt::LeftButton);
+            // Refused, the note owing less than the payment by now: the cashier reads why and closes the window.
+            if (pay->isVisible())
+                if (auto *cancel = pay->findChild<QPushButton *>(QStringLiteral("cmdCancel")))
+                    QTest::mouseClick(cancel, Qt::LeftButton);
         });
         QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("cmdAplicarAbono")), Qt::LeftButton);
         return true;
