@@ -132,6 +132,20 @@ struct MBalance {
     Currency amount;
     bool applied = false;
 };
+// An entry bought from a supplier: its total and what each payment to it paid.
+struct MSupplierEntry {
+    Currency total;
+    std::vector<Currency> paid;
+    std::vector<bool> active;
+    Currency saldo() const
+    {
+        Currency s = total;
+        for (size_t p = 0; p < paid.size(); ++p)
+            if (active[p])
+                s -= paid[p];
+        return s;
+    }
+};
 struct Model {
     std::vector<MDoc> docs;
     std::vector<MBalance> balances; // in favour, made by returns
@@ -139,6 +153,7 @@ struct Model {
     std::vector<MLayaway> layaways;
     std::vector<MAccount> accounts;
     std::vector<MOnline> online;
+    std::vector<MSupplierEntry> supplierEntries;
     int charging = -1;                  // the account this till's charge window holds open, -1 none
     bool chargeStale = false;           // another till took it over and added to it since
     std::vector<SoldLine> chargeLoaded; // the lines that window copied
@@ -215,6 +230,8 @@ struct Shop {
     std::shared_ptr<struct OnlineCloud> cloud; // the cloud service's fake, once a payment was made there
     std::vector<qint64> online;                // its payments' ids
     std::shared_ptr<class TillProcess> till;   // the other till as a process of its own, once one was asked for
+    std::vector<int> supplierEntries;              // DEPOT_IN rows, in the model's order
+    std::vector<std::vector<int>> supplierPayments; // their DEPOT_IN_PAGOS rows
     ed::Ledger ledger;
 };
 
@@ -446,6 +463,31 @@ inline void checkPlans(const Model &m, const Shop &s)
     }
 }
 
+// An entry bought on credit or paid at once owes its total less its active
+// payments, never below nothing, and is paid exactly when it owes nothing.
+inline void checkSupplierEntries(const Model &m, const Shop &s)
+{
+    invariant(number("select count(*) from depot_in d where d.id_estatus <> 0 and (d.amount_saldo <> d.amount_total - "
+                     "(select coalesce(sum(p.amount), 0) from depot_in_pagos p where p.id_out = d.id and "
+                     "coalesce(p.n_tipo, 0) <> 1) or d.amount_pagado <> d.amount_total - d.amount_saldo or "
+                     "d.amount_saldo < 0 or iif(d.id_estatus = 1, 1, 0) <> iif(d.amount_saldo = 0, 1, 0))") == 0,
+              "a supplier's entry owes its total less its active payments, within 0 and its total, and is paid "
+              "exactly when it owes nothing");
+    for (size_t e = 0; e < m.supplierEntries.size(); ++e) {
+        const MSupplierEntry &x = m.supplierEntries[e];
+        invariant(amount("select amount_saldo from depot_in where id = ?", {s.supplierEntries[e]}) == x.saldo(),
+                  "a supplier's entry owes what its payments leave (entry " + std::to_string(e) + ")");
+        invariant(number("select count(*) from depot_in_pagos where id_out = ?", {s.supplierEntries[e]}) ==
+                      double(x.paid.size()),
+                  "each payment of a supplier's entry is there once");
+        for (size_t p = 0; p < x.paid.size(); ++p)
+            invariant(value("select amount || '/' || coalesce(n_tipo, 0) from depot_in_pagos where id = ?",
+                            {s.supplierPayments[e][p]})
+                              .toString() == x.paid[p].toString(4) + QLatin1String(x.active[p] ? "/0" : "/1"),
+                      "a supplier payment keeps its amount and is cancelled once, when cancelled");
+    }
+}
+
 // The ledger's invariants, read from the databases, and the model's figures.
 inline void checkLedger(const Model &m, const Shop &s)
 {
@@ -605,6 +647,7 @@ inline void checkLedger(const Model &m, const Shop &s)
     checkLayaways(m, s);
     checkAccounts(m, s);
     checkPlans(m, s);
+    checkSupplierEntries(m, s);
     // The cash cut of the day adds up to the ledger's cash, to the cent.
     qv::cashcut::Filter day;
     day.start = QDateTime(QDate::currentDate(), QTime(0, 0));

@@ -30,6 +30,7 @@
 #include "stale_table_commands.h"
 #include "stale_more_commands.h"
 #include "stale_return_commands.h"
+#include "stale_supplier_commands.h"
 #include "stock_commands.h"
 #include "window_commands.h"
 
@@ -67,5 +68,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StaleExpenseEdit, StalePriceList, StaleVehicleEdit,
                                                                 StaleAssociationEdit, StaleMailSettings, StaleNoteCancel,
                                                                 StaleBatchPayment, StalePay, StaleTableMove, TwoTillsTakeOver,
-                                                                StaleCancelPayment, StaleCancelPayment, StaleReturn, StaleReturn>());
+                                                                StaleCancelPayment, StaleCancelPayment, StaleReturn, StaleReturn,
+                                                                StaleStockEntry, StaleSupplierPay, StaleSupplierPayCancel>());
 }
