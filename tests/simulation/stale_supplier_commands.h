@@ -265,7 +265,7 @@ struct StaleSupplierPay : Command {
     int entry = -1; // -1: a new entry bought on credit first
     BoughtEntry bought;
     int cents = 0, otherCents = 0;
-    int meanwhile = choice(3);
+    int meanwhile = *rc::gen::weightedElement<int>({{1, 0}, {2, 1}, {1, 2}}); // most often the other till pays
     int pick = *rc::gen::resize(100, rc::gen::inRange(0, 100)); // the payment the other till cancels
     explicit StaleSupplierPay(const Model &m)
     {
@@ -279,9 +279,12 @@ struct StaleSupplierPay : Command {
             saldo = bought.total();
         }
         const int most = centsIn(saldo);
-        // The whole balance ("Saldar") often, so that two payments may not both fit.
-        cents = *rc::gen::weightedOneOf<int>({{1, rc::gen::just(most)}, {2, rc::gen::resize(100, rc::gen::inRange(1, most + 1))}});
-        otherCents = *rc::gen::weightedOneOf<int>({{1, rc::gen::just(most)}, {2, rc::gen::resize(100, rc::gen::inRange(1, most + 1))}});
+        // The whole balance ("Saldar") often, so that two payments may not both fit,
+        // or just what the other till's payment leaves.
+        const auto upTo = [](int n) { return rc::gen::resize(100, rc::gen::inRange(1, n + 1)); };
+        otherCents = *rc::gen::weightedOneOf<int>({{1, rc::gen::just(most)}, {2, upTo(most)}});
+        cents = *rc::gen::weightedOneOf<int>(
+            {{1, rc::gen::just(most)}, {2, rc::gen::just(std::max(1, most - otherCents))}, {1, upTo(most)}});
     }
     int target(const Model &m) const { return entry >= 0 ? entry : int(m.supplierEntries.size()); }
     // The other till's cancellation: one of the entry's active payments, -1 none.

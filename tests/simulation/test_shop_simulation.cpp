@@ -69,5 +69,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StaleAssociationEdit, StaleMailSettings, StaleNoteCancel,
                                                                 StaleBatchPayment, StalePay, StaleTableMove, TwoTillsTakeOver,
                                                                 StaleCancelPayment, StaleCancelPayment, StaleReturn, StaleReturn,
-                                                                StaleStockEntry, StaleSupplierPay, StaleSupplierPayCancel>());
+                                                                StaleStockEntry, StaleSupplierPay, StaleSupplierPay,
+                                                                StaleSupplierPayCancel>());
 }
