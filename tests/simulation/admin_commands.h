@@ -19,7 +19,7 @@ struct ResetSales : Command {
         m.accounts.clear();
         m.online.clear();
         m.cashIn = m.cashOut = m.otherMoney = Currency(); // the till's cash moves go with the sales
-        for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit, Goods::Loose, Goods::Offered})
+        for (const Goods g : AllGoods)
             m.kardexFrom[int(g)] = m.stockOf(g) - m.entryNet[int(g)];
     }
     void run(const Model &m, Shop &s) const override

@@ -1,12 +1,15 @@
 // Sales made as the sale screen makes them: each product added to the working
 // copy by the screen's own call (a typed weight or measure, a discount on the
-// net price), the sale read back from it, and paid in cash, by card, with both
-// at once or on credit.
+// net price; a size chosen in the size picker), the sale read back from it, and
+// paid in cash, by card, with both at once or on credit.
 #pragma once
 
 #include "sales_commands.h"
 #include "core/modules/dm_datalocal.h"
 #include "sales/checkout/WorkingCopyDocument.h"
+#include "sales/editor/DocEditor.h"
+#include "sales/selection/Selection.h"
+#include "sales/workingcopy/LineDialogs.h"
 
 namespace qvsim {
 
@@ -16,9 +19,17 @@ struct CounterLine {
     int quarters = 4;  // loose goods: the typed measure in quarters (1.25 = 5)
     int units = 1;     // offered goods
     int discount = 0;  // offered goods: percent off the net price
-    double qty() const { return loose ? quarters / 4.0 : units; }
-    // A unit's price with tax: net 25.00 less the discount, and its 16 %.
-    int unitCents() const { return 2900 * (100 - (loose ? 0 : discount)) / 100; }
+    int size = -1;     // a size of the product with sizes, units of it; -1 none
+    Goods goods() const
+    {
+        return size >= 0 ? (size == 0 ? Goods::SmallSize : Goods::LargeSize) : loose ? Goods::Loose : Goods::Offered;
+    }
+    double qty() const { return size < 0 && loose ? quarters / 4.0 : units; }
+    // A unit's price with tax: net 25.00 less the discount, and its 16 %; a size's own price.
+    int unitCents() const
+    {
+        return size >= 0 ? sizeUnitCents(goods()) : 2900 * (100 - (loose ? 0 : discount)) / 100;
+    }
 };
 
 struct SellAtCounter : Command {
@@ -29,7 +40,8 @@ struct SellAtCounter : Command {
         std::size_t(*rc::gen::inRange(1, 4)),
         rc::gen::build<CounterLine>(rc::gen::set(&CounterLine::loose), rc::gen::set(&CounterLine::quarters, rc::gen::inRange(1, 16)),
                                     rc::gen::set(&CounterLine::units, rc::gen::inRange(1, 4)),
-                                    rc::gen::set(&CounterLine::discount, rc::gen::element(0, 10, 25, 50, 100))));
+                                    rc::gen::set(&CounterLine::discount, rc::gen::element(0, 10, 25, 50, 100)),
+                                    rc::gen::set(&CounterLine::size, rc::gen::element(-1, -1, 0, 1))));
     SellAtCounter() = default;
     SellAtCounter(Tender t, int share, std::vector<CounterLine> sold) : tender(t), cardShare(share), lines(std::move(sold)) {}
 
@@ -39,10 +51,11 @@ struct SellAtCounter : Command {
     {
         std::vector<CounterLine> out;
         for (const CounterLine &l : lines) {
-            auto same = std::find_if(out.begin(), out.end(), [&l](const CounterLine &o) { return o.loose == l.loose; });
+            auto same = std::find_if(out.begin(), out.end(),
+                                     [&l](const CounterLine &o) { return o.goods() == l.goods(); });
             if (same == out.end())
                 out.push_back(l);
-            else if (l.loose)
+            else if (l.goods() == Goods::Loose)
                 same->quarters += l.quarters;
             else
                 same->units += l.units;
@@ -70,7 +83,7 @@ struct SellAtCounter : Command {
         d.credit = tender == Credit;
         d.total = total();
         for (const CounterLine &l : merged()) {
-            const Goods g = l.loose ? Goods::Loose : Goods::Offered;
+            const Goods g = l.goods();
             d.qty.push_back(l.qty());
             d.paid.push_back(d.credit && total() > Currency() ? 0 : l.qty());
             d.goods.push_back(g);
@@ -83,11 +96,46 @@ struct SellAtCounter : Command {
         d.paidAtSale = d.credit ? Currency() : d.total;
         m.docs.push_back(d);
     }
+    // A size is sold only while it has the units.
+    void checkPreconditions(const Model &m) const override
+    {
+        for (const CounterLine &l : merged())
+            if (l.size >= 0)
+                RC_PRE(m.stockOf(l.goods()) >= l.qty());
+    }
+    // A product with sizes is added as the editor adds it, its size taken in the
+    // size picker from the rows the picker lists.
+    static void addSize(const CounterLine &l)
+    {
+        qv::sales::lineDialogs().pickSize = [&l](qv::sales::SizeChoice &sc) {
+            for (const qv::selection::SizeRow &row : qv::selection::sizeRows(dmData->dbQXV2(), sc.productId))
+                if (row.id == sizeRowOf(l.goods())) {
+                    const auto c = qv::selection::chooseSize(row, false, sc.isVirtual, sc.anyStock);
+                    if (!c.refusal.isEmpty())
+                        return false;
+                    sc.qty = c.FQty;
+                    sc.idTalla = c.FIDT;
+                    sc.desc = c.FDesc;
+                    sc.price = c.Fprice;
+                    return true;
+                }
+            return false;
+        };
+        qv::editor::AddContext ctx;
+        ctx.qty = l.units;
+        const qv::editor::AddResult added = qv::editor::agregarProducto(ctx, true, QString::number(TwoSizeProduct));
+        qv::sales::lineDialogs().pickSize = {};
+        RC_ASSERT(added == qv::editor::AddResult::Added);
+    }
     // The working copy as the sale screen leaves it.
     void add() const
     {
         dmData->ClearTempParts();
         for (const CounterLine &l : lines) {
+            if (l.size >= 0) {
+                addSize(l);
+                continue;
+            }
             const int product = l.loose ? LooseProduct : OfferedProduct;
             RC_ASSERT(dmDatalocal->Insertlocal(1, QString::number(product),
                                                Currency::fromDouble(l.loose ? 0 : l.discount), l.qty(), false, true));
@@ -151,7 +199,9 @@ struct SellAtCounter : Command {
         if (tender == Both)
             os << " " << cardShare << " % by card";
         for (const CounterLine &l : lines) {
-            if (l.loose)
+            if (l.size >= 0)
+                os << ", " << goodsName(l.goods()) << " x" << l.units;
+            else if (l.loose)
                 os << ", loose " << l.qty();
             else
                 os << ", offered x" << l.units << " at " << l.discount << " % off";

@@ -15,7 +15,7 @@ namespace lay = qv::acct::layaway;
 struct PutAside : Command {
     std::vector<SoldLine> lines = *rc::gen::container<std::vector<SoldLine>>(
         std::size_t(*rc::gen::inRange(1, 3)),
-        rc::gen::build<SoldLine>(rc::gen::set(&SoldLine::goods, rc::gen::element(Goods::Plain, Goods::Lot, Goods::Kit)),
+        rc::gen::build<SoldLine>(rc::gen::set(&SoldLine::goods, saleGoods()),
                                  rc::gen::set(&SoldLine::qty, rc::gen::inRange(1, 5)),
                                  rc::gen::set(&SoldLine::cents,
                                               rc::gen::map(rc::gen::inRange(1, 800), [](int n) { return 25 * n; }))));
@@ -56,7 +56,7 @@ struct PutAside : Command {
     {
         os << "PutAside(";
         for (const SoldLine &l : lines)
-            os << (&l == &lines.front() ? "" : ", ") << (l.goods == Goods::Plain ? "plain" : l.goods == Goods::Lot ? "lot" : "kit")
+            os << (&l == &lines.front() ? "" : ", ") << goodsName(l.goods)
                << " x" << l.qty << " at " << l.cents << "c";
         os << ")";
     }

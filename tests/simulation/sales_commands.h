@@ -5,11 +5,17 @@
 
 namespace qvsim {
 
+// The goods a sale's line sells as the till's charge hands them over: a size is the line's own.
+inline auto saleGoods()
+{
+    return rc::gen::element(Goods::Plain, Goods::Lot, Goods::Kit, Goods::SmallSize, Goods::LargeSize);
+}
+
 struct Sell : Command {
     bool credit = *rc::gen::arbitrary<bool>();
     std::vector<SoldLine> lines = *rc::gen::container<std::vector<SoldLine>>(
         std::size_t(*rc::gen::inRange(1, 4)), rc::gen::build<SoldLine>(
-                                    rc::gen::set(&SoldLine::goods, rc::gen::element(Goods::Plain, Goods::Lot, Goods::Kit)),
+                                    rc::gen::set(&SoldLine::goods, saleGoods()),
                                     rc::gen::set(&SoldLine::qty, rc::gen::inRange(1, 4)),
                                     rc::gen::set(&SoldLine::cents, rc::gen::map(rc::gen::inRange(1, 2000),
                                                                                 [](int n) { return 25 * n; }))));
@@ -51,7 +57,7 @@ struct Sell : Command {
         for (const SoldLine &l : lines) {
             const Currency price = Currency::fromUnits(l.cents) / Currency::fromUnits(100);
             const Currency unitTax = price * Currency::fromDouble(0.16);
-            const int product = l.goods == Goods::Plain ? PlainProduct : l.goods == Goods::Lot ? LotProduct : KitProduct;
+            const int product = productOf(l.goods);
             qv::checkout::DocumentLine line =
                 qvtest::saleLine(++seq, product, QStringLiteral("P%1").arg(product), l.qty, "0", "0");
             line.price = price;
@@ -63,6 +69,10 @@ struct Sell : Command {
             if (l.goods == Goods::Lot) {
                 line.lote = true;
                 line.idLote = Lot;
+            }
+            if (sized(l.goods)) {
+                line.talla = true;
+                line.idTalla = sizeRowOf(l.goods);
             }
             if (l.goods == Goods::Kit)
                 line.kit = {{KitPart, 1, QStringLiteral("PARTE"), 0}};
@@ -108,7 +118,7 @@ struct Sell : Command {
     {
         os << "Sell(" << (credit ? "credit" : "cash");
         for (const SoldLine &l : lines)
-            os << ", " << (l.goods == Goods::Plain ? "plain" : l.goods == Goods::Lot ? "lot" : "kit") << " x" << l.qty
+            os << ", " << goodsName(l.goods) << " x" << l.qty
                << " at " << l.cents << "c";
         os << ")";
     }

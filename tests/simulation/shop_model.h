@@ -31,11 +31,19 @@ namespace ed = qv::acct::editing;
 
 // What a line of a generated sale sells.
 // Loose goods are sold by a typed weight or measure, offered ones with a discount,
-// both added to the sale as the sale screen adds a product.
-enum class Goods { Plain, Lot, Kit, Loose, Offered };
+// both added to the sale as the sale screen adds a product. The two sizes are
+// one product's, each with a stock of its own.
+enum class Goods { Plain, Lot, Kit, Loose, Offered, SmallSize, LargeSize };
 constexpr int PlainProduct = 10, LotProduct = 30, KitProduct = 20, KitPart = 22, Lot = 300, PricedProduct = 70,
-              LooseProduct = 91, OfferedProduct = 92;
-constexpr int GoodsKinds = 5;
+              LooseProduct = 91, OfferedProduct = 92, TwoSizeProduct = 93, SmallSizeRow = 930, LargeSizeRow = 931;
+constexpr int GoodsKinds = 7;
+constexpr Goods AllGoods[] = {Goods::Plain,   Goods::Lot,       Goods::Kit,      Goods::Loose,
+                              Goods::Offered, Goods::SmallSize, Goods::LargeSize};
+inline bool sized(Goods g) { return g == Goods::SmallSize || g == Goods::LargeSize; }
+inline int sizeRowOf(Goods g) { return g == Goods::SmallSize ? SmallSizeRow : g == Goods::LargeSize ? LargeSizeRow : 0; }
+// The sizes' sale prices, tax included: net 50.00 and 60.00 and their 16 %.
+inline int sizeUnitCents(Goods g) { return g == Goods::SmallSize ? 5800 : 6960; }
+constexpr double TwoSizeCost = 12.5;
 const qv::prices::RecalcSettings Pricing{true, true, false};
 
 struct SoldLine {
@@ -192,6 +200,8 @@ struct Model {
         case Goods::Lot: return lotStock;
         case Goods::Kit: return partStock;
         case Goods::Loose: return looseStock;
+        case Goods::SmallSize: return smallSizeStock;
+        case Goods::LargeSize: return largeSizeStock;
         case Goods::Offered: break;
         }
         return offeredStock;
@@ -209,9 +219,10 @@ struct Model {
         return c;
     }
     double plainStock = 1000, lotStock = 500, partStock = 600, looseStock = 500, offeredStock = 500;
+    double smallSizeStock = 200, largeSizeStock = 300;
     // Per kind of goods: the stock the kardex starts from (a sales reset drops the
     // sales' movements) and what entries and outputs moved.
-    std::array<double, GoodsKinds> kardexFrom{1000, 500, 600, 500, 500}, entryNet{0, 0, 0, 0, 0};
+    std::array<double, GoodsKinds> kardexFrom{1000, 500, 600, 500, 500, 200, 300}, entryNet{};
     Currency cashIn, cashOut;
     Currency otherMoney; // taken or given back on documents outside the model's sales
     int costCents = 10000; // the priced product's cost
@@ -239,12 +250,13 @@ using Command = rc::state::Command<Model, Shop>;
 
 inline int productOf(Goods g)
 {
-    constexpr int products[GoodsKinds] = {PlainProduct, LotProduct, KitProduct, LooseProduct, OfferedProduct};
+    constexpr int products[GoodsKinds] = {PlainProduct,   LotProduct,   KitProduct,  LooseProduct,
+                                          OfferedProduct, TwoSizeProduct, TwoSizeProduct};
     return products[int(g)];
 }
 inline const char *goodsName(Goods g)
 {
-    constexpr const char *names[GoodsKinds] = {"plain", "lot", "kit", "loose", "offered"};
+    constexpr const char *names[GoodsKinds] = {"plain", "lot", "kit", "loose", "offered", "size CH", "size GDE"};
     return names[int(g)];
 }
 
@@ -314,6 +326,20 @@ inline void layOutShop(const std::function<void(const QString &, const QVariantL
         main("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (?, 1, 'Público', ?, 1)",
              {id, Config::TaxIncluded() ? 29.0 : 25.0});
     }
+    // A product in two sizes, each priced and stocked on its own; its stock is theirs.
+    main("insert into products (id, code, barcode, desc_short, inv_qty, price_cost, f_is_kit, f_virtual, id_tax, "
+         "b_activate, id_unit, clv_productosat, b_tallas_colores) values (?, 'C93', 'B93', 'CON TALLAS', 500, ?, 0, 0, "
+         "9, 1, 1, '01010101', 1)",
+         {TwoSizeProduct, TwoSizeCost});
+    main("insert into products_prices (id_product, id_pdef, price_name, price, is_main) values (?, 1, 'Público', ?, 1)",
+         {TwoSizeProduct, Config::TaxIncluded() ? 58.0 : 50.0});
+    for (const Goods g : {Goods::SmallSize, Goods::LargeSize})
+        main("insert into products_tallascolores (id, id_producto, clv_color, tallas, precio_venta, precio_mayoreo, "
+             "existencia) values (?, ?, 'NEGRO', ?, ?, ?, ?)",
+             {sizeRowOf(g), TwoSizeProduct, QString::fromLatin1(g == Goods::SmallSize ? "CH" : "GDE"),
+              (Config::TaxIncluded() ? sizeUnitCents(g) : sizeUnitCents(g) * 100 / 116) / 100.0,
+              (Config::TaxIncluded() ? sizeUnitCents(g) : sizeUnitCents(g) * 100 / 116) / 100.0,
+              g == Goods::SmallSize ? 200 : 300});
     // Instalments overdue carry a penalty of 50, or 10 % once two are overdue.
     main("update config_credito set mont_penalizacion = 50, perc_moratorio = 10, limite_adeudos = 2 where id = 1");
     // A product priced from its cost, 30 % over it, untaxed.
@@ -547,6 +573,15 @@ inline void checkLedger(const Model &m, const Shop &s)
     for (const Goods g : {Goods::Loose, Goods::Offered})
         invariant(std::abs(number("select inv_qty from products where id = ?", {productOf(g)}) - m.stockOf(g)) < 1e-6,
                   std::string("the ") + goodsName(g) + " product's stock is what was sold from it");
+    invariant(number("select count(*) from products p where exists (select 1 from products_tallascolores t where "
+                     "t.id_producto = p.id) and abs(p.inv_qty - (select sum(t.existencia) from products_tallascolores "
+                     "t where t.id_producto = p.id)) > 0.000001") == 0,
+              "each product's general stock equals the sum of its sizes' stock");
+    const double sizedStock = m.smallSizeStock + m.largeSizeStock;
+    for (const Goods g : {Goods::SmallSize, Goods::LargeSize})
+        invariant(std::abs(number("select existencia from products_tallascolores where id = ?", {sizeRowOf(g)}) -
+                           m.stockOf(g)) < 1e-6,
+                  std::string("the ") + goodsName(g) + " stock is what was sold from it");
     for (const auto &[product, stock] : {std::pair{LotProduct, m.lotStock}, std::pair{KitPart, m.partStock}}) {
         invariant(number("select inv_qty from products where id = ?", {product}) == stock,
                   "a lot product's stock is what was sold from it");
@@ -559,15 +594,35 @@ inline void checkLedger(const Model &m, const Shop &s)
         c.boutique = boutique;
         const qv::SqlStatement st = qv::reports::productListSql(c);
         QSqlQuery r = qv::run(dmData->dbQXV2(), st.sql, st.values);
-        double stock = 0, cost = 0;
+        double stock = 0, cost = 0, sizedRows = 0, sizedCost = 0, sizedValue = 0;
         while (r.next()) {
-            stock += r.record().value("inv_qty").toDouble();
-            cost += r.record().value("precio_final").toDouble();
+            const QSqlRecord row = r.record();
+            stock += row.value("inv_qty").toDouble();
+            cost += row.value("precio_final").toDouble();
+            if (row.value("id_product").toInt() == TwoSizeProduct) {
+                sizedRows += row.value("inv_qty").toDouble();
+                sizedCost += row.value("precio_final").toDouble();
+                sizedValue += row.value("total_price_venta").toDouble();
+            }
         }
+        // The sized product: its stock and cost counted once, its value at each size's price.
+        const double unitCost = number("select first 1 coalesce(tax_included, 0) from config") == 1
+                                    ? TwoSizeCost
+                                    : std::round(TwoSizeCost * 116) / 100;
+        const double value = boutique ? (sizeUnitCents(Goods::SmallSize) * m.smallSizeStock +
+                                         sizeUnitCents(Goods::LargeSize) * m.largeSizeStock) / 100.0
+                                      : sizeUnitCents(Goods::SmallSize) * sizedStock / 100.0;
+        invariant(std::abs(sizedRows - sizedStock) < 1e-6 && std::abs(sizedCost - unitCost * sizedStock) < 1e-4 &&
+                      std::abs(sizedValue - value) < 1e-4,
+                  std::string("the product list shows the sized product's stock, cost and value") +
+                      (boutique ? " by size" : ""));
         invariant(std::abs(stock - number("select sum(inv_qty) from products where b_activate = 1")) < 1e-6,
                   "the product list's stock is the ledger's");
-        invariant(std::abs(cost - number("select sum(round(price_cost, 2) * inv_qty) from products where "
-                                         "b_activate = 1")) < 1e-6,
+        // The list shows costs with their tax unless prices already hold it.
+        invariant(std::abs(cost - number("select sum(iif(c.tax_included = 1, round(p.price_cost, 2), "
+                                         "round(p.price_cost * (1 + coalesce(t.perc, 0) / 100.0), 2)) * p.inv_qty) "
+                                         "from products p left join cat_taxes t on t.id = p.id_tax cross join "
+                                         "(select first 1 tax_included from config) c where p.b_activate = 1")) < 1e-4,
                   "the product list's stock cost is the ledger's");
     }
     // A product no longer marked as changed is priced from the cost it has.
@@ -605,7 +660,8 @@ inline void checkLedger(const Model &m, const Shop &s)
                           std::abs(line.value(3).toDouble() - d.inFavour[l]) < 1e-6,
                       "a line's returned quantities are what its returns took");
         }
-        for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit, Goods::Loose, Goods::Offered})
+        back[int(Goods::SmallSize)] += back[int(Goods::LargeSize)]; // one product's rows
+        for (const Goods g : {Goods::Plain, Goods::Lot, Goods::Kit, Goods::Loose, Goods::Offered, Goods::SmallSize})
             invariant(std::abs(number("select coalesce(sum(qty), 0) from documents_devueltos where id_doc = ? and "
                                       "id_producto = ?",
                                       {s.docs[i], productOf(g)}) -
@@ -632,16 +688,21 @@ inline void checkLedger(const Model &m, const Shop &s)
               "no return points at a sale that is gone");
     // Each product's stock moved exactly as its kardex says. A kit's part is
     // left out: the kardex has no source for the parts of a returned kit.
-    for (const auto &[g, stock] : {std::pair{Goods::Plain, m.plainStock}, std::pair{Goods::Lot, m.lotStock},
-                                   std::pair{Goods::Loose, m.looseStock}, std::pair{Goods::Offered, m.offeredStock}}) {
-        const int product = productOf(g);
+    for (const std::vector<Goods> &kinds : std::vector<std::vector<Goods>>{
+             {Goods::Plain}, {Goods::Lot}, {Goods::Loose}, {Goods::Offered}, {Goods::SmallSize, Goods::LargeSize}}) {
+        const int product = productOf(kinds.front());
+        double stock = 0, from = 0, aside = 0;
+        for (const Goods g : kinds) {
+            stock += m.stockOf(g);
+            from += m.kardexFrom[int(g)];
+            aside += m.layawayPending(g);
+        }
         qv::inventory::KardexLoad k = qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), product,
                                                                    QDate::currentDate(), QDate::currentDate());
         invariant(k.done && k.failedSources.isEmpty(), "the kardex reads every source");
         // The kardex shows a layaway's goods leaving when they are handed over;
         // the stock lets them go with the layaway.
-        const double aside = m.layawayPending(g);
-        invariant(std::abs(qv::inventory::kardexNet(k.rows) - (stock - m.kardexFrom[int(g)] + aside)) < 1e-6,
+        invariant(std::abs(qv::inventory::kardexNet(k.rows) - (stock - from + aside)) < 1e-6,
                   "a product's stock moved as its kardex says, less what layaways hold");
     }
     checkLayaways(m, s);

@@ -10,9 +10,11 @@ namespace qvsim {
 struct StockEntry : Command {
     bool lot = *rc::gen::arbitrary<bool>(); // the lot product, with a lot of its own, else the plain one
     int qty = *rc::gen::inRange(1, 30);
+    int size = -1; // a size of the product with sizes, -1 none
+    Goods goods() const { return size >= 0 ? (size == 0 ? Goods::SmallSize : Goods::LargeSize) : lot ? Goods::Lot : Goods::Plain; }
     void apply(Model &m) const override
     {
-        const Goods g = lot ? Goods::Lot : Goods::Plain;
+        const Goods g = goods();
         m.stockOf(g) += qty;
         m.entryNet[int(g)] += qty;
     }
@@ -21,7 +23,7 @@ struct StockEntry : Command {
         namespace inv = qv::inventory;
         inv::InItem l;
         l.id = 1;
-        l.id_prod = lot ? LotProduct : PlainProduct;
+        l.id_prod = productOf(goods());
         l.qty = qty;
         l.price = Currency::fromUnits(10);
         l.tax = Currency::fromDouble(1.6);
@@ -30,7 +32,10 @@ struct StockEntry : Command {
         l.precio_costo = l.price_orig;
         l.desc_short = QStringLiteral("ENTRADA");
         l.B_RECIBIDO = 1;
-        if (lot) {
+        if (size >= 0) {
+            l.b_talla = 1;
+            l.id_talla = sizeRowOf(goods());
+        } else if (lot) {
             l.b_caducidad = 1;
             l.NO_LOTE = QStringLiteral("E-%1").arg(qty);
         }
@@ -45,22 +50,28 @@ struct StockEntry : Command {
         apply(after);
         checkLedger(after, s);
     }
-    void show(std::ostream &os) const override { os << "StockEntry(" << (lot ? "lot" : "plain") << " x" << qty << ")"; }
+    void show(std::ostream &os) const override { os << "StockEntry(" << goodsName(goods()) << " x" << qty << ")"; }
 };
 
 struct StockOutput : Command {
     int qty = *rc::gen::inRange(1, 30);
-    void checkPreconditions(const Model &m) const override { RC_PRE(m.plainStock >= qty); }
+    int size = -1; // a size of the product with sizes, else the plain product
+    Goods goods() const { return size < 0 ? Goods::Plain : size == 0 ? Goods::SmallSize : Goods::LargeSize; }
+    void checkPreconditions(const Model &m) const override { RC_PRE(m.stockOf(goods()) >= qty); }
     void apply(Model &m) const override
     {
-        m.plainStock -= qty;
-        m.entryNet[int(Goods::Plain)] -= qty;
+        m.stockOf(goods()) -= qty;
+        m.entryNet[int(goods())] -= qty;
     }
     void run(const Model &m, Shop &s) const override
     {
         namespace inv = qv::inventory;
         inv::OutputLine l;
-        l.idProd = PlainProduct;
+        l.idProd = productOf(goods());
+        if (size >= 0) {
+            l.bTalla = 1;
+            l.idTalla = sizeRowOf(goods());
+        }
         l.qty = qty;
         l.descShort = QStringLiteral("SALIDA");
         l.price = l.priceOrig = l.precioCosto = Currency::fromUnits(10);
@@ -76,7 +87,15 @@ struct StockOutput : Command {
         apply(after);
         checkLedger(after, s);
     }
-    void show(std::ostream &os) const override { os << "StockOutput(plain x" << qty << ")"; }
+    void show(std::ostream &os) const override { os << "StockOutput(" << goodsName(goods()) << " x" << qty << ")"; }
+};
+
+// The same entry and output of one size of the product with sizes.
+struct SizeEntry : StockEntry {
+    SizeEntry() { size = *rc::gen::element(0, 1); }
+};
+struct SizeOutput : StockOutput {
+    SizeOutput() { size = *rc::gen::element(0, 1); }
 };
 
 } // namespace qvsim

@@ -70,5 +70,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StaleBatchPayment, StalePay, StaleTableMove, TwoTillsTakeOver,
                                                                 StaleCancelPayment, StaleCancelPayment, StaleReturn, StaleReturn,
                                                                 StaleStockEntry, StaleSupplierPay, StaleSupplierPay,
-                                                                StaleSupplierPayCancel>());
+                                                                StaleSupplierPayCancel,
+                                                                SizeEntry, SizeOutput>());
 }
