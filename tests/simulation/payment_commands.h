@@ -123,7 +123,8 @@ struct CancelPayment : Command {
     }
     int refusal(const Model &m) const
     {
-        return givenBack(m) ? pay::ReversalGivenBack : paidLater(m) ? pay::ReversalPaidLater : 0;
+        // The history meets an instalment a later payment finished before it reaches the document's balance.
+        return paidLater(m) ? pay::ReversalPaidLater : givenBack(m) ? pay::ReversalGivenBack : 0;
     }
     void apply(Model &m) const override
     {

@@ -251,3 +251,22 @@ TEST_F(FoundCases, ACloudPaymentAboveTheBalanceLeftIsNotApplied)
                       std::make_shared<const ApplyOnlineInWindow>(0, false)}),
               "");
 }
+
+// A pay run's payment whose instalment a later payment finished, on a note a
+// return then gave money back from: the history refuses for the later payment
+// first, whether the return paid out cash or left a balance in favour.
+TEST_F(FoundCases, APaymentFinishedLaterIsRefusedForThatBeforeAReturn)
+{
+    using Pick = PayPlan::Pick;
+    const SoldLine two{Goods::Plain, 2, 1000};
+    for (const bool balance : {true, false}) {
+        SCOPED_TRACE(balance ? "a balance in favour" : "cash back");
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({std::make_shared<const SellOnPlan>(std::vector{two}, std::vector{-40, 7}),
+                          std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Part, 100, false}, {}}),
+                          std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Whole, 1, false}, {}}),
+                          std::make_shared<const Return>(0, 0, 2, balance), std::make_shared<const CancelPayment>(0)}),
+                  "");
+    }
+}
