@@ -195,12 +195,30 @@ TEST_F(FoundCases, APlannedNoteLoweredOutsideItsPayRunLowersItsPlan)
     }
 }
 
-// A return saved on a note another till cancelled meanwhile put its goods back
-// in stock a second time.
-TEST_F(FoundCases, AReturnOnANoteCancelledMeanwhileIsRefused)
+// A return window read before another till cancelled the note, or took a line
+// back as a balance in favour (which leaves the note's balance and payment as
+// they were): the return is refused. The first put the goods back in stock a
+// second time.
+TEST_F(FoundCases, AReturnReadBeforeAnotherTillsChangeIsRefused)
 {
-    EXPECT_EQ(replay({std::make_shared<const StaleReturn>(Return(-1, 0, 1, false), StaleReturn::Cancelled, OtherStep{})}),
-              "");
+    OtherStep asBalance;
+    asBalance.ret = Return(0, 0, 1, true);
+    const struct {
+        const char *name;
+        Steps steps;
+    } cases[] = {
+        {"the note cancelled",
+         {std::make_shared<const StaleReturn>(Return(-1, 0, 1, false), StaleReturn::Cancelled, OtherStep{})}},
+        {"a unit of the same line returned as a balance",
+         {std::make_shared<const Sell>(false, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+          std::make_shared<const StaleReturn>(Return(0, 0, 1, false), StaleReturn::SameLine, asBalance)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay(c.steps), "");
+    }
 }
 
 } // namespace
