@@ -63,16 +63,31 @@ TEST_F(WindowCases, ACloudPaymentIsAppliedOnceFromTheMainWindow)
 }
 
 // A payment's cancellation in its history, the payment cancelled by another
-// till since the history was opened: the second cancellation changed nothing
-// and said nothing.
-TEST_F(WindowCases, APaymentCancelledMeanwhileIsNotCancelledAgain)
+// till since the history was opened (the second cancellation changed nothing
+// and said nothing), or the note's line returned for cash there: refused in
+// the program's words, nothing written.
+TEST_F(WindowCases, APaymentChangedMeanwhileIsNotCancelled)
 {
-    OtherStep cancelled;
+    OtherStep cancelled, returned;
     cancelled.cancel = CancelPayment(0);
-    EXPECT_EQ(replay({std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
-                      std::make_shared<const Pay>(0, 500, -1),
-                      std::make_shared<const StaleCancelPayment>(0, StaleCancelPayment::SameCancelled, cancelled)}),
-              "");
+    returned.ret = Return(0, 0, 1, false);
+    const struct {
+        const char *name;
+        int meanwhile;
+        OtherStep other;
+    } cases[] = {
+        {"cancelled there", StaleCancelPayment::SameCancelled, cancelled},
+        {"a line returned for cash there", StaleCancelPayment::LineReturned, returned},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+                          std::make_shared<const Pay>(0, 2320, -1),
+                          std::make_shared<const StaleCancelPayment>(0, c.meanwhile, c.other)}),
+                  "");
+    }
 }
 
 } // namespace
