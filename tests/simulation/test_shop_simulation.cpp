@@ -67,7 +67,7 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StaleOrderTakeover, SellAtCounter, SellAtCounter,
                                                                 StaleExpenseEdit, StalePriceList, StaleVehicleEdit,
                                                                 StaleAssociationEdit, StaleMailSettings, StaleNoteCancel,
-                                                                StaleBatchPayment, StalePay, StaleTableMove, TwoTillsTakeOver,
+                                                                StaleBatchPayment, StalePay, StaleTableMove, StaleTableMove, TwoTillsTakeOver,
                                                                 StaleCancelPayment, StaleCancelPayment, StaleReturn, StaleReturn,
                                                                 StaleStockEntry, StaleSupplierPay, StaleSupplierPay,
                                                                 StaleSupplierPayCancel,
