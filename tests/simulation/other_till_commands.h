@@ -190,33 +190,46 @@ inline int savedId(const QByteArray &said)
 }
 
 inline const char *const ProcessMeanwhile[] = {"pays the same note", "pays the same note while the second till does",
-                                               "sells", "enters stock"};
+                                               "sells", "enters stock", "cancels a payment of the same note"};
 
 // This till's payment window open on a note while the till process does one
 // operation: pays the same note (with the second till's payment window open on
-// it as well, saved after the process's), sells a cash note, or enters stock.
-// Each payment goes through only while it still fits what the note owes when it
-// is saved; the process's sale and entry leave this till's payment alone.
+// it as well, saved after the process's), sells a cash note, enters stock, or
+// cancels a payment of the note. Each payment goes through only while it still
+// fits what the note owes when it is saved; the process's sale and entry leave
+// this till's payment alone, and its cancellation only lets the note owe more.
 struct OtherProcessTill : Command
 {
     int doc = 0;
     int cents = 0, processCents = 0, secondCents = 0;
     int what = 0;
-    int qty = 1; // the units the process enters
-    OtherProcessTill(int document, int mine, int process, int second, int op, int units = 1)
+    int qty = 1;        // the units the process enters
+    int cancelled = -1; // the payment the process cancels
+    OtherProcessTill(int document, int mine, int process, int second, int op, int units = 1, int payment = -1)
         : doc(document)
         , cents(mine)
         , processCents(process)
         , secondCents(second)
         , what(op)
         , qty(units)
+        , cancelled(payment)
     {
     }
     explicit OtherProcessTill(const Model &m)
-        : what(choice(4))
+        : what(choice(5))
         , qty(*rc::gen::inRange(1, 30))
     {
-        const std::vector<int> owing = owingDocuments(m);
+        std::vector<int> owing = owingDocuments(m);
+        if (what == 4) {
+            std::vector<int> cancellable;
+            for (size_t i = 0; i < m.payments.size(); ++i)
+                if (cancels(m, int(i)))
+                    cancellable.push_back(int(i));
+            if (cancellable.empty())
+                return;
+            cancelled = *rc::gen::elementOf(cancellable);
+            owing = {m.payments[cancelled].doc};
+        }
         if (owing.empty())
             return;
         doc = *rc::gen::elementOf(owing);
@@ -229,11 +242,18 @@ struct OtherProcessTill : Command
             secondCents = upTo();
     }
     static Currency of(int c) { return Currency::fromUnits(c) / Currency::fromUnits(100); }
+    // A payment its cancellation takes back, on a note that still owes something to pay.
+    static bool cancels(const Model &m, int p)
+    {
+        return m.payments[p].active && CancelPayment(p).refusal(m) == 0 && m.docs[m.payments[p].doc].saldo > Currency();
+    }
     void checkPreconditions(const Model &m) const override
     {
         const bool valid = doc < int(m.docs.size()) && cents > 0 && m.docs[doc].saldo >= of(cents) &&
                            m.docs[doc].saldo >= of(processCents) && m.docs[doc].saldo >= of(secondCents) &&
-                           (what > 1 || processCents > 0) && (what != 1 || secondCents > 0);
+                           (what > 1 || processCents > 0) && (what != 1 || secondCents > 0) &&
+                           (what != 4 || (cancelled >= 0 && cancelled < int(m.payments.size()) &&
+                                          m.payments[cancelled].doc == doc && cancels(m, cancelled)));
         RC_PRE(valid);
     }
     // The payments saved, in the order they are saved: the process's, the second till's, this till's.
@@ -252,6 +272,8 @@ struct OtherProcessTill : Command
     }
     void apply(Model &m) const override
     {
+        if (what == 4)
+            CancelPayment(cancelled).apply(m);
         const std::vector<int> in = saved(m);
         if (what == 2) {
             m.docs.push_back(paidNote(Goods::Plain, 2, 11600));
@@ -277,8 +299,10 @@ struct OtherProcessTill : Command
             operation = {QStringLiteral("pay"), QString::number(s.docs[doc]), QString::number(processCents)};
         else if (what == 2)
             operation = {QStringLiteral("sell")};
-        else
+        else if (what == 3)
             operation = {QStringLiteral("entry"), QStringLiteral("plain"), QString::number(qty)};
+        else
+            operation = {QStringLiteral("cancel"), QString::number(s.payments[cancelled])};
         const QByteArray said = s.till->run(operation);
         const int id = savedId(said);
         if (id == 0)
@@ -288,7 +312,10 @@ struct OtherProcessTill : Command
             s.payments.push_back(id);
         else if (what == 2)
             Sell::record(s, id);
-        const std::vector<int> in = saved(m);
+        Model meanwhile = m;
+        if (what == 4)
+            CancelPayment(cancelled).apply(meanwhile);
+        const std::vector<int> in = saved(meanwhile);
         const auto save = [&](const pay::CreditPaymentInput &window, bool fits) {
             const double payments = number("select count(*) from documents_cred_payment");
             const pay::SaveResult r = pay::saveCreditPayment(*dmData, window);
@@ -316,6 +343,8 @@ struct OtherProcessTill : Command
             os << ", the second till " << secondCents << "c";
         if (what == 3)
             os << " x" << qty;
+        if (what == 4)
+            os << " " << cancelled;
         os << ")";
     }
 };
