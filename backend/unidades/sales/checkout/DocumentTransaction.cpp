@@ -194,28 +194,30 @@ int insertLine(PreparedStatements &ps, const DocumentInput &in, int docId, const
         .toInt();
 }
 
-// The pending receipts of the line's supplier, oldest first, until the quantity is covered.
+// The pending receipts of the line's supplier, oldest first, until the quantity
+// is covered. Each receipt line by its own row: an entry may hold two lines of
+// the product, and each gives only what it has pending.
 void consumeReceipts(const QSqlDatabase &db, SqlScript &script, const DocumentLine &l)
 {
     double remaining = l.qty;
     QSqlQuery q = run(db,
-                      QStringLiteral("select i_it.id_in, i_it.qty_pendiente_in from depot_in_items i_it "
+                      QStringLiteral("select i_it.id, i_it.qty_pendiente_in from depot_in_items i_it "
                                      "left join depot_in i on i.id = i_it.id_in "
                                      "where i_it.id_product = ? and i.id_prov = ? and i_it.qty_pendiente_in > 0 "
-                                     "order by i.date_movement"),
+                                     "order by i.date_movement, i_it.id"),
                       {l.idProd, l.idTypeInv});
     while (remaining > 0 && q.next()) {
-        const int entry = q.value(0).toInt();
+        const int item = q.value(0).toInt();
         const double pending = q.value(1).toDouble();
         if (pending > remaining) {
             script.append({QStringLiteral("update depot_in_items set qty_pendiente_in = qty_pendiente_in - ? "
-                                          "where id_in = ? and id_product = ?"),
-                           {remaining, entry, l.idProd}});
+                                          "where id = ?"),
+                           {remaining, item}});
             remaining = 0;
         } else {
             script.append({QStringLiteral("update depot_in_items set qty_pendiente_in = 0, B_RECIBIDO = 2, "
-                                          "DATE_IN_BODEGA = current_date where id_in = ? and id_product = ?"),
-                           {entry, l.idProd}});
+                                          "DATE_IN_BODEGA = current_date where id = ?"),
+                           {item}});
             remaining -= pending;
         }
     }
