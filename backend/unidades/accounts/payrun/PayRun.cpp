@@ -187,6 +187,22 @@ Currency balancePaid(const std::vector<Instalment> &rows)
     return t;
 }
 
+namespace {
+
+// The instalment as the pay run loaded it. Once its amount is paid, its penalty
+// and surcharge are the stored ones, and another till may pay part of them
+// without touching the amount: they are checked too.
+std::pair<QString, QVariantList> asLoaded(const Instalment &i)
+{
+    if (i.plan.monto > Currency())
+        return {QStringLiteral("id = ? and estatus = 0 and monto = ?"), {i.id, i.plan.monto.toSql()}};
+    return {QStringLiteral("id = ? and estatus = 0 and monto = ? and coalesce(monto_penalizacion, 0) = ? and "
+                           "coalesce(recargo, 0) = ?"),
+            {i.id, i.plan.monto.toSql(), i.plan.penalizacion.toSql(), i.plan.recargo.toSql()}};
+}
+
+} // namespace
+
 SqlScript planStatements(const std::vector<Instalment> &rows, int paymentId)
 {
     SqlScript script;
@@ -194,23 +210,26 @@ SqlScript planStatements(const std::vector<Instalment> &rows, int paymentId)
         if (!i.selected)
             continue;
         const Applied a = applyAmount(i);
+        const auto [loaded, key] = asLoaded(i);
         // What this instalment receives, so that a cancellation gives back exactly its part.
         script.append({QStringLiteral("insert into documents_corrida_pagos (id_payment, id_corrida, monto, "
                                       "monto_penalizacion, recargo, b_pagado, id_payment_ant) select ?, id, ?, ?, ?, ?, "
-                                      "coalesce(id_payment, 0) from documents_corrida where id = ? and estatus = 0 "
-                                      "and monto = ?"),
-                       {paymentId, a.monto.toSql(), a.penalizacion.toSql(), a.recargo.toSql(), a.paid ? 1 : 0, i.id,
-                        i.plan.monto.toSql()}});
+                                      "coalesce(id_payment, 0) from documents_corrida where ") +
+                           loaded,
+                       QVariantList{paymentId, a.monto.toSql(), a.penalizacion.toSql(), a.recargo.toSql(),
+                                    a.paid ? 1 : 0} +
+                           key});
         if (a.paid) {
-            script.append({QStringLiteral("update documents_corrida set estatus = 1, id_payment = ? "
-                                          "where id = ? and estatus = 0 and monto = ?"),
-                           {paymentId, i.id, i.plan.monto.toSql()}});
+            script.append({QStringLiteral("update documents_corrida set estatus = 1, id_payment = ? where ") + loaded,
+                           QVariantList{paymentId} + key});
             continue;
         }
         script.append({QStringLiteral("update documents_corrida set id_payment = ?, monto = ?, "
-                                      "monto_penalizacion = ?, recargo = ? where id = ? and estatus = 0 and monto = ?"),
-                       {paymentId, (i.plan.monto - a.monto).toSql(), (i.plan.penalizacion - a.penalizacion).toSql(),
-                        (i.plan.recargo - a.recargo).toSql(), i.id, i.plan.monto.toSql()}});
+                                      "monto_penalizacion = ?, recargo = ? where ") +
+                           loaded,
+                       QVariantList{paymentId, (i.plan.monto - a.monto).toSql(),
+                                    (i.plan.penalizacion - a.penalizacion).toSql(), (i.plan.recargo - a.recargo).toSql()} +
+                           key});
     }
     return script;
 }
