@@ -99,7 +99,13 @@ struct PayPlan : Command {
         if (planned.empty())
             return;
         doc = *rc::gen::elementOf(planned);
-        for (const Offer &o : offered(m.docs[doc])) {
+        picks = draw(m.docs[doc]);
+    }
+    // What the window's user chooses on each pending instalment the pay run offers.
+    static std::vector<Pick> draw(const MDoc &d)
+    {
+        std::vector<Pick> picks;
+        for (const Offer &o : offered(d)) {
             Pick p;
             p.choice = *rc::gen::element(Skip, Whole, Whole, Part);
             const int owed = int(std::llround(o.owed().toDouble() * 100));
@@ -107,6 +113,7 @@ struct PayPlan : Command {
             p.remove = *rc::gen::weightedOneOf<bool>({{4, rc::gen::just(false)}, {1, rc::gen::just(true)}});
             picks.push_back(p);
         }
+        return picks;
     }
     // An instalment as the pay run offers it.
     struct Offer {
@@ -164,10 +171,11 @@ struct PayPlan : Command {
             }
         RC_PRE(valid && chosen);
     }
-    void apply(Model &m) const override
+    void apply(Model &m) const override { applyOffers(m, offered(m.docs[doc])); }
+    // The payment of what the window offered when it opened.
+    void applyOffers(Model &m, const std::vector<Offer> &offers) const
     {
         MDoc &d = m.docs[doc];
-        const std::vector<Offer> offers = offered(d);
         MPayment p;
         p.doc = doc;
         p.payRun = true;
@@ -205,7 +213,9 @@ struct PayPlan : Command {
         settleInModel(m, p);
         m.payments.push_back(p);
     }
-    void run(const Model &m, Shop &s) const override
+    // The pay run as its window opens on the document and the user chooses:
+    // the payment it takes, not yet saved.
+    pay::CreditPaymentInput window(const Model &m, const Shop &s) const
     {
         const int id = s.docs[doc];
         std::optional<OtherTerminal> screen;
@@ -246,6 +256,11 @@ struct PayPlan : Command {
         in.time = QTime(11, 0);
         in.extra = [rows](int payment) { return payrun::planStatements(rows, payment); };
         in.balanceTake = payrun::balancePaid(rows);
+        return in;
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        const pay::CreditPaymentInput in = window(m, s);
         const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
         RC_ASSERT(r.saved());
         s.payments.push_back(r.paymentIds.front());

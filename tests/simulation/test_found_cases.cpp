@@ -15,6 +15,7 @@
 #include "stale_more_commands.h"
 #include "window_commands.h"
 #include "stale_return_commands.h"
+#include "stale_run_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -286,5 +287,51 @@ TEST_F(FoundCases, APaymentFinishedLaterIsRefusedForThatBeforeAReturn)
                           std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Whole, 1, false}, {}}),
                           std::make_shared<const Return>(0, 0, 2, balance), std::make_shared<const CancelPayment>(0)}),
                   "");
+    }
+}
+
+// Two pay runs on the late charge an instalment's amount left owing: the second
+// wrote back the penalty it had read less its own part, and the part the first
+// one paid was owed again.
+TEST_F(FoundCases, APayRunOnALateChargeAnotherTillPaidMeanwhileIsRefused)
+{
+    using Pick = PayPlan::Pick;
+    const auto part = [](int cents) { return PayPlan(0, std::vector<Pick>{{PayPlan::Part, cents, false}}); };
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "the first one cancelled" : "the first one paid");
+        TearDown();
+        SetUp();
+        Steps steps{std::make_shared<const SellOnPlan>(std::vector{SoldLine{Goods::Plain, 1, 25}}, std::vector{-3}),
+                    std::make_shared<const PayPlan>(part(29))};
+        if (cancelled)
+            steps.push_back(std::make_shared<const PayPlan>(part(500)));
+        const std::shared_ptr<const Command> meanwhile =
+            cancelled ? std::shared_ptr<const Command>(std::make_shared<CancelPayment>(1))
+                      : std::make_shared<PayPlan>(part(500));
+        steps.push_back(std::make_shared<const StalePayRun>(part(1000), cancelled ? 3 : 1, meanwhile));
+        EXPECT_EQ(replay(steps), "");
+    }
+}
+
+// A sale from a supplier's pending receipts took each receipt by its entry and
+// product: an entry with two lines of the product lost the sold units from both,
+// and the line left pending could no longer be received.
+TEST_F(FoundCases, ASaleFromPendingReceiptsTakesEachLineOnce)
+{
+    using Take = StalePendingEntry::Take;
+    const struct {
+        const char *name;
+        std::vector<int> pending;
+        std::vector<Take> here;
+        int sold;
+    } cases[] = {
+        {"the first line covers the sale", {1, 1}, {{true, 1}, {false, 1}}, 1},
+        {"the sale runs into the second line", {3, 2}, {{false, 1}, {true, 1}}, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({std::make_shared<const StalePendingEntry>(c.pending, c.here, 2, c.here, c.sold, 0, 0)}), "");
     }
 }

@@ -27,6 +27,7 @@
 #include "stale_floor_commands.h"
 #include "stale_loan_commands.h"
 #include "stale_payment_commands.h"
+#include "stale_run_commands.h"
 #include "stale_table_commands.h"
 #include "stale_more_commands.h"
 #include "stale_return_commands.h"
@@ -71,5 +72,6 @@ RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
                                                                 StaleCancelPayment, StaleCancelPayment, StaleReturn, StaleReturn,
                                                                 StaleStockEntry, StaleSupplierPay, StaleSupplierPay,
                                                                 StaleSupplierPayCancel,
-                                                                SizeEntry, SizeOutput>());
+                                                                SizeEntry, SizeOutput,
+                                                                StalePayRun, StalePendingEntry>());
 }
