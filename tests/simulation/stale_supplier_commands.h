@@ -5,10 +5,12 @@
 #pragma once
 
 #include "OtherTill.h"
+#include "online_commands.h"
 #include "sales_commands.h"
 #include "stale_commands.h"
 #include "stock_commands.h"
 #include "inventory/entries/EntryLines.h"
+#include "inventory/transfer/CloudTransfers.h"
 #include "inventory/supplierpay/SupplierPayments.h"
 
 namespace qvsim {
@@ -99,22 +101,72 @@ inline BoughtEntry boughtEntry(bool paidNow)
             paidNow};
 }
 
+// The cloud service holding one branch transfer of plain goods for this
+// branch (operations 15 and 16), in place of the shop's cloud while an entry
+// receives it: a transfer is finished once, and only once.
+class TransferCloud {
+public:
+    static constexpr int Transfer = 12, Branch = 3;
+    TransferCloud(Shop &s, int qty, int cents) : m_fake(CloudShared)
+    {
+        cloudOf(s); // the branch's key and the service's settings
+        QSqlQuery held = qv::run(dmData->dbLocal(), QStringLiteral("select url_name from tbl_urlservices where id = 9"));
+        RC_ASSERT(held.next());
+        m_held = held.value(0).toString();
+        const std::string line = "[{\"a\":1,\"b\":\"C10\",\"c\":\"B10\",\"d\":\"SENCILLO\",\"e\":" +
+                                 std::to_string(qty) + ",\"f\":" + centsOf(cents).toString(2).toStdString() +
+                                 ",\"g\":0,\"h\":\"MARCA\",\"i\":\"CAT\",\"j\":\"G1\",\"k\":\"G2\",\"l\":\"H87\","
+                                 "\"m\":\"01010101\",\"n\":0,\"o\":0,\"p\":\"002\",\"q\":0,\"r\":\"\",\"s\":\"\","
+                                 "\"t\":0,\"u\":0,\"v\":0,\"w\":0}]";
+        m_fake.on("s9", [this, line](const Request &r) {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (r["tipoLista"] == "15" && r["id_out"] == std::to_string(Transfer))
+                return Reply{200, line};
+            if (r["tipoLista"] == "16" && r["id_out"] == std::to_string(Transfer)) {
+                ++m_marks;
+                return Reply{200, m_finished++ == 0 ? "SAVE" : "NO"};
+            }
+            return Reply{200, "null"};
+        });
+        qvtest::exec(dmData->dbLocal(), QStringLiteral("update tbl_urlservices set url_name = ? where id = 9"),
+                     {m_fake.url("s9")});
+    }
+    ~TransferCloud()
+    {
+        qvtest::exec(dmData->dbLocal(), QStringLiteral("update tbl_urlservices set url_name = ? where id = 9"), {m_held});
+    }
+    int marks()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_marks;
+    }
+
+private:
+    FakeCloud m_fake;
+    std::mutex m_lock;
+    int m_finished = 0, m_marks = 0;
+    QString m_held;
+};
+
 // "Guardar" on an entry of the plain or the lot product whose line was added
-// (its cost and stock as shown) before another till entered, took out, sold or
-// re-costed the same product, or did nothing. The entry is saved whatever the
-// other till did: its stock enters once on top of the stock as it is then, the
-// previous stock and previous cost it records are those it met, and its cost,
-// when it updates costs, is the one the line carries.
-inline const char *const EntryMeanwhile[] = {"nothing", "another entry", "an output", "a sale", "a cost change"};
+// (its cost and stock as shown), or of a branch transfer it received, before
+// another till entered, took out, sold or re-costed the same product, received
+// the same transfer, or did nothing. The entry is saved unless the transfer is
+// already finished: its stock enters once on top of the stock as it is then,
+// the previous stock and previous cost it records are those it met, and its
+// cost, when it updates costs, is the one the line carries.
+inline const char *const EntryMeanwhile[] = {"nothing",       "another entry", "an output",
+                                             "a sale",        "a cost change", "the same transfer received"};
 inline const char *const EntryStatus[] = {"no purchase", "paid", "owed"};
 struct StaleStockEntry : Command {
     bool lot = *rc::gen::arbitrary<bool>();
+    bool transfer = !lot && *rc::gen::arbitrary<bool>(); // its line came from a branch transfer
     int qty = *rc::gen::resize(100, rc::gen::inRange(1, 30));
     int cents = choice(3) == 0 ? 0 : 25 * *rc::gen::resize(100, rc::gen::inRange(1, 2000)); // 0: the product's cost
     bool updateCost = *rc::gen::arbitrary<bool>();
     bool average = *rc::gen::arbitrary<bool>(); // "Actualizar producto con el costo promedio"
     int status = choice(3);
-    int meanwhile = choice(5);
+    int meanwhile = choice(transfer ? 6 : 5);
     StockEntry theirEntry;
     StockOutput theirOutput;
     int saleQty = *rc::gen::resize(100, rc::gen::inRange(1, 4));
@@ -122,8 +174,8 @@ struct StaleStockEntry : Command {
     StaleStockEntry()
     {
         theirEntry.lot = lot;
-        if (status != 0 && cents == 0)
-            cents = 2500; // a purchase's total is known when it is typed
+        if ((status != 0 || transfer) && cents == 0)
+            cents = 2500; // a purchase's total is known when it is typed, a transfer carries its cost
     }
     Goods goods() const { return lot ? Goods::Lot : Goods::Plain; }
     Sell theirSale() const { return Sell(false, {SoldLine{Goods::Plain, saleQty, otherCents}}); }
@@ -134,6 +186,11 @@ struct StaleStockEntry : Command {
     }
     void apply(Model &m) const override
     {
+        if (meanwhile == 5) { // the other till's entry of the transfer, and none here
+            m.plainStock += qty;
+            m.entryNet[int(Goods::Plain)] += qty;
+            return;
+        }
         if (meanwhile == 1)
             theirEntry.apply(m);
         else if (meanwhile == 2)
@@ -149,16 +206,27 @@ struct StaleStockEntry : Command {
     {
         const QSqlDatabase main = dmData->dbQXV2(), local = dmData->dbLocal();
         const int product = productOf(goods());
-        // The editor's line, as it adds the product: its cost and stock read now.
+        // The editor's line, as it adds the product or downloads the transfer: its cost and stock read now.
         inv::clearLines(local);
         const std::optional<inv::EntryProduct> shown = inv::productById(main, product);
         RC_ASSERT(shown.has_value());
-        inv::AddRequest add;
-        add.enteredCost = centsOf(cents);
-        add.qty = qty;
-        if (lot)
-            add.lot = inv::LotData{QStringLiteral("E-%1").arg(qty), false, {}, {}, false, 0, {}, {}};
-        RC_ASSERT(inv::addProductLine(main, local, *shown, add, [] { return true; }) == inv::AddOutcome::Added);
+        std::optional<TransferCloud> cloud;
+        std::function<bool()> mark;
+        if (transfer) {
+            cloud.emplace(s, qty, cents);
+            const inv::CloudList<inv::TransferLine> sent =
+                inv::transferLines(*dmData, TransferCloud::Transfer, TransferCloud::Branch);
+            RC_ASSERT(sent.failure.isEmpty() && sent.rows.size() == 1u);
+            RC_ASSERT(inv::downloadTransferLines(*dmData, sent.rows, {}, {}).added == 1);
+            mark = inv::transferFinishMark(*dmData, TransferCloud::Transfer, TransferCloud::Branch);
+        } else {
+            inv::AddRequest add;
+            add.enteredCost = centsOf(cents);
+            add.qty = qty;
+            if (lot)
+                add.lot = inv::LotData{QStringLiteral("E-%1").arg(qty), false, {}, {}, false, 0, {}, {}};
+            RC_ASSERT(inv::addProductLine(main, local, *shown, add, [] { return true; }) == inv::AddOutcome::Added);
+        }
         std::vector<inv::InItem> lines = inv::readLines(local);
         RC_ASSERT(lines.size() == 1u);
         inv::InItem &line = lines.front();
@@ -187,6 +255,9 @@ struct StaleStockEntry : Command {
                               {other.toSql(), product});
             break;
         }
+        case 5: // the other till's editor saves the same transfer first
+            RC_ASSERT(inv::saveInventoryEntry(*dmData, purchaseHeader(0), lines, mark).id > 0);
+            break;
         default: break;
         }
 
@@ -195,9 +266,21 @@ struct StaleStockEntry : Command {
                        previousMet = amount("select coalesce(price_costo_previo, 0) from products where id = ?", {product});
         inv::EntryHeader h = purchaseHeader(status);
         h.updateCost = updateCost;
-        const inv::SaveResult r = inv::saveInventoryEntry(*dmData, h, lines);
-        RC_ASSERT(r.id > 0);
+        const double entries = number("select count(*) from depot_in");
+        const inv::SaveResult r = inv::saveInventoryEntry(*dmData, h, lines, mark);
         inv::clearLines(local);
+        if (transfer)
+            RC_ASSERT(cloud->marks() == (meanwhile == 5 ? 2 : 1));
+        if (meanwhile == 5) {
+            RC_ASSERT(r.id == 0 && r.message == QString::fromUtf8(inv::TransferNotFinished));
+            RC_ASSERT(number("select count(*) from depot_in") == entries &&
+                      number("select inv_qty from products where id = ?", {product}) == stockMet);
+            Model after = m;
+            apply(after);
+            checkLedger(after, s);
+            return;
+        }
+        RC_ASSERT(r.id > 0);
         QSqlQuery item = qv::run(main, QStringLiteral("select qty_previo, qty_last from depot_in_items where id_in = ?"),
                                  {r.id});
         RC_ASSERT(item.next());
@@ -219,7 +302,7 @@ struct StaleStockEntry : Command {
     }
     void show(std::ostream &os) const override
     {
-        os << "StaleStockEntry(" << (lot ? "lot" : "plain") << " x" << qty << " at ";
+        os << "StaleStockEntry(" << (lot ? "lot" : "plain") << " x" << qty << (transfer ? " by transfer" : "") << " at ";
         if (cents > 0)
             os << cents << "c";
         else
