@@ -11,6 +11,7 @@
 #include "sales/selection/frm_selection_dialogs.h"
 
 #include <QBuffer>
+#include <QLayout>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QListWidget>
@@ -480,6 +481,32 @@ TEST_F(DocEditorWindow, LinesAsCardsAndTheLogo)
     QFile::remove(logoFile);
     w = open();
     EXPECT_FALSE(find<QLabel>(w.get(), "cxImage2")->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A client with a long name, a balance in favour and a debt of many digits, on a
+// till that weighs: every figure is shown, and the editor still fits the till's
+// 1024 x 768 screen.
+TEST_F(DocEditorWindow, FitsTheScreenWithEveryFigureOfALongNamedClient)
+{
+    main("update cat_clients set name = 'Comercializadora y Distribuidora de Abarrotes del Centro SA de CV' "
+         "where b_main = 1");
+    const int client = qvtest::mainValue("select first 1 id from cat_clients where b_main = 1").toInt();
+    main("insert into saldos (id_cliente, fecha, monto, id_tipo, f_aplicate) values (?, current_date, 123456.78, 1, 0)",
+         {client});
+    main("insert into documents (id, id_class, id_client, id_status, amount_saldo) values (900, 0, ?, 0, 987654.32)",
+         {client});
+    auto w = open();
+    for (const char *figure : {"pnKilogramo", "pnSaldo", "pnAdeudo"})
+        EXPECT_TRUE(find<QWidget>(w.get(), figure)->isVisible()) << figure;
+    const QSize least = w->layout()->totalMinimumSize();
+    EXPECT_LE(least.width(), 1024);
+    EXPECT_LE(least.height(), 768);
+    EXPECT_LE(w->frameGeometry().width(), 1024);
+    EXPECT_LE(w->frameGeometry().height(), 768);
 }
 
 } // namespace

@@ -164,6 +164,7 @@ void TfrmDocEditor::build()
     cxImage2->hide();
     top->addWidget(cxImage2);
     lbEmpresa = named(new QLabel(QStringLiteral("Tipo de operación")), "lbEmpresa");
+    lbEmpresa->setMinimumWidth(1);
     top->addWidget(lbEmpresa, 1);
     SpeedButton12 = button(QStringLiteral("Productos"), "SpeedButton12");
     cmdenvases = button(QStringLiteral("Dev. envase"), "cmdenvases");
@@ -179,6 +180,8 @@ void TfrmDocEditor::build()
     cmdCliente = button(QStringLiteral("Cliente"), "cmdCliente");
     lbCliente = named(new QLabel, "lbCliente");
     lbCliente->installEventFilter(this);
+    // A long client name is cut rather than widening the window.
+    lbCliente->setMinimumWidth(1);
     spnKey = button(QStringLiteral("Teclado"), "spnKey");
     clientBar->addWidget(cmdCliente);
     clientBar->addWidget(lbCliente, 1);
@@ -498,9 +501,14 @@ void TfrmDocEditor::build()
     cmdFinalizar = button(QStringLiteral("Finalizar F6"), "cmdFinalizar");
     cmdCancelar = button(QStringLiteral("Cancelar F7"), "cmdCancelar");
     cmdClose = button(QStringLiteral("Salir del sistema"), "cmdClose");
-    bottom->addWidget(pnKilogramo);
-    bottom->addWidget(pnSaldo);
-    bottom->addWidget(pnAdeudo);
+    // The client's figures stand on a row of their own: beside the total and the
+    // buttons, a balance and a debt of many digits would push the till's screen wider.
+    auto *figures = new QHBoxLayout;
+    figures->addWidget(pnKilogramo);
+    figures->addWidget(pnSaldo);
+    figures->addWidget(pnAdeudo);
+    figures->addStretch(1);
+    root->addLayout(figures);
     bottom->addStretch(1);
     bottom->addWidget(labelled(QStringLiteral("#"), edQtyT, "pnQtyT"));
     bottom->addWidget(labelled(QStringLiteral("Total:"), edTotal, "pnTotal"));
