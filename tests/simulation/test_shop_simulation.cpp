@@ -36,6 +36,7 @@
 #include "window_commands.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <rapidcheck/gtest.h>
 
 namespace {
@@ -44,12 +45,62 @@ using namespace qvsim;
 
 using ShopSimulation = ShopFixture;
 
+int reportedParts()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+// What the test reported failed from part `from` on: the window watch's checks
+// fail the test without throwing, so the day they failed in is told to RapidCheck.
+std::string failedSince(int from)
+{
+    const auto *result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    std::string out;
+    for (int i = from; i < result->total_part_count(); ++i)
+        if (result->GetTestPartResult(i).failed())
+            out += std::string(result->GetTestPartResult(i).message()) + "\n";
+    return out;
+}
+
+// RapidCheck plays a failed day again to show it; should that second run pass, the
+// report says only "no exceptions thrown", so the first failure is printed as it happens.
+void printFirstFailure(const std::string &description)
+{
+    static bool printed = false;
+    if (printed)
+        return;
+    printed = true;
+    std::cerr << "first failure of the property: " << description << std::endl;
+}
+
 } // namespace
+
+void checkDay(const qvsim::Model &m, qvsim::Shop &s);
 
 RC_GTEST_FIXTURE_PROP(ShopSimulation, TheLedgerHoldsAfterEveryStep, ())
 {
+    const int parts = reportedParts();
     Model m;
     Shop s;
+    try {
+        checkDay(m, s);
+    } catch (const rc::detail::CaseResult &r) {
+        if (r.type == rc::detail::CaseResult::Type::Failure)
+            printFirstFailure(r.description);
+        throw;
+    } catch (const std::exception &e) {
+        printFirstFailure(e.what());
+        throw;
+    }
+    const std::string failed = failedSince(parts);
+    if (!failed.empty()) {
+        printFirstFailure(failed);
+        RC_FAIL(failed);
+    }
+}
+
+void checkDay(const qvsim::Model &m, qvsim::Shop &s)
+{
     rc::state::check(m, s,
                      rc::state::gen::execOneOfWithArgs<Sell, Sell, Pay, Pay, CancelPayment, Return, Return, MoveCash,
                                                                 SellOnBalance, StockEntry, StockOutput, OpenEditor,
