@@ -124,5 +124,5 @@ void checkDay(const qvsim::Model &m, qvsim::Shop &s)
                                                                 StaleStockEntry, StaleSupplierPay, StaleSupplierPay,
                                                                 StaleSupplierPayCancel,
                                                                 SizeEntry, SizeOutput,
-                                                                StalePayRun, StalePendingEntry>());
+                                                                StalePayRun, StalePayRun, StalePendingEntry>());
 }
