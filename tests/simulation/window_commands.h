@@ -27,6 +27,7 @@
 #include "sales/seams/SalesSeams.h"
 #include "sales/workingcopy/LineDialogs.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -147,15 +148,27 @@ struct TillOrderInEditor : OnAnOpenAccount {
             }
             TfrmDocEditor editor;
             qvtest::showActive(&editor);
+            // What the editor held before F6, for a failure to tell.
+            const auto *total = editor.findChild<QLabel *>(QStringLiteral("edTotal"));
+            const std::string held = std::to_string(editor.lines()->rowCount()) + " lines, total " +
+                                     (total ? total->text().toStdString() : std::string("?")) +
+                                     (QApplication::activeWindow() == &editor ? "" : ", not the active window");
             // The charge window proposes the total in cash; "Solo guardar (F6)".
-            qvtest::answerNextModal([](QWidget *w) { pressKey(w, Qt::Key_F6); });
+            const auto answered = std::make_shared<bool>(false);
+            qvtest::answerNextModal([answered](QWidget *w) {
+                *answered = true;
+                pressKey(w, Qt::Key_F6);
+            });
             pressKey(&editor, Qt::Key_F6);
-            if (editor.isVisible())
+            const bool leftOpen = editor.isVisible();
+            if (leftOpen)
                 editor.reject();
             if (!program.stuck().empty())
                 RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
             if (number("select coalesce(max(id), 0) from documents where id_class = 0") <= before)
-                RC_FAIL("the sales editor charged nothing: " + program.said());
+                RC_FAIL("the sales editor charged nothing: \"" + program.said() + "\" (it held " + held +
+                        (*answered ? "; the charge window opened" : "; no charge window opened") +
+                        (leftOpen ? "; the editor stayed open" : "") + ")");
         }
         // The other till's openings below run in this process: the lock this
         // terminal remembers of the charged order must not stand for theirs.
