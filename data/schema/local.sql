@@ -417,7 +417,9 @@ CREATE TABLE in_items (
   costo_nuevo DOUBLE DEFAULT 0,
   b_updatecostprom INTEGER DEFAULT 0,
   price_nuevo DOUBLE DEFAULT 0,
-  tax_nuevo DOUBLE DEFAULT 0
+  tax_nuevo DOUBLE DEFAULT 0,
+  costo_leido NUMERIC,
+  b_costoleido INTEGER DEFAULT 0
 );
 
 CREATE TABLE DOCUMENTS_CORRIDA (

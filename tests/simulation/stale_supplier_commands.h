@@ -152,9 +152,12 @@ private:
 // (its cost and stock as shown), or of a branch transfer it received, before
 // another till entered, took out, sold or re-costed the same product, received
 // the same transfer, or did nothing. The entry is saved unless the transfer is
-// already finished: its stock enters once on top of the stock as it is then,
-// the previous stock and previous cost it records are those it met, and its
-// cost, when it updates costs, is the one the line carries.
+// already finished, or it updates costs with a cost the line took from the
+// product as read (its cost or an average weighed against it) and another till
+// re-costed the product: then nothing of it is written. A saved entry's stock
+// enters once on top of the stock as it is then, the previous stock and
+// previous cost it records are those it met, and its cost, when it updates
+// costs, is the one the line carries.
 inline const char *const EntryMeanwhile[] = {"nothing",       "another entry", "an output",
                                              "a sale",        "a cost change", "the same transfer received"};
 inline const char *const EntryStatus[] = {"no purchase", "paid", "owed"};
@@ -178,6 +181,9 @@ struct StaleStockEntry : Command {
             cents = 2500; // a purchase's total is known when it is typed, a transfer carries its cost
     }
     Goods goods() const { return lot ? Goods::Lot : Goods::Plain; }
+    // The line's cost is the product's as this till read it, and would go back over the other till's cost.
+    bool costFromProduct() const { return updateCost && !transfer && (cents == 0 || average); }
+    bool costRefused() const { return meanwhile == 4 && costFromProduct(); }
     Sell theirSale() const { return Sell(false, {SoldLine{Goods::Plain, saleQty, otherCents}}); }
     void checkPreconditions(const Model &m) const override
     {
@@ -191,6 +197,8 @@ struct StaleStockEntry : Command {
             m.entryNet[int(Goods::Plain)] += qty;
             return;
         }
+        if (costRefused())
+            return;
         if (meanwhile == 1)
             theirEntry.apply(m);
         else if (meanwhile == 2)
@@ -208,6 +216,11 @@ struct StaleStockEntry : Command {
         const int product = productOf(goods());
         // The editor's line, as it adds the product or downloads the transfer: its cost and stock read now.
         inv::clearLines(local);
+        // A product never costed gives a line of cost 0, which no save writes: the shop costs it first.
+        if (costFromProduct())
+            qvtest::exec(main, QStringLiteral("update products set price_cost = 40, f_update_prices = 1 where id = ? and "
+                                              "coalesce(price_cost, 0) = 0"),
+                         {product});
         const std::optional<inv::EntryProduct> shown = inv::productById(main, product);
         RC_ASSERT(shown.has_value());
         std::optional<TransferCloud> cloud;
@@ -278,6 +291,20 @@ struct StaleStockEntry : Command {
             Model after = m;
             apply(after);
             checkLedger(after, s);
+            return;
+        }
+        if (costRefused()) {
+            RC_ASSERT(cost > Currency());
+            RC_ASSERT(r.id == 0 && r.message == inv::costChangedMessage(line.desc_short));
+            RC_ASSERT(number("select count(*) from depot_in") == entries &&
+                      number("select inv_qty from products where id = ?", {product}) == stockMet);
+            RC_ASSERT(amount("select coalesce(price_cost, 0) from products where id = ?", {product}) == costMet &&
+                      amount("select coalesce(price_costo_previo, 0) from products where id = ?", {product}) ==
+                          previousMet);
+            Model after = m;
+            apply(after);
+            checkLedger(after, s);
+            checkStaleRows();
             return;
         }
         RC_ASSERT(r.id > 0);

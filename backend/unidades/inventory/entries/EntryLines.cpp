@@ -31,6 +31,9 @@ const ItemColumn kColumns[] = {
     QV_TXT(strdt_caducidad), QV_TXT(NO_LOTE), QV_INT(b_pesado), QV_INT(b_preciolote), QV_INT(id_prov), QV_INT(id_lote),
     QV_CUR(precio_costo), QV_CUR(precio_venta), QV_TXT(obs_), QV_DBL(costo_anteriorNeto), QV_DBL(costo_nuevo),
     QV_INT(b_updatecostprom), QV_DBL(price_nuevo), QV_DBL(tax_nuevo),
+    {"costo_leido", [](const InItem &l) { return l.costo_leido ? l.costo_leido->toSql() : QVariant(); },
+     [](InItem &l, const QVariant &v) { l.costo_leido = v.isNull() ? std::nullopt : std::optional(Currency::fromVariant(v)); }},
+    QV_INT(b_costoleido),
 };
 
 #undef QV_INT
@@ -256,6 +259,8 @@ AddOutcome addProductLine(const QSqlDatabase &main, const QSqlDatabase &local, c
     l.price_nuevo = avg.withoutTax.toDouble();
     l.tax_nuevo = avg.tax.toDouble();
     l.costo_nuevo = avg.withTax.toDouble();
+    l.costo_leido = product.priceCost;
+    l.b_costoleido = request.enteredCost > Currency() || (request.lot && lot.ownPrices) ? 0 : 1;
     insertLine(local, l);
     return AddOutcome::Added;
 }
@@ -283,6 +288,7 @@ void applyCostEdit(InItem &line, const CostEdit &edit, Currency rate)
     line.total = line.price_orig * Currency::fromDouble(line.qty);
     line.desc_short = edit.desc;
     line.precio_costo = line.price_orig;
+    line.b_costoleido = 0;
     // The save writes the average only for a line marked so.
     line.b_updatecostprom = edit.averagePanel && edit.updateAverage ? 1 : 0;
     if (line.b_updatecostprom == 1) {

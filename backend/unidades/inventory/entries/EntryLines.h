@@ -41,6 +41,10 @@ struct InItem {
     double costo_anteriorNeto = 0, costo_nuevo = 0;
     int b_updatecostprom = 0;
     double price_nuevo = 0, tax_nuevo = 0;
+    // The product's cost when the line was added; the average weighs it, and
+    // with b_costoleido the line's price is that cost, not one the user typed.
+    std::optional<Currency> costo_leido;
+    int b_costoleido = 0;
 };
 
 // TdmDatalocal::maxIDEntradas: the next line key.

@@ -6,6 +6,7 @@
 #include "core/db/DbValues.h"
 #include "core/db/PreparedStatements.h"
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 
 #include <QRandomGenerator>
@@ -71,6 +72,13 @@ bool everyLineHasProduct(const std::vector<InItem> &lines)
         if (l.id_prod <= 0)
             return false;
     return true;
+}
+
+QString costChangedMessage(const QString &product)
+{
+    return QStringLiteral("Otra terminal modificó el costo de %1 después de agregarlo a la entrada; elimínelo de la "
+                          "entrada y agréguelo de nuevo.")
+        .arg(product);
 }
 
 QString entryAuditDetail(const std::vector<InItem> &lines)
@@ -155,7 +163,31 @@ void appendLineStatements(PreparedStatements &main, SqlScript &script, int entry
     }
 }
 
-enum class Attempt { Saved, Conflict, Failed, TransferFailed };
+// A cost that the line took from the product as it read it (its own cost or
+// an average weighed against it) is written only while that is still the
+// product's cost; one the user typed is written as typed.
+bool costReadFromProduct(const InItem &l, bool updateCost, bool costsIncludeTax)
+{
+    return updateCost && l.is_kit != 1 && l.costo_leido && (l.b_costoleido == 1 || l.b_updatecostprom == 1) &&
+           lineCost(l, costsIncludeTax) > Currency();
+}
+
+// The first line whose product's cost another till changed since it was read.
+const InItem *costChangedMeanwhile(const QSqlDatabase &db, const EntryHeader &h, const std::vector<InItem> &lines)
+{
+    for (const InItem &l : lines) {
+        if (!costReadFromProduct(l, h.updateCost, h.costsIncludeTax))
+            continue;
+        // No lock: the line's own update of the product meets any later change
+        // as an update conflict, and the whole save is tried again.
+        const QVariant now = scalar(db, QStringLiteral("select coalesce(price_cost, 0) from products where id = ?"), {l.id_prod});
+        if (!ReadCheck::same(l.costo_leido->toSql(), now))
+            return &l;
+    }
+    return nullptr;
+}
+
+enum class Attempt { Saved, Conflict, Failed, TransferFailed, CostChanged };
 
 template <typename Tx>
 Attempt attemptSave(Tx &tx, const QSqlDatabase &db, const EntryHeader &h, const std::vector<InItem> &lines,
@@ -171,6 +203,10 @@ Attempt attemptSave(Tx &tx, const QSqlDatabase &db, const EntryHeader &h, const 
     const Currency paid = h.status == 1 ? total : Currency();
     const Currency owed = h.status == 2 ? total : Currency();
     try {
+        if (const InItem *changed = costChangedMeanwhile(db, h, lines)) {
+            result.message = costChangedMessage(changed->desc_short);
+            return Attempt::CostChanged;
+        }
         QString dueSql = QStringLiteral("null");
         QVariantList values{h.provId, h.motiveId, h.billNo, h.date, int(lines.size()), h.userId};
         if (h.status == 1) {
@@ -231,6 +267,8 @@ SaveResult retried(const std::function<Attempt(SaveResult &)> &attempt)
             return result;
         case Attempt::TransferFailed:
             result.message = QString::fromUtf8(TransferNotFinished);
+            return result;
+        case Attempt::CostChanged:
             return result;
         case Attempt::Failed:
             result.message = QString::fromUtf8(SaveFailed);

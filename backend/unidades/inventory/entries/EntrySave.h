@@ -96,6 +96,12 @@ SaveResult saveInventoryEntry(TdmData &dm, const EntryHeader &header, const std:
 // thread or till (no cloud mark).
 SaveResult saveInventoryEntry(const QSqlDatabase &db, const EntryHeader &header, const std::vector<InItem> &lines);
 
+// A line's cost taken from its product (its cost or an average weighed
+// against it, with "Actualizar precios de costo") is written only while the
+// product's cost is still the one read when the line was added; otherwise
+// nothing is saved and the message names the product.
+QString costChangedMessage(const QString &product);
+
 // The audit detail: one "qty  description" line per staging line.
 QString entryAuditDetail(const std::vector<InItem> &lines);
 
