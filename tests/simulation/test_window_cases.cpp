@@ -2,6 +2,7 @@
 
 #include "account_commands.h"
 #include "online_commands.h"
+#include "payment_commands.h"
 #include "sales_commands.h"
 #include "shop_model.h"
 #include "stale_return_commands.h"
@@ -41,6 +42,19 @@ TEST_F(WindowCases, AKitPartKeepsWhatWasTyped)
     EXPECT_EQ(replay({std::make_shared<const E>(E::Nothing, 1), std::make_shared<const E>(E::Quantity, 25),
                       std::make_shared<const E>(E::Nothing, 1), std::make_shared<const E>(E::Fraction, 4),
                       std::make_shared<const E>(E::Nothing, 1)}),
+              "");
+}
+
+// "Aplicar" on a cloud payment whose note is paid meanwhile is refused before
+// the payment window opens; the kit part window the next step opens is
+// answered by that step, and keeps what it typed.
+TEST_F(WindowCases, AKitPartAfterACloudPaymentRefusedAsPaidKeepsWhatWasTyped)
+{
+    using E = EditKitPart;
+    EXPECT_EQ(replay({std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+                      std::make_shared<const PayOnline>(0, 500), std::make_shared<const Pay>(0, 2320, -1),
+                      std::make_shared<const ApplyOnlineInWindow>(0, false), std::make_shared<const E>(E::Quantity, 25),
+                      std::make_shared<const E>(E::Fraction, 4)}),
               "");
 }
 

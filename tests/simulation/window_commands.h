@@ -35,6 +35,8 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace qvsim {
 
@@ -106,6 +108,41 @@ private:
     QString m_said;
     QTimer m_watch;
     std::string m_stuck;
+};
+
+// The answer a step gives the window it opens, by the window's name, for as
+// long as the step runs: a window the program did not open (a refusal said
+// instead) leaves no answer behind to act on a later step's window.
+class WindowAnswer {
+public:
+    WindowAnswer(const char *name, std::function<void(QWidget *)> handle)
+    {
+        poll(QString::fromLatin1(name), std::move(handle), m_state);
+    }
+    ~WindowAnswer() { m_state->live = false; }
+    bool answered() const { return m_state->answered; }
+    WindowAnswer(const WindowAnswer &) = delete;
+    WindowAnswer &operator=(const WindowAnswer &) = delete;
+
+private:
+    struct State {
+        bool live = true, answered = false;
+    };
+    static void poll(const QString &name, std::function<void(QWidget *)> handle, std::shared_ptr<State> state)
+    {
+        QTimer::singleShot(10, [name, handle = std::move(handle), state]() mutable {
+            if (!state->live || state->answered)
+                return;
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != name)
+                return poll(name, std::move(handle), state);
+            state->answered = true;
+            QApplication::setActiveWindow(w);
+            (void)QTest::qWaitForWindowActive(w, 1000);
+            handle(w);
+        });
+    }
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 inline void typeKeys(const QString &text)
@@ -258,7 +295,7 @@ struct EditKitPart : Command {
             editor.tvKit->selectRow(0);
             const Change c = change;
             const int t = typed;
-            qvtest::answerNextModal([c, t](QWidget *w) {
+            WindowAnswer part("frmeditorpartskits", [c, t](QWidget *w) {
                 auto *box = w->findChild<QWidget *>(QString::fromLatin1(c == Fraction ? "spnFrac" : "spnqty"));
                 if (c != Nothing && box) {
                     QTest::mouseClick(box, Qt::LeftButton);
@@ -273,6 +310,8 @@ struct EditKitPart : Command {
                     static_cast<QDialog *>(w)->reject();
             });
             QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("cmdEditK")), Qt::LeftButton);
+            if (!part.answered())
+                RC_FAIL("the kit part window did not open: " + program.said());
             QTest::mouseClick(editor.cmdOk, Qt::LeftButton);
             saved = editor.result() == QDialog::Accepted;
             if (editor.isVisible())
@@ -338,7 +377,8 @@ struct ApplyOnlineInWindow : Command {
         auto *view = w.findChild<QTableView *>(QStringLiteral("tvAbOnline"));
         const QModelIndex cell = view->model()->index(row, 1);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-        qvtest::answerNextModal([](QWidget *pay) {
+        // Refused before it opens (the note paid or cancelled meanwhile), the payment window has no answer waiting.
+        WindowAnswer answer("frmCredpayment", [](QWidget *pay) {
             if (auto *ok = pay->findChild<QPushButton *>(QStringLiteral("cmdOk")))
                 QTest::mouseClick(ok, Qt::LeftButton);
             // Refused, the note owing less than the payment by now: the cashier reads why and closes the window.
