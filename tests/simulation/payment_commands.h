@@ -121,10 +121,22 @@ struct CancelPayment : Command {
         }
         return false;
     }
+    // A note returned whole has no line left and owes nothing, late charges included.
+    bool returnedWhole(const Model &m) const
+    {
+        const MDoc &d = m.docs[m.payments[payment].doc];
+        for (size_t l = 0; l < d.qty.size(); ++l)
+            if (d.hasLine(int(l)))
+                return false;
+        return true;
+    }
     int refusal(const Model &m) const
     {
         // The history meets an instalment a later payment finished before it reaches the document's balance.
-        return paidLater(m) ? pay::ReversalPaidLater : givenBack(m) ? pay::ReversalGivenBack : 0;
+        return paidLater(m)       ? pay::ReversalPaidLater
+               : returnedWhole(m) ? pay::ReversalReturnedWhole
+               : givenBack(m)     ? pay::ReversalGivenBack
+                                  : 0;
     }
     void apply(Model &m) const override
     {

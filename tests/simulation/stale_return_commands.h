@@ -158,6 +158,7 @@ struct StaleCancelPayment : Command {
         switch (mine().refusal(meantime)) {
         case pay::ReversalGivenBack: return QString::fromUtf8(pay::GivenBackRefusal);
         case pay::ReversalPaidLater: return QString::fromUtf8(pay::PaidLaterRefusal);
+        case pay::ReversalReturnedWhole: return QString::fromUtf8(pay::ReturnedWholeRefusal);
         default: break;
         }
         return QStringLiteral("¿Está seguro de cancelar el registro seleccionado?");

@@ -187,6 +187,11 @@ TEST_F(FoundCases, APlannedNoteLoweredOutsideItsPayRunLowersItsPlan)
          {std::make_shared<const SellOnPlan>(std::vector{one}, std::vector{-3}),
           std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Part, 29, false}}),
           std::make_shared<const Return>(0, 0, 1, false)}},
+        {"a late charge's payment on a note returned whole stays, the note owing nothing again",
+         {std::make_shared<const SellOnPlan>(std::vector{one}, std::vector{-40}),
+          std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Part, 30, false}}),
+          std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Part, 1, false}}),
+          std::make_shared<const Return>(0, 0, 1, false), std::make_shared<const CancelPayment>(1)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -300,15 +300,21 @@ int reversePayments(TdmData &dm, int idPago, int idComplemento)
             restorePaidQuantities(db, p.id, p.doc);
             // Money a return handed back, or turned into a balance in favour, is no
             // longer the document's to owe again.
+            // A note returned whole owes nothing more, late charges included: a payment
+            // of it cannot make it owe again.
             if (qv::run(db,
                         QStringLiteral("update documents set amount_payment = amount_payment - ?, amount_saldo = "
                                        "amount_saldo + ?, b_online = 2, id_status = 0 where id = ? and "
-                                       "coalesce(amount_payment, 0) >= ? and not exists (select 1 from documents r "
-                                       "where r.id_rel_return = documents.id and r.id_class = 6 and "
-                                       "coalesce(r.b_devsaldof, 0) = 1)"),
+                                       "coalesce(amount_payment, 0) >= ? and coalesce(id_status, 0) <> 3 and not "
+                                       "exists (select 1 from documents r where r.id_rel_return = documents.id and "
+                                       "r.id_class = 6 and coalesce(r.b_devsaldof, 0) = 1)"),
                         {back.toSql(), back.toSql(), p.doc, back.toSql()})
                     .numRowsAffected() != 1)
-                return ReversalGivenBack; // the transaction rolls back unfinished
+                // the transaction rolls back unfinished
+                return qv::scalarInt(db, QStringLiteral("select coalesce(id_status, 0) from documents where id = ?"),
+                                 {p.doc}) == 3
+                           ? ReversalReturnedWhole
+                           : ReversalGivenBack;
             ++reversed;
         }
         if (reversed > 0 && idComplemento > 0) {

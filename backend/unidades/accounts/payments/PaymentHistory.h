@@ -79,6 +79,11 @@ inline constexpr char GivenBackRefusal[] =
 // owing, so reversing this one first would make it owe the later one's money as
 // well. Nothing is reversed.
 inline constexpr int ReversalPaidLater = -3;
+// A payment of a note returned whole, such as a late charge its plan collected:
+// the return left the note nothing to owe, so nothing is reversed.
+inline constexpr int ReversalReturnedWhole = -4;
+inline constexpr char ReturnedWholeRefusal[] =
+    "No se puede cancelar el pago: la venta se devolvió completa y ya no tiene nada que cobrar.";
 inline constexpr char PaidLaterRefusal[] =
     "No se puede cancelar el pago: un pago posterior terminó de pagar una de sus parcialidades. Cancele primero ese "
     "pago.";

@@ -212,6 +212,8 @@ void Tfrmconsultabonos::reverse(const pay::PaymentRow &row)
         return say(QString::fromUtf8(pay::GivenBackRefusal));
     if (n == pay::ReversalPaidLater)
         return say(QString::fromUtf8(pay::PaidLaterRefusal));
+    if (n == pay::ReversalReturnedWhole)
+        return say(QString::fromUtf8(pay::ReturnedWholeRefusal));
     if (n < 0)
         say(QStringLiteral("No se pudo cancelar el pago.\r\n") + dmData->lastScriptError(), mtError);
     // Another terminal cancelled it since the list was read: nothing was left to reverse.
