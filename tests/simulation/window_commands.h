@@ -191,11 +191,7 @@ struct TillOrderInEditor : OnAnOpenAccount {
                                      (total ? total->text().toStdString() : std::string("?")) +
                                      (QApplication::activeWindow() == &editor ? "" : ", not the active window");
             // The charge window proposes the total in cash; "Solo guardar (F6)".
-            const auto answered = std::make_shared<bool>(false);
-            qvtest::answerNextModal([answered](QWidget *w) {
-                *answered = true;
-                pressKey(w, Qt::Key_F6);
-            });
+            WindowAnswer charge("frmCharge", [](QWidget *w) { pressKey(w, Qt::Key_F6); });
             pressKey(&editor, Qt::Key_F6);
             const bool leftOpen = editor.isVisible();
             if (leftOpen)
@@ -204,7 +200,7 @@ struct TillOrderInEditor : OnAnOpenAccount {
                 RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
             if (number("select coalesce(max(id), 0) from documents where id_class = 0") <= before)
                 RC_FAIL("the sales editor charged nothing: \"" + program.said() + "\" (it held " + held +
-                        (*answered ? "; the charge window opened" : "; no charge window opened") +
+                        (charge.answered() ? "; the charge window opened" : "; no charge window opened") +
                         (leftOpen ? "; the editor stayed open" : "") + ")");
         }
         // The other till's openings below run in this process: the lock this
@@ -406,7 +402,7 @@ struct ApplyOnlineInWindow : Command {
             qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_ver_abonos_online = 1 where id = ?"),
                          {cashier});
             const int user = dmData->FIdUser;
-            qvtest::answerNextModal([](QWidget *login) {
+            WindowAnswer login("frmpassword", [](QWidget *login) {
                 // The box offers the name the last login left; a click in it places the caret, so it is selected first.
                 auto *name = login->findChild<QLineEdit *>(QStringLiteral("eduser"));
                 QTest::mouseClick(name, Qt::LeftButton);
