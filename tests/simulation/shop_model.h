@@ -73,6 +73,14 @@ struct MDoc {
     Currency paidAtSale, givenBack;            // money taken with the sale, money its returns gave back
     int returns = 0;
     bool hasLine(int l) const { return l >= 0 && l < int(qty.size()) && qty[l] > 0; }
+    // An instalment whose amount is paid still owes its late charges: the note stays pending.
+    bool owesLateCharges() const
+    {
+        for (const MInstalment &r : plan)
+            if (r.pending() && r.monto == Currency() && r.penalty + r.surcharge > Currency())
+                return true;
+        return false;
+    }
     // A sale returned once as a balance in favour keeps its total while its lines
     // shrink; a later return prices the sale from its lines, so none is taken.
     bool hasBalanceReturn() const
@@ -177,12 +185,12 @@ struct Model {
             n += p.doc == doc && p.active;
         return n;
     }
-    // Another till changed the open document: its balance, paid lines or payments.
+    // Another till changed the open document: its balance, paid lines, payments or state.
     bool editStale() const
     {
         const MDoc &d = docs[editing];
         return d.saldo != editLoaded.saldo || d.paid != editLoaded.paid || d.returns != editLoaded.returns ||
-               activePayments(editing) != editPayments;
+               activePayments(editing) != editPayments || d.owesLateCharges() != editLoaded.owesLateCharges();
     }
     double layawayPending(Goods g) const
     {
