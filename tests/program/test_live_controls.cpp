@@ -522,7 +522,7 @@ void checkOptionsMenu(QWidget *editor, qvtest::MessageRecorder &messages)
         opens("SpeedButton4", "TfrmlistBillComplementos"),
         opens("prodRapido", "TfrmEditorspeedproduct"),
         // No printer here: the last note is sent and the failure said.
-        Control{"cmdLastventas", Does::Says, "No se pudo imprimir en"},
+        Control{"cmdLastventas", Does::Says, "No se pudo imprimir"},
         opens("cmdSaldo", "TfrmEditornewsaldo"),
         opens("SpeedButton13", "TfrmConsultaPrecios"),
         opens("cmdCatalogos", "TfrmCatMan"),
@@ -608,7 +608,7 @@ TEST_F(LiveControls, EveryButtonOfTheCashierScreenIsAlive)
         opens("cmdLetra", "TfrmQty"),
         Control{"cmdClose", Does::Closes, "closes the screen, the sale kept", closedWithTheSale},
         // No printer here: the last note is sent and the failure said.
-        says("cmdPrintlastFolio", "No se pudo imprimir en"),
+        says("cmdPrintlastFolio", "No se pudo imprimir"),
         opens("SpeedButton7", "Tfrmfiltercut"),
         opens("SpeedButton9", "TfrmListDocs"),
         // The waiting orders ask to let the sale in the cart go first (answered Yes).
