@@ -425,3 +425,31 @@ TEST_F(TerminalFile, WorkingCopyWriteWaitsForAnotherConnectionsWrite)
     EXPECT_TRUE(messages->asked.empty()) << qPrintable(messages->last());
     EXPECT_EQ(qvtest::localValue("select count(*) from parts").toInt(), 1);
 }
+
+// A terminal file an earlier version made lacks tables, columns and indexes this
+// version writes: opening it adds them and keeps its rows.
+TEST_F(TerminalFile, AnEarlierVersionsFileGainsWhatThisVersionAdded)
+{
+    qvtest::deleteDataModules();
+    for (const char *sql : {"insert into in_items (id_prod, qty) values (7, 3)",
+                            "alter table in_items drop column costo_leido",
+                            "alter table in_items drop column b_costoleido",
+                            "drop table tbl_abonosonline_aplicados",
+                            "drop index ix_parts_parts_seq",
+                            "pragma user_version = 0"})
+        qvtest::exec(other(), sql);
+    closeOther();
+    qvtest::createDataModules();
+    ASSERT_TRUE(messages->asked.empty()) << qPrintable(messages->last());
+
+    EXPECT_EQ(qvtest::localValue("select count(*) from in_items where id_prod = 7 and qty = 3").toInt(), 1)
+        << "the file keeps its rows";
+    EXPECT_EQ(qvtest::localValue("select coalesce(b_costoleido, -1) from in_items where id_prod = 7").toInt(), 0)
+        << "a new column takes its default on the rows already there";
+    EXPECT_TRUE(qvtest::localValue("select costo_leido from in_items where id_prod = 7").isNull());
+    EXPECT_EQ(qvtest::localValue("select count(*) from sqlite_master where name in "
+                                 "('tbl_abonosonline_aplicados', 'ix_parts_parts_seq')")
+                  .toInt(),
+              2);
+    qvtest::exec(dmData->dbLocal(), "insert into tbl_abonosonline_aplicados default values");
+}

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -206,6 +208,105 @@ bool loadDefaultReports(const QString &connectionName, QString *error)
     return runScript(db, script, {}, error);
 }
 
+namespace {
+// The shape a file was last brought to, kept in its user_version, so an
+// up-to-date file costs one pragma.
+int schemaStamp(const QString &schema)
+{
+    return int(qHash(schema) & 0x7fffffff) | 1;
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QSet<QString> namesOf(QSqlDatabase &db, const QString &query, const QVariantList &values = {})
+{
+    QSet<QString> out;
+    QSqlQuery q = run(db, query, values);
+    while (q.next())
+        out.insert(q.value(0).toString().toLower());
+    return out;
+}
+
+struct ShippedColumn {
+    QString name, type;
+    QVariant defaultValue;
+};
+
+// The statements that bring `db` to the shape of `shipped`.
+SqlScript upgradeScript(QSqlDatabase &shipped, QSqlDatabase &db)
+{
+    SqlScript script;
+    const QSet<QString> tables =
+        namesOf(db, QStringLiteral("select name from sqlite_master where type = 'table'"));
+    QSqlQuery t = run(shipped, QStringLiteral("select name, sql from sqlite_master where type = 'table' and name not like 'sqlite%'"));
+    while (t.next()) {
+        const QString table = t.value(0).toString();
+        if (!tables.contains(table.toLower())) {
+            script.append({t.value(1).toString(), {}});
+            continue;
+        }
+        const QString columns = QStringLiteral("select name, type, dflt_value from pragma_table_info(?)");
+        const QSet<QString> have = namesOf(db, columns, {table});
+        QSqlQuery c = run(shipped, columns, {table});
+        while (c.next()) {
+            const QString column = c.value(0).toString();
+            if (have.contains(column.toLower()))
+                continue;
+            QString st = QStringLiteral("alter table %1 add column %2 %3")
+                             .arg(quotedName(table), quotedName(column), c.value(1).toString());
+            if (!c.value(2).isNull())
+                st += QStringLiteral(" default ") + c.value(2).toString();
+            script.append({st, {}});
+        }
+    }
+    const QSet<QString> indexes =
+        namesOf(db, QStringLiteral("select name from sqlite_master where type = 'index'"));
+    QSqlQuery i = run(shipped, QStringLiteral("select name, sql from sqlite_master where type = 'index' and sql is not null"));
+    while (i.next())
+        if (!indexes.contains(i.value(0).toString().toLower()))
+            script.append({i.value(1).toString(), {}});
+    return script;
+}
+} // namespace
+
+bool upgradeLocalDatabase(QSqlDatabase &db, QString *error)
+{
+    const QString schema = readText(dataFolder() + QStringLiteral("/schema/local.sql"), error);
+    if (schema.isNull())
+        return false;
+    const int stamp = schemaStamp(schema);
+    QSqlQuery version(db);
+    if (version.exec(QStringLiteral("pragma user_version")) && version.next() && version.value(0).toInt() == stamp)
+        return true;
+    const QString conn = QStringLiteral("qvshapelocal_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = true;
+    {
+        QSqlDatabase shipped = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        shipped.setDatabaseName(QStringLiteral(":memory:"));
+        SqlScript build;
+        for (const QString &st : splitSqlFile(schema))
+            build.append({st, {}});
+        ok = shipped.open() && runScript(shipped, build, {}, error);
+        if (ok) {
+            try {
+                SqlScript script = upgradeScript(shipped, db);
+                script.append({QStringLiteral("pragma user_version = %1").arg(stamp), {}});
+                ok = runScript(db, script, {}, error);
+            } catch (const DbError &e) {
+                ok = false;
+                if (error)
+                    *error = QString::fromUtf8(e.what());
+            }
+        }
+        shipped.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
 bool createLocalDatabase(const QString &path, QString *error)
 {
     const QString data = dataFolder();
@@ -228,6 +329,7 @@ bool createLocalDatabase(const QString &path, QString *error)
         SqlScript script;
         for (const QString &st : splitSqlFile(schema) + splitSqlFile(seed))
             script.append({st, {}});
+        script.append({QStringLiteral("pragma user_version = %1").arg(schemaStamp(schema)), {}});
         ok = openTerminalFile(db, path, TerminalFileAccess::ReadWrite, error) && runScript(db, script, {}, error);
         db.close();
     }

@@ -31,6 +31,9 @@ bool createMainDatabase(const QString &path, QString *error, const ServerLogin &
                         StarterRows starter = StarterRows::Bare);
 // Creates the embedded database file at `path` from local.sql and its seed rows.
 bool createLocalDatabase(const QString &path, QString *error);
+// Gives an open terminal file the tables, columns and indexes local.sql has and it
+// lacks (a file made by an earlier version); what it holds is kept.
+bool upgradeLocalDatabase(QSqlDatabase &db, QString *error);
 // Runs an SQL script through isql-fb; the credentials go in its environment,
 // never its arguments. False with the tool's error text.
 bool runIsqlScript(const QString &script, const QString &user, const QString &password, QString *error);

@@ -1,5 +1,6 @@
 #include "core/modules/dm_data.h"
 
+#include "core/db/DbSetup.h"
 #include "core/db/DbValidation.h"
 #include "core/db/EngineError.h"
 #include "core/db/StopSignal.h"
@@ -132,6 +133,9 @@ bool TdmData::conectar_BD_local()
     // statement, the journal-mode setting.
     QString error;
     if (!qv::openTerminalFile(db, PATH_DB_LOCAL, qv::TerminalFileAccess::ReadWrite, &error))
+        throw qv::DbError(error.toStdString());
+    // A file an earlier version made gains what this version's tables have.
+    if (!qv::upgradeLocalDatabase(db, &error))
         throw qv::DbError(error.toStdString());
     // What a killed run left in the log goes into the file before the till starts.
     qv::checkpointTerminalFile(db);
