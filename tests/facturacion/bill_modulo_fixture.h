@@ -54,30 +54,7 @@ protected:
     {
         cert = std::make_unique<LoopbackCertificate>(certs.path());
         peer = std::make_unique<HttpsPeer>(*cert);
-        peer->server.Post("/timbrar", [this](const httplib::Request &req, httplib::Response &res) {
-            const nlohmann::json j = nlohmann::json::parse(req.body, nullptr, false);
-            const std::string xml = j.is_object() ? j.value("xml", std::string()) : std::string();
-            // A document stamped already is answered with its stamp: one UUID per seal.
-            QDomDocument d;
-            d.setContent(QString::fromStdString(xml));
-            const QString seal = d.documentElement().attribute(QStringLiteral("Sello"));
-            std::string uuid;
-            {
-                std::lock_guard<std::mutex> lock(sealsMutex);
-                auto it = seals.find(seal);
-                if (it == seals.end()) {
-                    char text[40];
-                    std::snprintf(text, sizeof text, "5F0C2A1B-7D3E-4C5A-9B8F-%012d", ++stamps);
-                    it = seals.emplace(seal, std::string(text)).first;
-                }
-                uuid = it->second;
-            }
-            const std::string body = R"({"data":{"uuid":")" + uuid + R"(","xml_stamped":)" +
-                                     nlohmann::json(stampedDocument(xml, uuid)).dump() + R"(,"qr_string":"qr"}})";
-            if (const int delay = replyDelayMs.load(); delay > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            res.set_content(body, "application/json");
-        });
+        stamping.serve(peer->server);
         peer->start();
         dmData->FBElectronicBills = true;
         dmData->FBillUrl = peer->url("/timbrar");
@@ -110,10 +87,9 @@ protected:
     QTemporaryDir certs;
     std::unique_ptr<LoopbackCertificate> cert;
     std::unique_ptr<HttpsPeer> peer;
-    std::atomic<int> stamps{0};      // documents stamped, one per seal
-    std::atomic<int> replyDelayMs{0}; // the service's answer comes after this
-    std::mutex sealsMutex;
-    std::map<QString, std::string> seals;
+    StampingService stamping;
+    std::atomic<int> &stamps = stamping.stamps;           // documents stamped, one per seal
+    std::atomic<int> &replyDelayMs = stamping.replyDelayMs; // the service's answer comes after this
 };
 
 } // namespace cfditest

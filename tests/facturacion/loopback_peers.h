@@ -10,6 +10,8 @@
 #include "stamping/Timbrado.h"
 
 #include <QDomDocument>
+#include <map>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -95,6 +97,41 @@ public:
     httplib::SSLServer server;
     int port = 0;
     std::thread listener;
+};
+
+// The stamping service's "/timbrar": each sealed document is stamped with a UUID
+// of its own; one sent again (the same seal) is answered with the stamp it got.
+struct StampingService {
+    std::atomic<int> stamps{0};       // documents stamped, one per seal
+    std::atomic<int> replyDelayMs{0}; // the answer comes after this
+    std::mutex sealsMutex;
+    std::map<QString, std::string> seals;
+    void serve(httplib::SSLServer &server)
+    {
+        server.Post("/timbrar", [this](const httplib::Request &req, httplib::Response &res) {
+            const nlohmann::json j = nlohmann::json::parse(req.body, nullptr, false);
+            const std::string xml = j.is_object() ? j.value("xml", std::string()) : std::string();
+            QDomDocument d;
+            d.setContent(QString::fromStdString(xml));
+            const QString seal = d.documentElement().attribute(QStringLiteral("Sello"));
+            std::string uuid;
+            {
+                std::lock_guard<std::mutex> lock(sealsMutex);
+                auto it = seals.find(seal);
+                if (it == seals.end()) {
+                    char text[40];
+                    std::snprintf(text, sizeof text, "5F0C2A1B-7D3E-4C5A-9B8F-%012d", ++stamps);
+                    it = seals.emplace(seal, std::string(text)).first;
+                }
+                uuid = it->second;
+            }
+            const std::string body = R"({"data":{"uuid":")" + uuid + R"(","xml_stamped":)" +
+                                     nlohmann::json(stampedDocument(xml, uuid)).dump() + R"(,"qr_string":"qr"}})";
+            if (const int delay = replyDelayMs.load(); delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            res.set_content(body, "application/json");
+        });
+    }
 };
 
 // SMTP with STARTTLS: nothing but EHLO and STARTTLS before TLS is up; then any

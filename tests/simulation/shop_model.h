@@ -564,6 +564,16 @@ inline void checkLedger(const Model &m, const Shop &s)
     invariant(number("select count(*) from (select id_class, doc_no from documents group by id_class, doc_no "
                      "having count(*) > 1)") == 0,
               "no folio twice");
+    invariant(number("select count(*) from (select no_folio from electronic_bill where id_tipocomprobante = 2 group by "
+                     "no_folio having count(*) > 1)") == 0,
+              "no credit-note folio twice");
+    invariant(number("select count(*) from (select id_doc from electronic_bill where id_tipocomprobante = 2 and "
+                     "status_factura = 1 and id_doc > 0 group by id_doc having count(*) > 1)") == 0,
+              "one credit note in force per source document");
+    invariant(number("select count(*) from (select s.id_doc_generate from saldos s where s.id_doc_generate in (select "
+                     "b.id_doc from electronic_bill b where b.id_tipocomprobante = 2 and b.id_doc > 0) group by "
+                     "s.id_doc_generate having count(*) > 1)") == 0,
+              "one balance in favour per credit-note source");
     for (const char *orphans :
          {"select count(*) from documents_parts p where not exists (select 1 from documents d where d.id = p.id_doc)",
           "select count(*) from documents_cred_payment p where not exists (select 1 from documents d where d.id = "

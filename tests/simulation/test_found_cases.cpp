@@ -11,6 +11,7 @@
 #include "returns_commands.h"
 #include "sales_commands.h"
 #include "shop_model.h"
+#include "stale_cfdi_commands.h"
 #include "stale_commands.h"
 #include "stale_more_commands.h"
 #include "window_commands.h"
@@ -339,4 +340,27 @@ TEST_F(FoundCases, ASaleFromPendingReceiptsTakesEachLineOnce)
         SetUp();
         EXPECT_EQ(replay({std::make_shared<const StalePendingEntry>(c.pending, c.here, 2, c.here, c.sold, 0, 0)}), "");
     }
+}
+
+// A credit note confirmed on a return another till credited, cancelled or whose
+// invoice it cancelled meanwhile was stamped all the same: the return got two
+// notes, and without a balance row of its own two balances in favour. Refused
+// before stamping; a note for another return meanwhile leaves this one to go through.
+TEST_F(FoundCases, ACreditNoteIsStampedOnlyOnAReturnAsTheWindowRead)
+{
+    using N = StaleCreditNote;
+    for (const int meanwhile : {N::Nothing, N::SameReturn, N::ReturnCancelled, N::InvoiceCancelled, N::OtherReturn})
+        for (const bool balanceRow : {false, true}) {
+            const auto step = std::make_shared<const StaleCreditNote>(meanwhile, balanceRow, 123457, 1);
+            SCOPED_TRACE(shownAs(*step));
+            TearDown();
+            SetUp();
+            Steps steps{step};
+            // A balance a note made pays part of a later sale, once.
+            Model m;
+            step->apply(m);
+            if (!m.balances.empty())
+                steps.push_back(std::make_shared<const SellOnBalance>(int(m.balances.size()) - 1, 500));
+            EXPECT_EQ(replay(steps), "");
+        }
 }

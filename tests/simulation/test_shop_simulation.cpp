@@ -23,6 +23,7 @@
 #include "returns_commands.h"
 #include "sales_commands.h"
 #include "shop_model.h"
+#include "stale_cfdi_commands.h"
 #include "stale_commands.h"
 #include "stale_floor_commands.h"
 #include "stale_loan_commands.h"
@@ -124,5 +125,6 @@ void checkDay(const qvsim::Model &m, qvsim::Shop &s)
                                                                 StaleStockEntry, StaleSupplierPay, StaleSupplierPay,
                                                                 StaleSupplierPayCancel,
                                                                 SizeEntry, SizeOutput,
-                                                                StalePayRun, StalePayRun, StalePendingEntry>());
+                                                                StalePayRun, StalePayRun, StalePendingEntry,
+                                                                StaleCreditNote>());
 }

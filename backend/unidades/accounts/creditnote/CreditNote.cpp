@@ -592,6 +592,35 @@ int storeLocked(TdmData &dm, const CreditNoteRequest &r, const StampedNote &s)
 
 } // namespace
 
+ReadCheck sourceAsRead(const QSqlDatabase &main, int fidr, const QList<int> &documents)
+{
+    const QStringList columns{QStringLiteral("id_status"), QStringLiteral("id_bill"), QStringLiteral("b_timbrado")};
+    ReadCheck read;
+    QList<int> all = documents;
+    if (fidr > 0)
+        all.prepend(fidr);
+    for (int doc : all)
+        read.readRow(main, QStringLiteral("documents"), doc, columns);
+    // Whether the source's balance row exists decides whether the note writes one.
+    if (fidr > 0)
+        read.readQuery(main, QStringLiteral("select count(*) from saldos where id_doc_generate = ?"), {fidr});
+    return read;
+}
+
+ReadCheck relatedInForce(const std::vector<RelatedUuid> &related)
+{
+    ReadCheck read;
+    for (const RelatedUuid &u : related) {
+        if (u.idBill <= 0)
+            continue;
+        if (u.tipoDoc == 0)
+            read.row(QStringLiteral("electronic_bill"), u.idBill, {{QStringLiteral("status_factura"), 1}});
+        else if (u.tipoDoc == 1)
+            read.row(QStringLiteral("electronic_comple"), u.idBill, {{QStringLiteral("st_cancelado"), 0}});
+    }
+    return read;
+}
+
 int storeCreditNote(TdmData &dm, const CreditNoteRequest &r, const StampedNote &s)
 {
     TdmDatalocal::FolioGuard lock(*dmDatalocal);
@@ -610,6 +639,16 @@ StampedNote stampCreditNote(TdmData &dm, const CreditNoteRequest &r)
     if (!lock.held())
         return s;
     try {
+        if (!r.read.isEmpty()) {
+            ScriptTransaction tx(dm);
+            if (!tx.active())
+                throw DbError(tx.error().toStdString());
+            if (!r.read.holds(dm.dbQXV2())) {
+                TSpanishDialog::MessageDlg(ChangedMeanwhileMessage, mtWarning, mbOK, 0);
+                s.changedMeanwhile = true;
+                return s;
+            }
+        }
         s.totals = noteTotals(dm.dbLocal(), r.multiTax, dm.FNO_DIGITS);
         s.folio = cfdi::nextFolio(dm.dbQXV2(), dm.FIDCompany, cfdi::TipoFolio::Egreso);
         const cfdi::ResultadoCfdi xml =

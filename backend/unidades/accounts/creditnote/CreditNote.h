@@ -11,7 +11,14 @@
 // it, and the stamped note (its UUID and files) is told and logged, to be
 // stored again. Every link names its kind and the bill of its UUID, so a live
 // credit note blocks the cancellation of the invoice it relates to.
+//
+// What the window read when it opened (its source documents and whether the
+// source's balance row existed) and that each related document is still in
+// force are checked again under the lock, before anything is sealed: a stamp
+// cannot be taken back, so a note whose source another till credited,
+// cancelled or changed meanwhile is refused before it is sent.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QList>
@@ -105,7 +112,14 @@ struct CreditNoteRequest {
     std::vector<RelatedUuid> related;
     bool insertSaldos = false; // FBInsertSaldos: the source's balance row exists
     bool multiTax = false;
+    ReadCheck read; // what the window read of its source documents (sourceAsRead)
 };
+
+// The source document and the covered documents as they are now, and whether the
+// source's balance row exists, for the window to state when it opens. Throws qv::DbError.
+ReadCheck sourceAsRead(const QSqlDatabase &main, int fidr, const QList<int> &documents);
+// Each related invoice still in force, each related complement not cancelled.
+ReadCheck relatedInForce(const std::vector<RelatedUuid> &related);
 
 struct StampedNote {
     bool stamped = false;
@@ -114,6 +128,7 @@ struct StampedNote {
     int folio = 0;
     NoteTotals totals;
     int billId = 0; // 0 until stored
+    bool changedMeanwhile = false; // refused before sealing: what the window read changed
     bool stored() const { return billId > 0; }
 };
 

@@ -191,6 +191,8 @@ void TfrmeditorNotecredito::showEvent(QShowEvent *e)
             FBInsertSaldos = qv::scalarInt(db, QStringLiteral("select count(id) numero from saldos s where "
                                                               "s.id_doc_generate = ?"),
                                            {FIDR}) > 0;
+        if (const auto ids = parseDocumentIds(FstrIDS))
+            m_read = sourceAsRead(db, FIDR, *ids);
     } catch (const qv::DbError &err) {
         info(QString::fromUtf8(err.what()), mtError);
     }
@@ -415,6 +417,8 @@ bool TfrmeditorNotecredito::request(CreditNoteRequest &r)
     r.related = m_uuids->rows();
     r.insertSaldos = FBInsertSaldos;
     r.multiTax = FMultiImpuesto;
+    r.read = m_read;
+    r.read.add(relatedInForce(r.related));
     return true;
 }
 

@@ -69,5 +69,6 @@ private:
     UuidModel *m_uuids;
     ConceptModel *m_concepts;
     qv::acct::StampedNote m_stamped;
+    qv::ReadCheck m_read; // the source documents as the window opened on them
     bool m_shown = false;
 };
