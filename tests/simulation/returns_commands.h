@@ -87,11 +87,15 @@ struct Return : Command {
         return in;
     }
     // The ids a saved return gave: its document, and its balance when in favour.
+    static void keep(Shop &s, int id, bool inFavour)
+    {
+        s.returns.push_back(id);
+        if (inFavour)
+            s.balances.push_back(qvtest::mainValue("select id from saldos where id_doc_generate = ?", {id}).toInt());
+    }
     static void keep(Shop &s, const qv::acct::ReturnInput &in, const qv::acct::ReturnResult &r)
     {
-        s.returns.push_back(r.id);
-        if (in.kind == qv::acct::BalanceInFavour)
-            s.balances.push_back(qvtest::mainValue("select id from saldos where id_doc_generate = ?", {r.id}).toInt());
+        keep(s, r.id, in.kind == qv::acct::BalanceInFavour);
     }
     void run(const Model &m, Shop &s) const override
     {

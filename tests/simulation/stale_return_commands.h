@@ -7,6 +7,7 @@
 #include "payment_commands.h"
 #include "returns_commands.h"
 #include "stale_commands.h"
+#include "return_window.h"
 #include "window_commands.h"
 #include "accounts/payments/frm_consultabonos.h"
 #include "main/documents/DocumentCancel.h"
@@ -222,13 +223,16 @@ struct StaleReturn : Command {
     bool asBalance = false;
     int meanwhile = Nothing;
     OtherStep other;
-    StaleReturn(Return r, int what, OtherStep step)
-        : doc(r.doc), line(r.line), units(r.units), asBalance(r.asBalance), meanwhile(what), other(step)
+    bool inWindow = false; // the document list's "Devolución" and the editor, or the editor's save alone
+    StaleReturn(Return r, int what, OtherStep step, bool window = false)
+        : doc(r.doc), line(r.line), units(r.units), asBalance(r.asBalance), meanwhile(what), other(step),
+          inWindow(window)
     {
     }
     explicit StaleReturn(const Model &m)
     {
         meanwhile = Cancelled;
+        inWindow = choice(2) == 0;
         const std::vector<std::pair<int, int>> lines = returnableLines(m);
         if (lines.empty())
             return;
@@ -299,6 +303,11 @@ struct StaleReturn : Command {
                                         "id_unit) values (?, 'D83', 'B83', 'DEVOLUBLE', 1000, 1, 1)"),
                          {Product});
         const int note = otherDocument(0, 0, "100");
+        // Today's, of this company and user, as the document list shows it.
+        qvtest::exec(dmData->dbQXV2(),
+                     QStringLiteral("update documents set doc_date = current_date, doc_time = current_time, "
+                                    "id_company = ?, id_user = ? where id = ?"),
+                     {dmData->FIDCompany, dmData->FIdUser, note});
         qvtest::exec(dmData->dbQXV2(),
                      QStringLiteral("insert into documents_parts (id_doc, seq, id_prod, qty, price, total, precio_real, "
                                     "desc_short) values (?, 1, ?, 2, 50, 100, 50, 'DEVOLUBLE')"),
@@ -306,26 +315,42 @@ struct StaleReturn : Command {
         qvtest::exec(dmData->dbQXV2(), QStringLiteral("update products set inv_qty = inv_qty - 2 where id = ?"),
                      {Product});
         const double sold = number("select inv_qty from products where id = ?", {Product});
-        const auto sale = acct::returnSale(dmData->dbQXV2(), note);
-        RC_ASSERT(sale.has_value());
-        dmData->Load_parts(note);
-        acct::clearReturned(dmData->dbLocal());
-        const std::vector<acct::SaleLine> lines = acct::saleLines(dmData->dbLocal());
-        RC_ASSERT(lines.size() == 1u);
-        acct::moveToReturn(dmData->dbLocal(), lines.front(), 1, true);
-        acct::ReturnInput in = acct::returnInput(dmData->dbQXV2(), dmData->dbLocal(), *sale, 1, 1);
-        in.note = QStringLiteral("devolución");
-        RC_ASSERT(qv::mainwin::docs::cancelSalesDocumentChecked(*dmData, note, 0, QString::number(-note), true) ==
-                  qv::mainwin::docs::CancelOutcome::Cancelled);
         const QString row = QStringLiteral("select d.id_status || '/' || d.amount_total || '/' || d.amount_saldo || '/' "
                                            "|| (select sum(qty) from documents_parts p where p.id_doc = d.id) from "
                                            "documents d where d.id = ?");
-        const QString left = value(row, {note}).toString();
+        QString left;
         const double returns = number("select count(*) from documents where id_class = 6");
-        const acct::ReturnResult r = acct::saveReturn(*dmData, in);
-        if (r.ok())
-            s.returns.push_back(r.id);
-        RC_ASSERT(!r.ok() && r.taken);
+        const auto cancel = [&] {
+            RC_ASSERT(qv::mainwin::docs::cancelSalesDocumentChecked(*dmData, note, 0, QString::number(-note), true) ==
+                      qv::mainwin::docs::CancelOutcome::Cancelled);
+            left = value(row, {note}).toString();
+        };
+        if (inWindow) {
+            ReturnWindowStep step;
+            step.note = note;
+            step.seq = 1;
+            step.saved = false;
+            step.meanwhile = [&] {
+                OtherTerminal held;
+                cancel();
+            };
+            RC_ASSERT(returnInWindow(step) == 0);
+        } else {
+            const auto sale = acct::returnSale(dmData->dbQXV2(), note);
+            RC_ASSERT(sale.has_value());
+            dmData->Load_parts(note);
+            acct::clearReturned(dmData->dbLocal());
+            const std::vector<acct::SaleLine> lines = acct::saleLines(dmData->dbLocal());
+            RC_ASSERT(lines.size() == 1u);
+            acct::moveToReturn(dmData->dbLocal(), lines.front(), 1, true);
+            acct::ReturnInput in = acct::returnInput(dmData->dbQXV2(), dmData->dbLocal(), *sale, 1, 1);
+            in.note = QStringLiteral("devolución");
+            cancel();
+            const acct::ReturnResult r = acct::saveReturn(*dmData, in);
+            if (r.ok())
+                s.returns.push_back(r.id);
+            RC_ASSERT(!r.ok() && r.taken);
+        }
         // Cancelled there, its goods came back once.
         invariant(number("select inv_qty from products where id = ?", {Product}) == sold + 2,
                   "a cancelled note's goods come back once");
@@ -334,20 +359,37 @@ struct StaleReturn : Command {
         checkLedger(m, s);
         checkStaleRows();
     }
+    void runInWindow(const Model &m, Shop &s) const
+    {
+        ReturnWindowStep step;
+        step.note = s.docs[doc];
+        // The line as it stands: an editor's write-back numbers the lines again.
+        step.seq = qvtest::mainValue("select seq from documents_parts where id = ?", {s.parts[doc][line]}).toInt();
+        step.units = units;
+        step.favour = mine().inFavour(m);
+        step.saved = saved();
+        step.meanwhile = [&] { other.run(m, s); };
+        if (const int id = returnInWindow(step))
+            Return::keep(s, id, step.favour);
+    }
     void run(const Model &m, Shop &s) const override
     {
         if (meanwhile == Cancelled)
             return runOnCancelledNote(m, s);
         namespace acct = qv::acct;
-        const acct::ReturnInput in = mine().input(m, s);
-        other.run(m, s);
-        const double returns = number("select count(*) from documents where id_class = 6");
-        const acct::ReturnResult r = acct::saveReturn(*dmData, in);
-        if (r.ok())
-            Return::keep(s, in, r);
-        RC_ASSERT(r.ok() == saved());
-        if (!r.ok())
-            RC_ASSERT(r.taken && number("select count(*) from documents where id_class = 6") == returns);
+        if (inWindow) {
+            runInWindow(m, s);
+        } else {
+            const acct::ReturnInput in = mine().input(m, s);
+            other.run(m, s);
+            const double returns = number("select count(*) from documents where id_class = 6");
+            const acct::ReturnResult r = acct::saveReturn(*dmData, in);
+            if (r.ok())
+                Return::keep(s, in, r);
+            RC_ASSERT(r.ok() == saved());
+            if (!r.ok())
+                RC_ASSERT(r.taken && number("select count(*) from documents where id_class = 6") == returns);
+        }
         Model after = m;
         apply(after);
         checkLedger(after, s);
@@ -355,7 +397,7 @@ struct StaleReturn : Command {
     }
     void show(std::ostream &os) const override
     {
-        os << "StaleReturn(";
+        os << "StaleReturn(" << (inWindow ? "in its window, " : "");
         if (meanwhile != Cancelled)
             mine().show(os);
         else

@@ -105,3 +105,36 @@ TEST_F(WindowCases, APaymentChangedMeanwhileIsNotCancelled)
 }
 
 } // namespace
+
+// The return made from the document list: saved while the note is as the
+// editor read it (off what is owed, for cash or as a balance), refused in the
+// program's words on a note another till paid, returned from or cancelled
+// meanwhile, and refused again on a second "&Ok".
+TEST_F(WindowCases, AReturnInItsWindowGoesThroughOnlyOnTheNoteItRead)
+{
+    OtherStep nothing, paid, returned;
+    paid.pay = Pay(0, 500, -1);
+    returned.ret = Return(0, 0, 1, false);
+    const struct {
+        const char *name;
+        bool credit;
+        Return mine;
+        int meanwhile;
+        OtherStep other;
+    } cases[] = {
+        {"off what is owed", true, Return(0, 0, 1, false), StaleReturn::Nothing, nothing},
+        {"for cash", false, Return(0, 0, 2, false), StaleReturn::Nothing, nothing},
+        {"as a balance", false, Return(0, 0, 1, true), StaleReturn::Nothing, nothing},
+        {"the note paid there", true, Return(0, 0, 1, false), StaleReturn::NotePaid, paid},
+        {"the line returned there", false, Return(0, 0, 1, true), StaleReturn::SameLine, returned},
+        {"the note cancelled there", true, Return(-1, 0, 1, false), StaleReturn::Cancelled, nothing},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({std::make_shared<const Sell>(c.credit, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
+                          std::make_shared<const StaleReturn>(c.mine, c.meanwhile, c.other, true)}),
+                  "");
+    }
+}

@@ -55,6 +55,7 @@ public:
         qv::app::installProgramWiring();
         qv::uiPort().message = [this](const TMessageRequest &r) {
             m_said = r.msg;
+            ++m_count;
             return m_ui.message(r);
         };
         const auto printed = [](const QvReport::Report &, const QString &, int, QString *) { return true; };
@@ -87,6 +88,8 @@ public:
     }
     // The last message a window showed, for a failure to name.
     std::string said() const { return m_said.toStdString(); }
+    // How many messages the windows showed, so that a step can tell a press that said nothing.
+    int count() const { return m_count; }
     // A window left open that nothing answered, empty when none.
     std::string stuck() const { return m_stuck; }
     ProgramWindows(const ProgramWindows &) = delete;
@@ -106,6 +109,7 @@ private:
     qv::sales::LineDialogs m_lines;
     qv::UiPort m_ui;
     QString m_said;
+    int m_count = 0;
     QTimer m_watch;
     std::string m_stuck;
 };
