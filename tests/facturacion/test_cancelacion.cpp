@@ -327,3 +327,44 @@ TEST_F(Cancelacion, RelatedCreditNotes)
 }
 
 } // namespace
+
+// What allowed the request is read again once the reason is given: another till
+// may meanwhile have cancelled the invoice or issued a payment complement of it,
+// or cancelled the complement. Nothing is sent then, and the refusal says why.
+TEST_F(Cancelacion, ADocumentChangedWhileTheReasonWasAskedIsNotSent)
+{
+    const struct {
+        const char *meanwhile;
+        int kind;
+        const char *refusal;
+    } cases[] = {
+        {"insert into electronic_comple (id_bill, uid_complemento, st_cancelado) values (?, 'C-1', 0)", 0,
+         "No se puede cancelar una factura con uno o mas complementos de pago."},
+        {"update electronic_bill set status_factura = 2 where id = ?", 0, "La factura se encuentra cancelada."},
+        {"update electronic_comple set st_cancelado = 1 where id = ?", 1, "El pago se encuentra cancelado."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        const int complement =
+            qv::insertReturning(dmData->dbQXV2(),
+                                QStringLiteral("insert into electronic_comple (id_bill, uid_complemento, st_cancelado) "
+                                               "values (0, 'C-0', 0)"),
+                                {}, QStringLiteral("id"))
+                .toInt();
+        const int id = c.kind == 0 ? bill : complement;
+        cancelBody.clear();
+        const bool done = cancelarFactura(*dmData, QString::fromLatin1(Uuid), id, QString(), c.kind,
+                                          QStringLiteral("XIQB891116QE4"), QStringLiteral("116.00"), [&] {
+                                              main(QString::fromLatin1(c.meanwhile), {id});
+                                              return std::optional<MotivoCancelacion>(MotivoCancelacion{QStringLiteral("02"), QString()});
+                                          });
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(cancelBody.empty()) << "a request was sent";
+        EXPECT_EQ(messages->last().toStdString(), c.refusal);
+        main(QStringLiteral("delete from electronic_comple"));
+        main(QStringLiteral("update electronic_bill set status_factura = 1"));
+    }
+    // As it stands, the request goes.
+    cancel();
+    EXPECT_FALSE(cancelBody.empty());
+}

@@ -574,6 +574,9 @@ inline void checkLedger(const Model &m, const Shop &s)
                      "b.id_doc from electronic_bill b where b.id_tipocomprobante = 2 and b.id_doc > 0) group by "
                      "s.id_doc_generate having count(*) > 1)") == 0,
               "one balance in favour per credit-note source");
+    invariant(number("select count(*) from electronic_bill b where b.status_factura in (2, 3) and exists (select 1 "
+                     "from electronic_comple c where c.id_bill = b.id and coalesce(c.st_cancelado, 0) <> 1)") == 0,
+              "no invoice is cancelled with a payment complement in force");
     for (const char *orphans :
          {"select count(*) from documents_parts p where not exists (select 1 from documents d where d.id = p.id_doc)",
           "select count(*) from documents_cred_payment p where not exists (select 1 from documents d where d.id = "

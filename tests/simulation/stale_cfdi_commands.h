@@ -344,4 +344,192 @@ struct StaleCreditNote : Command {
     }
 };
 
+inline const char *const ComplementCancelMeanwhile[] = {"nothing", "the same complement cancelled",
+                                                       "another complement of the invoice issued", "another note paid"};
+
+// "Consultar abonos" open on a note with a payment whose complement was stamped,
+// that payment chosen, while another till cancels the same complement (and
+// reverses its payment), issues another complement of the same invoice, pays
+// another note, or does nothing; then "Cancelar", its question answered yes and
+// the reason "02" given. The complement is cancelled and its payment reversed
+// once: after the other till's cancellation nothing more is sent or reversed.
+struct StaleComplementCancel : Command {
+    enum Meanwhile { Nothing, SameCancelled, OtherComplement, OtherPaid };
+    int payment = -1;
+    int meanwhile = Nothing, till = 0;
+    OtherStep other;
+    StaleComplementCancel(int cancelled, int what, OtherStep step, int by = 0)
+        : payment(cancelled), meanwhile(what), till(by), other(step)
+    {
+    }
+    explicit StaleComplementCancel(const Model &m) : till(choice(OtherTills))
+    {
+        std::vector<int> cancellable;
+        for (size_t i = 0; i < m.payments.size(); ++i)
+            if (m.payments[i].active && CancelPayment(int(i)).refusal(m) == 0)
+                cancellable.push_back(int(i));
+        if (cancellable.empty())
+            return;
+        payment = *rc::gen::elementOf(cancellable);
+        std::vector<int> owing;
+        for (const int d : owingDocuments(m))
+            if (d != m.payments[payment].doc)
+                owing.push_back(d);
+        meanwhile = choice(owing.empty() ? 3 : 4);
+        if (meanwhile == OtherPaid)
+            other.pay = drawPay(m, *rc::gen::elementOf(owing));
+    }
+    CancelPayment mine() const { return CancelPayment(payment); }
+    void checkPreconditions(const Model &m) const override
+    {
+        mine().checkPreconditions(m);
+        other.checkPreconditions(m);
+        const bool valid = mine().refusal(m) == 0 && (meanwhile == OtherPaid) == bool(other.pay) &&
+                           (!other.pay || other.pay->doc != m.payments[payment].doc);
+        RC_PRE(valid);
+    }
+    // Cancelled once, by whichever till came first.
+    void apply(Model &m) const override
+    {
+        other.apply(m);
+        mine().apply(m);
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        SimStamping &service = cancellingOn();
+        const int id = s.payments[payment];
+        const Currency amount = m.payments[payment].amount;
+        // The note's invoice and the payment's complement, as "&Timbrar" left them.
+        const int invoice = stampedInvoice(freshUuid("1B2C3D4E"), m.docs[m.payments[payment].doc].total.toString(2));
+        const QString uuid = freshUuid("2C3D4E5F");
+        const int complement = complementOf(invoice, uuid, amount);
+        qvtest::exec(dmData->dbQXV2(),
+                     QStringLiteral("update documents_cred_payment set id_bill = ?, uuid = ?, id_complemento = ?, "
+                                    "b_facturado = 1 where id = ?"),
+                     {invoice, uuid, complement, id});
+        std::string said;
+        int requests = 0;
+        {
+            ProgramWindows program;
+            Tfrmconsultabonos w;
+            w.FID = s.docs[m.payments[payment].doc];
+            qvtest::showActive(&w);
+            RC_ASSERT(choosePayment(w, id).ID_COMPLEMENTO == complement);
+            if (meanwhile == SameCancelled) {
+                // The other till's history: the service cancels, then the payment is reversed.
+                RC_ASSERT(qv::cfdi::cancelarFactura(*dmData, uuid, complement, QString(), 1,
+                                                    QStringLiteral("XIQB891116QE4"), amount.toString(2), reasonGiven));
+                RC_ASSERT(pay::reversePayments(*dmData, id, complement) == 1);
+            } else if (meanwhile == OtherComplement) {
+                complementOf(invoice, freshUuid("3D4E5F60"), Currency::fromUnits(1), till);
+            } else {
+                other.run(m, s);
+            }
+            requests = service.cancelRequests.load();
+            WindowAnswer reason("frmmotivoCancelbill", answerReason);
+            QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+            if (!program.stuck().empty())
+                RC_FAIL("a window was left open: " + program.stuck());
+            said = program.said();
+            w.close();
+        }
+        const QString expected = meanwhile == SameCancelled ? QStringLiteral("El pago se encuentra cancelado.")
+                                                            : QStringLiteral("Cancelado.");
+        if (QString::fromStdString(said) != expected)
+            RC_FAIL("the history said \"" + said + "\", not \"" + expected.toStdString() + "\"");
+        // A refusal sent nothing: the complement was cancelled once.
+        RC_ASSERT(service.cancelRequests.load() == requests + (meanwhile == SameCancelled ? 0 : 1));
+        RC_ASSERT(value("select st_cancelado || '/' || (select status from documents_cred_payment where id = ?) from "
+                        "electronic_comple where id = ?",
+                        {id, complement})
+                      .toString() == QLatin1String("1/2"));
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+        checkStaleRows();
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleComplementCancel(" << payment << " while " << ComplementCancelMeanwhile[meanwhile]
+           << byTill(meanwhile == OtherComplement, till);
+        if (other.pay) {
+            os << ": ";
+            other.show(os);
+        }
+        os << ")";
+    }
+};
+
+inline const char *const InvoiceCancelMeanwhile[] = {"nothing", "a complement of it issued", "the same invoice cancelled",
+                                                     "another invoice cancelled"};
+
+// An invoice's cancellation, its reason asked while another till issues a
+// payment complement of it, cancels it, cancels another invoice or does nothing;
+// then the request. The invoice's lists checked for complements before asking,
+// so the service reads the invoice again before it sends: an invoice is not
+// cancelled with a complement in force, nor twice.
+struct StaleInvoiceCancel : Command {
+    enum Meanwhile { Nothing, ComplementIssued, SameCancelled, OtherCancelled };
+    int meanwhile = Nothing, till = 0;
+    StaleInvoiceCancel(int what, int by) : meanwhile(what), till(by) {}
+    explicit StaleInvoiceCancel(const Model &) : meanwhile(choice(4)), till(choice(OtherTills)) {}
+    bool cancelled() const { return meanwhile == Nothing || meanwhile == OtherCancelled; }
+    void apply(Model &) const override {}
+    void run(const Model &m, Shop &s) const override
+    {
+        SimStamping &service = cancellingOn();
+        const QString uuid = freshUuid("4E5F6071");
+        const int invoice = stampedInvoice(uuid, QStringLiteral("116.00"));
+        const int another = meanwhile == OtherCancelled ? stampedInvoice(freshUuid("5F607182"), "58.00") : 0;
+        const QString read = QStringLiteral("select status_factura || '/' || (select count(*) from electronic_comple c "
+                                            "where c.id_bill = b.id) from electronic_bill b where b.id = ?");
+        // What the window saw before asking.
+        RC_ASSERT(qv::cfdi::count_numerocomplemeto(dmData->dbQXV2(), invoice) == 0);
+        int requests = 0;
+        std::string said;
+        bool done = false;
+        {
+            ProgramWindows program;
+            const std::string step = shownAs(*this);
+            done = qv::cfdi::cancelarFactura(*dmData, uuid, invoice, QString(), 0, QStringLiteral("XIQB891116QE4"),
+                                             QStringLiteral("116.00"), [&] {
+                                                 if (meanwhile == ComplementIssued)
+                                                     otherTillChanges(step, till, read, {invoice}, [&] {
+                                                         complementOf(invoice, freshUuid("60718293"),
+                                                                      Currency::fromUnits(10), till);
+                                                     });
+                                                 else if (meanwhile == SameCancelled)
+                                                     otherTillChanges(step, till,
+                                                                      QStringLiteral("update electronic_bill set "
+                                                                                     "status_factura = 2 where id = ?"),
+                                                                      {invoice}, read);
+                                                 else if (meanwhile == OtherCancelled)
+                                                     onTill(till,
+                                                            QStringLiteral("update electronic_bill set status_factura "
+                                                                           "= 2 where id = ?"),
+                                                            {another});
+                                                 requests = service.cancelRequests.load();
+                                                 return reasonGiven();
+                                             });
+            said = program.said();
+        }
+        const char *expected = cancelled()                      ? "Cancelado."
+                               : meanwhile == ComplementIssued ? "No se puede cancelar una factura con uno o mas "
+                                                                 "complementos de pago."
+                                                               : "La factura se encuentra cancelada.";
+        if (done != cancelled() || said != expected)
+            RC_FAIL("the cancellation said \"" + said + "\", not \"" + expected + "\"");
+        RC_ASSERT(service.cancelRequests.load() == requests + (cancelled() ? 1 : 0));
+        if (meanwhile == ComplementIssued)
+            RC_ASSERT(value("select status_factura from electronic_bill where id = ?", {invoice}).toInt() == 1);
+        checkLedger(m, s);
+        checkStaleRows();
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleInvoiceCancel(while " << InvoiceCancelMeanwhile[meanwhile] << byTill(meanwhile != Nothing, till)
+           << ")";
+    }
+};
+
 } // namespace qvsim

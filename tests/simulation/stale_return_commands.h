@@ -79,6 +79,21 @@ struct OtherStep {
     }
 };
 
+// The history's row of payment `id` clicked, as a user chooses it; the row.
+inline const pay::PaymentRow &choosePayment(Tfrmconsultabonos &w, int id)
+{
+    int row = -1;
+    for (size_t r = 0; r < w.payments().size(); ++r)
+        if (w.payments()[r].ID_PAGO == id)
+            row = int(r);
+    RC_ASSERT(row >= 0);
+    const QModelIndex cell = w.tvPagos->model()->index(row, 0);
+    w.tvPagos->scrollTo(cell);
+    QTest::mouseClick(w.tvPagos->viewport(), Qt::LeftButton, {}, w.tvPagos->visualRect(cell).center());
+    RC_ASSERT(w.current() && w.current()->ID_PAGO == id);
+    return *w.current();
+}
+
 inline const char *const CancelPaymentMeanwhile[] = {"nothing", "the same payment cancelled", "the note paid again",
                                                      "a line of the note returned", "another note paid"};
 
@@ -175,15 +190,7 @@ struct StaleCancelPayment : Command {
             Tfrmconsultabonos w;
             w.FID = s.docs[m.payments[payment].doc];
             qvtest::showActive(&w);
-            int row = -1;
-            for (size_t r = 0; r < w.payments().size(); ++r)
-                if (w.payments()[r].ID_PAGO == id)
-                    row = int(r);
-            RC_ASSERT(row >= 0);
-            const QModelIndex cell = w.tvPagos->model()->index(row, 0);
-            w.tvPagos->scrollTo(cell);
-            QTest::mouseClick(w.tvPagos->viewport(), Qt::LeftButton, {}, w.tvPagos->visualRect(cell).center());
-            RC_ASSERT(w.current() && w.current()->ID_PAGO == id);
+            choosePayment(w, id);
             other.run(m, s);
             QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
             if (!program.stuck().empty())

@@ -364,3 +364,36 @@ TEST_F(FoundCases, ACreditNoteIsStampedOnlyOnAReturnAsTheWindowRead)
             EXPECT_EQ(replay(steps), "");
         }
 }
+
+// A complement another till cancelled while this till's history held it was
+// sent to the service again, and an invoice whose complement another till issued
+// while the reason was asked was cancelled with that complement in force: the
+// service reads the document again after the reason and sends only on what allows it.
+TEST_F(FoundCases, ACancellationIsSentOnlyOnTheDocumentAsItStands)
+{
+    using C = StaleComplementCancel;
+    const auto credit = [](int cents) { return std::make_shared<const Sell>(true, std::vector{SoldLine{Goods::Plain, 2, cents}}); };
+    OtherStep otherPaid;
+    otherPaid.pay = Pay(1, 500, -1);
+    for (const auto &[meanwhile, step] : {std::pair{C::Nothing, OtherStep{}}, std::pair{C::SameCancelled, OtherStep{}},
+                                         std::pair{C::OtherComplement, OtherStep{}}, std::pair{C::OtherPaid, otherPaid}}) {
+        const auto cancel = std::make_shared<const C>(0, meanwhile, step, 1);
+        SCOPED_TRACE(shownAs(*cancel));
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({credit(1000), credit(2000), std::make_shared<const Pay>(0, 1000, -1), cancel}), "");
+    }
+    // A pay run's payment, its complement cancelled by the other till first.
+    TearDown();
+    SetUp();
+    EXPECT_EQ(replay({std::make_shared<const SellOnPlan>(std::vector{SoldLine{Goods::Plain, 1, 25}}, std::vector{7}),
+                      std::make_shared<const PayPlan>(0, std::vector<PayPlan::Pick>{{PayPlan::Whole, 1, false}}),
+                      std::make_shared<const C>(0, C::SameCancelled, OtherStep{}, 0)}),
+              "");
+    using I = StaleInvoiceCancel;
+    TearDown();
+    SetUp();
+    EXPECT_EQ(replay({std::make_shared<const I>(I::Nothing, 0), std::make_shared<const I>(I::ComplementIssued, 1),
+                      std::make_shared<const I>(I::SameCancelled, 0), std::make_shared<const I>(I::OtherCancelled, 1)}),
+              "");
+}

@@ -126,5 +126,6 @@ void checkDay(const qvsim::Model &m, qvsim::Shop &s)
                                                                 StaleSupplierPayCancel,
                                                                 SizeEntry, SizeOutput,
                                                                 StalePayRun, StalePayRun, StalePendingEntry,
-                                                                StaleCreditNote>());
+                                                                StaleCreditNote, StaleComplementCancel, StaleComplementCancel,
+                                                                StaleInvoiceCancel>());
 }

@@ -1,6 +1,7 @@
 #include "cancel/Cancelacion.h"
 #include "core/db/EngineError.h"
 
+#include "cfdi/ComplementoPago.h"
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
@@ -109,6 +110,21 @@ bool HttpPostJsoncancel(TdmData &dm, const QString &URL, const QByteArray &Json,
     return StatusCode == 200 || StatusCode == 201;
 }
 
+QString cancellationRefusal(const QSqlDatabase &db, int nID, int nIDTipo)
+{
+    if (nIDTipo == 1)
+        return qv::scalarInt(db, QStringLiteral("select coalesce(st_cancelado, 0) from electronic_comple where id = ?"),
+                             {nID}) == 1
+                   ? QStringLiteral("El pago se encuentra cancelado.")
+                   : QString();
+    if (qv::scalarInt(db, QStringLiteral("select coalesce(status_factura, 0) from electronic_bill where id = ?"),
+                      {nID}) == 2)
+        return QStringLiteral("La factura se encuentra cancelada.");
+    if (count_numerocomplemeto(db, nID) >= 1)
+        return QStringLiteral("No se puede cancelar una factura con uno o mas complementos de pago.");
+    return {};
+}
+
 bool cancelarFactura(TdmData &dm, const QString &uuid, int nID, const QString &strEmail, int nIDTipo,
                      const QString &rfcReceptor, const QString &strTotal, const PedirMotivo &pedirMotivo)
 {
@@ -126,6 +142,19 @@ bool cancelarFactura(TdmData &dm, const QString &uuid, int nID, const QString &s
     if (!motivo)
         return false;
     const QSqlDatabase db = dm.dbQXV2();
+    // The window read the document before asking; another till may have cancelled it
+    // or issued a payment complement of the invoice since. A request sent cannot be
+    // taken back, so it goes only on the document as it stands now.
+    try {
+        if (const QString refusal = cancellationRefusal(db, nID, nIDTipo); !refusal.isEmpty()) {
+            TSpanishDialog::MessageDlg(refusal, mtWarning, mbOK, 0);
+            return false;
+        }
+    } catch (const std::exception &e) {
+        TSpanishDialog::MessageDlg(qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("cancelarFactura")),
+                                   mtError, mbOK, 0);
+        return false;
+    }
     SolicitudCancelacion s;
     try {
         const QString company = QStringLiteral(" from cat_company where id = ?");

@@ -57,7 +57,12 @@ struct MotivoCancelacion {
 // The reason dialog; nullopt when cancelled.
 using PedirMotivo = std::function<std::optional<MotivoCancelacion>()>;
 
-// nIDTipo 0 bill, 1 complement. True when the document ended cancelled.
+// Why document nID (nIDTipo 0 bill, 1 complement) may not be cancelled as it stands:
+// cancelled already, or an invoice with a payment complement in force; empty when
+// it may. Throws qv::DbError.
+QString cancellationRefusal(const QSqlDatabase &db, int nID, int nIDTipo);
+// nIDTipo 0 bill, 1 complement. True when the document ended cancelled; the
+// refusal above, checked after the reason is given and before anything is sent.
 bool cancelarFactura(TdmData &dm, const QString &uuid, int nID, const QString &strEmail, int nIDTipo,
                      const QString &rfcReceptor, const QString &strTotal, const PedirMotivo &pedirMotivo);
 
