@@ -27,9 +27,11 @@ struct Return : Command {
     Currency value(const Model &m) const { return Currency::fromUnits(m.docs[doc].unitCents[line] * units) / Currency::fromUnits(100); }
     // A balance in favour only for a sale that owes nothing: what the return is worth then is all due.
     // A line given away is worth nothing back, so it makes no balance.
+    // The return's options take a balance only on a paid note; one whose plan still
+    // owes a late charge is pending, however little its balance says.
     bool inFavour(const Model &m) const
     {
-        return asBalance && m.docs[doc].saldo == Currency() && value(m) > Currency();
+        return asBalance && m.docs[doc].saldo == Currency() && !m.docs[doc].owesLateCharges() && value(m) > Currency();
     }
     void checkPreconditions(const Model &m) const override
     {

@@ -202,6 +202,24 @@ TEST_F(FoundCases, APlannedNoteLoweredOutsideItsPayRunLowersItsPlan)
     }
 }
 
+// A planned note whose pay run left only a late charge owes nothing of its own,
+// yet is pending: the return's options refuse it a balance in favour, so the
+// money goes back in cash.
+TEST_F(FoundCases, AReturnOfANoteOwingOnlyALateChargeGivesTheMoneyBack)
+{
+    const auto plan = std::make_shared<const SellOnPlan>(std::vector{SoldLine{Goods::Plain, 1, 25}}, std::vector{-3});
+    const auto pay = std::make_shared<const PayPlan>(0, std::vector<PayPlan::Pick>{{PayPlan::Part, 29, false}});
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "in its window" : "through the return's service");
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({plan, pay,
+                          std::make_shared<const StaleReturn>(Return(0, 0, 1, true), StaleReturn::Nothing, OtherStep{},
+                                                              window)}),
+                  "");
+    }
+}
+
 // A return window read before another till cancelled the note, or took a line
 // back as a balance in favour (which leaves the note's balance and payment as
 // they were): the return is refused. The first put the goods back in stock a
