@@ -85,12 +85,13 @@ TEST_F(PriceLookupTest, QuickEditKeepsSalesMadeMeanwhile)
                                         "values (?, 'P', 10, 5, ?)"),
                          {id, mark});
     execMain(QStringLiteral("insert into products_prices (id_product, id_pdef, price) values (1, 1, 9)"));
+    const QuickEditRead opened = readQuickEdit(dmData->dbQXV2(), 1);
     execMain(QStringLiteral("update products set inv_qty = 8 where id = 1")); // a sale meanwhile
     QuickEdit edit;
     edit.product = 1;
     edit.cost = *qv::Currency::fromString(u"6.5");
     edit.prices = {{1, *qv::Currency::fromString(u"12.25")}};
-    ASSERT_TRUE(saveQuickEdit(*dmData, edit));
+    ASSERT_TRUE(saveQuickEdit(*dmData, opened, edit).saved());
     EXPECT_EQ(qvtest::mainValue(QStringLiteral("select inv_qty from products where id = 1")).toDouble(), 8);
     EXPECT_EQ(qv::Currency::fromVariant(qvtest::mainValue(QStringLiteral("select price_cost from products where id = 1"))),
               *qv::Currency::fromString(u"6.5"));
@@ -101,7 +102,7 @@ TEST_F(PriceLookupTest, QuickEditKeepsSalesMadeMeanwhile)
     edit.product = 2;
     edit.stock = 2.5;
     edit.prices.clear();
-    ASSERT_TRUE(saveQuickEdit(*dmData, edit));
+    ASSERT_TRUE(saveQuickEdit(*dmData, readQuickEdit(dmData->dbQXV2(), 2), edit).saved());
     EXPECT_EQ(qvtest::mainValue(QStringLiteral("select inv_qty from products where id = 2")).toDouble(), 2.5);
     EXPECT_EQ(qvtest::mainValue(QStringLiteral("select b_sendonline from products where id = 2")).toInt(), 0);
     EXPECT_TRUE(stockEditable(true, false, false));

@@ -3,6 +3,8 @@
 
 #include "../../core/ui/test_frm_helpers.h"
 #include "../products_fixture.h"
+#include "OtherTill.h"
+#include "core/db/ReadCheck.h"
 #include "products/lookup/frm_consulta_precios.h"
 #include "products/price/frm_mass_editor.h"
 
@@ -52,6 +54,101 @@ TEST_F(PriceWindows, LookUpAndQuickEditor)
     EXPECT_EQ(w.lbCosto->text(), QStringLiteral("$12.5000"));
     EXPECT_EQ(mainValue(QStringLiteral("select inv_qty from products where id = 1")).toDouble(), 4);
     EXPECT_TRUE(w.grab().save(qvtest::outputFolder() + QStringLiteral("/consulta_precios.png")));
+}
+
+namespace {
+
+// Replaces what the focused box holds with `text`.
+void typeOver(const QString &text)
+{
+    QWidget *box = QApplication::focusWidget();
+    ASSERT_NE(box, nullptr);
+    QTest::keySequence(box, QKeySequence::SelectAll);
+    QTest::keyClicks(box, text);
+}
+
+} // namespace
+
+// The quick editor writes back the cost and every listed price it shows: when
+// another till changed any of them, or the price switches it sets, meanwhile,
+// nothing is written and it stays open saying so. A sale meanwhile is kept, or
+// replaced by a stock typed as a count, unless the product no longer keeps stock.
+TEST_F(PriceWindows, QuickEditorDoesNotUndoChangesMadeMeanwhile)
+{
+    qvtest::execMain(QStringLiteral("update cat_employees set b_edit_qty = 1 where id = ?"), {dmData->FIdUser});
+    const struct
+    {
+        const char *name, *meanwhile, *stock;
+        bool saved;
+        const char *left; // stock/cost/fixed/custom/public/wholesale price afterwards
+    } cases[] = {
+        {"nothing", nullptr, nullptr, true, "10.0000/6.5000/1/1/12.0000/8.0000"},
+        {"cost changed", "update products set price_cost = 7 where id = 1", nullptr, false, "10.0000/7.0000/0/0/9.0000/8.0000"},
+        {"untyped price changed", "update products_prices set price = 20 where id_product = 1 and id_pdef = 2", nullptr,
+         false, "10.0000/5.0000/0/0/9.0000/20.0000"},
+        {"price removed", "delete from products_prices where id_product = 1 and id_pdef = 2", nullptr, false,
+         "10.0000/5.0000/0/0/9.0000/-"},
+        {"custom prices switched", "update products set f_custom_prices = 1 where id = 1", nullptr, false, "10.0000/5.0000/0/1/9.0000/8.0000"},
+        {"sold", "update products set inv_qty = inv_qty - 1 where id = 1", nullptr, true, "9.0000/6.5000/1/1/12.0000/8.0000"},
+        {"sold, stock counted", "update products set inv_qty = inv_qty - 1 where id = 1", "12.5", true,
+         "12.5000/6.5000/1/1/12.0000/8.0000"},
+        {"made a service, stock counted", "update products set f_virtual = 1 where id = 1", "12.5", false,
+         "10.0000/5.0000/0/0/9.0000/8.0000"},
+    };
+    const QString stored = QStringLiteral(
+        "select cast(p.inv_qty as numeric(18,4)) || '/' || cast(p.price_cost as numeric(18,4)) || '/' || "
+        "p.b_price_venta_fijo || '/' || p.f_custom_prices || '/' || coalesce((select cast(price as numeric(18,4)) "
+        "from products_prices where id_product = 1 and id_pdef = 1), '-') || '/' || coalesce((select cast(price as "
+        "numeric(18,4)) from products_prices where id_product = 1 and id_pdef = 2), '-') from products p where p.id = 1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->asked.clear();
+        qvtest::execMain(QStringLiteral("delete from products_prices where id_product = 1"));
+        qvtest::execMain(QStringLiteral("delete from products where id = 1"));
+        qvtest::execMain(QStringLiteral("insert into products (id, desc_short, inv_qty, price_cost, f_virtual, f_is_kit, "
+                                        "b_price_venta_fijo, f_custom_prices, b_sendonline, b_activate) values (1, "
+                                        "'TORNILLO', 10, 5, 0, 0, 0, 0, 1, 1)"));
+        for (auto [pdef, name, price] : {std::tuple{1, "PUBLICO", 9}, std::tuple{2, "MAYOREO", 8}})
+            qvtest::execMain(QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price) "
+                                            "values (1, ?, ?, ?)"),
+                             {pdef, QLatin1String(name), price});
+        Tfrmeditorprecios w;
+        w.FID = 1;
+        w.show();
+        QApplication::processEvents();
+        if (c.meanwhile)
+            qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+        // The stock has the focus; the cost follows it, then the price grid.
+        ASSERT_EQ(QApplication::focusWidget(), w.edExistencia);
+        if (c.stock)
+            typeOver(QString::fromLatin1(c.stock));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.edCosto);
+        typeOver(QStringLiteral("6.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.tvPrecios);
+        QTest::keyClick(w.tvPrecios, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w.tvPrecios, Qt::Key_Right);
+        QTest::keyClick(w.tvPrecios, Qt::Key_F2);
+        typeOver(QStringLiteral("12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::mouseClick(child<QPushButton>(&w, "cmdAceptar"), Qt::LeftButton);
+        EXPECT_EQ(w.result() == QDialog::Accepted, c.saved) << messages->last().toStdString();
+        EXPECT_EQ(mainValue(stored).toString().toStdString(), c.left);
+        if (c.saved) {
+            EXPECT_TRUE(messages->asked.empty()) << messages->last().toStdString();
+            EXPECT_EQ(mainValue(QStringLiteral("select b_sendonline from products where id = 1")).toInt(), 2);
+        } else {
+            EXPECT_EQ(messages->asked.size(), 1u);
+            EXPECT_EQ(messages->last().toStdString(), qv::ChangedMeanwhileMessage.toStdString());
+            EXPECT_TRUE(w.isVisible());
+            // Pressed again, it stays refused: what it shows is still not what is stored.
+            QTest::mouseClick(child<QPushButton>(&w, "cmdAceptar"), Qt::LeftButton);
+            EXPECT_NE(w.result(), QDialog::Accepted);
+            EXPECT_EQ(messages->asked.size(), 2u);
+            EXPECT_EQ(mainValue(stored).toString().toStdString(), c.left);
+        }
+    }
 }
 
 // A ticked filter without a value keeps the mass editor open and changes

@@ -5,6 +5,7 @@
 #include "core/modules/dm_data.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace qv::products {
 
@@ -60,9 +61,57 @@ SqlStatement lookupPricesSql(int product)
 
 bool stockEditable(bool mayEditQuantities, bool service, bool kit) { return mayEditQuantities && !service && !kit; }
 
-bool saveQuickEdit(TdmData &dm, const QuickEdit &edit, QString *error)
+QuickEditRead readQuickEdit(const QSqlDatabase &main, int product)
 {
-    ScriptTransaction tx(dm);
+    QuickEditRead read;
+    QSqlQuery q = run(main,
+                      QStringLiteral("select p.inv_qty,p.price_cost,p.f_virtual,p.f_is_kit,p.b_price_venta_fijo,"
+                                     "p.f_custom_prices from products p where p.id = ?"),
+                      {product});
+    if (q.next()) {
+        read.found = true;
+        read.stock = q.value(0).toDouble();
+        read.cost = Currency::fromVariant(q.value(1));
+        read.service = q.value(2).toInt() == 1;
+        read.kit = q.value(3).toInt() == 1;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            read.product.emplace_back(r.fieldName(i).toLower(), q.value(i));
+    }
+    QSqlQuery p = run(main,
+                      QStringLiteral("select p.id,p.id_pdef,p.price_name,p.price from products_prices p "
+                                     "where p.id_product = ? order by p.id_pdef, p.id"),
+                      {product});
+    while (p.next())
+        read.prices.push_back({p.value(0).toInt(), p.value(1).toInt(), dbText(p.value(2)),
+                               Currency::fromVariant(p.value(3)), p.value(3)});
+    return read;
+}
+
+ReadCheck quickEditCheck(const QuickEditRead &read, const QuickEdit &edit)
+{
+    ReadCheck check;
+    if (!read.found)
+        return check.rowMissing(QStringLiteral("products"), edit.product);
+    // The stock is not stated: a typed one is a count and a kept one is not written.
+    QStringList stated{QStringLiteral("price_cost"), QStringLiteral("b_price_venta_fijo"),
+                       QStringLiteral("f_custom_prices")};
+    if (edit.stock)
+        stated << QStringLiteral("f_virtual") << QStringLiteral("f_is_kit");
+    ReadCheck::Columns columns;
+    for (const auto &c : read.product)
+        if (stated.contains(c.first))
+            columns.push_back(c);
+    check.row(QStringLiteral("products"), edit.product, columns);
+    for (const QuickEditRead::Price &p : read.prices)
+        check.row(QStringLiteral("products_prices"), p.row,
+                  {{QStringLiteral("id_product"), edit.product}, {QStringLiteral("id_pdef"), p.pdef},
+                   {QStringLiteral("price"), p.stored}});
+    return check;
+}
+
+CheckedSave saveQuickEdit(TdmData &dm, const QuickEditRead &read, const QuickEdit &edit)
+{
     SqlScript script;
     if (edit.stock)
         script.append({QStringLiteral("update PRODUCTS set inv_qty = ? where id = ?"), {*edit.stock, edit.product}});
@@ -72,13 +121,7 @@ bool saveQuickEdit(TdmData &dm, const QuickEdit &edit, QString *error)
     for (const QuickPrice &p : edit.prices)
         script.append({QStringLiteral("update PRODUCTS_PRICES set PRICE = ? where ID_PRODUCT = ? and ID_PDEF = ?"),
                        {p.price.toSql(), edit.product, p.pdef}});
-    if (!tx.active() || !tx.exec(script) || !tx.commit()) {
-        if (error)
-            *error = tx.error();
-        tx.rollback();
-        return false;
-    }
-    return true;
+    return executeChecked(dm, quickEditCheck(read, edit), script);
 }
 
 } // namespace qv::products

@@ -103,25 +103,20 @@ void Tfrmeditorprecios::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     // Hidden from a user barred from costs; the box keeps the cost it reads, so saving leaves it as it was.
     showCostRow(edCosto, dmData->ver_precio_costo());
-    const QSqlDatabase db = dmData->dbQXV2();
-    const qv::SqlStatement p = lookupProductSql(FID);
-    QSqlQuery q = qv::run(db, p.sql, p.values);
-    if (q.next()) {
-        m_stockRead = q.value(0).toDouble();
-        edExistencia->setValue(m_stockRead);
-        edCosto->setValue(qv::Currency::fromVariant(q.value(1)).toDouble());
-        FServicio = q.value(2).toInt();
-        FKit = q.value(3).toInt();
-    }
+    m_read = {};
+    qv::products::ui::guarded([&] { m_read = readQuickEdit(dmData->dbQXV2(), FID); });
+    edExistencia->setValue(m_read.stock);
+    // As the box rounds it: a stock of more decimals left alone is not written back.
+    m_stockShown = edExistencia->value();
+    edCosto->setValue(m_read.cost.toDouble());
+    FServicio = m_read.service ? 1 : 0;
+    FKit = m_read.kit ? 1 : 0;
     prices->removeRows(0, prices->rowCount());
-    QSqlQuery r = qv::run(db, QStringLiteral("select p.id_product,p.id_pdef,p.price_name,p.price from products_prices p "
-                                             "where p.id_product = ? order by p.id_pdef"),
-                          {FID});
     const bool mayPrice = dmData->VerifyAccess(EditPricesMask);
-    while (r.next()) {
-        auto *name = cell(qv::dbText(r.value(2)));
-        name->setData(r.value(1).toInt(), Qt::UserRole);
-        prices->appendRow({name, cell(qv::Currency::fromVariant(r.value(3)).toString(4), mayPrice)});
+    for (const QuickEditRead::Price &p : m_read.prices) {
+        auto *name = cell(p.name);
+        name->setData(p.pdef, Qt::UserRole);
+        prices->appendRow({name, cell(p.price.toString(4), mayPrice)});
     }
     const bool stock = stockEditable(dmData->verificate_EditQty(), FServicio == 1, FKit == 1);
     edExistencia->setEnabled(stock);
@@ -135,7 +130,7 @@ void Tfrmeditorprecios::cmdAceptarClick()
         return;
     QuickEdit edit;
     edit.product = FID;
-    if (edExistencia->isEnabled() && edExistencia->value() != m_stockRead)
+    if (edExistencia->isEnabled() && edExistencia->value() != m_stockShown)
         edit.stock = edExistencia->value();
     edit.cost = qv::Currency::fromDouble(edCosto->value());
     for (int r = 0; r < prices->rowCount(); ++r) {
@@ -143,10 +138,15 @@ void Tfrmeditorprecios::cmdAceptarClick()
         if (price)
             edit.prices.push_back({prices->item(r, 0)->data(Qt::UserRole).toInt(), *price});
     }
-    QString error;
-    if (!saveQuickEdit(*dmData, edit, &error)) {
+    const qv::CheckedSave saved = saveQuickEdit(*dmData, m_read, edit);
+    if (saved.changedMeanwhile()) {
+        // Stays open as it is; the user reopens it to see the other till's values.
+        TSpanishDialog::MessageDlg(qv::ChangedMeanwhileMessage, mtWarning, mbOK);
+        return;
+    }
+    if (!saved.saved()) {
         TSpanishDialog::MessageDlg(QStringLiteral("No se guardaron los cambios: ") +
-                                       qv::shownText(error, QStringLiteral("Editor de precios")),
+                                       qv::shownText(saved.error, QStringLiteral("Editor de precios")),
                                    mtError, mbOK);
         return;
     }

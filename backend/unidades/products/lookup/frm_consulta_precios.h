@@ -37,7 +37,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    double m_stockRead = 0;
+    qv::products::QuickEditRead m_read; // what the save checks is still stored
+    double m_stockShown = 0;
 };
 
 class TfrmConsultaPrecios : public QDialog
