@@ -9,8 +9,10 @@
 
 #include "stale_commands.h"
 #include "stale_return_commands.h"
+#include "return_window.h"
 #include "window_commands.h"
 #include "loopback_peers.h"
+#include "main/documents/frm_filter_docs.h"
 #include "accounts/creditnote/CreditNote.h"
 #include "accounts/creditnote/frm_editorNotecredito.h"
 #include "records/ElectronicRecords.h"
@@ -73,7 +75,8 @@ inline SimStamping &electronicCompany()
                      {QString::fromLatin1(cfditest::SatPassword), dmData->FIDCompany});
         qvtest::exec(dmData->dbQXV2(),
                      QStringLiteral("insert into cat_clients (id, name, rfc, codepost, id_regimenfiscal, b_main, "
-                                    "id_retisr) values (?, 'CLIENTE CON FACTURA', 'XIQB891116QE4', '86400', 3, 0, 0)"),
+                                    "id_retisr, email) values (?, 'CLIENTE CON FACTURA', 'XIQB891116QE4', '86400', 3, "
+                                    "0, 0, 'cliente@ejemplo.mx')"),
                      {StampedClient});
         qv::cfdi::AjustesTimbrado a;
         a.caFile = st.cert.cert;
@@ -463,11 +466,12 @@ struct StaleComplementCancel : Command {
 inline const char *const InvoiceCancelMeanwhile[] = {"nothing", "a complement of it issued", "the same invoice cancelled",
                                                      "another invoice cancelled"};
 
-// An invoice's cancellation, its reason asked while another till issues a
-// payment complement of it, cancels it, cancels another invoice or does nothing;
-// then the request. The invoice's lists checked for complements before asking,
-// so the service reads the invoice again before it sends: an invoice is not
-// cancelled with a complement in force, nor twice.
+// "Lista de documentos" on its invoices page, today's invoices filtered, one
+// chosen and "Cancelar" (its question answered yes); while its reason is asked
+// another till issues a payment complement of it, cancels it, cancels another
+// invoice or does nothing; then the reason "02". The list checked for
+// complements before asking, so the invoice is read again before anything is
+// sent: it is not cancelled with a complement in force, nor twice.
 struct StaleInvoiceCancel : Command {
     enum Meanwhile { Nothing, ComplementIssued, SameCancelled, OtherCancelled };
     int meanwhile = Nothing, till = 0;
@@ -475,50 +479,77 @@ struct StaleInvoiceCancel : Command {
     explicit StaleInvoiceCancel(const Model &) : meanwhile(choice(4)), till(choice(OtherTills)) {}
     bool cancelled() const { return meanwhile == Nothing || meanwhile == OtherCancelled; }
     void apply(Model &) const override {}
+    // The other till's turn while the reason is asked.
+    void meantime(int invoice, int another) const
+    {
+        const QString read = QStringLiteral("select status_factura || '/' || (select count(*) from electronic_comple c "
+                                            "where c.id_bill = b.id) from electronic_bill b where b.id = ?");
+        const QString cancel = QStringLiteral("update electronic_bill set status_factura = 2 where id = ?");
+        const std::string step = shownAs(*this);
+        if (meanwhile == ComplementIssued)
+            otherTillChanges(step, till, read, {invoice},
+                             [&] { complementOf(invoice, freshUuid("60718293"), Currency::fromUnits(10), till); });
+        else if (meanwhile == SameCancelled)
+            otherTillChanges(step, till, cancel, {invoice}, read);
+        else if (meanwhile == OtherCancelled)
+            onTill(till, cancel, {another});
+    }
     void run(const Model &m, Shop &s) const override
     {
         SimStamping &service = cancellingOn();
-        const QString uuid = freshUuid("4E5F6071");
-        const int invoice = stampedInvoice(uuid, QStringLiteral("116.00"));
+        const int invoice = stampedInvoice(freshUuid("4E5F6071"), QStringLiteral("116.00"));
         const int another = meanwhile == OtherCancelled ? stampedInvoice(freshUuid("5F607182"), "58.00") : 0;
-        const QString read = QStringLiteral("select status_factura || '/' || (select count(*) from electronic_comple c "
-                                            "where c.id_bill = b.id) from electronic_bill b where b.id = ?");
-        // What the window saw before asking.
-        RC_ASSERT(qv::cfdi::count_numerocomplemeto(dmData->dbQXV2(), invoice) == 0);
-        int requests = 0;
-        std::string said;
-        bool done = false;
+        int requests = -1;
+        std::string said, failure;
         {
+            // The cashier has no right to cancel: a supervisor types the administrative password.
+            if (value("select count(*) from cat_employees where username = 'supervisor'").toInt() == 0)
+                qvtest::addEmployee(QStringLiteral("supervisor"), QStringLiteral("clave-supervisor"), 0, 1);
+            CashierLogged cashier;
             ProgramWindows program;
-            const std::string step = shownAs(*this);
-            done = qv::cfdi::cancelarFactura(*dmData, uuid, invoice, QString(), 0, QStringLiteral("XIQB891116QE4"),
-                                             QStringLiteral("116.00"), [&] {
-                                                 if (meanwhile == ComplementIssued)
-                                                     otherTillChanges(step, till, read, {invoice}, [&] {
-                                                         complementOf(invoice, freshUuid("60718293"),
-                                                                      Currency::fromUnits(10), till);
-                                                     });
-                                                 else if (meanwhile == SameCancelled)
-                                                     otherTillChanges(step, till,
-                                                                      QStringLiteral("update electronic_bill set "
-                                                                                     "status_factura = 2 where id = ?"),
-                                                                      {invoice}, read);
-                                                 else if (meanwhile == OtherCancelled)
-                                                     onTill(till,
-                                                            QStringLiteral("update electronic_bill set status_factura "
-                                                                           "= 2 where id = ?"),
-                                                            {another});
-                                                 requests = service.cancelRequests.load();
-                                                 return reasonGiven();
-                                             });
+            WindowAnswer supervisor("frmconfirmCancel", [](QWidget *w) {
+                typeKeys(QStringLiteral("clave-supervisor"));
+                pressKey(w, Qt::Key_Return);
+            });
+            TfrmListDocs list;
+            list.Tag = 9;
+            qvtest::showActive(&list);
+            list.pcDocs->setCurrentIndex(1);
+            WindowAnswer filter("frmfilterBill", [](QWidget *w) {
+                QTest::mouseClick(static_cast<TfrmfilterBill *>(w)->cmdAceptar, Qt::LeftButton);
+            });
+            QTest::mouseClick(list.cmdFilter, Qt::LeftButton);
+            int row = -1;
+            for (int r = 0; r < list.bills()->rowCount(); ++r)
+                if (list.bills()->value(r, QStringLiteral("ID")).toInt() == invoice)
+                    row = r;
+            if (row < 0)
+                RC_FAIL("the invoices page does not list invoice " + std::to_string(invoice));
+            clickRow(list.tvBillConvert, row);
+            WindowAnswer reason("frmmotivoCancelbill", [&](QWidget *w) {
+                try {
+                    meantime(invoice, another);
+                } catch (const rc::detail::CaseResult &r) {
+                    failure = r.description;
+                }
+                requests = service.cancelRequests.load();
+                answerReason(w);
+            });
+            QTest::mouseClick(list.cmdCancel, Qt::LeftButton);
+            if (!program.stuck().empty())
+                RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
+            if (!reason.answered())
+                RC_FAIL("the reason was not asked: " + program.said());
             said = program.said();
         }
-        const char *expected = cancelled()                      ? "Cancelado."
+        if (!failure.empty())
+            RC_FAIL(failure);
+        const char *expected = cancelled()                      ? "El documento fue cancelado."
                                : meanwhile == ComplementIssued ? "No se puede cancelar una factura con uno o mas "
                                                                  "complementos de pago."
                                                                : "La factura se encuentra cancelada.";
-        if (done != cancelled() || said != expected)
-            RC_FAIL("the cancellation said \"" + said + "\", not \"" + expected + "\"");
+        if (said != expected)
+            RC_FAIL("the list said \"" + said + "\", not \"" + expected + "\"");
         RC_ASSERT(service.cancelRequests.load() == requests + (cancelled() ? 1 : 0));
         if (meanwhile == ComplementIssued)
             RC_ASSERT(value("select status_factura from electronic_bill where id = ?", {invoice}).toInt() == 1);
