@@ -29,19 +29,22 @@ struct ReturnWindowStep {
     int note = 0;          // DOCUMENTS.id of the sale
     int seq = 0;           // the line's seq
     int units = 1;
-    bool favour = false;   // "Saldo a favor" when money goes back, else cash
+    bool favour = false;   // "Saldo a favor" asked for when money goes back, else cash
     bool saved = true;     // what the save must do
     std::function<void()> meanwhile; // the other till's turn, the editor open
 };
 
-// The return document the window saved, 0 when refused as it had to be; any
-// other outcome fails the step with what the windows showed.
-// The till's cashier, who sees every document, logged for one window step.
+// The till's cashier, who sees every document and captures entries by hand,
+// logged for one window step.
 class CashierLogged {
 public:
     CashierLogged() : m_user(dmData->GetLoggedUser()), m_rights(dmData->GetCurrentPrivileges()), m_id(dmData->FIdUser)
     {
-        dmData->SetLoginData(1, 1);
+        int cashier = value("select id from cat_employees where username = 'cajaventanas'").toInt();
+        if (cashier == 0)
+            cashier = qvtest::addEmployee(QStringLiteral("cajaventanas"), QStringLiteral("clave"), 1);
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_manual_in = 1 where id = ?"), {cashier});
+        dmData->SetLoginData(cashier, 1);
     }
     ~CashierLogged()
     {
@@ -55,6 +58,8 @@ private:
     int m_user, m_rights, m_id;
 };
 
+// The return document the window saved, 0 when refused as it had to be; any
+// other outcome fails the step with what the windows showed.
 inline int returnInWindow(const ReturnWindowStep &step)
 {
     CashierLogged cashier;
@@ -118,8 +123,11 @@ inline int returnInWindow(const ReturnWindowStep &step)
             const auto press = [&] {
                 // Money due: the options window; nothing due, none opens.
                 WindowAnswer options("frmdialogreturn", [favour](QWidget *d) {
-                    QTest::mouseClick(d->findChild<QPushButton *>(QLatin1String(favour ? "cmdSaldofavor" : "cmdEfectivo")),
-                                      Qt::LeftButton);
+                    if (favour)
+                        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cmdSaldofavor")), Qt::LeftButton);
+                    // A note still pending takes no balance: as the window says, the money goes back in cash.
+                    if (d->isVisible())
+                        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cmdEfectivo")), Qt::LeftButton);
                     if (d->isVisible())
                         static_cast<QDialog *>(d)->reject();
                 });
@@ -149,7 +157,6 @@ inline int returnInWindow(const ReturnWindowStep &step)
                 return fail("a second \"&Ok\" on the refused return was not refused again");
             QTest::mouseClick(editor->cmdCancel, Qt::LeftButton);
         });
-        const int said = program.count();
         QTest::mouseClick(list.cmdDevolucion, Qt::LeftButton);
         if (thrown)
             std::rethrow_exception(thrown);
@@ -161,7 +168,7 @@ inline int returnInWindow(const ReturnWindowStep &step)
             RC_FAIL(failure);
         if (saved > 0 && program.said() != "Operación finalizada con éxito.")
             RC_FAIL("the document list did not say the return was made: \"" + program.said() + "\"");
-        if (saved == 0 && program.count() != said + 2)
+        if (saved == 0 && program.said() != qv::acct::ReturnTaken)
             RC_FAIL("the document list said more after the refused return: \"" + program.said() + "\"");
         list.close();
     }

@@ -373,11 +373,11 @@ struct StaleReturn : Command {
         // The line as it stands: an editor's write-back numbers the lines again.
         step.seq = qvtest::mainValue("select seq from documents_parts where id = ?", {s.parts[doc][line]}).toInt();
         step.units = units;
-        step.favour = mine().inFavour(m);
+        step.favour = asBalance;
         step.saved = saved();
         step.meanwhile = [&] { other.run(m, s); };
         if (const int id = returnInWindow(step))
-            Return::keep(s, id, step.favour);
+            Return::keep(s, id, mine().inFavour(m));
     }
     void run(const Model &m, Shop &s) const override
     {

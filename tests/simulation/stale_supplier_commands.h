@@ -5,6 +5,7 @@
 #pragma once
 
 #include "OtherTill.h"
+#include "entry_window.h"
 #include "online_commands.h"
 #include "sales_commands.h"
 #include "stale_commands.h"
@@ -22,11 +23,15 @@ inline Currency centsOf(int cents) { return Currency::fromUnits(cents) / Currenc
 inline int centsIn(Currency c) { return int(std::llround(c.toDouble() * 100)); }
 
 // The header of an entry bought from the supplier, paid at once or owed.
-inline inv::EntryHeader purchaseHeader(int status)
+inline void creditSupplierOnFile()
 {
     qvtest::exec(dmData->dbQXV2(), QStringLiteral("update or insert into cat_provs (id, name) values (?, 'PROVEEDOR "
                                                   "A CRÉDITO') matching (id)"),
                  {CreditSupplier});
+}
+inline inv::EntryHeader purchaseHeader(int status)
+{
+    creditSupplierOnFile();
     inv::EntryHeader h;
     h.date = QDate::currentDate();
     h.userId = 1;
@@ -174,6 +179,15 @@ struct StaleStockEntry : Command {
     StockOutput theirOutput;
     int saleQty = *rc::gen::resize(100, rc::gen::inRange(1, 4));
     int otherCents = 25 * *rc::gen::resize(100, rc::gen::inRange(1, 2000));
+    // "Entrada de producto" typed into, or its save alone; a transfer's download has no window here.
+    bool inWindow = !transfer && choice(2) == 0;
+    StaleStockEntry(bool lotGoods, int n, int typedCents, bool costs, bool averaged, int entryStatus, int what,
+                    int otherTyped, bool window)
+        : lot(lotGoods), transfer(false), qty(n), cents(typedCents), updateCost(costs), average(averaged),
+          status(entryStatus), meanwhile(what), theirEntry(lotGoods, 1), theirOutput(1), saleQty(1),
+          otherCents(otherTyped), inWindow(window)
+    {
+    }
     StaleStockEntry()
     {
         theirEntry.lot = lot;
@@ -210,52 +224,10 @@ struct StaleStockEntry : Command {
         if (status != 0)
             m.supplierEntries.push_back(BoughtEntry{qty, cents, status == 1}.owed());
     }
-    void run(const Model &m, Shop &s) const override
+    // The other till's turn while this till's entry is open.
+    void otherTurn(const Model &m, Shop &s, int product, const std::vector<inv::InItem> &lines,
+                   const std::function<bool()> &mark) const
     {
-        const QSqlDatabase main = dmData->dbQXV2(), local = dmData->dbLocal();
-        const int product = productOf(goods());
-        // The editor's line, as it adds the product or downloads the transfer: its cost and stock read now.
-        inv::clearLines(local);
-        // A product never costed gives a line of cost 0, which no save writes: the shop costs it first.
-        if (costFromProduct())
-            qvtest::exec(main, QStringLiteral("update products set price_cost = 40, f_update_prices = 1 where id = ? and "
-                                              "coalesce(price_cost, 0) = 0"),
-                         {product});
-        const std::optional<inv::EntryProduct> shown = inv::productById(main, product);
-        RC_ASSERT(shown.has_value());
-        std::optional<TransferCloud> cloud;
-        std::function<bool()> mark;
-        if (transfer) {
-            cloud.emplace(s, qty, cents);
-            const inv::CloudList<inv::TransferLine> sent =
-                inv::transferLines(*dmData, TransferCloud::Transfer, TransferCloud::Branch);
-            RC_ASSERT(sent.failure.isEmpty() && sent.rows.size() == 1u);
-            RC_ASSERT(inv::downloadTransferLines(*dmData, sent.rows, {}, {}).added == 1);
-            mark = inv::transferFinishMark(*dmData, TransferCloud::Transfer, TransferCloud::Branch);
-        } else {
-            inv::AddRequest add;
-            add.enteredCost = centsOf(cents);
-            add.qty = qty;
-            if (lot)
-                add.lot = inv::LotData{QStringLiteral("E-%1").arg(qty), false, {}, {}, false, 0, {}, {}};
-            RC_ASSERT(inv::addProductLine(main, local, *shown, add, [] { return true; }) == inv::AddOutcome::Added);
-        }
-        std::vector<inv::InItem> lines = inv::readLines(local);
-        RC_ASSERT(lines.size() == 1u);
-        inv::InItem &line = lines.front();
-        if (average) {
-            // The cost editor weighs the line's cost against the stock and cost it showed.
-            const Currency typed = line.price;
-            const inv::AverageCost a = inv::averageAtQuantities(typed, line.qty, Currency::fromDouble(line.costo_anteriorNeto),
-                                                                line.qty_previo, shown->rate);
-            inv::applyCostEdit(line, {typed, false, line.desc_short, updateCost, true, a.withoutTax, a.tax, a.withTax},
-                               shown->rate);
-            inv::updateLine(local, line);
-        }
-        if (status != 0)
-            RC_ASSERT(line.total == (BoughtEntry{qty, cents, false}.total()));
-        const Currency cost = line.b_updatecostprom == 1 ? Currency::fromDouble(line.price_nuevo) : line.price;
-
         switch (meanwhile) {
         case 1: theirEntry.run(m, s); break;
         case 2: theirOutput.run(m, s); break;
@@ -273,21 +245,119 @@ struct StaleStockEntry : Command {
             break;
         default: break;
         }
-
-        const double stockMet = number("select inv_qty from products where id = ?", {product});
-        const Currency costMet = amount("select coalesce(price_cost, 0) from products where id = ?", {product}),
-                       previousMet = amount("select coalesce(price_costo_previo, 0) from products where id = ?", {product});
-        inv::EntryHeader h = purchaseHeader(status);
-        h.updateCost = updateCost;
-        const double entries = number("select count(*) from depot_in");
-        const inv::SaveResult r = inv::saveInventoryEntry(*dmData, h, lines, mark);
+    }
+    // What the save met: the product's stock, cost and previous cost, and the entries there were.
+    struct Met {
+        double stock = 0, entries = 0;
+        Currency cost, previous;
+    };
+    static Met meet(int product)
+    {
+        return {number("select inv_qty from products where id = ?", {product}), number("select count(*) from depot_in"),
+                amount("select coalesce(price_cost, 0) from products where id = ?", {product}),
+                amount("select coalesce(price_costo_previo, 0) from products where id = ?", {product})};
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        const QSqlDatabase main = dmData->dbQXV2(), local = dmData->dbLocal();
+        const int product = productOf(goods());
+        // The editor's line, as it adds the product or downloads the transfer: its cost and stock read now.
         inv::clearLines(local);
-        if (transfer)
-            RC_ASSERT(cloud->marks() == (meanwhile == 5 ? 2 : 1));
+        // A product never costed gives a line of cost 0, which no save writes: the shop costs it first.
+        if (costFromProduct())
+            qvtest::exec(main, QStringLiteral("update products set price_cost = 40, f_update_prices = 1 where id = ? and "
+                                              "coalesce(price_cost, 0) = 0"),
+                         {product});
+        Met met;
+        Currency cost;
+        int saved = 0;
+        if (inWindow) {
+            EntryWindowStep step;
+            step.product = product;
+            step.lot = lot;
+            step.qty = qty;
+            step.cost = centsOf(cents);
+            step.average = average;
+            step.updateCost = updateCost;
+            step.status = status;
+            if (costRefused())
+                step.refusal = inv::costChangedMessage(value("select desc_short from products where id = ?", {product})
+                                                           .toString()
+                                                           .trimmed());
+            step.meanwhile = [&] {
+                otherTurn(m, s, product, {}, {});
+                met = meet(product);
+            };
+            if (status != 0)
+                creditSupplierOnFile();
+            const EntryWindowOutcome out = entryInWindow(step);
+            inv::clearLines(local);
+            if (status != 0 && out.id > 0)
+                RC_ASSERT(out.line.total == (BoughtEntry{qty, cents, false}.total()));
+            cost = out.line.b_updatecostprom == 1 ? Currency::fromDouble(out.line.price_nuevo) : out.line.price;
+            saved = out.id;
+            // Besides its line the save sent the supplier, invoice, state and cashier the window held.
+            if (saved > 0)
+                RC_ASSERT(value("select coalesce(d.id_prov, 0) || '/' || trim(coalesce(d.bill_no, '')) || '/' || "
+                                "d.id_estatus || '/' || d.b_compra || '/' || e.username from depot_in d join "
+                                "cat_employees e on e.id = d.id_user where d.id = ?",
+                                {saved})
+                              .toString() == (status == 0 ? QStringLiteral("0//0/0/cajaventanas")
+                                                          : QStringLiteral("%1/F-PROV/%2/1/cajaventanas")
+                                                                .arg(CreditSupplier)
+                                                                .arg(status)));
+        } else {
+            const std::optional<inv::EntryProduct> shown = inv::productById(main, product);
+            RC_ASSERT(shown.has_value());
+            std::optional<TransferCloud> cloud;
+            std::function<bool()> mark;
+            if (transfer) {
+                cloud.emplace(s, qty, cents);
+                const inv::CloudList<inv::TransferLine> sent =
+                    inv::transferLines(*dmData, TransferCloud::Transfer, TransferCloud::Branch);
+                RC_ASSERT(sent.failure.isEmpty() && sent.rows.size() == 1u);
+                RC_ASSERT(inv::downloadTransferLines(*dmData, sent.rows, {}, {}).added == 1);
+                mark = inv::transferFinishMark(*dmData, TransferCloud::Transfer, TransferCloud::Branch);
+            } else {
+                inv::AddRequest add;
+                add.enteredCost = centsOf(cents);
+                add.qty = qty;
+                if (lot)
+                    add.lot = inv::LotData{QStringLiteral("E-%1").arg(qty), false, {}, {}, false, 0, {}, {}};
+                RC_ASSERT(inv::addProductLine(main, local, *shown, add, [] { return true; }) == inv::AddOutcome::Added);
+            }
+            std::vector<inv::InItem> lines = inv::readLines(local);
+            RC_ASSERT(lines.size() == 1u);
+            inv::InItem &line = lines.front();
+            if (average) {
+                // The cost editor weighs the line's cost against the stock and cost it showed.
+                const Currency typed = line.price;
+                const inv::AverageCost a = inv::averageAtQuantities(
+                    typed, line.qty, Currency::fromDouble(line.costo_anteriorNeto), line.qty_previo, shown->rate);
+                inv::applyCostEdit(line, {typed, false, line.desc_short, updateCost, true, a.withoutTax, a.tax, a.withTax},
+                                   shown->rate);
+                inv::updateLine(local, line);
+            }
+            if (status != 0)
+                RC_ASSERT(line.total == (BoughtEntry{qty, cents, false}.total()));
+            cost = line.b_updatecostprom == 1 ? Currency::fromDouble(line.price_nuevo) : line.price;
+            otherTurn(m, s, product, lines, mark);
+            met = meet(product);
+            inv::EntryHeader h = purchaseHeader(status);
+            h.updateCost = updateCost;
+            const inv::SaveResult r = inv::saveInventoryEntry(*dmData, h, lines, mark);
+            inv::clearLines(local);
+            if (transfer)
+                RC_ASSERT(cloud->marks() == (meanwhile == 5 ? 2 : 1));
+            if (meanwhile == 5)
+                RC_ASSERT(r.id == 0 && r.message == QString::fromUtf8(inv::TransferNotFinished));
+            else if (costRefused())
+                RC_ASSERT(r.id == 0 && r.message == inv::costChangedMessage(line.desc_short));
+            saved = r.id;
+        }
         if (meanwhile == 5) {
-            RC_ASSERT(r.id == 0 && r.message == QString::fromUtf8(inv::TransferNotFinished));
-            RC_ASSERT(number("select count(*) from depot_in") == entries &&
-                      number("select inv_qty from products where id = ?", {product}) == stockMet);
+            RC_ASSERT(number("select count(*) from depot_in") == met.entries &&
+                      number("select inv_qty from products where id = ?", {product}) == met.stock);
             Model after = m;
             apply(after);
             checkLedger(after, s);
@@ -295,33 +365,33 @@ struct StaleStockEntry : Command {
         }
         if (costRefused()) {
             RC_ASSERT(cost > Currency());
-            RC_ASSERT(r.id == 0 && r.message == inv::costChangedMessage(line.desc_short));
-            RC_ASSERT(number("select count(*) from depot_in") == entries &&
-                      number("select inv_qty from products where id = ?", {product}) == stockMet);
-            RC_ASSERT(amount("select coalesce(price_cost, 0) from products where id = ?", {product}) == costMet &&
+            RC_ASSERT(saved == 0);
+            RC_ASSERT(number("select count(*) from depot_in") == met.entries &&
+                      number("select inv_qty from products where id = ?", {product}) == met.stock);
+            RC_ASSERT(amount("select coalesce(price_cost, 0) from products where id = ?", {product}) == met.cost &&
                       amount("select coalesce(price_costo_previo, 0) from products where id = ?", {product}) ==
-                          previousMet);
+                          met.previous);
             Model after = m;
             apply(after);
             checkLedger(after, s);
             checkStaleRows();
             return;
         }
-        RC_ASSERT(r.id > 0);
+        RC_ASSERT(saved > 0);
         QSqlQuery item = qv::run(main, QStringLiteral("select qty_previo, qty_last from depot_in_items where id_in = ?"),
-                                 {r.id});
+                                 {saved});
         RC_ASSERT(item.next());
-        RC_ASSERT(item.value(0).toDouble() == stockMet && item.value(1).toDouble() == stockMet + qty);
+        RC_ASSERT(item.value(0).toDouble() == met.stock && item.value(1).toDouble() == met.stock + qty);
         const Currency costNow = amount("select coalesce(price_cost, 0) from products where id = ?", {product}),
                        previousNow = amount("select coalesce(price_costo_previo, 0) from products where id = ?", {product});
         if (updateCost && cost > Currency()) {
             RC_ASSERT(costNow == cost);
-            RC_ASSERT(previousNow == (costMet != cost ? costMet : previousMet));
+            RC_ASSERT(previousNow == (met.cost != cost ? met.cost : met.previous));
         } else {
-            RC_ASSERT(costNow == costMet && previousNow == previousMet);
+            RC_ASSERT(costNow == met.cost && previousNow == met.previous);
         }
         if (status != 0)
-            recordSupplierEntry(s, r.id);
+            recordSupplierEntry(s, saved);
         Model after = m;
         apply(after);
         checkLedger(after, s);
@@ -329,7 +399,8 @@ struct StaleStockEntry : Command {
     }
     void show(std::ostream &os) const override
     {
-        os << "StaleStockEntry(" << (lot ? "lot" : "plain") << " x" << qty << (transfer ? " by transfer" : "") << " at ";
+        os << "StaleStockEntry(" << (inWindow ? "in its window, " : "") << (lot ? "lot" : "plain") << " x" << qty
+           << (transfer ? " by transfer" : "") << " at ";
         if (cents > 0)
             os << cents << "c";
         else

@@ -11,6 +11,8 @@ struct StockEntry : Command {
     bool lot = *rc::gen::arbitrary<bool>(); // the lot product, with a lot of its own, else the plain one
     int qty = *rc::gen::inRange(1, 30);
     int size = -1; // a size of the product with sizes, -1 none
+    StockEntry() = default;
+    StockEntry(bool lotGoods, int n) : lot(lotGoods), qty(n) {}
     Goods goods() const { return size >= 0 ? (size == 0 ? Goods::SmallSize : Goods::LargeSize) : lot ? Goods::Lot : Goods::Plain; }
     void apply(Model &m) const override
     {
@@ -56,6 +58,8 @@ struct StockEntry : Command {
 struct StockOutput : Command {
     int qty = *rc::gen::inRange(1, 30);
     int size = -1; // a size of the product with sizes, else the plain product
+    StockOutput() = default;
+    explicit StockOutput(int n) : qty(n) {}
     Goods goods() const { return size < 0 ? Goods::Plain : size == 0 ? Goods::SmallSize : Goods::LargeSize; }
     void checkPreconditions(const Model &m) const override { RC_PRE(m.stockOf(goods()) >= qty); }
     void apply(Model &m) const override

@@ -6,6 +6,7 @@
 #include "sales_commands.h"
 #include "shop_model.h"
 #include "stale_return_commands.h"
+#include "stale_supplier_commands.h"
 #include "window_commands.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,34 @@ TEST_F(WindowCases, AReturnInItsWindowGoesThroughOnlyOnTheNoteItRead)
         SetUp();
         EXPECT_EQ(replay({std::make_shared<const Sell>(c.credit, std::vector{SoldLine{Goods::Plain, 2, 1000}}),
                           std::make_shared<const StaleReturn>(c.mine, c.meanwhile, c.other, true)}),
+                  "");
+    }
+}
+
+// "Guardar" on an entry whose line took its cost from the product as read
+// (the product's own, or an average weighed against it) after another till
+// re-costed the product: refused with the words that say what to do, nothing
+// written, refused again on a second press; an entry with a cost typed goes
+// through.
+TEST_F(WindowCases, AnEntryWindowSavesOnlyACostItStillHolds)
+{
+    const struct {
+        const char *name;
+        bool lot;
+        int cents;
+        bool average;
+        int status;
+    } cases[] = {
+        {"the product's cost, no purchase", false, 0, false, 0},
+        {"an average of a lot bought on credit", true, 1000, true, 2},
+        {"a cost typed, paid", false, 1000, false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({std::make_shared<const StaleStockEntry>(c.lot, 3, c.cents, true, c.average, c.status, 4, 5000,
+                                                                  true)}),
                   "");
     }
 }

@@ -55,6 +55,7 @@ public:
         qv::app::installProgramWiring();
         qv::uiPort().message = [this](const TMessageRequest &r) {
             m_said = r.msg;
+            m_all << r.msg;
             ++m_count;
             return m_ui.message(r);
         };
@@ -90,6 +91,7 @@ public:
     std::string said() const { return m_said.toStdString(); }
     // How many messages the windows showed, so that a step can tell a press that said nothing.
     int count() const { return m_count; }
+    bool saw(const QString &text) const { return m_all.contains(text); }
     // A window left open that nothing answered, empty when none.
     std::string stuck() const { return m_stuck; }
     ProgramWindows(const ProgramWindows &) = delete;
@@ -110,6 +112,7 @@ private:
     qv::UiPort m_ui;
     QString m_said;
     int m_count = 0;
+    QStringList m_all;
     QTimer m_watch;
     std::string m_stuck;
 };
