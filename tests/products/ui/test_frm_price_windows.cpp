@@ -5,6 +5,7 @@
 #include "../products_fixture.h"
 #include "OtherTill.h"
 #include "core/db/ReadCheck.h"
+#include "core/money/TypedNumber.h"
 #include "products/lookup/frm_consulta_precios.h"
 #include "products/price/frm_mass_editor.h"
 
@@ -147,6 +148,61 @@ TEST_F(PriceWindows, QuickEditorDoesNotUndoChangesMadeMeanwhile)
             EXPECT_NE(w.result(), QDialog::Accepted);
             EXPECT_EQ(messages->asked.size(), 2u);
             EXPECT_EQ(mainValue(stored).toString().toStdString(), c.left);
+        }
+    }
+}
+
+// A price typed into the quick editor's grid is read as every number box reads
+// it: a decimal comma was taken for a thousands comma, so "17,5" stored 175.
+// Text that is no price is refused, naming it, and nothing is written.
+TEST_F(PriceWindows, QuickEditorReadsATypedPriceAsTheNumberBoxesDo)
+{
+    const struct
+    {
+        const char *typed, *stored; // nullptr: refused
+    } cases[] = {
+        {"17,5", "17.5000"},   {"17.5", "17.5000"},  {"$1,234.50", "1234.5000"},
+        {"1.234,50", "1234.5000"}, {"17,5,0", nullptr}, {"diez", nullptr},
+        {"-3", nullptr},       {"", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages->asked.clear();
+        qvtest::execMain(QStringLiteral("delete from products_prices where id_product = 1"));
+        qvtest::execMain(QStringLiteral("delete from products where id = 1"));
+        qvtest::execMain(QStringLiteral("insert into products (id, desc_short, inv_qty, price_cost, f_virtual, f_is_kit, "
+                                        "b_activate) values (1, 'ARROZ', 10, 12.5, 0, 0, 1)"));
+        qvtest::execMain(QStringLiteral("insert into products_prices (id_product, id_pdef, price_name, price) values "
+                                        "(1, 1, 'PUBLICO', 16.25)"));
+        Tfrmeditorprecios w;
+        w.FID = 1;
+        w.show();
+        QApplication::processEvents();
+        // From the focused cost box to the grid, onto the price, and type over it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.tvPrecios);
+        QTest::keyClick(w.tvPrecios, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w.tvPrecios, Qt::Key_Right);
+        QTest::keyClick(w.tvPrecios, Qt::Key_F2);
+        typeOver(QString::fromLatin1(c.typed));
+        if (!*c.typed)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::mouseClick(child<QPushButton>(&w, "cmdAceptar"), Qt::LeftButton);
+        const QString price = qv::Currency::fromVariant(mainValue(QStringLiteral(
+                                  "select price from products_prices where id_product = 1 and id_pdef = 1")))
+                                  .toString(4);
+        if (c.stored) {
+            EXPECT_EQ(w.result(), QDialog::Accepted) << messages->last().toStdString();
+            EXPECT_EQ(price.toStdString(), c.stored);
+        } else {
+            EXPECT_NE(w.result(), QDialog::Accepted);
+            ASSERT_EQ(messages->asked.size(), 1u);
+            EXPECT_TRUE(messages->last().contains(QStringLiteral("precio de venta"), Qt::CaseInsensitive) ||
+                        messages->last() == qv::notANumberMessage())
+                << messages->last().toStdString();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(price.toStdString(), "16.2500");
         }
     }
 }

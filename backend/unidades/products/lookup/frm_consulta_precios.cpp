@@ -134,9 +134,17 @@ void Tfrmeditorprecios::cmdAceptarClick()
         edit.stock = edExistencia->value();
     edit.cost = qv::Currency::fromDouble(edCosto->value());
     for (int r = 0; r < prices->rowCount(); ++r) {
-        const auto price = qv::Currency::fromString(prices->item(r, 1)->text().remove(QLatin1Char('$')).remove(QLatin1Char(',')));
-        if (price)
-            edit.prices.push_back({prices->item(r, 0)->data(Qt::UserRole).toInt(), *price});
+        // Read as every box reads a typed price: "17,5" is 17.50, not 175.
+        qv::NumberBounds bounds = qv::amountBounds(QStringLiteral("El precio de venta"));
+        bounds.emptyIsZero = false;
+        const qv::TypedNumber price = qv::readTypedNumber(prices->item(r, 1)->text(), bounds);
+        if (!price.ok()) {
+            TSpanishDialog::MessageDlg(price.refusal, mtWarning, mbOK);
+            tvPrecios->setCurrentIndex(prices->index(r, 1));
+            tvPrecios->setFocus();
+            return;
+        }
+        edit.prices.push_back({prices->item(r, 0)->data(Qt::UserRole).toInt(), *price.value});
     }
     const qv::CheckedSave saved = saveQuickEdit(*dmData, m_read, edit);
     if (saved.changedMeanwhile()) {
