@@ -12,6 +12,7 @@
 #include "sales_commands.h"
 #include "shop_model.h"
 #include "stale_cfdi_commands.h"
+#include "stale_invoicepay_commands.h"
 #include "stale_commands.h"
 #include "stale_more_commands.h"
 #include "window_commands.h"
@@ -414,4 +415,28 @@ TEST_F(FoundCases, ACancellationIsSentOnlyOnTheDocumentAsItStands)
     EXPECT_EQ(replay({std::make_shared<const I>(I::Nothing, 0), std::make_shared<const I>(I::ComplementIssued, 1),
                       std::make_shared<const I>(I::SameCancelled, 0), std::make_shared<const I>(I::OtherCancelled, 1)}),
               "");
+}
+
+// An invoice of notes paid in part covered only its first listed note, so
+// another till's payment of a later note went unseen: the complement stated the
+// previous balance the window listed, above what the invoice owed. Every listed
+// note must still owe what was listed; a payment outside the invoice does not matter.
+TEST_F(FoundCases, AnInvoiceOfNotesIsPaidOnlyOnTheBalancesItListed)
+{
+    using P = StaleInvoiceNotesPay;
+    const std::vector<int> nets{10000, 20000, 5000};
+    const struct {
+        int part, meanwhile, target, cents;
+    } cases[] = {
+        {0, P::Nothing, 0, 0},          {3000, P::Nothing, 0, 0},      {3000, P::NotePaid, 0, 500},
+        {0, P::NotePaid, 2, 4800},      {30000, P::NotePaid, 1, 1},    {0, P::PaymentCancelled, 0, 0},
+        {3000, P::PaymentCancelled, 0, 0}, {3000, P::OtherPaid, 0, 2500},
+    };
+    for (const auto &c : cases) {
+        const auto step = std::make_shared<const P>(nets, 1000, c.part, c.meanwhile, c.target, c.cents);
+        SCOPED_TRACE(shownAs(*step));
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({step}), "");
+    }
 }

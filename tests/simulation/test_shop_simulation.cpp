@@ -24,6 +24,7 @@
 #include "sales_commands.h"
 #include "shop_model.h"
 #include "stale_cfdi_commands.h"
+#include "stale_invoicepay_commands.h"
 #include "stale_commands.h"
 #include "stale_floor_commands.h"
 #include "stale_loan_commands.h"
@@ -127,5 +128,5 @@ void checkDay(const qvsim::Model &m, qvsim::Shop &s)
                                                                 SizeEntry, SizeOutput,
                                                                 StalePayRun, StalePayRun, StalePendingEntry,
                                                                 StaleCreditNote, StaleComplementCancel, StaleComplementCancel,
-                                                                StaleInvoiceCancel>());
+                                                                StaleInvoiceCancel, StaleInvoiceNotesPay>());
 }

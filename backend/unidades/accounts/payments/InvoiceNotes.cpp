@@ -142,6 +142,12 @@ SaveResult saveInvoiceNotes(TdmData &dm, const InvoiceNotesInput &in)
         refused.error = QString::fromUtf8(e.what());
         return refused;
     }
+    // The complement states the balance of every listed note, also of those this amount does not reach.
+    for (const OpenDocument &n : in.invoice.notes)
+        s.read.row(QStringLiteral("documents"), n.id,
+                   {{QStringLiteral("amount_saldo"), n.saldo.toSql()}, {QStringLiteral("id_status"), 0},
+                    {QStringLiteral("id_bill"), in.invoice.id}});
+    s.readTaken = QString::fromUtf8(BalanceMoved);
     s.idFormaPago = in.tender;
     s.fecha = in.date;
     s.hora = in.time;

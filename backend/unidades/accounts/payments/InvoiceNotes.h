@@ -64,6 +64,8 @@ struct InvoiceNotesInput {
 };
 // The complement's arguments: the invoice as its one related document (relation -1).
 cfdi::ArgumentosComplemento invoiceNotesComplement(const InvoiceNotesInput &in);
+// Refused with BalanceMoved, before the stamp, when any listed note no longer
+// owes what the window listed, whether the amount reaches it or not.
 SaveResult saveInvoiceNotes(TdmData &dm, const InvoiceNotesInput &in);
 
 } // namespace qv::acct::pay
