@@ -96,6 +96,7 @@ struct Deliver : Command {
     {
         MLayaway &l = m.layaways[layaway];
         l.delivered[line] += units;
+        l.exits.push_back({line, double(units), paid, false});
         MDoc d = paidNote(l.goods[line], units, l.unitCents[line]);
         if (!paid) {
             d.credit = true;

@@ -118,12 +118,25 @@ struct MPayment {
     bool active = true;
     std::vector<double> added; // per line of its document: the paid quantity it added
 };
+// A layaway's exit: the units of one line a delivery handed over, paid then,
+// or owed until a conversion gathers it into a note of its own.
+struct MExit {
+    int line = 0;
+    double units = 0;
+    bool paid = false, converted = false;
+    bool pending() const { return !paid && !converted; }
+};
 // A layaway: per line, what was put aside, handed over, and one unit's price with tax.
 struct MLayaway {
     std::vector<double> qty, delivered;
     std::vector<int> unitCents;
     std::vector<Goods> goods;
-    double pending(int line) const { return qty[line] - delivered[line]; }
+    std::vector<MExit> exits; // in the order they were written
+    int conversions = 0;      // notes that gathered its exits
+    bool cancelled = false;   // cancelled with its goods kept out of stock: nothing more is handed over
+    // What a delivery may still hand over.
+    double pending(int line) const { return cancelled ? 0 : held(line); }
+    double held(int line) const { return qty[line] - delivered[line]; }
     bool whole() const
     {
         for (size_t l = 0; l < qty.size(); ++l)
@@ -198,7 +211,17 @@ struct Model {
         for (const MLayaway &l : layaways)
             for (size_t i = 0; i < l.qty.size(); ++i)
                 if (l.goods[i] == g)
-                    n += l.pending(int(i));
+                    n += l.held(int(i));
+        return n;
+    }
+    // Goods a conversion's note shows leaving once more: the delivery's note showed them first.
+    double convertedOut(Goods g) const
+    {
+        double n = 0;
+        for (const MLayaway &l : layaways)
+            for (const MExit &e : l.exits)
+                if (e.converted && l.goods[size_t(e.line)] == g)
+                    n += e.units;
         return n;
     }
     double &stockOf(Goods g)
@@ -413,10 +436,21 @@ inline void checkLayaways(const Model &m, const Shop &s)
                            delivered) < 1e-6,
                   "a layaway's exits hold exactly what its lines say was delivered");
         invariant(number("select count(*) from documents where id_class = 7 and no_order = ?", id) ==
-                      number("select count(*) from documents where id_class = 0 and no_order = ?", id),
-                  "each delivery is one exit and one note");
-        invariant((value("select id_status from documents where id = ?", id).toInt() == 5) == l.whole(),
-                  "a layaway is closed exactly when all of it was delivered");
+                      number("select count(*) from documents where id_class = 0 and no_order = ?", id) - l.conversions,
+                  "each delivery is one exit and one note, and each conversion one note more");
+        invariant(value("select id_status from documents where id = ?", id).toInt() ==
+                      (l.cancelled ? 2 : l.whole() ? 5 : 0),
+                  "a layaway is closed exactly when all of it was delivered, unless cancelled");
+        QSqlQuery exits = qv::run(dmData->dbQXV2(),
+                                  QStringLiteral("select id_status, (select coalesce(sum(qty), 0) from documents_parts "
+                                                 "p where p.id_doc = e.id) from documents e where e.id_class = 7 and "
+                                                 "e.no_order = ? order by e.id"),
+                                  id);
+        for (size_t e = 0; e < l.exits.size(); ++e)
+            invariant(exits.next() && exits.value(0).toInt() == (l.exits[e].pending() ? 6 : 7) &&
+                          std::abs(exits.value(1).toDouble() - l.exits[e].units) < 1e-6,
+                      "an exit is pending payment until paid or converted, once (layaway " + std::to_string(i) +
+                          ", exit " + std::to_string(e) + ")");
     }
 }
 
@@ -716,13 +750,14 @@ inline void checkLedger(const Model &m, const Shop &s)
         for (const Goods g : kinds) {
             stock += m.stockOf(g);
             from += m.kardexFrom[int(g)];
-            aside += m.layawayPending(g);
+            aside += m.layawayPending(g) - m.convertedOut(g);
         }
         qv::inventory::KardexLoad k = qv::inventory::rebuildKardex(dmData->dbQXV2(), dmData->dbLocal(), product,
                                                                    QDate::currentDate(), QDate::currentDate());
         invariant(k.done && k.failedSources.isEmpty(), "the kardex reads every source");
-        // The kardex shows a layaway's goods leaving when they are handed over;
-        // the stock lets them go with the layaway.
+        // The kardex shows a layaway's goods leaving when they are handed over,
+        // and again in the note a conversion gathers them into; the stock lets
+        // them go with the layaway.
         invariant(std::abs(qv::inventory::kardexNet(k.rows) - (stock - from + aside)) < 1e-6,
                   "a product's stock moved as its kardex says, less what layaways hold");
     }

@@ -24,6 +24,7 @@
 #include "sales_commands.h"
 #include "shop_model.h"
 #include "stale_cfdi_commands.h"
+#include "stale_delivery_commands.h"
 #include "stale_invoicepay_commands.h"
 #include "stale_commands.h"
 #include "stale_floor_commands.h"
@@ -128,5 +129,5 @@ void checkDay(const qvsim::Model &m, qvsim::Shop &s)
                                                                 SizeEntry, SizeOutput,
                                                                 StalePayRun, StalePayRun, StalePendingEntry,
                                                                 StaleCreditNote, StaleComplementCancel, StaleComplementCancel,
-                                                                StaleInvoiceCancel, StaleInvoiceNotesPay>());
+                                                                StaleInvoiceCancel, StaleInvoiceNotesPay, StaleExitConversion, StaleHandOver>());
 }

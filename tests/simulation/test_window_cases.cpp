@@ -5,6 +5,7 @@
 #include "payment_commands.h"
 #include "sales_commands.h"
 #include "shop_model.h"
+#include "stale_delivery_commands.h"
 #include "stale_return_commands.h"
 #include "stale_supplier_commands.h"
 #include "window_commands.h"
@@ -165,5 +166,60 @@ TEST_F(WindowCases, AnEntryWindowSavesOnlyACostItStillHolds)
         EXPECT_EQ(replay({std::make_shared<const StaleStockEntry>(c.lot, 3, c.cents, true, c.average, c.status, 4, 5000,
                                                                   true)}),
                   "");
+    }
+}
+
+// "Convertir a nota" on a layaway with two exits owed: the conversion goes
+// through on exits still pending, whatever else another till did to the
+// layaway meanwhile, and is refused in the program's words, twice and with
+// nothing written, when another till converted one of the ticked exits.
+TEST_F(WindowCases, AnExitIsConvertedOnce)
+{
+    using C = StaleExitConversion;
+    const struct {
+        const char *name;
+        C conversion;
+    } cases[] = {
+        {"both paid, nothing meanwhile", C(0, {0, 1}, true, C::Nothing)},
+        {"one owed, the same converted there", C(0, {0}, false, C::SameConverted, {0}, true)},
+        {"one paid, the other converted there", C(0, {0}, true, C::SomeConverted, {1}, false)},
+        {"both owed, one converted there", C(0, {0, 1}, false, C::SomeConverted, {1}, true)},
+        {"one owed, more delivered there", C(0, {1}, false, C::Delivered, {}, false, 0, 1)},
+        {"one paid, the layaway cancelled there", C(0, {1}, true, C::Cancelled)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({std::make_shared<const PutAside>(std::vector{SoldLine{Goods::Plain, 4, 1000}}),
+                          std::make_shared<const Deliver>(0, 0, 1, 0, false),
+                          std::make_shared<const Deliver>(0, 0, 2, 0, false),
+                          std::make_shared<const C>(c.conversion)}),
+                  "");
+    }
+}
+
+// The warehouse hand-over of a note: what the window typed goes out while the
+// lines still owe it, and is refused in the program's words, twice and with
+// nothing written, once another till handed over or took back too much of it.
+TEST_F(WindowCases, AWarehouseHandOverNeverPassesWhatWasSold)
+{
+    using H = StaleHandOver;
+    const struct {
+        const char *name;
+        H handOver;
+    } cases[] = {
+        {"all of both, nothing meanwhile", H(1, false, {3, 3}, H::Nothing)},
+        {"part of A while B is handed over there", H(0, true, {2, 0}, H::HandedThere, {0, 3})},
+        {"A handed over there past what is left", H(2, false, {1, 2}, H::HandedThere, {2, 0})},
+        {"B's last units handed over there", H(0, false, {0, 1}, H::HandedThere, {1, 3})},
+        {"A returned there, what is left still fits", H(0, true, {2, 1}, H::ReturnedThere, {}, 0, 2)},
+        {"B returned there past what is left", H(0, true, {1, 3}, H::ReturnedThere, {}, 1, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({std::make_shared<const H>(c.handOver)}), "");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 #include "core/session/Config.h"
 #include "sales/checkout/DocumentTransaction.h"
@@ -436,7 +437,7 @@ NoteResult saveConversion(TdmData &dm, const NoteInput &in)
             mustChangeOne(db,
                           QStringLiteral("update DOCUMENTS set id_status = 7, ID_COMPROBANTE = ?, B_ONLINE = 2 "
                                          "where id = ? and id_class = 7 and id_status = 6 and no_order = ?"),
-                          {ids.front(), exit, in.layaway}, "La salida ya no está pendiente de pago.");
+                          {ids.front(), exit, in.layaway}, qv::ChangedMeanwhileMessage.toUtf8().constData());
     });
     return results(r);
 }
