@@ -3,6 +3,7 @@
 // folio lock on every way out, and a failure after the stamp that must keep the
 // stamped files and name the UUID.
 #include "loopback_peers.h"
+#include "OtherTill.h"
 
 #include "core/seams/UiPort.h"
 #include "core/session/FolioLock.h"
@@ -258,6 +259,100 @@ TEST_F(VentaFactura, InvoicedNotesAreMarkedWithTheBill)
                   .toInt(),
               2);
     EXPECT_FALSE(lockHeld());
+}
+
+// The notes are checked again under the folio lock before the invoice is sent, for
+// picked notes and for a note only stamped: another till may have invoiced,
+// cancelled, paid or returned on one since the editor loaded it. Nothing is stamped
+// then, no bill row or folio is written, and the refusal says why; a note that was
+// stamped or cancelled before it was even loaded is refused by its own words.
+TEST_F(VentaFactura, NotesChangedSinceTheyWereLoadedAreNotInvoiced)
+{
+    const struct
+    {
+        const char *meanwhile; // by the other till, after the load
+        const char *before;    // already so when loaded
+        const char *refusal;
+    } cases[] = {
+        {"update documents set b_timbrado = 1, id_bill = 900 where id = 72", nullptr,
+         "Otra terminal modificó este registro; vuelva a abrirlo."},
+        {"update documents set id_status = 2 where id = 72", nullptr,
+         "Otra terminal modificó este registro; vuelva a abrirlo."},
+        {"update documents set amount_payment = 58, amount_saldo = 0, id_status = 1 where id = 72", nullptr,
+         "Otra terminal modificó este registro; vuelva a abrirlo."},
+        {"update documents set amount_total = 29 where id = 72", nullptr,
+         "Otra terminal modificó este registro; vuelva a abrirlo."},
+        {nullptr, "update documents set b_timbrado = 1, id_bill = 900 where id = 72",
+         "No se puede convertir en factura un documento que ya está facturado."},
+        {nullptr, "update documents set id_status = 2 where id = 72", "El documento ya se encuentrá cancelado."},
+    };
+    const auto notes = [&] {
+        main(QStringLiteral("delete from documents_cred_payment"));
+        main(QStringLiteral("delete from documents_total_imp"));
+        main(QStringLiteral("delete from electronic_bill_parts"));
+        main(QStringLiteral("delete from electronic_bill"));
+        main(QStringLiteral("delete from documents"));
+        for (int id : {71, 72}) {
+            main(QStringLiteral("insert into documents (id, id_class, id_client, id_status, amount, amount_total, "
+                                "amount_payment, amount_saldo) values (?, 0, 50, 0, 58, 58, 0, 58)"),
+                 {id});
+            main(QStringLiteral("insert into documents_cred_payment (id_doc, monto) values (?, 58)"), {id});
+        }
+    };
+    FinishForm picked = invoicedNote();
+    picked.kind = 4;
+    picked.invoice.notas = {QStringLiteral("71"), QStringLiteral("72")};
+    FinishForm stamped = invoicedNote();
+    stamped.stampOnly = true;
+    stamped.invoice.idDocumento = 72;
+    const struct
+    {
+        const char *name;
+        FinishForm form;
+        QList<int> ids;
+    } ways[] = {{"picked notes", picked, {71, 72}}, {"a note only stamped", stamped, {72}}};
+    for (const auto &way : ways) {
+        FinishForm f = way.form;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ": " + (c.meanwhile ? c.meanwhile : c.before));
+            notes();
+            const int folio =
+                mainValue("select id_electronicbill from cat_company where id = ?", {dmData->FIDCompany}).toInt();
+            const int sent = stamps;
+            if (c.before)
+                main(QString::fromLatin1(c.before));
+            f.invoice.notesAsLoaded = notesAsLoaded(dmData->dbQXV2(), way.ids);
+            if (c.meanwhile)
+                qvtest::otherTill(QString::fromLatin1(c.meanwhile));
+            const FinishOutcome out = finishDocument(f, cash());
+            EXPECT_FALSE(out.saved);
+            EXPECT_EQ(messages->last().toStdString(), c.refusal);
+            EXPECT_EQ(stamps, sent) << "an invoice was sent";
+            EXPECT_EQ(count("select count(*) from electronic_bill"), 0);
+            EXPECT_EQ(count("select count(*) from documents where id = 71 and coalesce(b_timbrado, 0) = 0 "
+                            "and coalesce(id_bill, 0) = 0"),
+                      1);
+            EXPECT_EQ(mainValue("select id_electronicbill from cat_company where id = ?", {dmData->FIDCompany}).toInt(),
+                      folio);
+            EXPECT_FALSE(lockHeld());
+        }
+        // As loaded, they are invoiced with a valid CFDI, and a second invoice of them
+        // is refused before it is sent.
+        SCOPED_TRACE(way.name);
+        notes();
+        f.invoice.notesAsLoaded = notesAsLoaded(dmData->dbQXV2(), way.ids);
+        const int sent = stamps;
+        const FinishOutcome out = finishDocument(f, cash());
+        ASSERT_TRUE(out.saved) << qPrintable(messages->last());
+        EXPECT_EQ(schemaErrors(out.invoice.files.value(QStringLiteral("rutaXML")), certs.path()).toStdString(), "");
+        EXPECT_EQ(mainValue("select count(*) from documents where b_timbrado = 1 and id_bill = ?", {out.invoice.billId})
+                      .toInt(),
+                  way.ids.size());
+        EXPECT_FALSE(finishDocument(f, cash()).saved);
+        EXPECT_EQ(messages->last(), qv::ChangedMeanwhileMessage);
+        EXPECT_EQ(stamps, sent + 1);
+        EXPECT_EQ(count("select count(*) from electronic_bill"), 1);
+    }
 }
 
 // The invoice checks of the finish, each stopping before anything is asked of the

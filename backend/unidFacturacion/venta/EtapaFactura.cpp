@@ -3,6 +3,7 @@
 
 #include "cfdi/CfdiXml.h"
 #include "core/db/DbValues.h"
+#include "core/db/ReadCheck.h"
 #include "core/db/Query.h"
 #include "core/db/SqlScript.h"
 #include "core/modules/dm_data.h"
@@ -136,24 +137,65 @@ FacturaElectronica factura(const InvoiceRequest &r, const InvoiceOutcome &o, con
     return f;
 }
 
-// The notes invoiced (or the stamp-only document) carry the bill and its UUID.
-bool marcarNotas(TdmData &dm, const InvoiceRequest &r, const InvoiceOutcome &o)
+// The notes an invoice marks: those picked, or the document only stamped.
+QList<int> notasDe(const InvoiceRequest &r)
 {
     QList<int> ids;
     for (const QString &n : r.notas)
         if (const int id = n.trimmed().toInt(); id > 0)
             ids << id;
-    if (ids.isEmpty())
+    if (ids.isEmpty() && r.idDocumento > 0)
         ids << r.idDocumento;
-    SqlScript script;
+    return ids;
+}
+
+// In the stamping transaction, before the stamp is sent: the notes are locked and
+// must be as the editor loaded them, not stamped by another till and not cancelled.
+// The refusal's words; empty when they may be invoiced. Throws DbError.
+QString notasPorFacturar(TdmData &dm, const InvoiceRequest &r, const QList<int> &ids)
+{
+    if (!r.notesAsLoaded.holds(dm.dbQXV2()))
+        return ChangedMeanwhileMessage;
     for (int id : ids) {
-        script.append({QStringLiteral("update documents set B_ONLINE = 2, b_timbrado = 1, id_bill = ? where id = ?"),
-                       {o.billId, id}});
-        script.append({QStringLiteral("update DOCUMENTS_CRED_PAYMENT set b_facturado = 1, id_bill = ?, uuid = ? "
-                                      "where id_doc = ?"),
-                       {o.billId, o.uuid, id}});
+        QSqlQuery q = qv::run(dm.dbQXV2(),
+                              QStringLiteral("select coalesce(b_timbrado, 0), coalesce(id_bill, 0), "
+                                             "coalesce(id_status, 0) from documents where id = ? with lock"),
+                              {id});
+        if (!q.next())
+            return ChangedMeanwhileMessage;
+        if (q.value(0).toInt() == 1 || q.value(1).toInt() > 0)
+            return QStringLiteral("No se puede convertir en factura un documento que ya está facturado.");
+        if (q.value(2).toInt() == 2)
+            return QStringLiteral("El documento ya se encuentrá cancelado.");
     }
-    return dm.executeScript(script);
+    return {};
+}
+
+// The notes invoiced (or the stamp-only document) carry the bill and its UUID:
+// each only while no bill has marked it, all or none.
+bool marcarNotas(TdmData &dm, const QList<int> &ids, const InvoiceOutcome &o)
+{
+    ScriptTransaction tx(dm);
+    if (!tx.active())
+        return false;
+    try {
+        for (int id : ids) {
+            if (qv::run(dm.dbQXV2(),
+                        QStringLiteral("update documents set B_ONLINE = 2, b_timbrado = 1, id_bill = ? where id = ? "
+                                       "and coalesce(b_timbrado, 0) = 0 and coalesce(id_bill, 0) = 0"),
+                        {o.billId, id})
+                    .numRowsAffected() != 1)
+                return false;
+            qv::run(dm.dbQXV2(),
+                    QStringLiteral("update DOCUMENTS_CRED_PAYMENT set b_facturado = 1, id_bill = ?, uuid = ? "
+                                   "where id_doc = ?"),
+                    {o.billId, o.uuid, id});
+        }
+    } catch (const DbError &e) {
+        TdmData::Bitacora(QStringLiteral("marcarNotas: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return tx.commit();
 }
 
 } // namespace
@@ -209,49 +251,75 @@ InvoiceOutcome etapaFactura(TdmData &dm, const InvoiceRequest &r)
     CertificadoEmpresa cert;
     if (!certificado(dm, cert))
         return o;
+    const bool marcaNotas = r.stampOnly || r.kind == 4;
+    const QList<int> notas = marcaNotas ? notasDe(r) : QList<int>();
+    // Held from the folio's read to the marks on the notes, released on every way out:
+    // no other till stamps these notes before they name this bill.
+    TdmDatalocal::FolioGuard lock(*dmDatalocal);
+    if (!lock.held())
+        return o;
     QString folio;
-    {
-        // Held from the folio's read to its advance, released on every way out.
-        TdmDatalocal::FolioGuard lock(*dmDatalocal);
-        if (!lock.held())
-            return o;
-        ResultadoCfdi xml;
-        try {
-            folio = QString::number(nextFolio(dm.dbQXV2(), dm.FIDCompany, TipoFolio::Factura));
-            xml = construir(dm, cert, r, folio);
-        } catch (const DbError &e) {
-            error(QStringLiteral("No se pudo leer el folio de la factura.\r\n") + QString::fromUtf8(e.what()));
-            return o;
-        }
-        if (xml.path.isEmpty())
-            return o;
-        try {
-            o.files = timbrarDocumento(dm, TipoFolio::Factura, folio, xml.path, 0, r.retencion, r.expiration, r.notes);
-        } catch (const std::exception &e) {
-            error(QStringLiteral("No se pudo timbrar la factura.\r\n") +
-                  qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("etapaFactura")));
-            o.files.clear();
-        }
-        o.uuid = o.files.value(QStringLiteral("uuid"));
-        o.stamped = o.files.contains(QStringLiteral("uuid"));
-        if (!o.stamped)
-            return o;
-        o.taxTotals = totalesImpuesto(xml);
-        if (!updateFolio(dm.dbQXV2(), dm.FIDCompany, TipoFolio::Factura, folio.toInt()))
-            TdmData::Bitacora(QStringLiteral("El folio %1 de la factura %2 no quedó guardado.").arg(folio, o.uuid));
-        if (r.kind == 0 && r.stampOnly) {
-            const SqlScript totals = lectura_totales_impuesto(r.idDocumento, o.taxTotals);
-            if (!totals.isEmpty() && !dm.executeScript(totals))
-                TdmData::Bitacora(QStringLiteral("Los impuestos de la venta %1 no quedaron guardados.").arg(r.idDocumento));
-        }
+    ResultadoCfdi xml;
+    try {
+        folio = QString::number(nextFolio(dm.dbQXV2(), dm.FIDCompany, TipoFolio::Factura));
+        xml = construir(dm, cert, r, folio);
+    } catch (const DbError &e) {
+        error(QStringLiteral("No se pudo leer el folio de la factura.\r\n") + QString::fromUtf8(e.what()));
+        return o;
+    }
+    if (xml.path.isEmpty())
+        return o;
+    // The notes stay locked from their check to their marks; a stamp cannot be taken back.
+    ScriptTransaction tx(dm);
+    QString refusal;
+    try {
+        if (!tx.active())
+            throw DbError(tx.error().toStdString());
+        if (marcaNotas)
+            refusal = notasPorFacturar(dm, r, notas);
+    } catch (const DbError &e) {
+        refusal = qv::engineMessage(e, QStringLiteral("etapaFactura"));
+    }
+    if (!refusal.isEmpty()) {
+        tx.rollback();
+        TSpanishDialog::MessageDlg(refusal, mtWarning, mbOK, 0);
+        return o;
+    }
+    try {
+        o.files = timbrarDocumento(dm, TipoFolio::Factura, folio, xml.path, 0, r.retencion, r.expiration, r.notes);
+    } catch (const std::exception &e) {
+        error(QStringLiteral("No se pudo timbrar la factura.\r\n") +
+              qv::shownText(QString::fromUtf8(e.what()), QStringLiteral("etapaFactura")));
+        o.files.clear();
+    }
+    o.uuid = o.files.value(QStringLiteral("uuid"));
+    o.stamped = o.files.contains(QStringLiteral("uuid"));
+    if (!o.stamped) {
+        // A folio an unanswered stamp spent stays spent.
+        tx.commit();
+        return o;
+    }
+    o.taxTotals = totalesImpuesto(xml);
+    if (!updateFolio(dm.dbQXV2(), dm.FIDCompany, TipoFolio::Factura, folio.toInt()))
+        TdmData::Bitacora(QStringLiteral("El folio %1 de la factura %2 no quedó guardado.").arg(folio, o.uuid));
+    if (r.kind == 0 && r.stampOnly) {
+        const SqlScript totals = lectura_totales_impuesto(r.idDocumento, o.taxTotals);
+        if (!totals.isEmpty() && !dm.executeScript(totals))
+            TdmData::Bitacora(QStringLiteral("Los impuestos de la venta %1 no quedaron guardados.").arg(r.idDocumento));
     }
     o.billId = guardar_factura_electronica(dm, r, o, folio);
+    const bool marcado = o.billId > 0 && (!marcaNotas || marcarNotas(dm, notas, o));
+    if (!tx.commit()) {
+        o.billId = 0;
+        checkout::reportStampedNotStored(QStringLiteral("la factura electrónica"), o);
+        return o;
+    }
     if (o.billId <= 0) {
         o.billId = 0;
         checkout::reportStampedNotStored(QStringLiteral("la factura electrónica"), o);
         return o;
     }
-    if ((r.stampOnly || r.kind == 4) && !marcarNotas(dm, r, o))
+    if (!marcado)
         checkout::reportStampedNotStored(QStringLiteral("la marca de las notas facturadas"), o);
     return o;
 }

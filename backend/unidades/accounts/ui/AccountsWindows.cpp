@@ -71,6 +71,8 @@ void installAccountsWindows()
                 choice.ids << row.id_doc;
                 choice.folios << QString::number(row.Folio);
             }
+        // Read before the lines: what the invoice is made of is never newer than what its check states.
+        choice.asLoaded = checkout::notesAsLoaded(dmData->dbQXV2(), choice.ids);
         // The public in general gets one global invoice of the notes; a named client their lines.
         // A refused choice (no note ticked) loads nothing and is no choice.
         Tfrmsplashload carga(parent);

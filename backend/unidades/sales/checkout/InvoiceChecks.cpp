@@ -91,6 +91,7 @@ InvoiceRequest invoiceRequest(const FinishForm &f, const QString &relatedUuid, c
     r.stampOnly = f.stampOnly;
     r.idDocumento = f.invoice.idDocumento;
     r.notas = f.invoice.notas;
+    r.notesAsLoaded = f.invoice.notesAsLoaded;
     r.client = f.client;
     r.rfc = f.rfc;
     r.metodo = f.metodo;

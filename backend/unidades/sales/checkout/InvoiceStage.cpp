@@ -31,4 +31,23 @@ void reportStampedNotStored(const QString &step, const QString &uuid, const QMap
     TSpanishDialog::MessageDlg(text, mtError, mbOK, 0);
 }
 
+ReadCheck notesAsLoaded(const QSqlDatabase &db, const QList<int> &notes)
+{
+    ReadCheck read;
+    try {
+        for (int id : notes)
+            read.readRow(db, QStringLiteral("documents"), id,
+                         {QStringLiteral("id_status"), QStringLiteral("b_timbrado"), QStringLiteral("id_bill"),
+                          QStringLiteral("amount_total"), QStringLiteral("amount_payment"),
+                          QStringLiteral("amount_saldo")});
+    } catch (const DbError &e) {
+        // Unread: stated missing, so no invoice rests on them.
+        TdmData::Bitacora(QStringLiteral("notesAsLoaded: ") + QString::fromUtf8(e.what()));
+        read = ReadCheck();
+        for (int id : notes)
+            read.rowMissing(QStringLiteral("documents"), id);
+    }
+    return read;
+}
+
 } // namespace qv::checkout

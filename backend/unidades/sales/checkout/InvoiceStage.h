@@ -30,6 +30,7 @@ struct InvoiceFields {
     QStringList notas;       // FstrListnotas
     int idDocumento = 0;     // FID
     Currency subTotalNeto, descuento, sumRetencion;
+    ReadCheck notesAsLoaded; // the notes (or the document only stamped) as the editor loaded them
 };
 
 // What the stage reads of the editor and of the finish's working values.
@@ -38,6 +39,7 @@ struct InvoiceRequest {
     bool stampOnly = false; // FBOnlyElectronicbill: the existing document idDocumento
     int idDocumento = 0;    // FID
     QStringList notas;      // FstrListnotas: the notes invoiced (kind 4)
+    ReadCheck notesAsLoaded; // those notes, or the document idDocumento, as loaded
     int client = 0;
     QString rfc;
     int metodo = 1;   // sat_cat_metodopago id
@@ -78,6 +80,12 @@ struct InvoiceSeams {
     std::function<bool(const InvoiceRequest &)> preview;
 };
 InvoiceSeams &invoiceSeams();
+
+// The notes an invoice is made of as they are now, for the editor to state when it
+// loads them: what the invoice's lines and totals came from (state, totals, what
+// was paid) and that none is stamped yet. Notes that cannot be read are stated
+// missing (logged), so the invoice is refused rather than resting on them.
+ReadCheck notesAsLoaded(const QSqlDatabase &db, const QList<int> &notes);
 
 // The message and log line of a stamped document whose storing failed at `step`:
 // the UUID and the stamped files, never a secret.

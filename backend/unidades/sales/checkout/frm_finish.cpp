@@ -120,6 +120,7 @@ FinishForm readEditor(TfrmDocEditor &e)
     if (QLineEdit *l = child<QLineEdit>(e, "edCondicionp"))
         f.invoice.condicionPago = l->text();
     f.invoice.notas = e.FstrListnotas;
+    f.invoice.notesAsLoaded = e.FNotasLeidas;
     f.invoice.idDocumento = e.FID;
     f.invoice.subTotalNeto = e.FSumSubTotalNeto;
     f.invoice.descuento = Currency::fromDouble(e.FTDescuent);

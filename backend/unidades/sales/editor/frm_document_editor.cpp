@@ -22,6 +22,7 @@
 #include "sales/pickers/frm_sel_product_ex2.h"
 #include "sales/quantity/QuantityRules.h"
 #include "sales/quantity/frm_Qty.h"
+#include "sales/checkout/InvoiceStage.h"
 #include "sales/seams/SalesSeams.h"
 #include "sales/parking/ParkedRecords.h"
 
@@ -974,6 +975,10 @@ void TfrmDocEditor::aplicateshow(int nDoc)
         chBill->setChecked(false);
         chBill->setEnabled(false);
     }
+    // A note or layaway only stamped is read before its lines: the invoice is never newer than its check.
+    const qv::ReadCheck asLoaded = Tag == 1 && (FnTypeDocPrev == ed::Nota || FnTypeDocPrev == ed::Apartado)
+                                       ? qv::checkout::notesAsLoaded(dmData->dbQXV2(), {FID})
+                                       : qv::ReadCheck();
     if (Tag == 1) {
         setKind(nDoc);
         cargar_documento(FID);
@@ -1000,12 +1005,14 @@ void TfrmDocEditor::aplicateshow(int nDoc)
     FstrListnotas.clear();
     FstrListPedidos.clear();
     FPedidosLeidos = qv::ReadCheck();
+    FNotasLeidas = qv::ReadCheck();
     FBOnlyElectronicbill = false;
     if (Tag == 1) {
         chBill->setChecked(gbBillUseCfdi->isVisible());
         if (FnTypeDocPrev == ed::Nota || FnTypeDocPrev == ed::Apartado) {
             FBOnlyElectronicbill = true;
             chBill->setEnabled(false);
+            FNotasLeidas = asLoaded;
         }
     } else {
         FBillPendientes = 0;
@@ -1694,6 +1701,8 @@ void TfrmDocEditor::cmdLoadClick()
         FstrListnotas.clear();
         for (int id : choice.ids)
             FstrListnotas << QString::number(id);
+        FNotasLeidas =
+            choice.asLoaded.isEmpty() ? qv::checkout::notesAsLoaded(dmData->dbQXV2(), choice.ids) : choice.asLoaded;
         refreshLines();
         calcular_totales();
         if (edMemo->toPlainText().isEmpty())

@@ -66,6 +66,7 @@ public:
     int FnTypeDocPrev = 0;
     QStringList FstrListnotas, FstrListPedidos;
     qv::ReadCheck FPedidosLeidos; // the documents of FstrListPedidos as they were loaded
+    qv::ReadCheck FNotasLeidas;   // the notes invoiced (or the note only stamped) as they were loaded
     int FDID = 0, FFOLIODOC_COBRADO = 0, FDType = 0, FDStatus = 0, FDPmtMtd = 0;
     QDateTime FDDPmt, FDDExpires, FDDDeliver;
     int FCID = 0;

@@ -4,6 +4,7 @@
 // that installs them; tests set their own. Each member names its caller, the
 // unit that installs it, and what happens while it is not installed.
 
+#include "core/db/ReadCheck.h"
 #include "core/money/Currency.h"
 
 #include <QDate>
@@ -53,6 +54,7 @@ struct NotesChoice {
     bool pendientes = false;
     QList<int> ids;
     QStringList folios;
+    ReadCheck asLoaded; // the notes as they were just before their lines were loaded
 };
 // The ad-hoc product typed in TfrmEditorspeedproduct.
 struct SpeedProduct {
