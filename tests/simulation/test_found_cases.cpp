@@ -14,6 +14,7 @@
 #include "stale_cfdi_commands.h"
 #include "stale_invoicepay_commands.h"
 #include "stale_commands.h"
+#include "stale_delivery_commands.h"
 #include "stale_more_commands.h"
 #include "window_commands.h"
 #include "stale_return_commands.h"
@@ -70,6 +71,18 @@ TEST_F(FoundCases, ReturnsLeaveTheLedgerWhole)
          {std::make_shared<const PutAside>(std::vector{SoldLine{Goods::Kit, 2, 25}}),
           std::make_shared<const Deliver>(0, 0, 1, 0, true), std::make_shared<const Deliver>(0, 0, 1, 0, false),
           std::make_shared<const Return>(1, 0, 1, false)}},
+        // The note a conversion gathers exits into kept neither the lot nor the
+        // kit's parts of the delivery, so its return gave them nothing back.
+        {"a layaway's lot converted and returned goes back to its lot",
+         {std::make_shared<const PutAside>(std::vector{SoldLine{Goods::Lot, 3, 25}}),
+          std::make_shared<const Deliver>(0, 0, 2, 0, false),
+          std::make_shared<const StaleExitConversion>(0, std::vector{0}, false, StaleExitConversion::Nothing),
+          std::make_shared<const Return>(1, 0, 1, false)}},
+        {"a layaway's kit converted and returned gives back its parts",
+         {std::make_shared<const PutAside>(std::vector{SoldLine{Goods::Kit, 3, 25}, SoldLine{Goods::Plain, 1, 25}}),
+          std::make_shared<const Deliver>(0, 1, 1, 0, false), std::make_shared<const Deliver>(0, 0, 2, 0, false),
+          std::make_shared<const StaleExitConversion>(0, std::vector{0, 1}, true, StaleExitConversion::Nothing),
+          std::make_shared<const Return>(2, 1, 1, false)}},
         // Goods sold at the counter: a measure that grows its line, a discount the
         // line keeps when added again, a line given away returned as a balance.
         {"goods sold by measure and at a discount come back at what they were sold for",

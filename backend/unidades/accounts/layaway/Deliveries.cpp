@@ -299,14 +299,15 @@ qv::checkout::DocumentInput noteDocument(const NoteInput &in, const editing::Tot
     return d;
 }
 
-// A delivered line leaves as the layaway took it: its lot and its kit's parts,
-// so that returning the note gives back what the layaway took from stock.
-void carryLayawayLine(const QSqlDatabase &main, int layaway, int part, qv::checkout::DocumentLine &d)
+// A delivered line leaves as the line it comes from (the layaway's, or the
+// delivery note's when converted) took it: its lot and its kit's parts, so that
+// returning the note gives back what the layaway took from stock.
+void carryLine(const QSqlDatabase &main, int doc, int part, qv::checkout::DocumentLine &d)
 {
     QSqlQuery q = run(main,
                       QStringLiteral("select coalesce(b_lote, 0), coalesce(id_lote, 0), no_lote, dt_caducidad, seq, qty "
                                      "from documents_parts where id = ? and id_doc = ?"),
-                      {part, layaway});
+                      {part, doc});
     if (!q.next())
         return;
     d.lote = q.value(0).toInt() == 1;
@@ -320,9 +321,30 @@ void carryLayawayLine(const QSqlDatabase &main, int layaway, int part, qv::check
     QSqlQuery k = run(main,
                       QStringLiteral("select id_producto, qty, desc_, ntipo from documents_kit where id_doc = ? and "
                                      "seq = ?"),
-                      {layaway, q.value(4)});
+                      {doc, q.value(4)});
     while (k.next())
         d.kit.push_back({k.value(0).toInt(), k.value(1).toDouble() / qty, dbText(k.value(2)), k.value(3).toInt()});
+}
+
+// An exit's lines are its delivery note's (the exit's ID_COMPROBANTE until converted), line for line.
+void carryDeliveredLines(const QSqlDatabase &main, const NoteInput &in, qv::checkout::DocumentInput &note)
+{
+    for (const int exit : in.exits) {
+        std::vector<std::pair<int, int>> delivered;
+        QSqlQuery q = run(main,
+                          QStringLiteral("select p.id_doc, p.id from documents e join documents n on n.id = "
+                                         "e.id_comprobante and n.id_class = 0 join documents_parts p on p.id_doc = n.id "
+                                         "where e.id = ? and e.id_class = 7 order by p.seq, p.id"),
+                          {exit});
+        while (q.next())
+            delivered.emplace_back(q.value(0).toInt(), q.value(1).toInt());
+        size_t k = 0;
+        for (size_t i = 0; i < in.lines.size() && i < note.lines.size() && k < delivered.size(); ++i)
+            if (in.lines[i].idDoc == exit) {
+                carryLine(main, delivered[k].first, delivered[k].second, note.lines[i]);
+                ++k;
+            }
+    }
 }
 
 QString paidFormRefusal(const NoteInput &in)
@@ -380,7 +402,7 @@ NoteResult saveDelivery(TdmData &dm, const NoteInput &in)
     exit.comprobanteIsPrevious = true;
     exit.tenders = {};
     for (size_t i = 0; i < in.lines.size() && i < note.lines.size(); ++i)
-        carryLayawayLine(dm.dbQXV2(), in.layaway, in.lines[i].idDoc, note.lines[i]);
+        carryLine(dm.dbQXV2(), in.layaway, in.lines[i].idDoc, note.lines[i]);
     note.kitRowsWithoutStock = true;
     const auto r = qv::checkout::writeDocuments(
         dm, {note, exit}, [&in](const QSqlDatabase &db, const std::vector<int> &) {
@@ -430,7 +452,9 @@ NoteResult saveConversion(TdmData &dm, const NoteInput &in)
         return {0, 0, 0, 0, refusal};
     if (in.exits.empty())
         return {0, 0, 0, 0, QStringLiteral("No se tienen productos en la lista.")};
-    const qv::checkout::DocumentInput note = noteDocument(in, conversionTotals(in.lines));
+    qv::checkout::DocumentInput note = noteDocument(in, conversionTotals(in.lines));
+    carryDeliveredLines(dm.dbQXV2(), in, note);
+    note.kitRowsWithoutStock = true;
     const auto r = qv::checkout::writeDocuments(dm, {note}, [&in](const QSqlDatabase &db, const std::vector<int> &ids) {
         for (int exit : in.exits)
             // An exit converted meanwhile by another till is not converted twice.
