@@ -399,7 +399,7 @@ public:
     }
 
 private:
-    static constexpr const char *Tables[] = {"parts", "in_items"};
+    static constexpr const char *Tables[] = {"parts", "in_items", "tblxmlpagosImpuestos"};
 };
 
 // Each layaway holds what it put aside and what was handed over, and each

@@ -1,14 +1,21 @@
 // Payments of invoices confirmed on one till after another till changed what
 // their window read: "Saldar varias notas" on an invoice of several notes,
 // confirmed after another till paid one of its notes, cancelled a payment of
-// one, or paid a note outside the invoice. The complement states the previous
-// balance the window listed; a stamp cannot be taken back, so a refusal comes
-// before anything is sent, in the program's words, and writes nothing.
+// one, or paid a note outside the invoice; and the "Editor de complementos"
+// on an invoice another till paid, issued a complement of or cancelled a
+// payment of. A complement states the previous balance its window read; a
+// stamp cannot be taken back, so a refusal comes before anything is sent, in
+// the program's words, and writes nothing.
 #pragma once
 
 #include "stale_cfdi_commands.h"
 #include "stale_supplier_commands.h"
+#include "accounts/returns/ReturnLines.h"
+#include "accounts/returns/ReturnSave.h"
+#include "accounts/complements/ComplementEditor.h"
 #include "accounts/payments/frm_pagoslote.h"
+#include "dialogs/SeleccionCfdi.h"
+#include "ssl/CertificadoEmpresa.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,18 +23,45 @@
 
 namespace qvsim {
 
+// The product of the invoiced notes' lines: one whose stock the ledger leaves alone.
+constexpr int InvoicedProduct = 50;
+
 // An owing note of the stamped client outside the model's sales, net `netCents`
-// with its 16 %; its id.
+// (a multiple of 50) with its 16 %, of two units of one line; its id.
 inline int invoicedNote(int netCents, int invoice)
 {
     const Currency net = Currency::fromUnits(netCents) / Currency::fromUnits(100);
     const Currency tax = Currency::fromUnits(netCents * 16 / 100) / Currency::fromUnits(100);
     const int id = otherDocument(0, 0, (net + tax).toString(2).toLatin1().constData());
     qvtest::exec(dmData->dbQXV2(),
-                 QStringLiteral("update documents set id_client = ?, amount_sub = ?, amount_tax = ?, id_bill = ? "
-                                "where id = ?"),
-                 {StampedClient, net.toSql(), tax.toSql(), invoice, id});
+                 QStringLiteral("update documents set id_client = ?, amount = ?, amount_sub = ?, amount_tax = ?, "
+                                "id_bill = ?, doc_date = current_date where id = ?"),
+                 {StampedClient, net.toSql(), net.toSql(), tax.toSql(), invoice, id});
+    const Currency unit = Currency::fromUnits(netCents / 2) / Currency::fromUnits(100);
+    const Currency unitTax = Currency::fromUnits(netCents / 2 * 16 / 100) / Currency::fromUnits(100);
+    qvtest::exec(dmData->dbQXV2(),
+                 QStringLiteral("insert into documents_parts (id_doc, seq, id_prod, qty, qty_real, price, tax, total, "
+                                "unitario_neto, importe_neto, desc_short, id_status) values (?, 1, ?, 2, 2, ?, ?, ?, ?, "
+                                "?, 'CON IEPS', 1)"),
+                 {id, InvoicedProduct, unit.toSql(), unitTax.toSql(), (net + tax).toSql(), unit.toSql(), net.toSql()});
     return id;
+}
+
+// Another till's return of one unit of an owing note's line, off what it owes.
+inline void oneUnitReturned(int doc)
+{
+    namespace acct = qv::acct;
+    const auto sale = acct::returnSale(dmData->dbQXV2(), doc);
+    RC_ASSERT(sale.has_value());
+    dmData->Load_parts(doc);
+    acct::clearReturned(dmData->dbLocal());
+    const std::vector<acct::SaleLine> lines = acct::saleLines(dmData->dbLocal());
+    RC_ASSERT(lines.size() == 1u);
+    acct::moveToReturn(dmData->dbLocal(), lines.front(), 1, true);
+    acct::ReturnInput in = acct::returnInput(dmData->dbQXV2(), dmData->dbLocal(), *sale, 1, 1);
+    RC_ASSERT(in.money.d == Currency());
+    in.note = QStringLiteral("devolución");
+    RC_ASSERT(acct::saveReturn(*dmData, in).ok());
 }
 
 // An invoice of notes as "&Timbrar" leaves it: the bill row of the client, owing
@@ -102,18 +136,19 @@ inline int grossCents(int netCents) { return netCents + netCents * 16 / 100; }
 
 inline const char *const InvoiceNotesMeanwhile[] = {"nothing", "a note of the invoice paid",
                                                     "a payment of a note of the invoice cancelled",
-                                                    "a note outside the invoice paid"};
+                                                    "a note outside the invoice paid", "a unit of a note returned"};
 
 // "Agregar Pago" on an invoice of two or three notes, one of them paid in part
 // before: "Saldar varias notas" lists the notes with their balances, the amount
 // is the whole of them or, "Modificar" ticked, a typed part, the tender cash.
 // Meanwhile another till pays one of the notes (in part or whole), cancels the
-// earlier payment, pays a note outside the invoice or does nothing; then
+// earlier payment, pays a note outside the invoice, returns a unit of a note
+// not paid before or does nothing; then
 // "Aplicar". The complement is stamped only on notes as the window listed them:
 // its previous balance is theirs, and it is the invoice's.
 struct StaleInvoiceNotesPay : Command {
-    enum Meanwhile { Nothing, NotePaid, PaymentCancelled, OtherPaid };
-    std::vector<int> nets;   // each note's net, in cents, a multiple of 25
+    enum Meanwhile { Nothing, NotePaid, PaymentCancelled, OtherPaid, NoteReturned };
+    std::vector<int> nets;   // each note's net, in cents, a multiple of 50
     int prepaid = 0;         // what the first listed note was paid before, in cents
     int partCents = 0;       // a typed amount, 0 for the whole
     int meanwhile = Nothing;
@@ -127,14 +162,15 @@ struct StaleInvoiceNotesPay : Command {
     {
         const int count = 2 + choice(2);
         for (int i = 0; i < count; ++i)
-            nets.push_back(25 * *rc::gen::resize(100, rc::gen::inRange(4, 400)));
-        meanwhile = choice(4);
+            nets.push_back(50 * *rc::gen::resize(100, rc::gen::inRange(2, 200)));
+        meanwhile = choice(5);
         if (meanwhile == PaymentCancelled || *rc::gen::arbitrary<bool>())
             prepaid = *rc::gen::resize(100, rc::gen::inRange(1, grossCents(nets.back())));
         const int owed = listed();
         if (*rc::gen::arbitrary<bool>())
             partCents = *rc::gen::resize(100, rc::gen::inRange(1, owed));
-        target = choice(count);
+        // A note paid before might owe less than the unit: a return then gives money back.
+        target = choice(meanwhile == NoteReturned && prepaid > 0 ? count - 1 : count);
         if (meanwhile == NotePaid)
             otherCents = *rc::gen::weightedOneOf<int>(
                 {{1, rc::gen::just(owing(target))}, {3, rc::gen::resize(100, rc::gen::inRange(1, owing(target) + 1))}});
@@ -157,7 +193,9 @@ struct StaleInvoiceNotesPay : Command {
         const bool valid = nets.size() >= 2 && target >= 0 && target < int(nets.size()) && prepaid >= 0 &&
                            prepaid < grossCents(nets.back()) && partCents >= 0 && partCents <= listed() &&
                            (meanwhile != NotePaid || (otherCents > 0 && otherCents <= owing(target))) &&
-                           (meanwhile != PaymentCancelled || prepaid > 0) && (meanwhile != OtherPaid || otherCents > 0);
+                           (meanwhile != PaymentCancelled || prepaid > 0) && (meanwhile != OtherPaid || otherCents > 0) &&
+                           (meanwhile != NoteReturned || prepaid == 0 || target < int(nets.size()) - 1) &&
+                           std::all_of(nets.begin(), nets.end(), [](int n) { return n > 0 && n % 50 == 0; });
         RC_PRE(valid);
     }
     // Every payment is in cash, outside the model's sales.
@@ -182,6 +220,8 @@ struct StaleInvoiceNotesPay : Command {
             RC_ASSERT(qv::acct::pay::reversePayments(*dmData, earlier, 0) == 1);
         else if (meanwhile == OtherPaid)
             cashPaymentOf(otherDocument(0, 0, "100.00"), centsOf(otherCents));
+        else if (meanwhile == NoteReturned)
+            oneUnitReturned(notes[target]);
     }
     // What the window lists and holds when it opens; then what is typed and chosen.
     void fill(TfrmAddpaymentFacturaToNotas &w, const std::vector<int> &notes) const
@@ -302,7 +342,241 @@ struct StaleInvoiceNotesPay : Command {
            << InvoiceNotesMeanwhile[meanwhile];
         if (meanwhile == NotePaid)
             os << " (note " << target << ", " << otherCents << "c)";
+        else if (meanwhile == NoteReturned)
+            os << " (note " << target << ")";
         else if (meanwhile == OtherPaid)
+            os << " (" << otherCents << "c)";
+        os << ")";
+    }
+};
+
+// "Saldar varias notas" saved for `amount` of the invoice as its window opens on
+// it, in cash, on this till's connection.
+inline qv::acct::pay::SaveResult invoiceOfNotesPaid(int invoice, Currency amount)
+{
+    namespace pay = qv::acct::pay;
+    const auto inv = pay::readInvoiceOfNotes(dmData->dbQXV2(), invoice);
+    RC_ASSERT(inv.has_value() && inv->refusal.isEmpty());
+    qv::cfdi::CertificadoEmpresa cert;
+    RC_ASSERT(qv::cfdi::cargarCertificado(*dmData, cert));
+    pay::InvoiceNotesInput in;
+    in.invoice = *inv;
+    in.amount = amount;
+    in.saldoAnterior = inv->amount;
+    in.letra = inv->letra;
+    in.tender = 1;
+    in.tenderKey = QStringLiteral("01");
+    in.date = QDate::currentDate();
+    in.time = QTime(10, 0);
+    in.cert = &cert;
+    return pay::saveInvoiceNotes(*dmData, in);
+}
+
+// The "Editor de complementos" holding one row for `paid` of the invoice, in
+// cash: the invoice picked from today's list of the client's invoices, its
+// instalment and previous balance as "Datos del complemento" takes them (an
+// invoice of several notes has them typed, as its list and links show them),
+// and the row's taxes staged as "&Facturas" stages them.
+inline qv::acct::complements::ComplementInput complementEditorHolding(int invoice, Currency paid)
+{
+    namespace cpl = qv::acct::complements;
+    qv::cfdi::FiltroBills f;
+    f.porCliente = true;
+    f.idCliente = StampedClient;
+    f.date1 = f.date2 = QDate::currentDate();
+    std::optional<qv::cfdi::FilaBill> listed;
+    for (const qv::cfdi::FilaBill &r : qv::cfdi::listarBills(dmData->dbQXV2(), f))
+        if (r.id == invoice)
+            listed = r;
+    RC_ASSERT(listed.has_value());
+    const cpl::InvoiceChoice c = cpl::invoiceFromList(dmData->dbQXV2(), listed->uid, listed->id, listed->ruta);
+    RC_ASSERT(c.refusal.isEmpty() && cpl::choiceRefusal(c).isEmpty());
+    int letra = c.letra;
+    Currency saldo = c.saldoAnterior;
+    if (c.FIDDoc == 0) {
+        letra = value("select coalesce(max(no_letra), 0) + 1 from electronic_relational where id_detail = ? and "
+                      "coalesce(st_cancel, 0) = 0",
+                      {invoice})
+                    .toInt();
+        saldo = amount("select saldo from electronic_bill where id = ?", {invoice});
+    }
+    cpl::ComplementInput in;
+    in.client = StampedClient;
+    in.clientName = QStringLiteral("CLIENTE CON FACTURA");
+    in.tender = 1;
+    in.tenderKey = QStringLiteral("01");
+    in.date = QDate::currentDate();
+    in.time = QTime(11, 0);
+    in.rows = {cpl::rowFor({}, c, letra, saldo, paid)};
+    cpl::stageRowTaxes(*dmData, c, in.rows.front());
+    RC_ASSERT(cpl::stampRefusal(in.client, in.rows).isEmpty());
+    return in;
+}
+
+// Its "&Aceptar".
+inline qv::acct::pay::SaveResult complementEditorSaved(const qv::acct::complements::ComplementInput &held)
+{
+    qv::cfdi::CertificadoEmpresa cert;
+    RC_ASSERT(qv::cfdi::cargarCertificado(*dmData, cert));
+    qv::acct::complements::ComplementInput in = held;
+    in.cert = &cert;
+    return qv::acct::complements::saveComplement(*dmData, in);
+}
+
+inline const char *const ComplementEditMeanwhile[] = {"nothing", "the invoice paid through \"Saldar varias notas\"",
+                                                      "another complement of the invoice issued",
+                                                      "the earlier payment cancelled", "its note paid"};
+
+// The "Editor de complementos" holding a row for part or all of an invoice of
+// one note or of two, perhaps paid in part before through "Saldar varias
+// notas"; meanwhile another till pays the invoice, issues another complement of
+// it in the editor, cancels the earlier payment, pays the invoice's one note,
+// or does nothing; then "&Aceptar", and again. The complement is stamped only
+// on the previous balance the invoice still has: every complement of it in
+// force states what the ones before it left.
+struct StaleComplementEdit : Command {
+    enum Meanwhile { Nothing, InvoicePaid, OtherComplement, PaymentCancelled, NotePaid };
+    std::vector<int> nets;
+    int prepaid = 0, payCents = 0, meanwhile = Nothing, otherCents = 0;
+    StaleComplementEdit(std::vector<int> n, int before, int paid, int what, int other)
+        : nets(std::move(n)), prepaid(before), payCents(paid), meanwhile(what), otherCents(other)
+    {
+    }
+    explicit StaleComplementEdit(const Model &)
+    {
+        const int count = 1 + choice(2);
+        for (int i = 0; i < count; ++i)
+            nets.push_back(50 * *rc::gen::resize(100, rc::gen::inRange(2, 200)));
+        meanwhile = choice(count == 1 ? 5 : 4);
+        if (meanwhile == PaymentCancelled || *rc::gen::arbitrary<bool>())
+            prepaid = *rc::gen::resize(100, rc::gen::inRange(1, total()));
+        payCents = *rc::gen::weightedOneOf<int>(
+            {{1, rc::gen::just(owed())}, {3, rc::gen::resize(100, rc::gen::inRange(1, owed() + 1))}});
+        if (meanwhile == InvoicePaid || meanwhile == OtherComplement || meanwhile == NotePaid)
+            otherCents = *rc::gen::resize(100, rc::gen::inRange(1, owed() + 1));
+    }
+    int total() const
+    {
+        int n = 0;
+        for (const int net : nets)
+            n += grossCents(net);
+        return n;
+    }
+    int owed() const { return total() - prepaid; }
+    bool several() const { return nets.size() > 1; }
+    bool saved() const { return meanwhile == Nothing; }
+    void checkPreconditions(const Model &) const override
+    {
+        const bool valid = !nets.empty() && nets.size() <= 2 &&
+                           std::all_of(nets.begin(), nets.end(), [](int n) { return n > 0 && n % 50 == 0; }) &&
+                           prepaid >= 0 && prepaid < total() && payCents > 0 &&
+                           payCents <= owed() && (meanwhile != PaymentCancelled || prepaid > 0) &&
+                           (meanwhile != NotePaid || !several()) &&
+                           ((meanwhile == InvoicePaid || meanwhile == OtherComplement || meanwhile == NotePaid) ==
+                            (otherCents > 0)) &&
+                           otherCents <= owed();
+        RC_PRE(valid);
+    }
+    // In cash; a complement of an invoice of several notes pays no note, so no money is counted for it.
+    void apply(Model &m) const override
+    {
+        Currency cents = centsOf(prepaid);
+        if (meanwhile == InvoicePaid || meanwhile == NotePaid || (meanwhile == OtherComplement && !several()))
+            cents += centsOf(otherCents);
+        if (meanwhile == PaymentCancelled)
+            cents -= centsOf(prepaid);
+        if (saved() && !several())
+            cents += centsOf(payCents);
+        m.otherMoney += cents;
+    }
+    // The other till's turn, in a terminal file of its own.
+    void meantime(int invoice, const std::vector<int> &notes, const qv::acct::pay::SaveResult &earlier) const
+    {
+        OtherTerminal held;
+        if (meanwhile == InvoicePaid) {
+            RC_ASSERT(invoiceOfNotesPaid(invoice, centsOf(otherCents)).saved());
+        } else if (meanwhile == OtherComplement) {
+            const qv::acct::pay::SaveResult r = complementEditorSaved(complementEditorHolding(invoice, centsOf(otherCents)));
+            if (!r.saved())
+                RC_FAIL("the other till's complement was not stored: " + r.error.toStdString());
+        } else if (meanwhile == PaymentCancelled) {
+            RC_ASSERT(qv::acct::pay::reversePayments(*dmData, earlier.paymentIds.front(), earlier.idComplemento) ==
+                      int(earlier.paymentIds.size()));
+        } else if (meanwhile == NotePaid) {
+            cashPaymentOf(notes.front(), centsOf(otherCents));
+        }
+    }
+    // Every complement of the invoice in force states as its previous balance what
+    // the invoice's total less the ones before it leaves.
+    static void checkChain(int invoice)
+    {
+        Currency left = amount("select amount_total from electronic_bill where id = ?", {invoice});
+        QSqlQuery q = qv::run(dmData->dbQXV2(),
+                              QStringLiteral("select amount_saldo_anterior, amout_pagado, amount_saldo from "
+                                             "electronic_relational where id_detail = ? and coalesce(st_cancel, 0) = 0 "
+                                             "order by id"),
+                              {invoice});
+        while (q.next()) {
+            invariant(Currency::fromVariant(q.value(0)) == left,
+                      "a complement states as previous balance what the invoice owed (" +
+                          Currency::fromVariant(q.value(0)).toString(2).toStdString() + " stated, " +
+                          left.toString(2).toStdString() + " owed)");
+            left -= Currency::fromVariant(q.value(1));
+            invariant(Currency::fromVariant(q.value(2)) == left, "a complement's unpaid balance is what it leaves");
+        }
+        invariant(amount("select saldo from electronic_bill where id = ?", {invoice}) == left,
+                  "an invoice owes what its complements in force leave");
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        cfditest::StampingService &service = stampingOn();
+        int invoice = 0;
+        const std::vector<int> notes = invoiceOfNotes(nets, invoice);
+        qv::acct::pay::SaveResult earlier;
+        if (prepaid > 0) {
+            earlier = invoiceOfNotesPaid(invoice, centsOf(prepaid));
+            RC_ASSERT(earlier.saved());
+        }
+        const qv::acct::complements::ComplementInput held = complementEditorHolding(invoice, centsOf(payCents));
+        meantime(invoice, notes, earlier);
+        const QString written = QStringLiteral("select (select count(*) from documents_cred_payment) || '/' || (select "
+                                               "count(*) from electronic_comple) || '/' || (select count(*) from "
+                                               "electronic_relational) || '/' || (select saldo from electronic_bill "
+                                               "where id = ?) || '/' || (select sum(amount_saldo) from documents where "
+                                               "id_bill = ?) from rdb$database");
+        const QString before = value(written, {invoice, invoice}).toString();
+        const int stamps = service.stamps.load();
+        const qv::acct::pay::SaveResult r = complementEditorSaved(held);
+        if (r.saved() != saved())
+            RC_FAIL(std::string(saved() ? "the complement was not stored: " : "the complement was stored: ") +
+                    r.error.toStdString());
+        if (saved()) {
+            RC_ASSERT(service.stamps.load() == stamps + 1);
+        } else {
+            if (r.error != QString::fromUtf8(qv::acct::pay::BalanceMoved))
+                RC_FAIL("the complement editor's save said \"" + r.error.toStdString() +
+                        "\", not the program's words for a balance another till changed");
+            // Refused before the stamp, and refused again on a second press.
+            const qv::acct::pay::SaveResult again = complementEditorSaved(held);
+            RC_ASSERT(!again.saved() && again.error == r.error);
+            RC_ASSERT(service.stamps.load() == stamps);
+            RC_ASSERT(value(written, {invoice, invoice}).toString() == before);
+        }
+        checkChain(invoice);
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+        checkStaleRows();
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "StaleComplementEdit(" << (several() ? "an invoice of notes of net" : "an invoice of one note of net");
+        for (const int n : nets)
+            os << " " << n << "c";
+        if (prepaid > 0)
+            os << ", " << prepaid << "c paid before";
+        os << ", " << payCents << "c while " << ComplementEditMeanwhile[meanwhile];
+        if (otherCents > 0)
             os << " (" << otherCents << "c)";
         os << ")";
     }

@@ -433,7 +433,8 @@ TEST_F(FoundCases, ACancellationIsSentOnlyOnTheDocumentAsItStands)
 // An invoice of notes paid in part covered only its first listed note, so
 // another till's payment of a later note went unseen: the complement stated the
 // previous balance the window listed, above what the invoice owed. Every listed
-// note must still owe what was listed; a payment outside the invoice does not matter.
+// note must still owe what was listed, whether paid or returned on meanwhile; a
+// payment outside the invoice does not matter.
 TEST_F(FoundCases, AnInvoiceOfNotesIsPaidOnlyOnTheBalancesItListed)
 {
     using P = StaleInvoiceNotesPay;
@@ -443,10 +444,37 @@ TEST_F(FoundCases, AnInvoiceOfNotesIsPaidOnlyOnTheBalancesItListed)
     } cases[] = {
         {0, P::Nothing, 0, 0},          {3000, P::Nothing, 0, 0},      {3000, P::NotePaid, 0, 500},
         {0, P::NotePaid, 2, 4800},      {30000, P::NotePaid, 1, 1},    {0, P::PaymentCancelled, 0, 0},
-        {3000, P::PaymentCancelled, 0, 0}, {3000, P::OtherPaid, 0, 2500},
+        {3000, P::PaymentCancelled, 0, 0}, {3000, P::OtherPaid, 0, 2500},  {3000, P::NoteReturned, 0, 0},
+        {0, P::NoteReturned, 1, 0},
     };
     for (const auto &c : cases) {
         const auto step = std::make_shared<const P>(nets, 1000, c.part, c.meanwhile, c.target, c.cents);
+        SCOPED_TRACE(shownAs(*step));
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({step}), "");
+    }
+}
+
+// The complement editor's row of an invoice, held while another till paid it,
+// issued a complement of it, cancelled its earlier payment or paid its note:
+// refused before the stamp, also on a second press, so no complement states a
+// previous balance the invoice no longer has.
+TEST_F(FoundCases, AComplementStatesThePreviousBalanceTheInvoiceHas)
+{
+    using E = StaleComplementEdit;
+    const struct {
+        std::vector<int> nets;
+        int prepaid, paid, meanwhile, other;
+    } cases[] = {
+        {{10000}, 0, 11600, E::Nothing, 0},          {{10000, 5000}, 2000, 3000, E::Nothing, 0},
+        {{10000}, 0, 5000, E::InvoicePaid, 100},     {{10000, 5000}, 0, 17400, E::InvoicePaid, 17400},
+        {{10000}, 1000, 3000, E::OtherComplement, 500}, {{10000, 5000}, 0, 3000, E::OtherComplement, 1},
+        {{10000}, 1000, 3000, E::PaymentCancelled, 0}, {{10000, 5000}, 6000, 3000, E::PaymentCancelled, 0},
+        {{10000}, 0, 3000, E::NotePaid, 2500},
+    };
+    for (const auto &c : cases) {
+        const auto step = std::make_shared<const E>(c.nets, c.prepaid, c.paid, c.meanwhile, c.other);
         SCOPED_TRACE(shownAs(*step));
         TearDown();
         SetUp();

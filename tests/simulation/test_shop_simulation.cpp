@@ -129,5 +129,6 @@ void checkDay(const qvsim::Model &m, qvsim::Shop &s)
                                                                 SizeEntry, SizeOutput,
                                                                 StalePayRun, StalePayRun, StalePendingEntry,
                                                                 StaleCreditNote, StaleComplementCancel, StaleComplementCancel,
-                                                                StaleInvoiceCancel, StaleInvoiceNotesPay, StaleExitConversion, StaleHandOver>());
+                                                                StaleInvoiceCancel, StaleInvoiceNotesPay, StaleExitConversion, StaleHandOver,
+                                                                StaleComplementEdit>());
 }
