@@ -7,6 +7,7 @@
 
 #include "payment_commands.h"
 #include "payrun_commands.h"
+#include "payrun_window.h"
 #include "returns_commands.h"
 #include "stale_commands.h"
 #include "inventory/pending/PendingEntries.h"
@@ -28,12 +29,15 @@ struct StalePayRun : Command {
     int meanwhile = 0;
     std::shared_ptr<const Command> other; // the other till's step, none for nothing
     std::shared_ptr<const SellOnPlan> sale; // the note sold first, when the day had no plan to pay
-    StalePayRun(PayPlan window, int kind, std::shared_ptr<const Command> step)
-        : mine(std::move(window)), meanwhile(kind), other(std::move(step))
+    bool inWindow = false; // "Pagar" and the payment window typed into, or the payment's save alone
+    StalePayRun(PayPlan window, int kind, std::shared_ptr<const Command> step, bool typed = false)
+        : mine(std::move(window)), meanwhile(kind), other(std::move(step)), inWindow(typed)
     {
     }
     explicit StalePayRun(const Model &day)
     {
+        // A window holding this till's working copy leaves the pay run to its service.
+        inWindow = !day.windowOpen() && choice(2) == 0;
         std::vector<int> planned;
         for (size_t i = 0; i < day.docs.size(); ++i)
             if (!PayPlan::offered(day.docs[i]).empty())
@@ -98,6 +102,7 @@ struct StalePayRun : Command {
     void checkPreconditions(const Model &day) const override
     {
         const Model m = opened(day);
+        RC_PRE(!inWindow || !m.windowOpen());
         mine.checkPreconditions(m);
         if (other)
             other->checkPreconditions(m);
@@ -117,41 +122,85 @@ struct StalePayRun : Command {
         if (sale)
             sale->run(day, s);
         const Model m = opened(day);
-        const pay::CreditPaymentInput in = mine.window(m, s);
         Model theirs = m;
-        if (other) {
-            other->run(m, s);
+        if (other)
             other->apply(theirs);
-        }
         const bool saved = untouched(m.docs[mine.doc], theirs.docs[mine.doc]);
         const QVariantList id{s.docs[mine.doc]};
         const QString plan = QStringLiteral("select list(monto || '/' || coalesce(monto_penalizacion, 0) || '/' || "
                                             "coalesce(recargo, 0) || '/' || estatus, ' ') from (select * from "
                                             "documents_corrida where id_doc = ? and tipo_cobro = 1 order by seq)");
-        const QString left = value(plan, id).toString();
-        const Currency saldo = amount("select amount_saldo from documents where id = ?", id);
-        const double payments = number("select count(*) from documents_cred_payment");
-        const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
-        RC_ASSERT(r.saved() == saved);
-        if (r.saved()) {
-            s.payments.push_back(r.paymentIds.front());
+        QString left;
+        Currency saldo, taken;
+        double payments = 0;
+        const auto meet = [&] {
+            if (other)
+                other->run(m, s);
+            left = value(plan, id).toString();
+            saldo = amount("select amount_saldo from documents where id = ?", id);
+            payments = number("select count(*) from documents_cred_payment");
+        };
+        int payment = 0;
+        if (inWindow) {
+            const PayRunWindowStep step = windowStep(m, s, saved, meet);
+            payment = payRunInWindow(step);
+            if (payment > 0)
+                taken = amount("select monto from documents_cred_payment where id = ? and id_doc = ?",
+                               {payment, step.note});
+        } else {
+            const pay::CreditPaymentInput in = mine.window(m, s);
+            meet();
+            const pay::SaveResult r = pay::saveCreditPayment(*dmData, in);
+            RC_ASSERT(r.saved() == saved);
+            if (r.saved()) {
+                payment = r.paymentIds.front();
+                taken = in.amount;
+            } else {
+                RC_ASSERT(r.error == QString::fromUtf8(pay::RecordTaken) ||
+                          r.error == QString::fromUtf8(pay::BalanceTaken) ||
+                          r.error == QString::fromUtf8(pay::BalanceMoved));
+            }
+        }
+        if (payment > 0) {
+            s.payments.push_back(payment);
         } else {
             RC_ASSERT(value(plan, id).toString() == left);
             RC_ASSERT(amount("select amount_saldo from documents where id = ?", id) == saldo);
             RC_ASSERT(number("select count(*) from documents_cred_payment") == payments);
-            RC_ASSERT(r.error == QString::fromUtf8(pay::RecordTaken) || r.error == QString::fromUtf8(pay::BalanceTaken) ||
-                      r.error == QString::fromUtf8(pay::BalanceMoved));
         }
         Model after = day;
         apply(after);
-        if (r.saved())
-            RC_ASSERT(in.amount == after.payments.back().amount);
+        if (payment > 0)
+            RC_ASSERT(taken == after.payments.back().amount);
         checkLedger(after, s);
         checkStaleRows();
     }
+    // What the cashier does in the windows: the rows as the model offers them, the removals and amounts drawn.
+    PayRunWindowStep windowStep(const Model &m, const Shop &s, bool saved, std::function<void()> meanwhile) const
+    {
+        PayRunWindowStep step;
+        step.note = s.docs[mine.doc];
+        step.saved = saved;
+        step.meanwhile = std::move(meanwhile);
+        const std::vector<PayPlan::Offer> offers = PayPlan::offered(m.docs[mine.doc]);
+        for (size_t k = 0; k < mine.picks.size(); ++k) {
+            const PayPlan::Offer &o = offers[k];
+            const PayPlan::Pick &p = mine.picks[k];
+            const PayPlan::Offer left = PayPlan::afterRemoval(o, p.remove);
+            PayRunRow row{o.monto, o.penalty, o.surcharge, p.remove && o.monto > Currency(),
+                          p.choice != PayPlan::Skip && left.owed() > Currency(), {}};
+            if (row.choose) {
+                if (p.choice == PayPlan::Part)
+                    row.typed = mine.collected(left, p);
+                step.amount += mine.collected(left, p);
+            }
+            step.rows.push_back(row);
+        }
+        return step;
+    }
     void show(std::ostream &os) const override
     {
-        os << "StalePayRun(";
+        os << "StalePayRun(" << (inWindow ? "in its window, " : "");
         if (sale) {
             sale->show(os);
             os << " then ";

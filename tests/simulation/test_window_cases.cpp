@@ -7,6 +7,7 @@
 #include "shop_model.h"
 #include "stale_delivery_commands.h"
 #include "stale_return_commands.h"
+#include "stale_run_commands.h"
 #include "stale_supplier_commands.h"
 #include "window_commands.h"
 
@@ -221,5 +222,35 @@ TEST_F(WindowCases, AWarehouseHandOverNeverPassesWhatWasSold)
         TearDown();
         SetUp();
         EXPECT_EQ(replay({std::make_shared<const H>(c.handOver)}), "");
+    }
+}
+
+// "Pagar" on a plan, typed into: the overdue instalment whole less its penalty
+// and the next one in part go through; an instalment another till paid
+// meanwhile is refused in the program's words, nothing written, and refused
+// again from either window; a plain payment taken off another instalment leaves
+// the chosen one as read, so it goes through.
+TEST_F(WindowCases, APayRunInItsWindowTakesOnlyInstalmentsAsItRead)
+{
+    using Pick = PayPlan::Pick;
+    const struct {
+        const char *name;
+        std::vector<Pick> mine;
+        int meanwhile;
+        std::shared_ptr<const Command> other;
+    } cases[] = {
+        {"whole less its penalty, and in part", {{PayPlan::Whole, 1, true}, {PayPlan::Part, 300, false}}, 0, nullptr},
+        {"paid by another pay run", {{PayPlan::Whole, 1, false}, {}}, 1,
+         std::make_shared<const PayPlan>(0, std::vector<Pick>{{PayPlan::Part, 500, false}, {}})},
+        {"another instalment paid", {{}, {PayPlan::Whole, 1, false}}, 2, std::make_shared<const Pay>(0, 500, -1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({std::make_shared<const SellOnPlan>(std::vector{SoldLine{Goods::Plain, 2, 1000}},
+                                                             std::vector{-40, 7}),
+                          std::make_shared<const StalePayRun>(PayPlan(0, c.mine), c.meanwhile, c.other, true)}),
+                  "");
     }
 }
