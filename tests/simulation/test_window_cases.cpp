@@ -254,3 +254,16 @@ TEST_F(WindowCases, APayRunInItsWindowTakesOnlyInstalmentsAsItRead)
                   "");
     }
 }
+
+// A surcharge of a tenth of an instalment leaves fractions of a cent: the
+// amount windows show to the cent, and took what they showed, so an instalment
+// chosen whole was paid short and the payment took less than the pay run chose.
+TEST_F(WindowCases, APayRunTakesWhatItChoseToTheFractionOfACent)
+{
+    using Pick = PayPlan::Pick;
+    const std::vector<Pick> both{{PayPlan::Whole, 1, false}, {PayPlan::Whole, 1, true}};
+    EXPECT_EQ(replay({std::make_shared<const SellOnPlan>(std::vector{SoldLine{Goods::Plain, 1, 25}},
+                                                         std::vector{-3, -40}),
+                      std::make_shared<const StalePayRun>(PayPlan(0, both), 0, nullptr, true)}),
+              "");
+}

@@ -161,7 +161,12 @@ TfrmCredpayment::~TfrmCredpayment() = default;
 
 int TfrmCredpayment::tender() const { return lucbFormaPago->currentData().toInt(); }
 
-Currency TfrmCredpayment::amount() const { return Currency::fromDouble(edMonto->value()); }
+// A fixed amount (a pay run's total, a plan's down payment) is taken as given:
+// the box shows it only to the cent.
+Currency TfrmCredpayment::amount() const
+{
+    return FbEnganche ? FAmountEnganche : Currency::fromDouble(edMonto->value());
+}
 
 void TfrmCredpayment::showEvent(QShowEvent *e)
 {

@@ -40,8 +40,16 @@ void Tfrmsavepagol::showEvent(QShowEvent *e)
     lbRecargo->setText(qv::formatMaskMoney(FMontoR));
     lbPenalizacion->setText(qv::formatMaskMoney(FMontoP));
     edMonto->setValue(FMontoCob.toDouble());
+    m_shown = edMonto->value();
     edMonto->selectAll();
     edMonto->setFocus();
 }
 
-qv::Currency Tfrmsavepagol::amount() const { return qv::Currency::fromDouble(edMonto->value()).roundTo(-2); }
+// A surcharge can leave fractions of a cent the box cannot show: the amount
+// proposed and left as it is, is the amount to collect, not its rounding.
+qv::Currency Tfrmsavepagol::amount() const
+{
+    if (edMonto->value() == m_shown)
+        return FMontoCob;
+    return qv::Currency::fromDouble(edMonto->value()).roundTo(-2);
+}

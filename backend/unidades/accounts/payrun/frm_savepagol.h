@@ -1,6 +1,7 @@
 #pragma once
 // Tfrmsavepagol, "Guardar pago": the amount to collect of one instalment, proposed
-// as FMontoCob. Accepted with the amount in edMonto.
+// as FMontoCob. Accepted with the amount in edMonto, or FMontoCob itself while
+// the box still shows it.
 
 #include "core/money/Currency.h"
 
@@ -26,4 +27,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+
+private:
+    double m_shown = -1; // the proposed amount as the box shows it, to the cent
 };
