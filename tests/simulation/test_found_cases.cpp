@@ -13,6 +13,7 @@
 #include "shop_model.h"
 #include "stale_cfdi_commands.h"
 #include "stale_invoicepay_commands.h"
+#include "stale_invoice_commands.h"
 #include "stale_commands.h"
 #include "stale_delivery_commands.h"
 #include "stale_more_commands.h"
@@ -480,4 +481,21 @@ TEST_F(FoundCases, AComplementStatesThePreviousBalanceTheInvoiceHas)
         SetUp();
         EXPECT_EQ(replay({step}), "");
     }
+}
+
+// A note another till invoiced, cancelled, paid or returned on while this till's
+// editor held its invoice was stamped all the same: a second invoice sealed for
+// one note, or a cancelled note invoiced, and the note marked with the later bill.
+// Refused before the stamp, for a note only stamped and for notes picked.
+TEST_F(FoundCases, NotesAreInvoicedOnlyAsTheEditorLoadedThem)
+{
+    using N = StaleInvoiceNotes;
+    for (const bool picked : {false, true})
+        for (const int meanwhile : {N::Nothing, N::Invoiced, N::Cancelled, N::Paid, N::Returned}) {
+            const auto step = std::make_shared<const N>(meanwhile, picked, 1);
+            SCOPED_TRACE(shownAs(*step));
+            TearDown();
+            SetUp();
+            EXPECT_EQ(replay({step}), "");
+        }
 }

@@ -28,6 +28,7 @@
 #include "stale_invoicepay_commands.h"
 #include "stale_commands.h"
 #include "stale_floor_commands.h"
+#include "stale_invoice_commands.h"
 #include "stale_loan_commands.h"
 #include "stale_payment_commands.h"
 #include "stale_run_commands.h"
@@ -130,5 +131,5 @@ void checkDay(const qvsim::Model &m, qvsim::Shop &s)
                                                                 StalePayRun, StalePayRun, StalePendingEntry,
                                                                 StaleCreditNote, StaleComplementCancel, StaleComplementCancel,
                                                                 StaleInvoiceCancel, StaleInvoiceNotesPay, StaleExitConversion, StaleHandOver,
-                                                                StaleComplementEdit>());
+                                                                StaleComplementEdit, StaleInvoiceNotes>());
 }
