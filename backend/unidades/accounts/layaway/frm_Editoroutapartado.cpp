@@ -2,6 +2,7 @@
 
 #include "accounts/layaway/ui/NotePanel.h"
 #include "accounts/ui/AccountWidgets.h"
+#include "core/db/EngineError.h"
 #include "core/db/Query.h"
 #include "core/modules/dm_data.h"
 #include "core/seams/SpanishMessageDialog.h"
@@ -85,7 +86,7 @@ void TfrmEditoroutapartado::showEvent(QShowEvent *e)
             rows.push_back({p, false});
         m_exits->load(std::move(rows));
     } catch (const qv::DbError &err) {
-        refuse(QString::fromUtf8(err.what()));
+        refuse(qv::shownText(QString::fromUtf8(err.what()), QStringLiteral("Convertir salidas de apartado")));
     }
     pnNota->reset(true);
     m_loading = false;
@@ -102,7 +103,7 @@ bool TfrmEditoroutapartado::ticked(ExitRow &row, bool on)
         else
             dropExit(*dmData, row.exit.id);
     } catch (const qv::DbError &err) {
-        refuse(QString::fromUtf8(err.what()));
+        refuse(qv::shownText(QString::fromUtf8(err.what()), QStringLiteral("Convertir salidas de apartado")));
         return false;
     }
     row.checked = on;
@@ -121,7 +122,7 @@ void TfrmEditoroutapartado::reloadParts()
     try {
         m_parts->load(editing::workLines(dmData->dbLocal()));
     } catch (const qv::DbError &err) {
-        refuse(QString::fromUtf8(err.what()));
+        refuse(qv::shownText(QString::fromUtf8(err.what()), QStringLiteral("Convertir salidas de apartado")));
     }
     const editing::Totals t = conversionTotals(m_parts->rows());
     lbFooter->setText(QStringLiteral("%1 descripciones   %2")
@@ -154,7 +155,8 @@ void TfrmEditoroutapartado::cmdOkClick()
     Fcambio = in.change;
     const NoteResult r = saveConversion(*dmData, in);
     if (!r.ok()) {
-        refuse(QStringLiteral("No se pudo convertir las salidas; no se guardó nada.\r\n\r\n") + r.error);
+        refuse(QStringLiteral("No se pudo convertir las salidas; no se guardó nada.\r\n\r\n") +
+               qv::shownText(r.error, QStringLiteral("Convertir salidas de apartado")));
         return;
     }
     FIDNote = r.note;
