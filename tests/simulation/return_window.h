@@ -38,13 +38,12 @@ struct ReturnWindowStep {
 // logged for one window step.
 class CashierLogged {
 public:
-    CashierLogged() : m_user(dmData->GetLoggedUser()), m_rights(dmData->GetCurrentPrivileges()), m_id(dmData->FIdUser)
+    CashierLogged() : CashierLogged(windowCashier(), 1) {}
+    // Another user with these rights, for a step whose window asks for them.
+    CashierLogged(int user, int rights)
+        : m_user(dmData->GetLoggedUser()), m_rights(dmData->GetCurrentPrivileges()), m_id(dmData->FIdUser)
     {
-        int cashier = value("select id from cat_employees where username = 'cajaventanas'").toInt();
-        if (cashier == 0)
-            cashier = qvtest::addEmployee(QStringLiteral("cajaventanas"), QStringLiteral("clave"), 1);
-        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_manual_in = 1 where id = ?"), {cashier});
-        dmData->SetLoginData(cashier, 1);
+        dmData->SetLoginData(user, rights);
     }
     ~CashierLogged()
     {
@@ -55,6 +54,14 @@ public:
     CashierLogged &operator=(const CashierLogged &) = delete;
 
 private:
+    static int windowCashier()
+    {
+        int cashier = value("select id from cat_employees where username = 'cajaventanas'").toInt();
+        if (cashier == 0)
+            cashier = qvtest::addEmployee(QStringLiteral("cajaventanas"), QStringLiteral("clave"), 1);
+        qvtest::exec(dmData->dbQXV2(), QStringLiteral("update cat_employees set b_manual_in = 1 where id = ?"), {cashier});
+        return cashier;
+    }
     int m_user, m_rights, m_id;
 };
 

@@ -31,6 +31,7 @@
 #include "stale_invoice_commands.h"
 #include "stale_loan_commands.h"
 #include "stale_payment_commands.h"
+#include "stale_price_commands.h"
 #include "stale_run_commands.h"
 #include "stale_table_commands.h"
 #include "stale_more_commands.h"
@@ -131,5 +132,6 @@ void checkDay(const qvsim::Model &m, qvsim::Shop &s)
                                                                 StalePayRun, StalePayRun, StalePendingEntry,
                                                                 StaleCreditNote, StaleComplementCancel, StaleComplementCancel,
                                                                 StaleInvoiceCancel, StaleInvoiceNotesPay, StaleExitConversion, StaleHandOver,
+                                                                StalePriceEdit, StalePriceEdit,
                                                                 StaleComplementEdit, StaleInvoiceNotes>());
 }
