@@ -40,12 +40,31 @@ struct Factura {
     int complementos = 0;
 };
 
+// In the stamping transaction: the payment locked and as it must be for a
+// complement of its own, and what the complement was built from unchanged. The
+// refusal's words; empty when it may be stamped. Throws DbError.
+QString pagoPorTimbrar(const QSqlDatabase &db, int idPago, const ReadCheck &read)
+{
+    QSqlQuery q = qv::run(db,
+                          QStringLiteral("select coalesce(status, 1), coalesce(id_complemento, 0) from "
+                                         "documents_cred_payment where id = ? with lock"),
+                          {idPago});
+    if (!q.next())
+        return QStringLiteral("No se encontró el pago.");
+    if (q.value(0).toInt() == 2)
+        return QStringLiteral("El pago se encuentra cancelado.");
+    if (q.value(1).toInt() > 0)
+        return QStringLiteral("El pago ya cuenta con un complemento de pago.");
+    return read.holds(db) ? QString() : ChangedMeanwhileMessage;
+}
+
 } // namespace
 
 PagoTimbrado timbrar_pago(TdmData &dm, int idPago, const CuentasPago &cuentas)
 {
     Pago p;
     Factura f;
+    ReadCheck read;
     try {
         QSqlQuery q = qv::run(dm.dbQXV2(),
                               QStringLiteral("select p.id_doc, p.monto, p.fecha, p.hora, p.id_formapago, "
@@ -84,6 +103,16 @@ PagoTimbrado timbrar_pago(TdmData &dm, int idPago, const CuentasPago &cuentas)
         c.next();
         f.pagado = Currency::fromVariant(c.value(0));
         f.complementos = c.value(1).toInt();
+        // What the complement states rests on these: the payment, its invoice, and the
+        // invoice's complements in force (its instalment number and previous balance).
+        read.row(QStringLiteral("documents_cred_payment"), idPago,
+                 {{QStringLiteral("monto"), QVariant::fromValue(p.monto)},
+                  {QStringLiteral("id_formapago"), p.forma},
+                  {QStringLiteral("id_doc"), p.idDoc}});
+        read.row(QStringLiteral("documents"), p.idDoc, {{QStringLiteral("id_bill"), p.idBill}});
+        read.query(QStringLiteral("select coalesce(sum(amount), 0), count(*) from electronic_comple where id_bill = ? "
+                                  "and coalesce(st_cancelado, 0) <> 1"),
+                   {p.idBill}, {{QVariant::fromValue(f.pagado), f.complementos}});
     } catch (const DbError &e) {
         return refuse(QString::fromUtf8(e.what()));
     }
@@ -111,6 +140,7 @@ PagoTimbrado timbrar_pago(TdmData &dm, int idPago, const CuentasPago &cuentas)
     c.idBill = p.idBill;
     c.noLetra = d.NumParcialidad;
     c.idFormaPago = p.forma;
+    c.read = read;
     ArgumentosComplemento &a = c.args;
     a.nIDCliente = f.cliente;
     a.cMonto = p.monto;
@@ -144,16 +174,37 @@ PagoTimbrado timbrarPagoGuardado(TdmData &dm, int idPago, const CertificadoEmpre
     ComplementoTimbrado t;
     {
         ScriptTransaction tx(dm);
+        // A stamp cannot be taken back: the payment is what was built on, and stays so until it is marked.
+        QString refusal;
+        try {
+            if (!tx.active())
+                throw DbError(tx.error().toStdString());
+            refusal = pagoPorTimbrar(dm.dbQXV2(), idPago, c.read);
+        } catch (const DbError &e) {
+            refusal = qv::engineMessage(e, QStringLiteral("timbrarPagoGuardado"));
+        }
+        if (!refusal.isEmpty()) {
+            tx.rollback();
+            return refuse(refusal);
+        }
         t = timbrarEnTransaccion(dm, cert, c);
         out.uuid = t.uuid;
         out.files = t.files;
         if (!t.stamped)
             return {};
-        if (t.id > 0 && tx.exec({QStringLiteral("update documents_cred_payment set id_complemento = ?, b_facturado = 1, "
-                                                "id_bill = ?, no_letra = ?, uuid = ? where id = ?"),
-                                 {t.id, c.idBill, c.noLetra, t.uuid, idPago}}) &&
-            tx.commit())
-            out.idComplemento = t.id;
+        try {
+            if (t.id > 0 &&
+                qv::run(dm.dbQXV2(),
+                        QStringLiteral("update documents_cred_payment set id_complemento = ?, b_facturado = 1, "
+                                       "id_bill = ?, no_letra = ?, uuid = ? where id = ? and "
+                                       "coalesce(id_complemento, 0) = 0"),
+                        {t.id, c.idBill, c.noLetra, t.uuid, idPago})
+                        .numRowsAffected() == 1 &&
+                tx.commit())
+                out.idComplemento = t.id;
+        } catch (const DbError &e) {
+            TdmData::Bitacora(QStringLiteral("timbrarPagoGuardado: ") + QString::fromUtf8(e.what()));
+        }
     }
     if (out.idComplemento <= 0)
         checkout::reportStampedNotStored(t.id > 0 ? QStringLiteral("la marca del pago") : t.step, out.uuid, out.files);

@@ -15,6 +15,7 @@
 // invoice that is not "PPD", is cancelled or has no total are refused with a
 // message before anything is asked of the service.
 #include "cfdi/ComplementoPago.h"
+#include "core/db/ReadCheck.h"
 #include "core/db/SqlScript.h"
 
 #include <QMap>
@@ -51,6 +52,7 @@ struct ComplementoPorTimbrar {
     int noLetra = 0;
     int idFormaPago = 0;        // CAT_PMTMTD.ID
     int idSustituido = 0;       // the complement replaced, 0 when none
+    ReadCheck read;             // what the complement was built from, checked again before the stamp
 };
 
 struct ComplementoTimbrado {
@@ -68,8 +70,11 @@ ComplementoTimbrado timbrarEnTransaccion(TdmData &dm, const CertificadoEmpresa &
 
 // The complement of stored payment idPago: under the folio lock and in one
 // transaction, stamped and written, and the payment then names it (uuid,
-// b_facturado 1, id_complemento, id_bill and no_letra of `c`). A failure after
-// the stamp is reported with the UUID and the files.
+// b_facturado 1, id_complemento, id_bill and no_letra of `c`). Before the stamp
+// the payment is locked and read again: one cancelled or given a complement by
+// another till meanwhile, or anything `c.read` states that changed, is refused
+// with its message and nothing is sent; the payment is marked only while it has
+// no complement. A failure after the stamp is reported with the UUID and the files.
 PagoTimbrado timbrarPagoGuardado(TdmData &dm, int idPago, const CertificadoEmpresa &cert, const ComplementoPorTimbrar &c);
 
 // "Previo": the complement built and sealed from the staging with folio "S/D",

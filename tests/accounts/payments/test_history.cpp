@@ -3,6 +3,7 @@
 // the receiver is completed by the status query, and a payment stored without
 // complement is stamped later with the current date.
 #include "payment_fixture.h"
+#include "OtherTill.h"
 
 #include "accounts/payments/CreditPayment.h"
 #include "accounts/payments/InvoiceNotes.h"
@@ -195,6 +196,47 @@ TEST_F(History, StoredPaymentStampedLater)
     EXPECT_EQ(pay::stampRefusal(&pay::documentPayments(dmData->dbQXV2(), 1).at(0)),
               QStringLiteral("El pago ya se encuentra facturado."));
     EXPECT_FALSE(lockHeld());
+}
+
+// "&Timbrar" pressed on a payment as the list showed it, after another till stamped
+// its complement or cancelled it: the payment is read again under the folio lock
+// and refused before anything is sent, and it keeps the one complement it has.
+TEST_F(History, AStoredPaymentIsStampedOnceWhateverTheListShowed)
+{
+    const struct {
+        const char *meanwhile;
+        const char *refusal;
+    } cases[] = {
+        {"stamped", "El pago ya cuenta con un complemento de pago."},
+        {"update documents_cred_payment set status = 2 where id = ?", "El pago se encuentra cancelado."},
+    };
+    qv::cfdi::CertificadoEmpresa c;
+    ASSERT_TRUE(qv::cfdi::cargarCertificado(*dmData, c));
+    addBill(1, uuidOf(951), "100", "16");
+    int doc = 0;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.meanwhile);
+        addDoc({++doc, "100", "16", {{"0.160000", "100", "16"}}, 1});
+        const int id = payNow(doc, "58");
+        const pay::PaymentRow listed = pay::documentPayments(dmData->dbQXV2(), doc).at(0);
+        ASSERT_EQ(pay::stampRefusal(&listed), QString());
+        int complement = 0;
+        if (std::string(k.meanwhile) == "stamped")
+            complement = pay::stampStoredPayment(*dmData, id, c).idComplemento; // the other till's press
+        else
+            qvtest::otherTill(QString::fromLatin1(k.meanwhile), {id});
+        const int sent = stamps;
+        const int complements = count("select count(*) from electronic_comple");
+        messages->asked.clear();
+        EXPECT_EQ(pay::stampRefusal(&listed), QString()) << "the list still offers it";
+        EXPECT_EQ(pay::stampStoredPayment(*dmData, id, c).idComplemento, 0);
+        EXPECT_EQ(messages->last().toStdString(), k.refusal);
+        EXPECT_EQ(stamps, sent) << "a complement was sent";
+        EXPECT_EQ(count("select count(*) from electronic_comple"), complements);
+        EXPECT_EQ(count("select coalesce(id_complemento, 0) from documents_cred_payment where id = ?", {id}),
+                  complement);
+        EXPECT_FALSE(lockHeld());
+    }
 }
 
 } // namespace

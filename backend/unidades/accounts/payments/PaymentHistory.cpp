@@ -350,6 +350,12 @@ cfdi::PagoTimbrado stampStoredPayment(TdmData &dm, int idPago, const cfdi::Certi
     Currency total;
     cfdi::DocumentoPagado d;
     try {
+        // The complement states the payment's stored amounts and balances, read before
+        // them and checked again before the stamp.
+        c.read.readRow(dm.dbQXV2(), QStringLiteral("documents_cred_payment"), idPago,
+                       {QStringLiteral("monto"), QStringLiteral("subtotal"), QStringLiteral("iva"),
+                        QStringLiteral("saldo_anterior"), QStringLiteral("saldo_insoluto"), QStringLiteral("no_letra"),
+                        QStringLiteral("id_bill"), QStringLiteral("b_facturado")});
         QSqlQuery q = qv::run(dm.dbQXV2(),
                               QStringLiteral("select p.id_doc, p.id_formapago, p.subtotal, p.iva, p.monto, "
                                              "case when coalesce(p.id_bill, 0) > 0 then p.id_bill else "
@@ -368,6 +374,11 @@ cfdi::PagoTimbrado stampStoredPayment(TdmData &dm, int idPago, const cfdi::Certi
         cfdi::stageConceptoPago(dm, Currency::fromVariant(q.value(2)), Currency::fromVariant(q.value(3)), monto);
         // The payment keeps its own instalment; one stored without any takes the invoice's next.
         c.noLetra = q.value(11).toInt() > 0 ? q.value(11).toInt() : cfdi::max_numeroletra(dm.dbQXV2(), c.idBill);
+        if (q.value(11).toInt() <= 0)
+            // Another payment of the invoice given that instalment meanwhile would make two alike.
+            c.read.query(QStringLiteral("select coalesce(max(no_letra), 0) + 1 from documents_cred_payment where "
+                                        "id_bill = ?"),
+                         {c.idBill}, {{c.noLetra}});
         QSqlQuery b = qv::run(dm.dbQXV2(), QStringLiteral("select uid, no_folio from electronic_bill where id = ?"),
                               {c.idBill});
         if (b.next()) {
