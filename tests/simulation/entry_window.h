@@ -110,7 +110,9 @@ inline EntryWindowOutcome entryInWindow(const EntryWindowStep &step)
             if (editor->model()->rowCount() != 1 || editor->model()->rows()[0].qty != step.qty)
                 return fail("the entry does not hold the line scanned");
             if (!step.updateCost)
-                QTest::mouseClick(editor->chUpdateCosto, Qt::LeftButton);
+                clickBox(editor->chUpdateCosto);
+            if (editor->chUpdateCosto->isChecked() != step.updateCost)
+                return fail("\"Actualizar precios de costo\" did not take the click");
             if (step.cost > qv::Currency() || step.average) {
                 // The line's cost editor: the cost typed without tax, averaged when asked.
                 const qv::Currency typed = step.cost > qv::Currency() ? step.cost : editor->model()->rows()[0].price;
@@ -119,11 +121,13 @@ inline EntryWindowOutcome entryInWindow(const EntryWindowStep &step)
                 WindowAnswer cost("frmeditorInprecios", [typed, average](QWidget *d) {
                     auto *e = static_cast<TfrmeditorInprecios *>(d);
                     if (e->chTax->isChecked())
-                        QTest::mouseClick(e->chTax, Qt::LeftButton);
+                        clickBox(e->chTax);
                     clickInto(e->curCost);
                     typeKeys(typed.toString(4));
                     if (average)
-                        QTest::mouseClick(e->chUpdateProm, Qt::LeftButton);
+                        clickBox(e->chUpdateProm);
+                    if (e->chTax->isChecked() || e->chUpdateProm->isChecked() != average)
+                        return e->reject();
                     QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cmdOk")), Qt::LeftButton);
                     if (d->isVisible())
                         e->reject();
@@ -132,6 +136,9 @@ inline EntryWindowOutcome entryInWindow(const EntryWindowStep &step)
                 if (!cost.answered())
                     return fail("the cost editor did not open");
                 active();
+                const qv::inventory::InItem &line = editor->model()->rows()[0];
+                if (line.price != typed || (line.b_updatecostprom == 1) != average)
+                    return fail("the line does not hold the cost typed in the cost editor");
             }
             chooseIn(editor->lucbType,
                      step.status == 0 ? QStringLiteral("ENTRADA SIM") : QStringLiteral("PEDIDO DE PROV"));

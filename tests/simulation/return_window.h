@@ -10,7 +10,10 @@
 #include "accounts/returns/ReturnSave.h"
 #include "accounts/returns/frm_EditorReturn.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <exception>
 
 namespace qvsim {
@@ -23,6 +26,15 @@ inline void clickRow(QTableView *view, int row)
     const QModelIndex cell = view->model()->index(row, column);
     view->scrollTo(cell);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+}
+
+// A check box takes a click only on its box and caption, not across the width a layout gives it.
+inline void clickBox(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    QTest::mouseClick(box, Qt::LeftButton, {},
+                      box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
 }
 
 struct ReturnWindowStep {

@@ -145,8 +145,8 @@ TEST_F(WindowCases, AReturnInItsWindowGoesThroughOnlyOnTheNoteItRead)
 // "Guardar" on an entry whose line took its cost from the product as read
 // (the product's own, or an average weighed against it) after another till
 // re-costed the product: refused with the words that say what to do, nothing
-// written, refused again on a second press; an entry with a cost typed goes
-// through.
+// written, refused again on a second press; an entry with a cost typed, or one
+// that updates no cost, goes through.
 TEST_F(WindowCases, AnEntryWindowSavesOnlyACostItStillHolds)
 {
     const struct {
@@ -155,16 +155,18 @@ TEST_F(WindowCases, AnEntryWindowSavesOnlyACostItStillHolds)
         int cents;
         bool average;
         int status;
+        bool costs = true;
     } cases[] = {
         {"the product's cost, no purchase", false, 0, false, 0},
         {"an average of a lot bought on credit", true, 1000, true, 2},
         {"a cost typed, paid", false, 1000, false, 1},
+        {"the product's cost kept, costs not updated", false, 0, false, 0, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        EXPECT_EQ(replay({std::make_shared<const StaleStockEntry>(c.lot, 3, c.cents, true, c.average, c.status, 4, 5000,
+        EXPECT_EQ(replay({std::make_shared<const StaleStockEntry>(c.lot, 3, c.cents, c.costs, c.average, c.status, 4, 5000,
                                                                   true)}),
                   "");
     }
