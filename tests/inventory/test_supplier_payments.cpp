@@ -2,6 +2,7 @@
 // goods of an entry received after it was captured.
 
 #include "inventory/pending/PendingEntries.h"
+#include "core/db/ReadCheck.h"
 #include "inventory/supplierpay/SupplierPayments.h"
 #include "inventory_fixture.h"
 
@@ -90,7 +91,7 @@ TEST_F(SupplierPayments, RefusalsWriteNothing)
     const Case cases[] = {
         {"1000.01", day, "1000", "1000", PaymentAboveBalance}, {"0", day, "1000", "1000", NoPaymentAmount},
         {"-5", day, "1000", "1000", NoPaymentAmount},          {"10", QDate(), "1000", "1000", NoPaymentDate},
-        {"700", day, "600", "1000", PaymentAboveBalance},
+        {"700", day, "600", "1000", nullptr}, // another till paid since the dialog opened
     };
     for (const Case &c : cases) {
         main(QStringLiteral("update depot_in set amount_saldo = ? where id = 50"), {money(c.stored).toSql()});
@@ -99,7 +100,7 @@ TEST_F(SupplierPayments, RefusalsWriteNothing)
         p.balance = money(c.shown);
         const PaymentResult r = recordSupplierPayment(*dmData, p);
         EXPECT_FALSE(r.saved) << c.amount;
-        EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.amount;
+        EXPECT_EQ(r.message, c.message ? QString::fromUtf8(c.message) : qv::ChangedMeanwhileMessage) << c.amount;
         EXPECT_EQ(payments(), 0) << c.amount;
         EXPECT_EQ(balance(), money(c.stored)) << c.amount;
     }

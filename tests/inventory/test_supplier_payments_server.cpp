@@ -1,6 +1,7 @@
 // Two tills paying the last of one entry's balance at the same moment through the server.
 
 #include "ServerDb.h"
+#include "core/db/ReadCheck.h"
 #include "inventory/supplierpay/SupplierPayments.h"
 #include "inventory_fixture.h"
 
@@ -60,7 +61,7 @@ TEST_F(SupplierPaymentsServer, LastPaymentOfOneEntryOnce)
         const PaymentResult r = recordSupplierPayment(*dmData, payment(i));
         saved += r.saved ? 1 : 0;
         if (!r.saved)
-            EXPECT_EQ(r.message, QString::fromUtf8(PaymentAboveBalance)) << qPrintable(r.error);
+            EXPECT_EQ(r.message, qv::ChangedMeanwhileMessage) << qPrintable(r.error);
     }
     other->wait();
     EXPECT_EQ(saved + otherSaved.load(), Entries);

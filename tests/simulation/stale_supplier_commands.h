@@ -10,6 +10,7 @@
 #include "sales_commands.h"
 #include "stale_commands.h"
 #include "stock_commands.h"
+#include "supplier_window.h"
 #include "inventory/entries/EntryLines.h"
 #include "inventory/transfer/CloudTransfers.h"
 #include "inventory/supplierpay/SupplierPayments.h"
@@ -448,6 +449,11 @@ struct StaleSupplierPay : Command {
     int cents = 0, otherCents = 0;
     int meanwhile = *rc::gen::weightedElement<int>({{1, 0}, {2, 1}, {1, 2}}); // most often the other till pays
     int pick = *rc::gen::resize(100, rc::gen::inRange(0, 100)); // the payment the other till cancels
+    bool inWindow = choice(2) == 0; // the entry history's "Agregar pago" typed into, or the payment's save alone
+    StaleSupplierPay(int owedEntry, BoughtEntry first, int typed, int theirs, int what, bool window)
+        : entry(owedEntry), bought(first), cents(typed), otherCents(theirs), meanwhile(what), pick(0), inWindow(window)
+    {
+    }
     explicit StaleSupplierPay(const Model &m)
     {
         const std::vector<int> owed = owedEntries(m);
@@ -515,32 +521,60 @@ struct StaleSupplierPay : Command {
         mine.amount = centsOf(cents);
         mine.balance = amount("select amount_saldo from depot_in where id = ?", {id});
         RC_ASSERT(mine.amount <= mine.balance);
-        if (meanwhile == 1) {
-            inv::SupplierPayment theirs = mine;
-            theirs.amount = centsOf(otherCents);
-            qvtest::OtherTillConnection other;
-            RC_ASSERT(inv::recordSupplierPayment(other.db(), theirs).saved);
-            recordSupplierPayment(s, e);
-        } else if (const int c = cancelled(m); c >= 0) {
-            RC_ASSERT(inv::cancelSupplierPayment(*dmData, s.supplierPayments[e][c]) == inv::CancelOutcome::Cancelled);
-        }
-        const Currency owedNow = amount("select amount_saldo from depot_in where id = ?", {id});
-        const double payments = number("select count(*) from depot_in_pagos");
-        const inv::PaymentResult r = inv::recordSupplierPayment(*dmData, mine);
-        RC_ASSERT(r.saved == (mine.amount <= owedNow));
-        if (r.saved) {
-            recordSupplierPayment(s, e);
+        Currency owedNow;
+        double payments = 0;
+        const auto theirTurn = [&] {
+            if (meanwhile == 1) {
+                inv::SupplierPayment theirs = mine;
+                theirs.amount = centsOf(otherCents);
+                qvtest::OtherTillConnection other;
+                RC_ASSERT(inv::recordSupplierPayment(other.db(), theirs).saved);
+                recordSupplierPayment(s, e);
+            } else if (const int c = cancelled(m); c >= 0) {
+                RC_ASSERT(inv::cancelSupplierPayment(*dmData, s.supplierPayments[e][c]) ==
+                          inv::CancelOutcome::Cancelled);
+            }
+            owedNow = amount("select amount_saldo from depot_in where id = ?", {id});
+            payments = number("select count(*) from depot_in_pagos");
+        };
+        bool saved = false;
+        if (inWindow) {
+            SupplierPayWindowStep step;
+            step.entry = id;
+            step.amount = mine.amount;
+            step.settle = mine.amount == mine.balance;
+            step.saved = fits(m);
+            step.meanwhile = theirTurn;
+            saved = supplierPayInWindow(step);
         } else {
-            RC_ASSERT(r.message == QString::fromUtf8(inv::PaymentAboveBalance));
-            RC_ASSERT(number("select count(*) from depot_in_pagos") == payments);
+            theirTurn();
+            const inv::PaymentResult r = inv::recordSupplierPayment(*dmData, mine);
+            RC_ASSERT(r.saved == (mine.amount <= owedNow));
+            // The amount fitted the balance read: a refusal is another till's payment meanwhile.
+            RC_ASSERT(r.saved || r.message == qv::ChangedMeanwhileMessage);
+            saved = r.saved;
         }
+        if (saved)
+            recordSupplierPayment(s, e);
+        else
+            RC_ASSERT(number("select count(*) from depot_in_pagos") == payments);
         Model after = m;
         apply(after);
         checkLedger(after, s);
     }
+    // The payment still fits the entry's balance after the other till's turn.
+    bool fits(const Model &m) const
+    {
+        Model t = m;
+        if (entry < 0)
+            bought.apply(t);
+        const size_t before = t.supplierEntries[target(m)].paid.size() + (meanwhile == 1 ? 1 : 0);
+        apply(t = m);
+        return t.supplierEntries[target(m)].paid.size() > before;
+    }
     void show(std::ostream &os) const override
     {
-        os << "StaleSupplierPay(";
+        os << "StaleSupplierPay(" << (inWindow ? "in its window, " : "");
         if (entry >= 0)
             os << "entry " << entry;
         else

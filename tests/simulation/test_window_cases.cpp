@@ -269,3 +269,27 @@ TEST_F(WindowCases, APayRunTakesWhatItChoseToTheFractionOfACent)
                       std::make_shared<const StalePayRun>(PayPlan(0, both), 0, nullptr, true)}),
               "");
 }
+
+// "Agregar pago" on an entry owed 100.00: a part of it, or what another till's
+// payment left, is recorded; the whole balance "Saldar" offered once another
+// till paid part of it is refused with words that send the cashier back to the
+// balance as it is, nothing written, and refused again on a second press.
+TEST_F(WindowCases, ASupplierPaymentInItsWindowFitsTheBalanceAsItIs)
+{
+    const struct {
+        const char *name;
+        int cents, otherCents, meanwhile;
+    } cases[] = {
+        {"part of it, nothing meanwhile", 4000, 1, 0},
+        {"what another till's payment left", 7000, 3000, 1},
+        {"all of it after another till paid part", 10000, 3000, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({std::make_shared<const StaleSupplierPay>(-1, BoughtEntry{4, 2500, false}, c.cents,
+                                                                   c.otherCents, c.meanwhile, true)}),
+                  "");
+    }
+}

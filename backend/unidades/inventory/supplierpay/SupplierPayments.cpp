@@ -2,6 +2,7 @@
 
 #include "core/db/DbValues.h"
 #include "core/db/Query.h"
+#include "core/db/ReadCheck.h"
 #include "core/modules/dm_data.h"
 #include "inventory/entries/ConnectionTransaction.h"
 
@@ -71,7 +72,8 @@ template <typename MakeTx> PaymentResult paid(const SupplierPayment &p, const Ma
             result.saved = true;
             return result;
         case Attempt::Refused:
-            result.message = QString::fromUtf8(PaymentAboveBalance);
+            // The amount fits the balance the window shows: another till paid meanwhile.
+            result.message = ChangedMeanwhileMessage;
             return result;
         case Attempt::Failed:
             result.message = QString::fromUtf8(PaymentNotSaved);

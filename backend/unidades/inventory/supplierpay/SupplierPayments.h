@@ -6,7 +6,8 @@
 // state in one transaction. The entry's update holds only while the stored
 // balance still covers the amount, and the state comes from that balance, so
 // two tills paying the last of one entry store one payment and the balance
-// never goes below zero. A cancellation marks a payment not yet cancelled and
+// never goes below zero; the other is refused with ChangedMeanwhileMessage, so
+// the cashier reopens the dialog on the balance as it is. A cancellation marks a payment not yet cancelled and
 // gives its stored amount back to its entry, also in one transaction.
 // No widget header.
 
