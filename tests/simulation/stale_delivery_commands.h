@@ -584,20 +584,22 @@ struct StaleHandOver : Command {
                                                : ": the hand-over did not go through"));
         // Never more handed over than sold; the goods leave the stock once, with the hand-over when the sale left them.
         const std::array<int, 2> o = owedNow();
-        QSqlQuery now = qv::run(dmData->dbQXV2(),
-                                QStringLiteral("select qty, coalesce(qty_entregado, 0) from documents_parts where "
-                                               "id_doc = ? order by seq"),
-                                {note});
         int handed = theirs[0] + theirs[1] + (accepted ? mine[0] + mine[1] : 0);
         bool owes = false;
         for (size_t l = 0; l < 2; ++l) {
-            invariant(now.next(), "a hand-over keeps the note's lines");
+            QSqlQuery now = qv::run(dmData->dbQXV2(),
+                                    QStringLiteral("select qty, coalesce(qty_entregado, 0) from documents_parts where "
+                                                   "id_doc = ? and seq = ?"),
+                                    {note, int(l) + 1});
             const int sold = (l == 0 ? 4 : 3) - (meanwhile == ReturnedThere && returnedLine == int(l) ? returned : 0);
             const int delivered = (l == 0 ? handedA : 0) + theirs[l] + (accepted ? mine[l] : 0);
-            invariant(std::abs(now.value(0).toDouble() - sold) < 1e-6 && std::abs(now.value(1).toDouble() - delivered) < 1e-6 &&
-                          delivered <= sold,
-                      "a line hands over what its hand-overs took, never more than sold (line " + std::to_string(l) +
-                          ")");
+            // A line returned whole leaves the note, as every return leaves it.
+            invariant(now.next() == (sold > 0), "a hand-over keeps the note's lines, a line returned whole is gone");
+            if (sold > 0)
+                invariant(std::abs(now.value(0).toDouble() - sold) < 1e-6 &&
+                              std::abs(now.value(1).toDouble() - delivered) < 1e-6 && delivered <= sold,
+                          "a line hands over what its hand-overs took, never more than sold (line " +
+                              std::to_string(l) + ")");
             owes = owes || (accepted ? o[l] - mine[l] : o[l]) > 0;
         }
         invariant(number(stock, {WarehouseProduct}) ==

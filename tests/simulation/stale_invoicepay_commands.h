@@ -188,8 +188,10 @@ struct StaleInvoiceNotesPay : Command {
     }
     int paidCents() const { return partCents > 0 ? partCents : listed(); }
     bool saved() const { return meanwhile == Nothing || meanwhile == OtherPaid; }
-    void checkPreconditions(const Model &) const override
+    void checkPreconditions(const Model &m) const override
     {
+        // Its window and the other till's return work in this till's working tables.
+        RC_PRE(!m.windowOpen());
         const bool valid = nets.size() >= 2 && target >= 0 && target < int(nets.size()) && prepaid >= 0 &&
                            prepaid < grossCents(nets.back()) && partCents >= 0 && partCents <= listed() &&
                            (meanwhile != NotePaid || (otherCents > 0 && otherCents <= owing(target))) &&
@@ -465,8 +467,9 @@ struct StaleComplementEdit : Command {
     int owed() const { return total() - prepaid; }
     bool several() const { return nets.size() > 1; }
     bool saved() const { return meanwhile == Nothing; }
-    void checkPreconditions(const Model &) const override
+    void checkPreconditions(const Model &m) const override
     {
+        RC_PRE(!m.windowOpen());
         const bool valid = !nets.empty() && nets.size() <= 2 &&
                            std::all_of(nets.begin(), nets.end(), [](int n) { return n > 0 && n % 50 == 0; }) &&
                            prepaid >= 0 && prepaid < total() && payCents > 0 &&

@@ -218,6 +218,10 @@ TEST_F(WindowCases, AWarehouseHandOverNeverPassesWhatWasSold)
         {"B's last units handed over there", H(0, false, {0, 1}, H::HandedThere, {1, 3})},
         {"A returned there, what is left still fits", H(0, true, {2, 1}, H::ReturnedThere, {}, 0, 2)},
         {"B returned there past what is left", H(0, true, {1, 3}, H::ReturnedThere, {}, 1, 1)},
+        // A line returned whole leaves the note.
+        {"B returned there whole, A handed over", H(0, true, {1, 0}, H::ReturnedThere, {}, 1, 3)},
+        {"A returned there whole, B handed over", H(0, true, {0, 2}, H::ReturnedThere, {}, 0, 4)},
+        {"B returned there whole while typed", H(0, true, {1, 1}, H::ReturnedThere, {}, 1, 3)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
