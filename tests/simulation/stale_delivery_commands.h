@@ -332,8 +332,12 @@ struct StaleExitConversion : Command {
         if (accepted != saved())
             RC_FAIL(shownAs(*this) + (accepted ? ": converted exits another till had converted"
                                                : ": the conversion did not go through"));
-        if (accepted)
+        if (accepted) {
             Sell::record(s, note);
+            for (const int e : mine)
+                invariant(value("select id_comprobante from documents where id = ?", {ids[size_t(e)]}).toInt() == note,
+                          "a converted exit names the note that converted it");
+        }
         Model after = m;
         apply(after);
         checkLedger(after, s);
