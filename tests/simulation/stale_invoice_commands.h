@@ -1,8 +1,9 @@
 // The invoice of notes opened on one till while another till invoices, cancels,
 // pays or returns on one of its notes: "&Timbrar" of a note from the documents
-// list, or notes picked with "Cargar notas". A stamp cannot be taken back, so a
-// note changed since the editor loaded it is refused before anything is sent,
-// in the program's words, and nothing is stored, numbered or marked.
+// list, or notes picked with "Cargar notas"; and "&Timbrar" of a stored payment
+// in "Consultar abonos" while another till stamps or cancels it. A stamp cannot
+// be taken back, so what changed since the window read it is refused before
+// anything is sent, in the program's words, and nothing is stored, numbered or marked.
 #pragma once
 
 #include "stale_cfdi_commands.h"
@@ -95,12 +96,9 @@ inline qv::checkout::FinishDialogs chargedInCash()
     return d;
 }
 
-// The stamped XML of a bill passes the schemas, the filling guide and the seal check.
-inline void checkStampedCfdi(int bill)
+// A stamped XML passes the schemas, the filling guide and the seal check.
+inline void checkStampedFile(const QString &xml)
 {
-    const QString xml = value("select trim(str_ruta) || '/' || trim(uid) || '.xml' from electronic_bill where id = ?",
-                              {bill})
-                            .toString();
     const QString work = simStamping().dir.path();
     const QString errors = cfditest::schemaErrors(xml, work);
     if (!errors.isEmpty())
@@ -111,6 +109,11 @@ inline void checkStampedCfdi(int bill)
     r.readNextStartElement();
     const QByteArray seal = r.attributes().value(QStringLiteral("Sello")).toLatin1();
     RC_ASSERT(cfditest::sealVerifies(cfditest::satChain(xml), seal, cfditest::satCer(), work));
+}
+inline void checkStampedCfdi(int bill)
+{
+    checkStampedFile(
+        value("select trim(str_ruta) || '/' || trim(uid) || '.xml' from electronic_bill where id = ?", {bill}).toString());
 }
 
 // The invoice of a note opened on this till ("&Timbrar" of the note, or it and
@@ -241,6 +244,135 @@ struct StaleInvoiceNotes : Command {
     {
         os << "StaleInvoiceNotes(" << (picked ? "two notes picked" : "a note stamped") << " while "
            << StampNotesMeanwhile[meanwhile] << byTill(meanwhile != Nothing, till) << ")";
+    }
+};
+
+inline const char *const PaymentStampMeanwhile[] = {"nothing", "its complement stamped", "the payment cancelled"};
+
+// A stamped deferred invoice ("PPD") of a note of the other till's own kind, owing
+// 116, and a payment of 58 on it stored without complement, as a payment window
+// leaves it; the payment's id.
+inline int paymentToStamp(int &note)
+{
+    note = noteToInvoice();
+    const int invoice = stampedInvoice(freshUuid("6F708192"), QStringLiteral("116.00"));
+    qvtest::exec(dmData->dbQXV2(),
+                 QStringLiteral("update electronic_bill set amount_sub = 100, amount_tax = 16, id_metodopago = 2, "
+                                "saldo = 116, pagado = 0 where id = ?"),
+                 {invoice});
+    qvtest::exec(dmData->dbQXV2(),
+                 QStringLiteral("update documents set amount_sub = 100, amount_tax = 16, amount_payment = 58, "
+                                "amount_saldo = 58, id_bill = ? where id = ?"),
+                 {invoice, note});
+    qvtest::exec(dmData->dbQXV2(),
+                 QStringLiteral("insert into documents_total_imp (id_doc, importe, tasaocuota, tipofactor, impuesto, "
+                                "base, b_retencion) values (?, 16, '0.160000', 'Tasa', '002', 100, 0)"),
+                 {note});
+    return qv::insertReturning(dmData->dbQXV2(),
+                               QStringLiteral("insert into documents_cred_payment (id_doc, monto, subtotal, iva, status, "
+                                              "fecha, hora, id_formapago, saldo_anterior, saldo_insoluto, no_letra, "
+                                              "id_bill, b_facturado) values (?, 58, 50, 8, 1, current_date, "
+                                              "current_time, 1, 116, 58, 0, ?, 0)"),
+                               {note, invoice}, QStringLiteral("id"))
+        .toInt();
+}
+
+// "Consultar abonos" open on such a note with its payment chosen, another till
+// meanwhile stamps the payment's complement, cancels the payment, or does
+// nothing; then "&Timbrar". The payment gets one complement, by whichever till
+// came first, and a cancelled payment none.
+struct StalePaymentStamp : Command {
+    enum Meanwhile { Nothing, Stamped, Cancelled };
+    int meanwhile = Nothing, till = 0;
+    StalePaymentStamp(int what, int by) : meanwhile(what), till(by) {}
+    explicit StalePaymentStamp(const Model &) : meanwhile(choice(3)), till(choice(OtherTills)) {}
+    bool saved() const { return meanwhile == Nothing; }
+    void checkPreconditions(const Model &m) const override
+    {
+        // The complement's concept is staged in the working copy: no other window holds it.
+        RC_PRE(!m.windowOpen());
+        RC_PRE(meanwhile >= Nothing && meanwhile <= Cancelled);
+    }
+    // The payment's cash, outside the model's sales, while it stands.
+    void apply(Model &m) const override
+    {
+        if (meanwhile != Cancelled)
+            m.otherMoney += Currency::fromUnits(58);
+    }
+    void run(const Model &m, Shop &s) const override
+    {
+        cfditest::StampingService &service = stampingOn();
+        int note = 0;
+        const int id = paymentToStamp(note);
+        std::string said;
+        int stampsBefore = 0;
+        double complementsBefore = 0;
+        int theirs = 0;
+        {
+            ProgramWindows program;
+            Tfrmconsultabonos w;
+            w.FID = note;
+            qvtest::showActive(&w);
+            RC_ASSERT(!choosePayment(w, id).hasComplement());
+            const std::string step = shownAs(*this);
+            if (meanwhile == Stamped) {
+                // The other till's own "&Timbrar" of the payment.
+                OtherTerminal screen;
+                qv::cfdi::CertificadoEmpresa cert;
+                RC_ASSERT(qv::cfdi::cargarCertificado(*dmData, cert));
+                theirs = pay::stampStoredPayment(*dmData, id, cert).idComplemento;
+                dmData->ClearTempParts();
+                if (theirs <= 0)
+                    RC_FAIL(tillName(till) + std::string("'s complement was not stored: ") + program.said());
+            } else if (meanwhile == Cancelled) {
+                otherTillChanges(step, till, QStringLiteral("select status from documents_cred_payment where id = ?"),
+                                 {id}, [&] {
+                                     onTill(till,
+                                            QStringLiteral("update documents_cred_payment set status = 2 where id = ?"),
+                                            {id});
+                                     onTill(till,
+                                            QStringLiteral("update documents set amount_payment = 0, amount_saldo = "
+                                                           "116 where id = ?"),
+                                            {note});
+                                 });
+            }
+            stampsBefore = service.stamps.load();
+            complementsBefore = number("select count(*) from electronic_comple");
+            QTest::mouseClick(w.cmdTimbrar, Qt::LeftButton);
+            if (!program.stuck().empty())
+                RC_FAIL("a window was left open: " + program.stuck());
+            said = program.said();
+            w.close();
+        }
+        dmData->ClearTempParts();
+        const int complement = int(number("select coalesce(id_complemento, 0) from documents_cred_payment where id = ?",
+                                          {id}));
+        if (saved()) {
+            if (complement <= 0)
+                RC_FAIL("the payment's complement was not stored: " + said);
+            RC_ASSERT(service.stamps.load() == stampsBefore + 1);
+            const QString uuid = value("select trim(uid_complemento) from electronic_comple where id = ?", {complement})
+                                     .toString();
+            checkStampedFile(dmData->FRutaFolderResponse + uuid + QLatin1Char('/') + uuid + QStringLiteral(".xml"));
+        } else {
+            const QString expected = meanwhile == Stamped ? QStringLiteral("El pago ya cuenta con un complemento de pago.")
+                                                          : QStringLiteral("El pago se encuentra cancelado.");
+            if (QString::fromStdString(said) != expected)
+                RC_FAIL("\"&Timbrar\" said \"" + said + "\", not \"" + expected.toStdString() + "\"");
+            // Refused before the stamp: nothing sent or stored, the payment as the other till left it.
+            RC_ASSERT(service.stamps.load() == stampsBefore);
+            RC_ASSERT(number("select count(*) from electronic_comple") == complementsBefore);
+            RC_ASSERT(complement == theirs);
+        }
+        Model after = m;
+        apply(after);
+        checkLedger(after, s);
+        checkStaleRows();
+    }
+    void show(std::ostream &os) const override
+    {
+        os << "StalePaymentStamp(while " << PaymentStampMeanwhile[meanwhile] << byTill(meanwhile != Nothing, till)
+           << ")";
     }
 };
 

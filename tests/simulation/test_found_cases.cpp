@@ -499,3 +499,14 @@ TEST_F(FoundCases, NotesAreInvoicedOnlyAsTheEditorLoadedThem)
             EXPECT_EQ(replay({step}), "");
         }
 }
+
+// "&Timbrar" of a payment the list showed without complement, pressed after another
+// till stamped its complement or cancelled it, sealed a second complement for one
+// payment, or one for a cancelled payment. Refused before the stamp.
+TEST_F(FoundCases, APaymentGetsOneComplement)
+{
+    using P = StalePaymentStamp;
+    EXPECT_EQ(replay({std::make_shared<const P>(P::Nothing, 0), std::make_shared<const P>(P::Stamped, 1),
+                      std::make_shared<const P>(P::Cancelled, 0)}),
+              "");
+}

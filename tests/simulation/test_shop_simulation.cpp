@@ -133,5 +133,5 @@ void checkDay(const qvsim::Model &m, qvsim::Shop &s)
                                                                 StaleCreditNote, StaleComplementCancel, StaleComplementCancel,
                                                                 StaleInvoiceCancel, StaleInvoiceNotesPay, StaleExitConversion, StaleHandOver,
                                                                 StalePriceEdit, StalePriceEdit,
-                                                                StaleComplementEdit, StaleInvoiceNotes>());
+                                                                StaleComplementEdit, StaleInvoiceNotes, StalePaymentStamp>());
 }
