@@ -598,6 +598,11 @@ struct StaleSupplierPayCancel : Command {
     int pick = *rc::gen::resize(100, rc::gen::inRange(0, 100));
     int meanwhile = choice(4);
     int otherCents = 0;
+    bool inWindow = choice(2) == 0; // "Historial pagos" and its "Cancelar", or the cancellation alone
+    StaleSupplierPayCancel(BoughtEntry first, int what, bool window)
+        : bought(first), pick(0), meanwhile(what), inWindow(window)
+    {
+    }
     explicit StaleSupplierPayCancel(const Model &m)
     {
         std::vector<int> withPayments;
@@ -662,39 +667,53 @@ struct StaleSupplierPayCancel : Command {
         for (const inv::SupplierPaymentRow &row : inv::entryPayments(dmData->dbQXV2(), s.supplierEntries[e]))
             listed = listed || (row.id == payment && row.nTipo != 1);
         RC_ASSERT(listed);
-        if (meanwhile == 1)
-            RC_ASSERT(inv::cancelSupplierPayment(*dmData, payment) == inv::CancelOutcome::Cancelled);
-        else if (other >= 0)
-            RC_ASSERT(inv::cancelSupplierPayment(*dmData, s.supplierPayments[e][other]) == inv::CancelOutcome::Cancelled);
-        else if (meanwhile == 3 && otherCents > 0) {
-            inv::SupplierPayment theirs;
-            theirs.entry = s.supplierEntries[e];
-            theirs.supplier = CreditSupplier;
-            theirs.user = 1;
-            theirs.date = QDate::currentDate();
-            theirs.amount = centsOf(otherCents);
-            theirs.balance = amount("select amount_saldo from depot_in where id = ?", {theirs.entry});
-            qvtest::OtherTillConnection till;
-            RC_ASSERT(inv::recordSupplierPayment(till.db(), theirs).saved);
-            recordSupplierPayment(s, e);
+        const auto theirTurn = [&, other = other] {
+            if (meanwhile == 1)
+                RC_ASSERT(inv::cancelSupplierPayment(*dmData, payment) == inv::CancelOutcome::Cancelled);
+            else if (other >= 0)
+                RC_ASSERT(inv::cancelSupplierPayment(*dmData, s.supplierPayments[e][other]) ==
+                          inv::CancelOutcome::Cancelled);
+            else if (meanwhile == 3 && otherCents > 0) {
+                inv::SupplierPayment theirs;
+                theirs.entry = s.supplierEntries[e];
+                theirs.supplier = CreditSupplier;
+                theirs.user = 1;
+                theirs.date = QDate::currentDate();
+                theirs.amount = centsOf(otherCents);
+                theirs.balance = amount("select amount_saldo from depot_in where id = ?", {theirs.entry});
+                qvtest::OtherTillConnection till;
+                RC_ASSERT(inv::recordSupplierPayment(till.db(), theirs).saved);
+                recordSupplierPayment(s, e);
+            }
+        };
+        if (inWindow) {
+            SupplierCancelWindowStep step;
+            step.entry = s.supplierEntries[e];
+            step.payment = payment;
+            step.cancelled = meanwhile != 1;
+            step.meanwhile = theirTurn;
+            supplierCancelInWindow(step);
+        } else {
+            theirTurn();
+            const QString before = value("select amount_saldo || '/' || amount_pagado || '/' || id_estatus from "
+                                         "depot_in where id = ?",
+                                         {s.supplierEntries[e]})
+                                       .toString();
+            const inv::CancelOutcome r = inv::cancelSupplierPayment(*dmData, payment);
+            RC_ASSERT(r == (meanwhile == 1 ? inv::CancelOutcome::AlreadyCancelled : inv::CancelOutcome::Cancelled));
+            if (r != inv::CancelOutcome::Cancelled)
+                RC_ASSERT(value("select amount_saldo || '/' || amount_pagado || '/' || id_estatus from depot_in where "
+                                "id = ?",
+                                {s.supplierEntries[e]})
+                              .toString() == before);
         }
-        const QString before = value("select amount_saldo || '/' || amount_pagado || '/' || id_estatus from depot_in "
-                                     "where id = ?",
-                                     {s.supplierEntries[e]})
-                                   .toString();
-        const inv::CancelOutcome r = inv::cancelSupplierPayment(*dmData, payment);
-        RC_ASSERT(r == (meanwhile == 1 ? inv::CancelOutcome::AlreadyCancelled : inv::CancelOutcome::Cancelled));
-        if (r != inv::CancelOutcome::Cancelled)
-            RC_ASSERT(value("select amount_saldo || '/' || amount_pagado || '/' || id_estatus from depot_in where id = ?",
-                            {s.supplierEntries[e]})
-                          .toString() == before);
         Model after = m;
         apply(after);
         checkLedger(after, s);
     }
     void show(std::ostream &os) const override
     {
-        os << "StaleSupplierPayCancel(";
+        os << "StaleSupplierPayCancel(" << (inWindow ? "in its window, " : "");
         if (entry >= 0)
             os << "entry " << entry << ", payment " << pick;
         else

@@ -2,11 +2,14 @@
 // filtered, the entry's row, "Agregar pago", the amount typed (or "Saldar"
 // for the whole balance) and "&Ok" once another till had its turn. A payment
 // refused says so, writes nothing, and stays refused on a second press; the
-// cashier then closes the dialog with "&Cancelar".
+// cashier then closes the dialog with "&Cancelar". Its cancellation goes the
+// same way through "Historial pagos", the payment's row and "Cancelar".
 #pragma once
 
 #include "return_window.h"
 #include "inventory/history/frm_in_hist.h"
+#include "inventory/supplierpay/SupplierPayments.h"
+#include "inventory/supplierpay/frm_HitorialpagosProv.h"
 #include "inventory/supplierpay/frm_pagosaproveedor.h"
 
 #include <QCheckBox>
@@ -22,6 +25,26 @@ struct SupplierPayWindowStep {
     bool saved = true;   // what "&Ok" must do
     std::function<void()> meanwhile; // the other till's turn, the dialog open
 };
+
+// "Historial de entradas" filtered and the entry's row clicked.
+inline void focusEntry(TfrmInHist &history, int entry, const ProgramWindows &program)
+{
+    qvtest::showActive(&history);
+    QTest::mouseClick(history.cmdFiltrar, Qt::LeftButton);
+    const QAbstractItemModel *rows = history.tvIn->model();
+    QModelIndex cell;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const int i = rows->index(r, 0).data(Qt::UserRole + 1).toInt();
+        if (i >= 0 && i < int(history.entries().size()) && history.entries()[std::size_t(i)].id == entry)
+            cell = rows->index(r, 0);
+    }
+    if (!cell.isValid())
+        RC_FAIL("the entry history does not list entry " + std::to_string(entry) + " (" + program.said() + ")");
+    history.tvIn->scrollTo(cell);
+    QTest::mouseClick(history.tvIn->viewport(), Qt::LeftButton, {}, history.tvIn->visualRect(cell).center());
+    if (history.focusedEntry() == nullptr || history.focusedEntry()->id != entry)
+        RC_FAIL("a click on entry " + std::to_string(entry) + " in the entry history did not focus it");
+}
 
 // Whether the dialog recorded the payment, as it had to; any other outcome
 // fails the step with what the windows showed.
@@ -40,19 +63,7 @@ inline bool supplierPayInWindow(const SupplierPayWindowStep &step)
     {
         ProgramWindows program;
         TfrmInHist history;
-        qvtest::showActive(&history);
-        QTest::mouseClick(history.cmdFiltrar, Qt::LeftButton);
-        const QAbstractItemModel *rows = history.tvIn->model();
-        QModelIndex cell;
-        for (int r = 0; r < rows->rowCount(); ++r) {
-            const int i = rows->index(r, 0).data(Qt::UserRole + 1).toInt();
-            if (i >= 0 && i < int(history.entries().size()) && history.entries()[std::size_t(i)].id == step.entry)
-                cell = rows->index(r, 0);
-        }
-        if (!cell.isValid())
-            RC_FAIL("the entry history does not list entry " + std::to_string(step.entry) + " (" + program.said() + ")");
-        history.tvIn->scrollTo(cell);
-        QTest::mouseClick(history.tvIn->viewport(), Qt::LeftButton, {}, history.tvIn->visualRect(cell).center());
+        focusEntry(history, step.entry, program);
         if (!history.cmdAgregarPago->isVisible())
             RC_FAIL("the entry history offers no \"Agregar pago\" on an entry owed");
         WindowAnswer paying("frmpagosaproveedor", [&](QWidget *w) {
@@ -110,6 +121,94 @@ inline bool supplierPayInWindow(const SupplierPayWindowStep &step)
         history.close();
     }
     return saved;
+}
+
+struct SupplierCancelWindowStep {
+    int entry = 0, payment = 0; // DEPOT_IN.id, DEPOT_IN_PAGOS.id
+    bool cancelled = true;      // what "Cancelar" must do
+    std::function<void()> meanwhile;
+};
+
+// Whether the history cancelled the payment, as it had to; any other outcome
+// fails the step with what the windows showed.
+inline bool supplierCancelInWindow(const SupplierCancelWindowStep &step)
+{
+    CashierLogged cashier;
+    const auto state = [&] {
+        return value("select amount_saldo || '/' || amount_pagado || '/' || id_estatus from depot_in where id = ?",
+                     {step.entry})
+                   .toString() +
+               QLatin1Char('|') +
+               value("select list(id || ':' || coalesce(n_tipo, 0)) from depot_in_pagos where id_out = ?", {step.entry})
+                   .toString();
+    };
+    const std::string taken = qv::inventory::PaymentAlreadyCancelled;
+    std::string failure;
+    std::exception_ptr thrown;
+    bool cancelled = false;
+    {
+        ProgramWindows program;
+        TfrmInHist history;
+        focusEntry(history, step.entry, program);
+        WindowAnswer listing("frmHitorialpagosProv", [&](QWidget *w) {
+            auto *list = static_cast<TfrmHitorialpagosProv *>(w);
+            const auto fail = [&](const std::string &why) {
+                failure = why + " (\"" + program.said() + "\")";
+                list->reject();
+            };
+            int row = -1;
+            for (int r = 0; r < list->sqlCreditos->rowCount(); ++r)
+                if (list->sqlCreditos->row(r).id == step.payment)
+                    row = r;
+            if (row < 0 || list->sqlCreditos->row(row).nTipo == 1)
+                return fail("the payment history does not list payment " + std::to_string(step.payment) + " active");
+            clickRow(list->tvCreditos, row);
+            try {
+                if (step.meanwhile)
+                    step.meanwhile();
+            } catch (...) {
+                thrown = std::current_exception();
+                return list->reject();
+            }
+            const QString before = state();
+            const int said = program.count();
+            QTest::mouseClick(list->cmdCancelar, Qt::LeftButton);
+            if (!list->isVisible())
+                return fail("the payment history closed on \"Cancelar\"");
+            const auto shownCancelled = [&] {
+                for (int r = 0; r < list->sqlCreditos->rowCount(); ++r)
+                    if (list->sqlCreditos->row(r).id == step.payment)
+                        return list->sqlCreditos->row(r).nTipo == 1;
+                return false;
+            };
+            if (step.cancelled) {
+                if (program.said() != qv::inventory::ConfirmPaymentCancel || state() == before || !shownCancelled())
+                    return fail("the payment history did not cancel the payment and show it cancelled");
+                cancelled = true;
+            } else if (program.count() == said || program.said() != taken || state() != before || !shownCancelled()) {
+                return fail("the payment history did not say the payment was cancelled meanwhile, writing nothing");
+            }
+            // Pressed again on the payment it now shows cancelled: refused, nothing written.
+            clickRow(list->tvCreditos, row);
+            const QString now = state();
+            const int again = program.count();
+            QTest::mouseClick(list->cmdCancelar, Qt::LeftButton);
+            if (program.count() == again || program.said() != taken || state() != now)
+                return fail("a second \"Cancelar\" on the cancelled payment was not refused");
+            QTest::mouseClick(list->cmdCerrar, Qt::LeftButton);
+        });
+        QTest::mouseClick(history.cmdHistorialPagos, Qt::LeftButton);
+        if (thrown)
+            std::rethrow_exception(thrown);
+        if (!listing.answered())
+            RC_FAIL("the payment history did not open: " + program.said());
+        if (!program.stuck().empty())
+            RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
+        if (!failure.empty())
+            RC_FAIL(failure);
+        history.close();
+    }
+    return cancelled;
 }
 
 } // namespace qvsim

@@ -297,3 +297,21 @@ TEST_F(WindowCases, ASupplierPaymentInItsWindowFitsTheBalanceAsItIs)
                   "");
     }
 }
+
+// "Cancelar" in an entry's payment history: the payment is cancelled and shown
+// so; one another till cancelled meanwhile is refused in the program's words with nothing written;
+// either way a second press on the row refuses.
+TEST_F(WindowCases, ASupplierPaymentIsCancelledOnceFromItsHistory)
+{
+    const struct {
+        const char *name;
+        int meanwhile;
+    } cases[] = {{"nothing meanwhile", 0}, {"cancelled there", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(replay({std::make_shared<const StaleSupplierPayCancel>(BoughtEntry{4, 2500, true}, c.meanwhile, true)}),
+                  "");
+    }
+}
