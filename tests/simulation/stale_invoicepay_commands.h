@@ -12,9 +12,12 @@
 #include "stale_supplier_commands.h"
 #include "accounts/returns/ReturnLines.h"
 #include "accounts/returns/ReturnSave.h"
+#include "accounts/clients/frm_ClientAdmin.h"
 #include "accounts/complements/ComplementEditor.h"
+#include "accounts/complements/frm_editorcomplemento.h"
 #include "accounts/payments/frm_pagoslote.h"
 #include "dialogs/SeleccionCfdi.h"
+#include "dialogs/frm_lista_bills.h"
 #include "ssl/CertificadoEmpresa.h"
 
 #include <QCheckBox>
@@ -134,6 +137,33 @@ inline int cashPaymentOf(int doc, Currency amount)
 // A note's total: its net and 16 %.
 inline int grossCents(int netCents) { return netCents + netCents * 16 / 100; }
 
+// A number box typed over as a cashier does: clicked, its text selected, the value typed.
+inline void typeOver(QAbstractSpinBox *box, const QString &text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QWidget *typed = QApplication::focusWidget();
+    if (!typed || (typed != box && !box->isAncestorOf(typed)))
+        typed = box;
+    QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(typed, text);
+    QTest::keyClick(typed, Qt::Key_Tab);
+}
+// The tender of `id` picked from the list with the arrow keys.
+inline bool pickTender(QComboBox *box, int id)
+{
+    const int wanted = box->findData(id);
+    if (wanted < 0)
+        return false;
+    QTest::mouseClick(box, Qt::LeftButton);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    while (box->currentIndex() < wanted)
+        QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > wanted)
+        QTest::keyClick(box, Qt::Key_Up);
+    return box->currentIndex() == wanted;
+}
+
 inline const char *const InvoiceNotesMeanwhile[] = {"nothing", "a note of the invoice paid",
                                                     "a payment of a note of the invoice cancelled",
                                                     "a note outside the invoice paid", "a unit of a note returned"};
@@ -235,22 +265,10 @@ struct StaleInvoiceNotesPay : Command {
         if (partCents > 0) {
             QTest::mouseClick(w.chModificar, Qt::LeftButton, {}, QPoint(4, w.chModificar->height() / 2));
             RC_ASSERT(!w.edMonto->isReadOnly());
-            QTest::mouseClick(w.edMonto, Qt::LeftButton);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            typeKeys(centsOf(partCents).toString(2));
-            pressKey(&w, Qt::Key_Tab);
+            typeOver(w.edMonto, centsOf(partCents).toString(2));
             RC_ASSERT(Currency::fromDouble(w.edMonto->value()) == centsOf(partCents));
         }
-        // Cash, as the cashier picks it from the list.
-        const int cash = w.lucbFormaPago->findData(1);
-        RC_ASSERT(cash >= 0);
-        QTest::mouseClick(w.lucbFormaPago, Qt::LeftButton);
-        if (QWidget *popup = QApplication::activePopupWidget())
-            QTest::keyClick(popup, Qt::Key_Escape);
-        while (w.lucbFormaPago->currentIndex() < cash)
-            QTest::keyClick(w.lucbFormaPago, Qt::Key_Down);
-        while (w.lucbFormaPago->currentIndex() > cash)
-            QTest::keyClick(w.lucbFormaPago, Qt::Key_Up);
+        RC_ASSERT(pickTender(w.lucbFormaPago, 1)); // cash
     }
     static QString balances(const std::vector<int> &notes)
     {
@@ -492,6 +510,75 @@ struct StaleComplementEdit : Command {
             cents += centsOf(payCents);
         m.otherMoney += cents;
     }
+    // The client picked by its name, cash, and the invoice's row added through
+    // "&Facturas": picked from "Lista de facturas", its instalment and previous
+    // balance typed for an invoice of several notes (as its links and balance
+    // show them), the amount typed.
+    void fill(Tfrmeditorcomplemento &w, int invoice) const
+    {
+        {
+            WindowAnswer picker("frmClientAdmin", [](QWidget *p) {
+                auto &c = *static_cast<TfrmClientAdmin *>(p);
+                QTest::mouseClick(c.edSearch, Qt::LeftButton);
+                typeKeys(QStringLiteral("CLIENTE CON FACTURA"));
+                pressKey(p, Qt::Key_Return);
+                QTest::keyClick(c.tvClients, Qt::Key_F4);
+            });
+            QTest::mouseClick(w.lbCliente, Qt::LeftButton);
+            RC_ASSERT(picker.answered());
+        }
+        RC_ASSERT(w.FIDCliente == StampedClient);
+        RC_ASSERT(pickTender(w.lucbFormaPago, 1));
+        const QString uuid = value("select uid from electronic_bill where id = ?", {invoice}).toString().trimmed();
+        const int letra = value("select coalesce(max(no_letra), 0) + 1 from electronic_relational where id_detail = ? "
+                                "and coalesce(st_cancel, 0) = 0",
+                                {invoice})
+                              .toInt();
+        const Currency saldo = amount("select saldo from electronic_bill where id = ?", {invoice});
+        bool listed = false;
+        {
+            WindowAnswer manual("frmeditormanualcomplx", [&](QWidget *p) {
+                auto &d = *static_cast<Tfrmeditormanualcomplx *>(p);
+                WindowAnswer list("frmListaBills", [&](QWidget *l) {
+                    auto &b = *static_cast<TfrmListaBills *>(l);
+                    const QAbstractItemModel *rows = b.tvBilluuid->model();
+                    for (int r = 0; r < rows->rowCount(); ++r) {
+                        const QModelIndex cell = rows->index(r, int(TfrmListaBills::Column::UUID));
+                        if (cell.data().toString().trimmed() == uuid) {
+                            b.tvBilluuid->scrollTo(cell);
+                            QTest::mouseClick(b.tvBilluuid->viewport(), Qt::LeftButton, {},
+                                              b.tvBilluuid->visualRect(cell).center());
+                            listed = true;
+                        }
+                    }
+                    QTest::mouseClick(listed ? b.cmdOk : b.findChild<QPushButton *>(QStringLiteral("cmdCancel")),
+                                      Qt::LeftButton);
+                    if (l->isVisible())
+                        static_cast<QDialog *>(l)->reject();
+                });
+                QTest::mouseClick(d.cmdLista, Qt::LeftButton);
+                if (several()) {
+                    typeOver(d.spnLetra, QString::number(letra));
+                    typeOver(d.edSaldoA, saldo.toString(2));
+                }
+                typeOver(d.edMonto, centsOf(payCents).toString(2));
+                QTest::mouseClick(d.cmdOk, Qt::LeftButton);
+                if (p->isVisible())
+                    d.reject();
+            });
+            QTest::mouseClick(w.cmdFacturas, Qt::LeftButton);
+            RC_ASSERT(manual.answered());
+        }
+        if (!listed)
+            RC_FAIL("\"Lista de facturas\" does not list invoice " + std::to_string(invoice));
+        // The row holds what the invoice owes now and the amount typed.
+        RC_ASSERT(w.rows().size() == 1u);
+        const qv::cfdi::DocumentoPagado &row = w.rows().front();
+        RC_ASSERT(row.id_factura == invoice && row.NumParcialidad == letra);
+        if (row.ImpSaldoAnt != saldo || row.ImpPagado != centsOf(payCents))
+            RC_FAIL("the editor's row holds " + row.ImpSaldoAnt.toString(2).toStdString() + " owed and " +
+                    row.ImpPagado.toString(2).toStdString() + " paid");
+    }
     // The other till's turn, in a terminal file of its own.
     void meantime(int invoice, const std::vector<int> &notes, const qv::acct::pay::SaveResult &earlier) const
     {
@@ -540,30 +627,60 @@ struct StaleComplementEdit : Command {
             earlier = invoiceOfNotesPaid(invoice, centsOf(prepaid));
             RC_ASSERT(earlier.saved());
         }
-        const qv::acct::complements::ComplementInput held = complementEditorHolding(invoice, centsOf(payCents));
-        meantime(invoice, notes, earlier);
         const QString written = QStringLiteral("select (select count(*) from documents_cred_payment) || '/' || (select "
                                                "count(*) from electronic_comple) || '/' || (select count(*) from "
                                                "electronic_relational) || '/' || (select saldo from electronic_bill "
                                                "where id = ?) || '/' || (select sum(amount_saldo) from documents where "
                                                "id_bill = ?) from rdb$database");
-        const QString before = value(written, {invoice, invoice}).toString();
-        const int stamps = service.stamps.load();
-        const qv::acct::pay::SaveResult r = complementEditorSaved(held);
-        if (r.saved() != saved())
-            RC_FAIL(std::string(saved() ? "the complement was not stored: " : "the complement was stored: ") +
-                    r.error.toStdString());
+        std::string failure, said, secondSaid;
+        QString before, afterSecond;
+        int stamps = -1;
+        bool stored = false;
+        {
+            ProgramWindows program;
+            WindowAnswer editor("frmeditorcomplemento", [&](QWidget *widget) {
+                auto &w = *static_cast<Tfrmeditorcomplemento *>(widget);
+                try {
+                    fill(w, invoice);
+                    meantime(invoice, notes, earlier);
+                    before = value(written, {invoice, invoice}).toString();
+                    stamps = service.stamps.load();
+                    const int shown = program.count();
+                    QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+                    stored = w.stored.saved();
+                    if (w.isVisible()) {
+                        // Refused: the editor stays, and a second press is refused as well.
+                        said = program.count() > shown ? program.said() : std::string();
+                        QTest::mouseClick(w.cmdOk, Qt::LeftButton);
+                        secondSaid = program.count() > shown + 1 ? program.said() : std::string();
+                        afterSecond = value(written, {invoice, invoice}).toString();
+                        QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+                    }
+                } catch (const rc::detail::CaseResult &r) {
+                    failure = r.description;
+                    w.reject();
+                }
+            });
+            qv::mainwin::documentWindows().complements(nullptr);
+            if (!editor.answered())
+                RC_FAIL("the complement editor did not open: " + program.said());
+            if (!program.stuck().empty())
+                RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
+        }
+        if (!failure.empty())
+            RC_FAIL(failure);
+        if (stored != saved())
+            RC_FAIL(std::string(saved() ? "the complement was not stored: " : "the complement was stored: ") + said);
         if (saved()) {
             RC_ASSERT(service.stamps.load() == stamps + 1);
         } else {
-            if (r.error != QString::fromUtf8(qv::acct::pay::BalanceMoved))
-                RC_FAIL("the complement editor's save said \"" + r.error.toStdString() +
+            const std::string expected = qv::acct::pay::BalanceMoved;
+            if (said != expected || secondSaid != expected)
+                RC_FAIL("the complement editor said \"" + said + "\" and then \"" + secondSaid +
                         "\", not the program's words for a balance another till changed");
-            // Refused before the stamp, and refused again on a second press.
-            const qv::acct::pay::SaveResult again = complementEditorSaved(held);
-            RC_ASSERT(!again.saved() && again.error == r.error);
+            // Refused before the stamp, twice, and nothing written.
             RC_ASSERT(service.stamps.load() == stamps);
-            RC_ASSERT(value(written, {invoice, invoice}).toString() == before);
+            RC_ASSERT(afterSecond == before);
         }
         checkChain(invoice);
         Model after = m;
