@@ -9,6 +9,7 @@
 #pragma once
 
 #include "stale_cfdi_commands.h"
+#include "stale_invoice_commands.h"
 #include "stale_supplier_commands.h"
 #include "accounts/returns/ReturnLines.h"
 #include "accounts/returns/ReturnSave.h"
@@ -67,52 +68,58 @@ inline void oneUnitReturned(int doc)
     RC_ASSERT(acct::saveReturn(*dmData, in).ok());
 }
 
-// An invoice of notes as "&Timbrar" leaves it: the bill row of the client, owing
-// its total, and its XML (payment deferred, one concept per note at 16 %) in
-// its folder; the notes' ids.
+// The notes stamped as one invoice, payment deferred, picked with "Cargar
+// notas": the working copy holds one line of each note, named for this
+// invoice alone so that no two invoices are sealed alike. The stamped CFDI is
+// checked as every one the run makes; the notes' ids, the bill in `invoice`.
 inline std::vector<int> invoiceOfNotes(const std::vector<int> &netCents, int &invoice)
 {
-    const QString uuid = freshUuid("7A8B9C0D");
-    const QString folder = dmData->PATH_TMP + QStringLiteral("/facturas");
-    QDir().mkpath(folder);
-    Currency sub, tax;
-    QString concepts;
-    for (const int n : netCents) {
-        const Currency net = Currency::fromUnits(n) / Currency::fromUnits(100);
-        const Currency t = Currency::fromUnits(n * 16 / 100) / Currency::fromUnits(100);
-        sub += net;
-        tax += t;
-        concepts += QStringLiteral("<cfdi:Concepto Importe=\"%1\"><cfdi:Impuestos><cfdi:Traslados><cfdi:Traslado "
-                                   "Base=\"%1\" Impuesto=\"002\" TipoFactor=\"Tasa\" TasaOCuota=\"0.160000\" "
-                                   "Importe=\"%2\"/></cfdi:Traslados></cfdi:Impuestos></cfdi:Concepto>")
-                        .arg(net.toString(2), t.toString(2));
-    }
-    const Currency total = sub + tax;
-    invoice = qv::insertReturning(dmData->dbQXV2(),
-                                  QStringLiteral("insert into electronic_bill (uid, status_factura, id_cliente, "
-                                                 "id_tipocomprobante, amount_sub, amount_tax, amount_total, no_folio, "
-                                                 "date_, b_tipoxml, id_metodopago, saldo, pagado, str_ruta) values "
-                                                 "(?, 1, ?, 1, ?, ?, ?, 0, current_date, 2, 2, ?, 0, ?)"),
-                                  {uuid, StampedClient, sub.toSql(), tax.toSql(), total.toSql(), total.toSql(), folder},
-                                  QStringLiteral("id"))
-                  .toInt();
-    qvtest::exec(dmData->dbQXV2(), QStringLiteral("update electronic_bill set no_folio = id where id = ?"), {invoice});
-    QFile f(folder + QLatin1Char('/') + uuid + QStringLiteral(".xml"));
-    RC_ASSERT(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante "
-                           "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" xmlns:tfd=\"http://www.sat.gob.mx/"
-                           "TimbreFiscalDigital\" Version=\"4.0\" Folio=\"%1\" SubTotal=\"%2\" Total=\"%3\" "
-                           "TipoDeComprobante=\"I\" MetodoPago=\"PPD\"><cfdi:Conceptos>%4</cfdi:Conceptos>"
-                           "<cfdi:Complemento><tfd:TimbreFiscalDigital UUID=\"%5\"/></cfdi:Complemento>"
-                           "</cfdi:Comprobante>\n")
-                .arg(invoice)
-                .arg(sub.toString(2), total.toString(2), concepts, uuid)
-                .toUtf8());
-    f.close();
+    static int made = 0;
+    ++made;
     std::vector<int> notes;
-    for (const int n : netCents)
-        notes.push_back(invoicedNote(n, invoice));
+    QList<int> picked;
+    Currency sub, tax;
+    for (const int n : netCents) {
+        notes.push_back(invoicedNote(n, 0));
+        picked << notes.back();
+        sub += centsOf(n);
+        tax += centsOf(n * 16 / 100);
+    }
+    std::optional<InvoicingOn> invoicing(std::in_place);
+    ProgramWindows program;
+    dmData->ClearTempParts();
+    for (size_t i = 0; i < netCents.size(); ++i)
+        qvtest::exec(dmData->dbLocal(),
+                     QStringLiteral("insert into parts (seq, id, id_prod, code, qty, desc_short, unid, clv_unidad, "
+                                    "clv_producto, unitario_neto, importe_neto, monto_desc, clv_iva, factor_iva, "
+                                    "tasa_cuota_iva, price, tax, total) values (?, ?, 0, 'C1', 2, ?, 'PIEZA', 'H87', "
+                                    "'01010101', ?, ?, 0, '002', 'Tasa', '0.160000', ?, 0, ?)"),
+                     {int(i) + 1, int(i) + 1, QStringLiteral("ACEITE %1-%2").arg(made).arg(i + 1),
+                      centsOf(netCents[i] / 2).toSql(), centsOf(netCents[i]).toSql(), centsOf(netCents[i] / 2).toSql(),
+                      centsOf(netCents[i]).toSql()});
+    qv::checkout::FinishForm f = notesInvoiceForm(picked, true);
+    f.metodo = 2; // deferred: the invoice is paid by complements, its tender to be defined
+    const QVariant toDefine = value("select first 1 id from cat_pmtmtd where trim(clave) = '99'");
+    f.forma = toDefine.isNull() ? value("select coalesce(max(id), 0) + 1 from cat_pmtmtd").toInt() : toDefine.toInt();
+    f.sub = f.invoice.subTotalNeto = sub;
+    f.tax = tax;
+    f.total = sub + tax;
+    const qv::checkout::FinishOutcome out = qv::checkout::finishDocument(f, chargedInCash());
+    if (!out.saved)
+        RC_FAIL("the invoice of the notes was not stamped: " + program.said());
+    invoice = out.invoice.billId;
+    checkStampedCfdi(invoice);
     return notes;
+}
+
+// The last complement of the invoice passes the checks every stamped CFDI passes.
+inline void checkStampedComplement(int invoice)
+{
+    checkStampedFile(value("select first 1 trim(c.ruta_general) || '/' || trim(c.uid_complemento) || '.xml' from "
+                          "electronic_comple c join electronic_relational r on r.id_rel = c.id where r.id_detail = ? "
+                          "order by c.id desc",
+                          {invoice})
+                        .toString());
 }
 
 // A payment in cash of an outside note, as the payment window saves it; its id.
@@ -330,6 +337,7 @@ struct StaleInvoiceNotesPay : Command {
             RC_FAIL(std::string(saved() ? "the payment was not stored: " : "the payment was stored: ") + said);
         if (saved()) {
             RC_ASSERT(service.stamps.load() == stampsBefore + 1);
+            checkStampedComplement(invoice);
             // The complement's previous balance is what the invoice's notes owed, and the invoice owes the rest.
             const Currency stated =
                 amount("select amount_saldo_anterior from electronic_relational where id_detail = ?", {invoice});
@@ -673,6 +681,7 @@ struct StaleComplementEdit : Command {
             RC_FAIL(std::string(saved() ? "the complement was not stored: " : "the complement was stored: ") + said);
         if (saved()) {
             RC_ASSERT(service.stamps.load() == stamps + 1);
+            checkStampedComplement(invoice);
         } else {
             const std::string expected = qv::acct::pay::BalanceMoved;
             if (said != expected || secondSaid != expected)
