@@ -77,7 +77,9 @@ struct StalePayRun : Command {
                                              *rc::gen::arbitrary<bool>());
         }
     }
-    // Every instalment the window chose still pending and owing what it owed.
+    // Every instalment the window chose still pending and owing what it owed. The
+    // stored late charges count only once its amount is paid: until then the late
+    // rules price them afresh, whatever is stored.
     bool untouched(const MDoc &before, const MDoc &now) const
     {
         const std::vector<PayPlan::Offer> offers = PayPlan::offered(before);
@@ -86,7 +88,9 @@ struct StalePayRun : Command {
             if (mine.picks[k].choice == PayPlan::Skip || o.owed() <= Currency())
                 continue;
             const MInstalment &was = before.plan[o.row], &is = now.plan[o.row];
-            if (!is.pending() || is.monto != was.monto || is.penalty != was.penalty || is.surcharge != was.surcharge)
+            if (!is.pending() || is.monto != was.monto)
+                return false;
+            if (was.monto <= Currency() && (is.penalty != was.penalty || is.surcharge != was.surcharge))
                 return false;
         }
         return true;

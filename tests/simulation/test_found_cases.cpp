@@ -352,6 +352,33 @@ TEST_F(FoundCases, APayRunOnALateChargeAnotherTillPaidMeanwhileIsRefused)
     }
 }
 
+// The late rules price an instalment still owing its amount afresh, so the late
+// charge another till's cancellation gave back to it changes nothing the pay run
+// shows or writes: a pay run open meanwhile goes through, paying it whole or in part.
+TEST_F(FoundCases, APayRunStandsOnALateChargeGivenBackToAnInstalmentStillOwingItsAmount)
+{
+    using Pick = PayPlan::Pick;
+    const auto plan = [](std::vector<Pick> picks) { return PayPlan(0, std::move(picks)); };
+    const Pick skip{PayPlan::Skip, 1, false};
+    for (const Pick &second : {Pick{PayPlan::Whole, 1, false}, Pick{PayPlan::Part, 5000, false}}) {
+        SCOPED_TRACE(second.choice == PayPlan::Whole ? "paid whole" : "paid in part");
+        TearDown();
+        SetUp();
+        // The first pay run leaves the second instalment's amount in part and its
+        // surcharge; a payment pays that amount, a second run part of the surcharge,
+        // and cancelling the first run gives the amount back.
+        const Steps steps{
+            std::make_shared<const SellOnPlan>(std::vector{SoldLine{Goods::Plain, 3, 5175}, SoldLine{Goods::Plain, 3, 5575}},
+                                               std::vector{-40, -3}),
+            std::make_shared<const PayPlan>(plan({{PayPlan::Whole, 1, false}, {PayPlan::Part, 13336, false}})),
+            std::make_shared<const Pay>(0, 5369, -1),
+            std::make_shared<const PayPlan>(plan({{PayPlan::Part, 971, false}})),
+            std::make_shared<const CancelPayment>(0),
+            std::make_shared<const StalePayRun>(plan({skip, second}), 3, std::make_shared<CancelPayment>(2))};
+        EXPECT_EQ(replay(steps), "");
+    }
+}
+
 // A sale from a supplier's pending receipts took each receipt by its entry and
 // product: an entry with two lines of the product lost the sold units from both,
 // and the line left pending could no longer be received.
