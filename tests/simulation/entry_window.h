@@ -189,14 +189,7 @@ inline EntryWindowOutcome entryInWindow(const EntryWindowStep &step)
         });
         const bool saved = dmdataPermisos->moduloEntradasInventarios();
         dmData->FViewDataCosto = costsShown;
-        if (thrown)
-            std::rethrow_exception(thrown);
-        if (!editing.answered())
-            RC_FAIL("the entry window did not open: " + program.said());
-        if (!program.stuck().empty())
-            RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
-        if (!failure.empty())
-            RC_FAIL(failure);
+        windowStepEnded(thrown, editing, "the entry window did not open", program, failure);
         if (saved != (out.id > 0))
             RC_FAIL("the entry module's answer is not what its window did");
     }

@@ -188,14 +188,7 @@ inline int payRunInWindow(const PayRunWindowStep &step)
             QTest::mouseClick(run->cmdCancel, Qt::LeftButton);
         });
         const bool paid = qv::mainwin::documentWindows().payInstalments(nullptr, step.note);
-        if (thrown)
-            std::rethrow_exception(thrown);
-        if (!running.answered())
-            RC_FAIL("the pay run did not open: " + program.said());
-        if (!program.stuck().empty())
-            RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
-        if (!failure.empty())
-            RC_FAIL(failure);
+        windowStepEnded(thrown, running, "the pay run did not open", program, failure);
         if (paid != (saved > 0))
             RC_FAIL("the pay run's answer is not what its window did");
     }

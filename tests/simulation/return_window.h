@@ -177,14 +177,7 @@ inline int returnInWindow(const ReturnWindowStep &step)
             QTest::mouseClick(editor->cmdCancel, Qt::LeftButton);
         });
         QTest::mouseClick(list.cmdDevolucion, Qt::LeftButton);
-        if (thrown)
-            std::rethrow_exception(thrown);
-        if (!editing.answered())
-            RC_FAIL("the return editor did not open: " + program.said());
-        if (!program.stuck().empty())
-            RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
-        if (!failure.empty())
-            RC_FAIL(failure);
+        windowStepEnded(thrown, editing, "the return editor did not open", program, failure);
         if (saved > 0 && program.said() != "Operación finalizada con éxito.")
             RC_FAIL("the document list did not say the return was made: \"" + program.said() + "\"");
         if (saved == 0 && program.said() != qv::acct::ReturnTaken)

@@ -197,14 +197,7 @@ struct StalePriceEdit : Command
                 QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
             });
             QTest::mouseClick(look.findChild<QPushButton *>(QStringLiteral("cmdModificar")), Qt::LeftButton);
-            if (thrown)
-                std::rethrow_exception(thrown);
-            if (!editing.answered())
-                RC_FAIL("the price editor did not open: " + program.said());
-            if (!program.stuck().empty())
-                RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
-            if (!failure.empty())
-                RC_FAIL(failure);
+            windowStepEnded(thrown, editing, "the price editor did not open", program, failure);
             // Saved, the look-up shows the product as stored.
             if (accepted &&
                 look.lbCosto->text() !=

@@ -110,14 +110,7 @@ inline bool supplierPayInWindow(const SupplierPayWindowStep &step)
             QTest::mouseClick(pay->cmdCancelar, Qt::LeftButton);
         });
         QTest::mouseClick(history.cmdAgregarPago, Qt::LeftButton);
-        if (thrown)
-            std::rethrow_exception(thrown);
-        if (!paying.answered())
-            RC_FAIL("the payment dialog did not open: " + program.said());
-        if (!program.stuck().empty())
-            RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
-        if (!failure.empty())
-            RC_FAIL(failure);
+        windowStepEnded(thrown, paying, "the payment dialog did not open", program, failure);
         history.close();
     }
     return saved;
@@ -198,14 +191,7 @@ inline bool supplierCancelInWindow(const SupplierCancelWindowStep &step)
             QTest::mouseClick(list->cmdCerrar, Qt::LeftButton);
         });
         QTest::mouseClick(history.cmdHistorialPagos, Qt::LeftButton);
-        if (thrown)
-            std::rethrow_exception(thrown);
-        if (!listing.answered())
-            RC_FAIL("the payment history did not open: " + program.said());
-        if (!program.stuck().empty())
-            RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
-        if (!failure.empty())
-            RC_FAIL(failure);
+        windowStepEnded(thrown, listing, "the payment history did not open", program, failure);
         history.close();
     }
     return cancelled;

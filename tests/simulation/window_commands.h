@@ -152,6 +152,21 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
+// The end of a step that drove a window: what its answer threw, a window that
+// never opened, one left open, and what the answer found wrong fail the step.
+inline void windowStepEnded(const std::exception_ptr &thrown, const WindowAnswer &opened, const std::string &what,
+                            const ProgramWindows &program, const std::string &failure)
+{
+    if (thrown)
+        std::rethrow_exception(thrown);
+    if (!opened.answered())
+        RC_FAIL(what + ": " + program.said());
+    if (!program.stuck().empty())
+        RC_FAIL("a window was left open: " + program.stuck() + " (" + program.said() + ")");
+    if (!failure.empty())
+        RC_FAIL(failure);
+}
+
 inline void typeKeys(const QString &text)
 {
     if (QWidget *box = QApplication::focusWidget())
