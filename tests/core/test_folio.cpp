@@ -98,7 +98,7 @@ TEST_F(Folios, CounterAdvancesPastTheFolioUsed)
 TEST_F(Folios, OnlyOneOfTwoSimultaneousTakesWins)
 {
     for (int round = 0; round < 5; ++round) {
-        std::atomic<int> won{0}, ready{0};
+        std::atomic<int> won{0}, ready{0}, tried{0};
         auto taker = [&](int user) {
             return [&, user](QSqlDatabase &db) {
                 ++ready;
@@ -106,6 +106,11 @@ TEST_F(Folios, OnlyOneOfTwoSimultaneousTakesWins)
                     QThread::yieldCurrentThread();
                 if (qv::folio::tryTake(db, 1, user) == qv::folio::Attempt::Won)
                     ++won;
+                // A holder whose connection is gone counts as gone: the winner stays
+                // connected until the other has tried.
+                ++tried;
+                while (tried.load() < 2)
+                    QThread::yieldCurrentThread();
             };
         };
         auto a = onOwnConnection("folioA", taker(11));
